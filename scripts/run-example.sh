@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds tav2d and runs a shipped example in a scratch copy.
+# Usage: scripts/run-example.sh [example-name]   (default: empty_loop)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+name=${1:-empty_loop}
+./scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAV_TESTS=OFF -DTAV_BENCH=OFF >/dev/null
+cmake --build build -j "$(nproc)" --target tav2d
+out="$root/build/examples/$name"
+rm -rf "$out"; mkdir -p "$out"
+cp -r "examples/$name/." "$out/"
+cd "$out"
+input=$(ls *.tavcards *.sim 2>/dev/null | head -n 1)
+"$root/build/tav2d" "$input" </dev/null
+echo
+echo "Example '$name' finished. Results and the diagnostic log are in:"
+echo "  $out  (log: $out/TAV_DIAG.txt)"

@@ -1,0 +1,170 @@
+// Arrays with Fortran semantics, so that indices in the code read exactly as the model states
+// them: 1-based unless a lower bound is given, Array2 column-major (first index fastest),
+// contiguous and value-semantic. Bounds are checked when TAV_CHECK_BOUNDS is defined.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tav {
+
+[[noreturn]] void array_bounds_fail(const char* what, long index, long lo, long hi);
+
+template <typename T>
+class Array1 {
+ public:
+  Array1() = default;
+  explicit Array1(int n) { resize(n); }
+  Array1(int lo, int hi) { resize(lo, hi); }
+
+  // 1..n
+  void resize(int n) { resize(1, n); }
+  // lo..hi (empty when hi < lo); new entries are value-initialised.
+  void resize(int lo, int hi) {
+    lo_ = lo;
+    n_ = hi >= lo ? hi - lo + 1 : 0;
+    v_.assign(static_cast<size_t>(n_), T{});
+  }
+  // Keeps the leading entries (grow-by-one record arrays).
+  void resize_keep(int n) {
+    n_ = n > 0 ? n : 0;
+    v_.resize(static_cast<size_t>(n_));
+  }
+  void clear() {
+    v_.clear();
+    n_ = 0;
+    lo_ = 1;
+  }
+  void fill(const T& x) { std::fill(v_.begin(), v_.end(), x); }
+
+  T& operator()(int i) {
+    check(i);
+    return v_[static_cast<size_t>(i - lo_)];
+  }
+  const T& operator()(int i) const {
+    check(i);
+    return v_[static_cast<size_t>(i - lo_)];
+  }
+
+  int size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  int lbound() const { return lo_; }
+  int ubound() const { return lo_ + n_ - 1; }
+  T* data() { return v_.data(); }
+  const T* data() const { return v_.data(); }
+  typename std::vector<T>::iterator begin() { return v_.begin(); }
+  typename std::vector<T>::iterator end() { return v_.end(); }
+  typename std::vector<T>::const_iterator begin() const { return v_.begin(); }
+  typename std::vector<T>::const_iterator end() const { return v_.end(); }
+  bool operator==(const Array1&) const = default;
+
+ private:
+  void check(int i) const {
+#ifdef TAV_CHECK_BOUNDS
+    if (i < lo_ || i >= lo_ + n_) array_bounds_fail("Array1", i, lo_, lo_ + n_ - 1);
+#else
+    (void)i;
+#endif
+  }
+  std::vector<T> v_;
+  int n_ = 0;
+  int lo_ = 1;
+};
+
+// Column-major 2-D array: a(i,j) with i fastest. Bounds lo1..hi1, lo2..hi2.
+template <typename T>
+class Array2 {
+ public:
+  Array2() = default;
+  Array2(int n1, int n2) { resize(n1, n2); }
+  Array2(int lo1, int hi1, int lo2, int hi2) { resize(lo1, hi1, lo2, hi2); }
+
+  void resize(int n1, int n2) { resize(1, n1, 1, n2); }
+  void resize(int lo1, int hi1, int lo2, int hi2) {
+    lo1_ = lo1;
+    lo2_ = lo2;
+    n1_ = hi1 >= lo1 ? hi1 - lo1 + 1 : 0;
+    n2_ = hi2 >= lo2 ? hi2 - lo2 + 1 : 0;
+    v_.assign(static_cast<size_t>(n1_) * static_cast<size_t>(n2_), T{});
+  }
+  void clear() {
+    v_.clear();
+    n1_ = n2_ = 0;
+    lo1_ = lo2_ = 1;
+  }
+  void fill(const T& x) { std::fill(v_.begin(), v_.end(), x); }
+
+  T& operator()(int i, int j) { return v_[offset(i, j)]; }
+  const T& operator()(int i, int j) const { return v_[offset(i, j)]; }
+
+  int size() const { return n1_ * n2_; }
+  int size1() const { return n1_; }
+  int size2() const { return n2_; }
+  int lbound1() const { return lo1_; }
+  int lbound2() const { return lo2_; }
+  int ubound1() const { return lo1_ + n1_ - 1; }
+  int ubound2() const { return lo2_ + n2_ - 1; }
+  bool empty() const { return v_.empty(); }
+  T* data() { return v_.data(); }
+  const T* data() const { return v_.data(); }
+  bool operator==(const Array2&) const = default;
+
+ private:
+  size_t offset(int i, int j) const {
+#ifdef TAV_CHECK_BOUNDS
+    if (i < lo1_ || i >= lo1_ + n1_) array_bounds_fail("Array2 index 1", i, lo1_, lo1_ + n1_ - 1);
+    if (j < lo2_ || j >= lo2_ + n2_) array_bounds_fail("Array2 index 2", j, lo2_, lo2_ + n2_ - 1);
+#endif
+    return static_cast<size_t>(i - lo1_) + static_cast<size_t>(n1_) * static_cast<size_t>(j - lo2_);
+  }
+  std::vector<T> v_;
+  int n1_ = 0, n2_ = 0;
+  int lo1_ = 1, lo2_ = 1;
+};
+
+// Per-face array of ncellsD cells by nmaxfaces slots, indexed (cell, slot) as the model writes
+// it (cell2cell(i,k)), stored with the slot fastest: hot loops run "for each cell, each face".
+template <typename T>
+class FaceArray {
+ public:
+  FaceArray() = default;
+  FaceArray(int ncells, int nslots) { resize(ncells, nslots); }
+
+  void resize(int ncells, int nslots) {
+    nc_ = ncells > 0 ? ncells : 0;
+    ns_ = nslots > 0 ? nslots : 0;
+    v_.assign(static_cast<size_t>(nc_) * static_cast<size_t>(ns_), T{});
+  }
+  void clear() {
+    v_.clear();
+    nc_ = ns_ = 0;
+  }
+  void fill(const T& x) { std::fill(v_.begin(), v_.end(), x); }
+
+  T& operator()(int cell, int slot) { return v_[offset(cell, slot)]; }
+  const T& operator()(int cell, int slot) const { return v_[offset(cell, slot)]; }
+
+  int ncells() const { return nc_; }
+  int nslots() const { return ns_; }
+  int size() const { return nc_ * ns_; }
+  bool empty() const { return v_.empty(); }
+  T* data() { return v_.data(); }
+  const T* data() const { return v_.data(); }
+  bool operator==(const FaceArray&) const = default;
+
+ private:
+  size_t offset(int cell, int slot) const {
+#ifdef TAV_CHECK_BOUNDS
+    if (cell < 1 || cell > nc_) array_bounds_fail("FaceArray cell", cell, 1, nc_);
+    if (slot < 1 || slot > ns_) array_bounds_fail("FaceArray slot", slot, 1, ns_);
+#endif
+    return static_cast<size_t>(cell - 1) * static_cast<size_t>(ns_) + static_cast<size_t>(slot - 1);
+  }
+  std::vector<T> v_;
+  int nc_ = 0, ns_ = 0;
+};
+
+}  // namespace tav

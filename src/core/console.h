@@ -1,0 +1,57 @@
+// The two output channels of the program: the console (standard output, or a test's stream) and
+// the diagnostic log. The log is opened for appending around each block of lines and closed after
+// it, so it is complete at any moment. Every line for the user goes through here.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tav {
+
+// Where console output goes and console input comes from. `interactive` tells whether input is a
+// terminal: pauses wait for a line only then.
+struct Console {
+  std::ostream* out = nullptr;
+  std::istream* in = nullptr;
+  bool interactive = false;
+};
+
+// The process console: std::cout / std::cin, interactive when stdin is a terminal.
+Console process_console();
+
+// Attaches the console used by every channel (model_main does this first).
+void console_attach(const Console& c);
+const Console& console_current();
+
+// One line on the console. Free-form lines carry their own leading blank.
+void con(std::string_view line);
+// Flushes console output (before a prompt is answered, before a long computation).
+void con_flush();
+// Reads one line from the console input; false at end of input.
+bool con_read_line(std::string& line);
+
+// The diagnostic log's path (set by GET_RUN_ARGS; empty means no log yet).
+void diag_set_path(const std::string& path);
+const std::string& diag_path();
+// Creates the log anew (an old log of the same name is overwritten).
+void diag_create();
+// One line in the log: appended to the open block, or the log is opened, written and closed.
+void diag(std::string_view line);
+// A line on both channels.
+void both(std::string_view line);
+
+// Keeps the log open for appending while it lives; lines written by diag() go to it.
+class DiagBlock {
+ public:
+  DiagBlock();
+  ~DiagBlock();
+  DiagBlock(const DiagBlock&) = delete;
+  DiagBlock& operator=(const DiagBlock&) = delete;
+};
+
+// Closes any block left open (model_main's reset between runs).
+void diag_reset();
+
+}  // namespace tav

@@ -1,0 +1,79 @@
+#include "core/platform.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
+
+#include <omp.h>
+
+namespace tav {
+
+double cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+LocalDateTime local_datetime() {
+  auto now = std::chrono::system_clock::now();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+  std::time_t t = static_cast<std::time_t>(ms / 1000);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                       tm.tm_min,         tm.tm_sec,     static_cast<int>(ms % 1000)};
+}
+
+void set_flush_to_zero() {
+#if defined(__x86_64__) || defined(__i386__)
+  // FTZ (bit 15) and DAZ (bit 6).
+  _mm_setcsr(_mm_getcsr() | 0x8040u);
+#endif
+}
+
+int processors_available() { return omp_get_num_procs(); }
+
+bool file_exists(const std::string& path) {
+  struct stat st{};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool remove_file(const std::string& path) { return std::remove(path.c_str()) == 0; }
+
+std::string temp_name_for(const std::string& path) {
+  return path + ".tmp" + std::to_string(static_cast<long>(::getpid()));
+}
+
+bool commit_temp_file(const std::string& temp, const std::string& path) {
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool write_file_atomically(const std::string& path, const std::string& content) {
+  const std::string tmp = temp_name_for(path);
+  {
+    std::ofstream f(tmp, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!f) return false;
+    f.write(content.data(), static_cast<std::streamsize>(content.size()));
+    f.flush();
+    if (!f) {
+      f.close();
+      std::remove(tmp.c_str());
+      return false;
+    }
+  }
+  return commit_temp_file(tmp, path);
+}
+
+}  // namespace tav

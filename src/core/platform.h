@@ -1,0 +1,36 @@
+// The platform layer: clocks, the floating-point control word and the file operations that the
+// model needs beyond plain streams.
+#pragma once
+
+#include <string>
+
+namespace tav {
+
+// Processor time of the process in seconds (all threads).
+double cpu_seconds();
+
+struct LocalDateTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+// The computer's calendar date and time of day.
+LocalDateTime local_datetime();
+
+// Denormal results flushed to zero and denormal operands read as zero (x86 SSE control word).
+// Set before any parallel region so that worker threads inherit it.
+void set_flush_to_zero();
+
+// Processors available to the parallel run-time.
+int processors_available();
+
+bool file_exists(const std::string& path);
+bool remove_file(const std::string& path);
+
+// Writes a file that replaces an earlier one without ever leaving it half written: the content
+// goes to a temporary name in the same directory and is renamed over the target when complete.
+// Returns false (and leaves the target untouched) when any step fails.
+bool write_file_atomically(const std::string& path, const std::string& content);
+// The temporary name used beside path, and the rename that completes it.
+std::string temp_name_for(const std::string& path);
+bool commit_temp_file(const std::string& temp, const std::string& path);
+
+}  // namespace tav

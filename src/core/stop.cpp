@@ -1,0 +1,34 @@
+#include "core/stop.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/array.h"
+#include "core/console.h"
+
+namespace tav {
+
+void stop_run(std::string_view pause_line, bool wait) {
+  if (!pause_line.empty()) con(pause_line);
+  con_flush();
+  throw RunStop{wait, 1};
+}
+
+void pause_run(std::string_view pause_line) {
+  if (!pause_line.empty()) con(pause_line);
+  if (console_current().interactive) {
+    std::string ignored;
+    con_read_line(ignored);
+  }
+}
+
+// An index out of range is a programming error, not bad input: it is reported and the run stops
+// through the same path, so no result file is left half written by a crash.
+void array_bounds_fail(const char* what, long index, long lo, long hi) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "ERROR: %s index %ld out of bounds %ld:%ld", what, index, lo, hi);
+  con(buf);
+  throw RunStop{false, 1};
+}
+
+}  // namespace tav

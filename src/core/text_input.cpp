@@ -1,0 +1,349 @@
+#include "core/text_input.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "core/text.h"
+
+namespace tav {
+
+bool TextUnit::open(const std::string& path) {
+  close();
+  std::ifstream f(path, std::ios::in | std::ios::binary);
+  if (!f) return false;
+  std::string line;
+  while (std::getline(f, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    recs_.push_back(std::move(line));
+  }
+  path_ = path;
+  open_ = true;
+  return true;
+}
+
+void TextUnit::open_text(std::string_view text, const std::string& name) {
+  close();
+  std::string t(text);
+  std::istringstream in(t);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    recs_.push_back(std::move(line));
+  }
+  path_ = name;
+  open_ = true;
+}
+
+void TextUnit::close() {
+  recs_.clear();
+  pos_ = 0;
+  open_ = false;
+  path_.clear();
+}
+
+bool TextUnit::read_record(std::string& rec) {
+  if (pos_ >= recs_.size()) {
+    rec.clear();
+    return false;
+  }
+  rec = recs_[pos_++];
+  return true;
+}
+
+void TextUnit::backspace() {
+  if (pos_ > 0) --pos_;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool parse_fortran_int(std::string_view s, long long& v) {
+  if (s.empty()) return false;
+  size_t i = 0;
+  bool neg = false;
+  if (s[0] == '+' || s[0] == '-') {
+    neg = s[0] == '-';
+    i = 1;
+  }
+  if (i >= s.size()) return false;
+  long long r = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    if (r > (LLONG_MAX - (s[i] - '0')) / 10) return false;
+    r = r * 10 + (s[i] - '0');
+  }
+  v = neg ? -r : r;
+  return true;
+}
+
+namespace {
+
+// Rewrites a Fortran real (1d3, 1.5-2, .5E+1) into C syntax; false when it is not one.
+bool normalise_real(std::string_view s, std::string& out) {
+  out.clear();
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) out.push_back(s[i++]);
+  std::string low = to_lower(s.substr(i));
+  if (low == "inf" || low == "infinity" || low == "nan" || low.rfind("nan(", 0) == 0) {
+    out += low.substr(0, 3) == "nan" ? "nan" : "inf";
+    return true;
+  }
+  size_t ndig = 0;
+  bool dot = false;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      ++ndig;
+      out.push_back(c);
+    } else if (c == '.' && !dot) {
+      dot = true;
+      out.push_back(c);
+    } else {
+      break;
+    }
+  }
+  if (ndig == 0) return false;
+  if (i == s.size()) return true;
+  char c = s[i];
+  if (c == 'e' || c == 'E' || c == 'd' || c == 'D' || c == 'q' || c == 'Q') {
+    ++i;
+  } else if (c != '+' && c != '-') {
+    return false;
+  }
+  out.push_back('e');
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) out.push_back(s[i++]);
+  size_t edig = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    out.push_back(s[i]);
+    ++edig;
+  }
+  return edig > 0;
+}
+
+}  // namespace
+
+bool parse_fortran_real(std::string_view s, double& v) {
+  std::string c;
+  if (!normalise_real(s, c)) return false;
+  errno = 0;
+  char* end = nullptr;
+  const double r = std::strtod(c.c_str(), &end);
+  if (end != c.c_str() + c.size()) return false;
+  v = r;
+  return true;
+}
+
+bool parse_fortran_real(std::string_view s, float& v) {
+  std::string c;
+  if (!normalise_real(s, c)) return false;
+  char* end = nullptr;
+  const float r = std::strtof(c.c_str(), &end);
+  if (end != c.c_str() + c.size()) return false;
+  v = r;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ListReader::ListReader(std::string_view line) : rec_(line), have_rec_(true) {}
+
+ListReader::ListReader(TextUnit& unit) : unit_(&unit) {}
+
+bool ListReader::fetch_record() {
+  if (!unit_) return false;
+  if (!unit_->read_record(rec_)) return false;
+  p_ = 0;
+  have_rec_ = true;
+  return true;
+}
+
+ListReader::Tok ListReader::next(std::string& text, bool& quoted) {
+  if (repeat_left_ > 0) {
+    --repeat_left_;
+    text = repeat_text_;
+    quoted = repeat_quoted_;
+    return repeat_null_ ? Tok::Null : Tok::Value;
+  }
+  if (!have_rec_ && !fetch_record()) return Tok::End;
+  for (;;) {
+    while (p_ < rec_.size() && (rec_[p_] == ' ' || rec_[p_] == '\t')) ++p_;
+    if (p_ >= rec_.size()) {
+      if (unit_ && fetch_record()) continue;
+      return Tok::End;
+    }
+    const char c = rec_[p_];
+    if (c == ',') {
+      ++p_;
+      if (comma_ok_) {
+        comma_ok_ = false;
+        continue;
+      }
+      return Tok::Null;
+    }
+    if (c == '/') return Tok::Slash;
+    break;
+  }
+  // An item: quoted text, or everything up to a blank, a comma or the end of the record.
+  text.clear();
+  quoted = false;
+  size_t start = p_;
+  while (p_ < rec_.size() && rec_[p_] != ' ' && rec_[p_] != '\t' && rec_[p_] != ',' &&
+         rec_[p_] != '\'' && rec_[p_] != '"')
+    ++p_;
+  std::string head = rec_.substr(start, p_ - start);
+  // A repeat count r* before the value (or before nothing: r null values).
+  int repeat = 1;
+  if (auto star = head.find('*'); star != std::string::npos && star > 0) {
+    long long r = 0;
+    if (parse_fortran_int(head.substr(0, star), r) && r > 0 && head[0] != '+' && head[0] != '-') {
+      repeat = static_cast<int>(r);
+      head = head.substr(star + 1);
+    }
+  }
+  if (head.empty() && p_ < rec_.size() && (rec_[p_] == '\'' || rec_[p_] == '"')) {
+    const char q = rec_[p_++];
+    quoted = true;
+    for (;;) {
+      if (p_ >= rec_.size()) break;  // an unterminated quote takes the rest of the record
+      if (rec_[p_] == q) {
+        if (p_ + 1 < rec_.size() && rec_[p_ + 1] == q) {
+          text.push_back(q);
+          p_ += 2;
+          continue;
+        }
+        ++p_;
+        break;
+      }
+      text.push_back(rec_[p_++]);
+    }
+  } else {
+    // A quote inside an unquoted item is part of it.
+    while (p_ < rec_.size() && rec_[p_] != ' ' && rec_[p_] != '\t' && rec_[p_] != ',') head.push_back(rec_[p_++]);
+    text = head;
+  }
+  comma_ok_ = true;
+  const bool null_value = text.empty() && !quoted;
+  if (repeat > 1) {
+    repeat_left_ = repeat - 1;
+    repeat_text_ = text;
+    repeat_quoted_ = quoted;
+    repeat_null_ = null_value;
+  }
+  return null_value ? Tok::Null : Tok::Value;
+}
+
+ListReader& ListReader::read(std::string& s, size_t width) {
+  if (!active()) return *this;
+  std::string text;
+  bool quoted = false;
+  last_null_ = false;
+  switch (next(text, quoted)) {
+    case Tok::Value:
+      s = fixlen(text, width);
+      break;
+    case Tok::Null:
+      last_null_ = true;
+      break;
+    case Tok::Slash:
+      slash_ = true;
+      break;
+    case Tok::End:
+      status_ = kReadEnd;
+      break;
+  }
+  return *this;
+}
+
+namespace {
+template <typename T, typename Parse>
+void read_number(ListReader::Tok tok, const std::string& text, bool quoted, T& v, int& status, bool& slash,
+                 bool& last_null, Parse parse) {
+  switch (tok) {
+    case ListReader::Tok::Value: {
+      T r{};
+      if (quoted || !parse(text, r)) {
+        status = kReadBadValue;
+      } else {
+        v = r;
+      }
+      break;
+    }
+    case ListReader::Tok::Null:
+      last_null = true;
+      break;
+    case ListReader::Tok::Slash:
+      slash = true;
+      break;
+    case ListReader::Tok::End:
+      status = kReadEnd;
+      break;
+  }
+}
+}  // namespace
+
+ListReader& ListReader::read(long long& v) {
+  if (!active()) return *this;
+  std::string text;
+  bool quoted = false;
+  last_null_ = false;
+  Tok t = next(text, quoted);
+  read_number(t, text, quoted, v, status_, slash_, last_null_,
+              [](const std::string& s, long long& r) { return parse_fortran_int(s, r); });
+  return *this;
+}
+
+ListReader& ListReader::read(int& v) {
+  long long w = v;
+  read(w);
+  if (status_ == kReadOk && !last_null_ && !slash_) {
+    if (w < INT_MIN || w > INT_MAX)
+      status_ = kReadBadValue;
+    else
+      v = static_cast<int>(w);
+  }
+  return *this;
+}
+
+ListReader& ListReader::read(float& v) {
+  if (!active()) return *this;
+  std::string text;
+  bool quoted = false;
+  last_null_ = false;
+  Tok t = next(text, quoted);
+  read_number(t, text, quoted, v, status_, slash_, last_null_,
+              [](const std::string& s, float& r) { return parse_fortran_real(s, r); });
+  return *this;
+}
+
+ListReader& ListReader::read(double& v) {
+  if (!active()) return *this;
+  std::string text;
+  bool quoted = false;
+  last_null_ = false;
+  Tok t = next(text, quoted);
+  read_number(t, text, quoted, v, status_, slash_, last_null_,
+              [](const std::string& s, double& r) { return parse_fortran_real(s, r); });
+  return *this;
+}
+
+ListReader& ListReader::read(bool& v) {
+  if (!active()) return *this;
+  std::string text;
+  bool quoted = false;
+  last_null_ = false;
+  Tok t = next(text, quoted);
+  read_number(t, text, quoted, v, status_, slash_, last_null_, [](const std::string& s, bool& r) {
+    size_t i = (!s.empty() && s[0] == '.') ? 1 : 0;
+    if (i >= s.size()) return false;
+    const char c = static_cast<char>(s[i] | 0x20);
+    if (c != 't' && c != 'f') return false;
+    r = c == 't';
+    return true;
+  });
+  return *this;
+}
+
+}  // namespace tav

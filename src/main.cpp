@@ -1,0 +1,9 @@
+#include <string>
+#include <vector>
+
+#include "run/model_main.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return tav::model_main(args, tav::process_console());
+}

@@ -1,0 +1,41 @@
+#include "core/array.h"
+
+#include <gtest/gtest.h>
+
+#include "core/stop.h"
+
+namespace tav {
+
+TEST(Array, FortranIndexingAndLayout) {
+  Array1<float> a(0, 3);
+  EXPECT_EQ(a.size(), 4);
+  a(0) = 1.0f;
+  a(3) = 4.0f;
+  EXPECT_EQ(a.data()[0], 1.0f);
+  EXPECT_EQ(a.data()[3], 4.0f);
+
+  Array2<int> b(2, 3);  // column-major: b(i,j) with i fastest
+  b(2, 1) = 7;
+  b(1, 2) = 9;
+  EXPECT_EQ(b.data()[1], 7);
+  EXPECT_EQ(b.data()[2], 9);
+
+  FaceArray<int> f(3, 4);  // slot fastest
+  f(2, 1) = 5;
+  f(1, 4) = 6;
+  EXPECT_EQ(f.data()[4], 5);
+  EXPECT_EQ(f.data()[3], 6);
+}
+
+#ifdef TAV_CHECK_BOUNDS
+TEST(Array, OutOfBoundsStopsTheRun) {
+  Array1<int> a(3);
+  EXPECT_THROW(a(0), RunStop);
+  EXPECT_THROW(a(4), RunStop);
+  FaceArray<int> f(2, 4);
+  EXPECT_THROW(f(3, 1), RunStop);
+  EXPECT_THROW(f(1, 5), RunStop);
+}
+#endif
+
+}  // namespace tav
