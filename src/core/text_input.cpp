@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "core/text.h"
@@ -56,6 +57,17 @@ bool TextUnit::read_record(std::string& rec) {
 void TextUnit::backspace() {
   if (pos_ > 0) --pos_;
 }
+
+namespace {
+std::map<int, TextUnit>& unit_table() {
+  static std::map<int, TextUnit> units;
+  return units;
+}
+}  // namespace
+
+TextUnit& fortran_unit(int number) { return unit_table()[number]; }
+
+void close_all_units() { unit_table().clear(); }
 
 // ---------------------------------------------------------------------------------------------
 

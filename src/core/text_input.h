@@ -42,6 +42,12 @@ class TextUnit {
   std::string path_;
 };
 
+// The numbered units of the program's text files (77 the control file, 88 a parent control file,
+// ...), so that card handlers and card-value readers reach the file the card loop has open.
+TextUnit& fortran_unit(int number);
+// Closes every numbered unit (model_main's reset between runs).
+void close_all_units();
+
 // Status of a read: 0 every item read; -1 the input ended first; positive: an item could not be
 // converted (letters where a number is expected).
 constexpr int kReadOk = 0;
