@@ -32,12 +32,6 @@ void HYDRO_DEFAULT() {
 
 namespace {
 
-bool is_one_of(const std::string& keyword, std::initializer_list<const char*> words) {
-  for (const char* w : words)
-    if (same_text(keyword, w)) return true;
-  return false;
-}
-
 // An ON/OFF value: the first two characters ON, or the first three OFF (case-sensitive).
 void card_on_off(const std::string& keyword, bool& v) {
   std::string w;
@@ -75,33 +69,33 @@ void read_timestep() {
 
 void HYDRO_CARDS(const std::string& keyword, bool& found) {
   found = true;
-  if (is_one_of(keyword, {"HYDRO_TIMESTEP"})) {
+  if (keyword_is(keyword, {"HYDRO_TIMESTEP"})) {
     read_timestep();
-  } else if (is_one_of(keyword, {"DURATION_RUN", "SIMULATION_DURATION"})) {
+  } else if (keyword_is(keyword, {"DURATION_RUN", "SIMULATION_DURATION"})) {
     card_value(flow_time.durrun);
     flow_time.tend = flow_time.durrun * 3600.0f;
-  } else if (is_one_of(keyword, {"DURATION_RAMP", "RAMP_DURATION"})) {
+  } else if (keyword_is(keyword, {"DURATION_RAMP", "RAMP_DURATION"})) {
     float days = flow_time.durramp / 24.0f;
     card_value(days);
     flow_time.durramp = days * 24.0f;
-  } else if (is_one_of(keyword, {"SPIN_UP_ITERATIONS", "SPINUP_ITERATIONS"})) {
+  } else if (keyword_is(keyword, {"SPIN_UP_ITERATIONS", "SPINUP_ITERATIONS"})) {
     card_value(flow_time.nspinup);
-  } else if (is_one_of(keyword, {"TEMPORAL_SCHEME", "IMPLICIT_SCHEME"})) {
+  } else if (keyword_is(keyword, {"TEMPORAL_SCHEME", "IMPLICIT_SCHEME"})) {
     std::string w;
     card_word(w, 100);
     flow_time.wtime = same_text(w, "THREE-LEVEL") ? 1.0f : 0.0f;
-  } else if (is_one_of(keyword, {"IMPLICIT_WEIGHTING_FACTOR"})) {
+  } else if (keyword_is(keyword, {"IMPLICIT_WEIGHTING_FACTOR"})) {
     card_value(flow_time.wtime);
     flow_time.wtime = std::clamp(flow_time.wtime, 0.0f, 1.0f);
-  } else if (is_one_of(keyword, {"PRESSURE_TARGET_RESIDUAL"})) {
+  } else if (keyword_is(keyword, {"PRESSURE_TARGET_RESIDUAL"})) {
     card_value(hydro.ptargres);
-  } else if (is_one_of(keyword, {"NUM_THREADS", "OPENMP_THREADS"})) {
+  } else if (keyword_is(keyword, {"NUM_THREADS", "OPENMP_THREADS"})) {
     card_value(hydro.nthreads);
     hydro.maxthreads = omp_get_max_threads();
     hydro.nthreads = std::min(hydro.nthreads, hydro.maxthreads);
-  } else if (is_one_of(keyword, {"WATER_PONDING"})) {
+  } else if (keyword_is(keyword, {"WATER_PONDING"})) {
     card_on_off(keyword, hydro.ponding);
-  } else if (is_one_of(keyword, {"DEBUG_MODE"})) {
+  } else if (keyword_is(keyword, {"DEBUG_MODE"})) {
     card_on_off(keyword, run_control.debugmode);
   } else {
     found = false;

@@ -34,6 +34,12 @@ bool is_comment_keyword(const std::string& keyword) {
   return !keyword.empty() && (keyword[0] == '!' || keyword[0] == '#');
 }
 
+bool keyword_is(const std::string& keyword, std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (same_text(keyword, w)) return true;
+  return false;
+}
+
 std::string card_line() {
   TextUnit& u = fortran_unit(kCardUnit);
   u.backspace();
@@ -75,21 +81,27 @@ void card_word(std::string& word, size_t width) {
   word = value;
 }
 
-void READ_INPUT_VERSION() {
+void scan_keywords(const std::string& path, const std::function<bool(const std::string&)>& visit) {
   TextUnit& u = fortran_unit(kCardUnit);
-  u.open(run_files.cardfile);
+  u.open(path);
   std::string keyword;
   for (int n = 0; n < kMaxCardReads; ++n) {
     const KeywordRead k = read_keyword(u, keyword);
     if (k == KeywordRead::End) break;
-    if (k == KeywordRead::Ok && same_prefix(keyword, "TAV_VERSION", 11)) {
-      float v = run_control.inputversion;
-      read_card_item(v);
-      run_control.inputversion = v;
-      break;
-    }
+    // A line that begins with a comma or a slash holds no keyword. It is skipped, so that the
+    // previous card is not offered (and applied) a second time.
+    if (k == KeywordRead::Empty) continue;
+    if (!visit(keyword)) break;
   }
   u.close();
+}
+
+void READ_INPUT_VERSION() {
+  scan_keywords(run_files.cardfile, [](const std::string& keyword) {
+    if (!same_prefix(keyword, "TAV_VERSION", 11)) return true;
+    read_card_item(run_control.inputversion);
+    return false;
+  });
 }
 
 void STEERING_CARDS_ACK(const std::string& keyword, bool& found) {
@@ -129,17 +141,9 @@ void CARD_LOOP() {
   SPLIT_PATH(run_files.cardfile, dir, base, ext, kKeywordLen);
   con("Reading TAV-Flow Card File: " + base + "." + ext);
 
-  TextUnit& u = fortran_unit(kCardUnit);
-  u.open(run_files.cardfile);
-  std::string keyword;
-  for (int n = 0; n < kMaxCardReads; ++n) {
-    const KeywordRead k = read_keyword(u, keyword);
-    if (k == KeywordRead::End) break;
-    // A line that begins with a comma or a slash holds no keyword: skipped, so that the
-    // previous card is not offered (and applied) a second time.
-    if (k == KeywordRead::Empty) continue;
-    if (same_prefix(keyword, "END_PARAMETERS", 14)) break;
-    if (is_comment_keyword(keyword)) continue;
+  scan_keywords(run_files.cardfile, [](const std::string& keyword) {
+    if (same_prefix(keyword, "END_PARAMETERS", 14)) return false;
+    if (is_comment_keyword(keyword)) return true;
     bool found = false;
     for (CardHandler h : kHandlers) {
       h(keyword, found);
@@ -150,8 +154,8 @@ void CARD_LOOP() {
       con(line);
       diag(line);
     }
-  }
-  u.close();
+    return true;
+  });
 }
 
 }  // namespace tav

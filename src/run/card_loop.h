@@ -5,6 +5,8 @@
 // 1000 keyword reads are made in a pass (blank lines do not count).
 #pragma once
 
+#include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "core/text_input.h"
@@ -20,6 +22,13 @@ constexpr size_t kKeywordLen = 37;
 enum class KeywordRead { Ok, Empty, End };
 KeywordRead read_keyword(TextUnit& unit, std::string& keyword);
 bool is_comment_keyword(const std::string& keyword);
+// The keyword equals one of the words (case-sensitive, trailing blanks ignored).
+bool keyword_is(const std::string& keyword, std::initializer_list<const char*> words);
+
+// One pass over a control file on unit 77: the keyword of each line is handed to visit until
+// visit returns false, the file ends, or 1000 reads are made; the unit is closed afterwards.
+// Lines without a keyword (a leading comma or slash) count as reads and are not handed on.
+void scan_keywords(const std::string& path, const std::function<bool(const std::string&)>& visit);
 
 // The card handler interface: found is true when the handler took the keyword.
 using CardHandler = void (*)(const std::string& keyword, bool& found);

@@ -47,17 +47,12 @@ void require_exists(const std::string& name) {
   }
 }
 
-// The steering pre-read: every line's keyword goes to STEERING_CARDS.
+// The steering pre-read: every line's keyword goes to STEERING_CARDS, END_PARAMETERS included.
 void steering_preread(const std::string& path) {
-  TextUnit& u = fortran_unit(kCardUnit);
-  u.open(path);
-  std::string keyword;
-  for (int n = 0; n < kMaxCardReads; ++n) {
-    const KeywordRead k = read_keyword(u, keyword);
-    if (k == KeywordRead::End) break;
-    if (k == KeywordRead::Ok) STEERING_CARDS(keyword);
-  }
-  u.close();
+  scan_keywords(path, [](const std::string& keyword) {
+    STEERING_CARDS(keyword);
+    return true;
+  });
 }
 
 void take_cards_name(const std::string& name) {

@@ -22,12 +22,6 @@ void STEERING_DEFAULT() {
 
 namespace {
 
-bool is_one_of(const std::string& keyword, std::initializer_list<const char*> words) {
-  for (const char* w : words)
-    if (same_text(keyword, w)) return true;
-  return false;
-}
-
 int clamp_passes(int n) { return std::clamp(n, 0, 10); }
 
 // The transfer methods are chosen by a word's leading characters.
@@ -47,7 +41,7 @@ void read_dataset_card(std::string& path) {
 }  // namespace
 
 void STEERING_CARDS(const std::string& keyword) {
-  if (is_one_of(keyword, {"TAV-WAVE_SIM_FILE", "TAV_WAVE_SIM_FILE", "TAVWAVE_SIM_FILE", "WAVE_SIM_FILE"})) {
+  if (keyword_is(keyword, {"TAV-WAVE_SIM_FILE", "TAV_WAVE_SIM_FILE", "TAVWAVE_SIM_FILE", "WAVE_SIM_FILE"})) {
     std::string name, dir, base, ext;
     card_word(name);
     SPLIT_PATH(name, dir, base, ext);
@@ -56,12 +50,12 @@ void STEERING_CARDS(const std::string& keyword) {
     run_files.wavesimfile = base + ".sim";
     run_control.waveon = true;
     run_control.runmode = RUN_STEERING;
-  } else if (is_one_of(keyword, {"STEERING_INTERVAL"})) {
+  } else if (keyword_is(keyword, {"STEERING_INTERVAL"})) {
     float hours = steering.steerint >= 0.0f ? steering.steerint / 3600.0f : 0.0f;
     card_value(hours);
     steering.steerint = hours * 3600.0f;
     run_control.waveon = true;
-  } else if (is_one_of(keyword, {"WAVE_WATER_LEVEL", "FLOW-TO-WAVE_WATER_LEVEL"})) {
+  } else if (keyword_is(keyword, {"WAVE_WATER_LEVEL", "FLOW-TO-WAVE_WATER_LEVEL"})) {
     std::string w;
     card_word(w, 100);
     if (means_none(w))
@@ -72,45 +66,45 @@ void STEERING_CARDS(const std::string& keyword) {
       steering.wlmethod = 3;
     else
       steering.wlmethod = 2;
-  } else if (is_one_of(keyword, {"WAVE_CURRENT_VELOCITY", "FLOW-TO-WAVE_CURRENT_VELOCITY"})) {
+  } else if (keyword_is(keyword, {"WAVE_CURRENT_VELOCITY", "FLOW-TO-WAVE_CURRENT_VELOCITY"})) {
     std::string w;
     card_word(w, 100);
     steering.velmethod = means_none(w) ? 0 : 1;
-  } else if (is_one_of(keyword, {"WAVE_BED_ELEVATION", "FLOW-TO-WAVE_BED_ELEVATION", "WAVE_WATER_DEPTH",
+  } else if (keyword_is(keyword, {"WAVE_BED_ELEVATION", "FLOW-TO-WAVE_BED_ELEVATION", "WAVE_WATER_DEPTH",
                                  "FLOW-TO-WAVE_WATER_DEPTH"})) {
     std::string w;
     card_word(w, 100);
     steering.bedmethod = means_none(w) ? 0 : 1;
-  } else if (is_one_of(keyword, {"FLOW_EXTRAPOLATION_DISTANCE"})) {
+  } else if (keyword_is(keyword, {"FLOW_EXTRAPOLATION_DISTANCE"})) {
     card_value(steering.flowextrapdist);
     steering.iflowextrap = 1;
-  } else if (is_one_of(keyword, {"WAVE_EXTRAPOLATION_DISTANCE"})) {
+  } else if (keyword_is(keyword, {"WAVE_EXTRAPOLATION_DISTANCE"})) {
     card_value(steering.waveextrapdist);
     steering.iwaveextrap = 1;
-  } else if (is_one_of(keyword, {"WAVE_RSTRESS_DATASET"})) {
+  } else if (keyword_is(keyword, {"WAVE_RSTRESS_DATASET"})) {
     read_dataset_card(run_files.wavedsetrs);
-  } else if (is_one_of(keyword, {"WAVE_HEIGHT_DATASET"})) {
+  } else if (keyword_is(keyword, {"WAVE_HEIGHT_DATASET"})) {
     read_dataset_card(run_files.wavedseths);
-  } else if (is_one_of(keyword, {"WAVE_PERIOD_DATASET"})) {
+  } else if (keyword_is(keyword, {"WAVE_PERIOD_DATASET"})) {
     read_dataset_card(run_files.wavedsettp);
-  } else if (is_one_of(keyword, {"WAVE_DIRECTION_DATASET"})) {
+  } else if (keyword_is(keyword, {"WAVE_DIRECTION_DATASET"})) {
     read_dataset_card(run_files.wavedsetdir);
-  } else if (is_one_of(keyword, {"WAVE_DISS_DATASET"})) {
+  } else if (keyword_is(keyword, {"WAVE_DISS_DATASET"})) {
     read_dataset_card(run_files.wavedsetdiss);
-  } else if (is_one_of(keyword, {"WAVE_BREAKING_SMOOTHING_ITERATIONS", "WAVE_BREAKING_SMOOTHING_ITER",
+  } else if (keyword_is(keyword, {"WAVE_BREAKING_SMOOTHING_ITERATIONS", "WAVE_BREAKING_SMOOTHING_ITER",
                                  "WAVE_BREAKING_SMOOTH_ITER"})) {
     card_value(steering.nsmoothbreak);
     steering.nsmoothbreak = clamp_passes(steering.nsmoothbreak);
-  } else if (is_one_of(keyword, {"WAVE_DISSIPATION_SMOOTHING_ITERATIONS", "WAVE_DISSIPATION_SMOOTHING_ITER",
+  } else if (keyword_is(keyword, {"WAVE_DISSIPATION_SMOOTHING_ITERATIONS", "WAVE_DISSIPATION_SMOOTHING_ITER",
                                  "WAVE_DISSIPATION_SMOOTH_ITER"})) {
     card_value(steering.nsmoothdiss);
     steering.nsmoothdiss = clamp_passes(steering.nsmoothdiss);
-  } else if (is_one_of(keyword, {"WAVE_STRESSES_SMOOTHING_ITERATIONS", "WAVE_STRESS_SMOOTHING_ITERATIONS",
+  } else if (keyword_is(keyword, {"WAVE_STRESSES_SMOOTHING_ITERATIONS", "WAVE_STRESS_SMOOTHING_ITERATIONS",
                                  "WAVE_STRESSES_SMOOTHING_ITER", "WAVE_STRESSES_SMOOTH_ITER",
                                  "WAVE_STRESS_SMOOTH_ITER"})) {
     card_value(steering.nsmoothstress);
     steering.nsmoothstress = clamp_passes(steering.nsmoothstress);
-  } else if (is_one_of(keyword, {"WAVE_PERIOD_SMOOTHING_ITERATIONS", "WAVE_PERIOD_SMOOTHING_ITER",
+  } else if (keyword_is(keyword, {"WAVE_PERIOD_SMOOTHING_ITERATIONS", "WAVE_PERIOD_SMOOTHING_ITER",
                                  "WAVE_PERIOD_SMOOTH_ITER"})) {
     card_value(steering.nsmoothper);
     steering.nsmoothper = clamp_passes(steering.nsmoothper);
