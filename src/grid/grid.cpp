@@ -1,0 +1,7 @@
+#include "grid/grid.h"
+
+namespace tav {
+
+GRID_DATA grid;
+
+}  // namespace tav
