@@ -18,6 +18,13 @@ bool is_comment(const std::string& keyword) {
   return !keyword.empty() && (keyword[0] == '!' || keyword[0] == '#');
 }
 
+// The next line's keyword; false when the file ends or cannot be read (which ends a block).
+bool next_keyword(TextUnit& unit, std::string& keyword) {
+  ListReader r(unit);
+  r.read(keyword, 37);
+  return r.ok();
+}
+
 // The card's line read again: keyword, then one value item.
 template <typename T>
 bool reread_value(TextUnit& unit, T& value) {
@@ -66,9 +73,7 @@ void PROJ_DEFAULT(PROJECTION_REC& proj) {
 void PROJ_HORIZ_BLOCK(TextUnit& unit, PROJECTION_REC& proj) {
   for (int line = 1; line <= kBlockLines; ++line) {
     std::string keyword;
-    ListReader r(unit);
-    r.read(keyword, 37);
-    if (!r.ok()) return;
+    if (!next_keyword(unit, keyword)) return;
     if (is_comment(keyword)) continue;
     if (same_text(keyword, "HORIZONTAL_PROJECTION_END") || same_text(keyword, "HORIZ_PROJ_END"))
       return;
@@ -110,9 +115,7 @@ void PROJ_HORIZ_BLOCK(TextUnit& unit, PROJECTION_REC& proj) {
 void PROJ_VERT_BLOCK(TextUnit& unit, PROJECTION_REC& proj) {
   for (int line = 1; line <= kBlockLines; ++line) {
     std::string keyword;
-    ListReader r(unit);
-    r.read(keyword, 37);
-    if (!r.ok()) return;
+    if (!next_keyword(unit, keyword)) return;
     if (is_comment(keyword)) continue;
     if (same_text(keyword, "VERTICAL_PROJECTION_END") || same_text(keyword, "VERT_PROJ_END"))
       return;

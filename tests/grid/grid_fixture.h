@@ -27,6 +27,7 @@ class GridTest : public ::testing::Test {
     GRID_DEFAULT();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = ::testing::TempDir() + "/grid_" + info->test_suite_name() + "_" + info->name();
+    std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {

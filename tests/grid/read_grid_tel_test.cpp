@@ -1,6 +1,8 @@
 // The telescoping reader: cell numbering, dummy cells, face order, and refused files.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "grid/grid.h"
 #include "grid_fixture.h"
 #include "tel_fixtures.h"
@@ -107,6 +109,8 @@ TEST_F(ReadGridTel, BothHalvesInactiveGiveOneFullDummy) {
 }
 
 TEST_F(ReadGridTel, IsolatedCellIsReportedWithItsCoordinates) {
+  const std::string log = dir_ + "/TAV_DIAG.txt";
+  diag_set_path(log);
   grid.xorigin = 100.0f;
   grid.gridangle = 360.0f;
   write_tel(
@@ -127,6 +131,11 @@ TEST_F(ReadGridTel, IsolatedCellIsReportedWithItsCoordinates) {
   EXPECT_NEAR(x, 145.0f, 1e-3f);
   EXPECT_NEAR(y, 5.0f, 1e-3f);
   EXPECT_EQ(lines[2], " Press <RETURN> to continue...");
+  // The log holds the report but not the pause line.
+  std::ifstream in(log);
+  std::vector<std::string> logged;
+  for (std::string l; std::getline(in, l);) logged.push_back(l);
+  EXPECT_EQ(logged, std::vector<std::string>(lines.begin(), lines.begin() + 2));
 }
 
 TEST_F(ReadGridTel, MalformedFilesAreRefusedNamingTheRecord) {
