@@ -111,6 +111,7 @@ void HYDRO_ALLOC(int ncellsD, int nmaxfaces) {
   f.iwet1.resize(ncellsD);
   f.flux.resize(ncellsD, nmaxfaces);
   f.flux1.resize(ncellsD, nmaxfaces);
+  linsys_alloc(ncellsD, nmaxfaces);
 }
 
 // Derived settings, the flow clock at the start time, the flow state and the thread count.
