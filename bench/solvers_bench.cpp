@@ -1,0 +1,103 @@
+// The linear solvers on Poisson-like systems of 10^4 to 10^6 cells: one SOLVE per solver type
+// with the type's default iteration limits, the finite-volume operator product and the dot
+// product kernel. Under CI (CI set in the environment) only the smallest size runs, so that the
+// smoke run stays short.
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../tests/solvers/cartesian_grid.h"
+#include "hydro/hydro.h"
+#include "run/run_control.h"
+#include "solvers/solvers.h"
+#include "solvers/solvers_internal.h"
+
+namespace {
+
+using namespace tav;
+
+std::vector<int64_t> sides() {
+  if (std::getenv("CI") != nullptr) return {100};
+  return {100, 316, 1000};  // 10^4, 10^5, 10^6 cells
+}
+
+// Poisson pressure-correction-like system with a small storage sink on an n x n grid.
+void poisson_system(int n) {
+  testing_solvers::make_cartesian_grid(n, n);
+  HYDRO_DEFAULT();
+  SOLVER_DEFAULT();
+  HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
+  flow.iwet.fill(1);
+  linsys.acoef.fill(1.0f);
+  for (int i = 1; i <= grid.ncells; ++i) {
+    linsys.sp(i) = -0.05f * 4.0f;
+    linsys.su(i) = std::sin(0.01f * static_cast<float>(i));
+  }
+}
+
+void BM_Solve(benchmark::State& state, int type) {
+  const int n = static_cast<int>(state.range(0));
+  poisson_system(n);
+  omp_set_num_threads(static_cast<int>(state.range(1)));
+  hydro.isolver = type;
+  const int limits[9][3] = {{40, 10, 10}, {100, 30, 15}, {80, 20, 15}, {15, 5, 5}, {20, 5, 3},
+                            {20, 5, 3},   {30, 7, 5},    {30, 7, 5},   {30, 10, 3}};
+  hydro.iterlim(1) = hydro.iterbase(1) = limits[type][0];
+  const Array1<float> su = linsys.su;
+  Array1<float> res(grid.ncellsD);
+  SOLVER_INIT();
+  for (auto _ : state) {
+    state.PauseTiming();
+    linsys.su = su;
+    flow.pp.fill(0.0f);
+    state.ResumeTiming();
+    SOLVE(linsys.acoef, linsys.su, linsys.sp, res, flow.pp, 1);
+    benchmark::DoNotOptimize(flow.pp.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(grid.ncells));
+  omp_set_num_threads(1);
+}
+
+void BM_SpMV_FV(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  poisson_system(n);
+  omp_set_num_threads(static_cast<int>(state.range(1)));
+  Array1<float> x(grid.ncellsD), y(grid.ncells);
+  for (int i = 1; i <= grid.ncells; ++i) x(i) = 1.0f / static_cast<float>(i);
+  for (auto _ : state) {
+    solvers_detail::fv_product(linsys.acoef, linsys.sp, x, y.data());
+    benchmark::DoNotOptimize(y.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(grid.ncells));
+  omp_set_num_threads(1);
+}
+
+void BM_ADBK(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  omp_set_num_threads(static_cast<int>(state.range(1)));
+  std::vector<float> a(static_cast<size_t>(n) * n, 0.5f), b(a.size(), 1.5f);
+  for (auto _ : state) benchmark::DoNotOptimize(ADBK(n * n, a.data(), b.data()));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n) * n);
+  omp_set_num_threads(1);
+}
+
+void register_all() {
+  const std::vector<std::pair<const char*, int>> types = {{"GAUSS_SEIDEL", 1}, {"GAUSS_SEIDEL_SOR", 2}};
+  for (const auto& [name, type] : types) {
+    auto* b = benchmark::RegisterBenchmark((std::string("BM_Solve/") + name).c_str(),
+                                           [type = type](benchmark::State& s) { BM_Solve(s, type); });
+    b->ArgsProduct({sides(), {1, 4}})->ArgNames({"side", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+  }
+  auto* spmv = benchmark::RegisterBenchmark("BM_SpMV_FV", BM_SpMV_FV);
+  auto* dot = benchmark::RegisterBenchmark("BM_ADBK", BM_ADBK);
+  for (auto* b : {spmv, dot})
+    b->ArgsProduct({sides(), {1, 4}})->ArgNames({"side", "threads"})->Unit(benchmark::kMicrosecond)->UseRealTime();
+}
+
+const int registered = (register_all(), 0);
+
+}  // namespace
