@@ -149,4 +149,154 @@ int ovReadUIntProperty(hid_t group, std::string_view name, int n, unsigned* valu
 int ovReadFloatProperty(hid_t group, std::string_view name, int n, float* values);
 int ovReadDoubleProperty(hid_t group, std::string_view name, int n, double* values);
 
+// ---- Dataset groups: one field over time ------------------------------------------------------
+// A group of kind "DATASET SCALAR" or "DATASET VECTOR" holds "Times" (one per step), "Values"
+// (one row per step: n values, or n points of c components, point-major), "Mins" and "Maxs"
+// per step, and the null value "nullvalue" in its "PROPERTIES" subgroup. Values equal to the
+// null value (and NaN) take no part in the minimum and maximum; a vector's extremes are those
+// of the point magnitudes. "NumTimes", when set, limits the stored steps: the next append goes
+// right after them, overwriting what follows.
+//
+// Creating a group where one exists replaces it with all its steps.
+hid_t ovCreateScalarDataset(hid_t parent, std::string_view path, std::string_view units,
+                            std::string_view time_units, int compression, hid_t& group);
+hid_t ovCreateVectorDataset(hid_t parent, std::string_view path, std::string_view units,
+                            std::string_view time_units, int compression, hid_t& group);
+// A scalar group whose "Values" may later widen (ovExtendScalarDataset); new columns read fill.
+int ovCreateScalarDatasetExtendable(hid_t parent, std::string_view path, std::string_view units,
+                                    std::string_view time_units, float fill, int compression,
+                                    hid_t& group);
+int ovExtendScalarDataset(hid_t group, int n);
+
+int ovAppendScalarStep(hid_t group, double time, int n, const float* values);
+int ovAppendScalarStepMinMax(hid_t group, double time, int n, const float* values, float min, float max);
+int ovAppendScalarStepFloat(hid_t group, double time, int n, const float* values);
+int ovAppendScalarStepFloatMinMax(hid_t group, double time, int n, const float* values, float min,
+                                  float max);
+int ovAppendScalarStepDouble(hid_t group, double time, int n, const double* values);
+int ovAppendScalarStepDoubleMinMax(hid_t group, double time, int n, const double* values, double min,
+                                   double max);
+int ovAppendVectorStep(hid_t group, double time, int n, int c, const float* values);
+int ovAppendVectorStepMinMax(hid_t group, double time, int n, int c, const float* values, float min,
+                             float max);
+int ovAppendVectorStepFloat(hid_t group, double time, int n, int c, const float* values);
+int ovAppendVectorStepFloatMinMax(hid_t group, double time, int n, int c, const float* values,
+                                  double min, double max);
+int ovAppendVectorStepDouble(hid_t group, double time, int n, int c, const double* values);
+int ovAppendVectorStepDoubleMinMax(hid_t group, double time, int n, int c, const double* values,
+                                   double min, double max);
+
+// A step whose values follow in portions: time, extremes and an unwritten row; step = its index.
+int ovInitializeScalarStep(hid_t group, double time, int n, float min, float max, std::int64_t& step);
+int ovInitializeVectorStep(hid_t group, double time, int n, int c, float min, float max,
+                           std::int64_t& step);
+int ovWriteScalarStepPortion(hid_t group, int step, int count, int first, const float* values);
+int ovWriteVectorStepPortion(hid_t group, int step, int count, int c, int first_point,
+                             int first_component, const float* values);
+int ovWriteStepMinMax(hid_t group, int step, float min, float max);
+// Writes values at the listed points (from 1) of a step, then recomputes its extremes.
+int ovWriteScalarValuesAtIndices(hid_t group, int step, int count, const int* points, const float* values);
+// Activity flags, one byte per point and step ("Active").
+int ovAppendActiveStep(hid_t group, int n, const unsigned char* flags);
+int ovInitializeActiveStep(hid_t group, int n, std::int64_t& rows);
+int ovWriteActiveStepPortion(hid_t group, int step, int count, int first, const unsigned char* flags);
+// Limits the stored steps to m (0 .. steps present).
+int ovSetNumTimes(hid_t group, int m);
+
+// ---- Dataset reading -------------------------------------------------------------------------
+// A group of the wrong kind, or a missing or misshapen member: -4304; a step, point or count
+// outside what is stored: -4301. Groups with an "Indices" dataset store only the points it names;
+// their reads fill those points and leave the others of the caller's buffer as they were.
+int ovCountTimeSteps(hid_t group, int& count);
+int ovReadTimes(hid_t group, int n, double* times);
+int ovReadMins(hid_t group, int n, float* values);
+int ovReadMaxs(hid_t group, int n, float* values);
+int ovReadMinsDouble(hid_t group, int n, double* values);
+int ovReadMaxsDouble(hid_t group, int n, double* values);
+int ovReadScalarStep(hid_t group, int step, int n, float* values);
+int ovReadScalarStepDouble(hid_t group, int step, int n, double* values);
+int ovReadScalarStepInt(hid_t group, int step, int n, int* values);
+int ovReadScalarAtIndex(hid_t group, int point, int first_step, int m, float* values);
+int ovReadScalarAtIndexDouble(hid_t group, int point, int first_step, int m, double* values);
+int ovReadScalarAtIndexInt(hid_t group, int point, int first_step, int m, int* values);
+// For each of m steps, the values of the count listed points.
+int ovReadScalarAtIndices(hid_t group, int count, const int* points, int first_step, int m, float* values);
+int ovReadVectorStep(hid_t group, int step, int n, int c, float* values);
+int ovReadVectorStepDouble(hid_t group, int step, int n, int c, double* values);
+int ovReadVectorAtIndex(hid_t group, int point, int first_step, int m, int c, float* values);
+int ovReadVectorAtIndexDouble(hid_t group, int point, int first_step, int m, int c, double* values);
+int ovReadVectorAtIndices(hid_t group, int count, const int* points, int first_step, int m, int c,
+                          float* values);
+int ovReadActiveStep(hid_t group, int step, int n, unsigned char* flags);
+int ovReadActiveAtIndex(hid_t group, int point, int first_step, int m, unsigned char* flags);
+int ovGetNumValues(hid_t group, int& count);
+int ovGetNumActive(hid_t group, int& count);
+int ovGetNumComponents(hid_t group, int& count);
+int ovReadTimeUnits(hid_t group, std::string& units);     // at most 25 characters
+int ovReadDatasetUnits(hid_t group, std::string& units);  // at most 100 characters
+std::int64_t ovGetIndexReadChunk();
+std::int64_t ovSetIndexReadChunk(std::int64_t count);
+
+// ---- Dataset location, reference time, Coordinates attributes --------------------------------
+// Integer attributes are overwritten; "Reftime" and the other double and text attributes can be
+// written once.
+int ovWriteReftime(hid_t group, double julian);
+int ovSetReftime(hid_t group, double julian);
+int ovReadReftime(hid_t group, double& julian);
+int ovGetReftime(hid_t group, double& julian);
+int ovReftimeExists(hid_t group, bool& exists);
+int ovHasReftime(hid_t group, bool& exists);
+int ovWriteDatasetLocation(hid_t group, int code);
+int ovWriteDatasetLocationIJ(hid_t group, int code_i, int code_j);
+int ovWriteDatasetLocationIJK(hid_t group, int code_i, int code_j, int code_k);
+int ovReadDatasetLocation(hid_t group, int& code);
+int ovReadDatasetLocationIJ(hid_t group, int& code_i, int& code_j);
+int ovReadDatasetLocationIJK(hid_t group, int& code_i, int& code_j, int& code_k);
+int ovWriteLocalCoords(hid_t group);
+int ovReadLocalCoords(hid_t group, int& flag);
+int ovReadCoordVersion(hid_t coords, int& version);  // 0 with version 1 when absent
+int ovGetWktLength(hid_t coords, int& length);
+int ovReadWkt(hid_t coords, std::string& wkt);
+int ovWriteWkt(hid_t coords, std::string_view wkt);
+int ovReadCoordLocal(hid_t coords, bool& local);
+int ovWriteCoordLocal(hid_t coords, bool local);
+int ovWriteHorizontalDatum(hid_t coords, int value);
+int ovWriteHorizontalUnits(hid_t coords, int value);
+int ovWriteVerticalDatum(hid_t coords, int value);
+int ovWriteVerticalUnits(hid_t coords, int value);
+int ovWriteUtmZone(hid_t coords, int value);
+int ovWriteSpcZone(hid_t coords, int value);
+int ovWriteHpgnArea(hid_t coords, int value);
+int ovWriteEllipse(hid_t coords, int value);
+int ovWriteLatitudeInt(hid_t coords, int value);
+int ovWriteLongitudeInt(hid_t coords, int value);
+int ovWriteLatitudeDouble(hid_t coords, double value);
+int ovWriteLongitudeDouble(hid_t coords, double value);
+int ovWriteMajorR(hid_t coords, double value);
+int ovWriteMinorR(hid_t coords, double value);
+int ovReadHorizontalDatum(hid_t coords, int& value);
+int ovReadHorizontalUnits(hid_t coords, int& value);
+int ovReadVerticalDatum(hid_t coords, int& value);
+int ovReadVerticalUnits(hid_t coords, int& value);
+int ovReadUtmZone(hid_t coords, int& value);
+int ovReadSpcZone(hid_t coords, int& value);
+int ovReadHpgnArea(hid_t coords, int& value);
+int ovReadEllipse(hid_t coords, int& value);
+int ovReadLatitudeInt(hid_t coords, int& value);
+int ovReadLongitudeInt(hid_t coords, int& value);
+int ovReadLatitudeDouble(hid_t coords, double& value);
+int ovReadLongitudeDouble(hid_t coords, double& value);
+int ovReadMajorR(hid_t coords, double& value);
+int ovReadMinorR(hid_t coords, double& value);
+
+// ---- Calendar --------------------------------------------------------------------------------
+// Julian dates count days from noon of 1 January 4713 BC; calendar dates are Julian up to
+// 4 October 1582 and Gregorian from 15 October 1582. era: true for AD, false for BC (year > 0).
+// -1 for year 0 and the ten days dropped in October 1582.
+int ovCalendarToJulian(bool era, int year, int month, int day, int hour, int minute, int second,
+                       double& julian);
+// Rounded to the nearest second (a half rounds down); era 1 AD, 0 BC.
+int ovJulianToCalendar(double julian, int& era, int& year, int& month, int& day, int& hour, int& minute,
+                       int& second);
+
 }  // namespace tav

@@ -23,13 +23,8 @@ hid_t string_type(size_t size) {
   return t;
 }
 
-// Rank and dimensions of a simple dataspace; false when it is not simple or unreadable.
 bool simple_extent(hid_t space, int& rank, std::vector<hsize_t>& dims) {
-  if (space < 0 || H5Sis_simple(space) <= 0) return false;
-  rank = H5Sget_simple_extent_ndims(space);
-  if (rank < 0) return false;
-  dims.assign(static_cast<size_t>(rank), 0);
-  return rank == 0 || H5Sget_simple_extent_dims(space, dims.data(), nullptr) >= 0;
+  return ovpSimpleExtent(space, rank, dims);
 }
 
 // Class, rank and count checks shared by the numeric attribute readers.
@@ -78,6 +73,14 @@ int write_new(hid_t handle, std::string_view name, const DSET_CREATE_PROPS& p, h
 }
 
 }  // namespace
+
+bool ovpSimpleExtent(hid_t space, int& rank, std::vector<hsize_t>& dims) {
+  if (space < 0 || H5Sis_simple(space) <= 0) return false;
+  rank = H5Sget_simple_extent_ndims(space);
+  if (rank < 0) return false;
+  dims.assign(static_cast<size_t>(rank), 0);
+  return rank == 0 || H5Sget_simple_extent_dims(space, dims.data(), nullptr) >= 0;
+}
 
 hid_t ovpProbeDataset(hid_t loc, std::string_view name) {
   ErrorReportOff off;

@@ -151,6 +151,8 @@ int ovpWriteStringDsetArray(hid_t handle, std::string_view name, const std::vect
                             int string_length);
 
 // ---- Dataspaces ------------------------------------------------------------------------------
+// Rank and current dimensions of a simple dataspace; false when not simple or unreadable.
+bool ovpSimpleExtent(hid_t space, int& rank, std::vector<hsize_t>& dims);
 // The rank (dims filled when above 0), or HDF5's negative status.
 int ovpGetSimpleDataspaceInfo(hid_t space, int& rank, std::vector<hsize_t>& dims,
                               std::vector<hsize_t>& maxdims);
@@ -216,9 +218,103 @@ int ovpScatterDoubles(const double* source, double* destination, int blocks, int
 int ovpScatterFloats(const float* source, float* destination, int blocks, int gap, int block_length,
                      int start);
 
+// ---- Block transfers shared by the dataset and time-step routines ---------------------------
+// Class codes as HDF5's: 0 integer, 1 float; kOvAnyClass skips the test.
+inline constexpr int kOvAnyClass = -1;
+
+// Reads the union of k blocks (starts and counts rank values per block, block after block) into
+// one contiguous buffer in the dataset's row-major order. Missing dataset, wrong class, rank or
+// a dataspace that is not simple: -4304; a selection outside the extent: -4301; other failures
+// return HDF5's status. When failed_step is given it receives the step that failed.
+int ovpReadBlocks(hid_t handle, std::string_view name, int rank, int type_class, hid_t memtype, int k,
+                  const hsize_t* starts, const hsize_t* counts, void* values,
+                  std::string* failed_step = nullptr);
+
+// Writes one block, growing the first grow_axes axes to start + count where the block reaches
+// beyond them (never past the maximum). With check_class the memory type's class must equal the
+// dataset's. With cut the current extent is the one cut to "NumTimes" - 1. Failures give -4304;
+// success returns the write status.
+int ovpWriteBlock(hid_t handle, std::string_view name, int rank, int grow_axes, bool check_class,
+                  hid_t memtype, const hsize_t* start, const hsize_t* count, const void* values,
+                  bool cut = false);
+
+// Grows axis grow_axis by counts[grow_axis] and writes the block behind the old extent (or only
+// grows it when values is null). The other axes must equal counts. With cut the old extent of
+// axis 0 is the one cut to "NumTimes" - 1 and the dataset never shrinks. Suppressible appends
+// write nothing and return 0 while writes are suppressed.
+int ovpAppendBlock(hid_t handle, std::string_view name, int rank, int grow_axis, const hsize_t* counts,
+                   int type_class, hid_t memtype, const void* values, bool suppressible, bool cut);
+
 // ---- Whole reads -----------------------------------------------------------------------------
-// Class codes as HDF5's: 0 integer, 1 float.
 int ovpReadDset1D(hid_t handle, std::string_view name, int n, int type_class, hid_t memtype,
                   void* values);
+int ovpReadDset1DDouble(hid_t handle, std::string_view name, int n, double* values);
+int ovpReadDset1DFloat(hid_t handle, std::string_view name, int n, float* values);
+int ovpReadDsetIntDims(hid_t handle, std::string_view name, int rank, const hsize_t* dims, int* values);
+// "Indices" beside the dataset holds a 0-based output position (or -1) per value.
+int ovpReadDsetDoubleByIndices(hid_t handle, std::string_view name, int rank, const hsize_t* dims,
+                               double* values);
 
+// ---- Portion reads (one block) ---------------------------------------------------------------
+int ovpReadDset1DIntPortion(hid_t handle, std::string_view name, hsize_t start, hsize_t count, int* values);
+int ovpReadDset1DDoublePortion(hid_t handle, std::string_view name, hsize_t start, hsize_t count,
+                               double* values);
+int ovpReadDset2DFloatPortion(hid_t handle, std::string_view name, hsize_t row0, hsize_t rows,
+                              hsize_t col0, hsize_t cols, float* values);
+int ovpReadDset2DIntPortion(hid_t handle, std::string_view name, hsize_t row0, hsize_t rows,
+                            hsize_t col0, hsize_t cols, int* values);
+int ovpReadDset2DDoublePortion(hid_t handle, std::string_view name, hsize_t row0, hsize_t rows,
+                               hsize_t col0, hsize_t cols, double* values);
+int ovpReadDset2DUCharPortion(hid_t handle, std::string_view name, hsize_t row0, hsize_t rows,
+                              hsize_t col0, hsize_t cols, unsigned char* values);
+int ovpReadDset3DDoublePortion(hid_t handle, std::string_view name, hsize_t s0, hsize_t c0, hsize_t s1,
+                               hsize_t c1, hsize_t s2, hsize_t c2, double* values);
+int ovpReadDset3DFloatPortion(hid_t handle, std::string_view name, hsize_t s0, hsize_t c0, hsize_t s1,
+                              hsize_t c1, hsize_t s2, hsize_t c2, float* values);
+
+// ---- Portion reads of several blocks (union, in dataset order) -------------------------------
+int ovpReadDset2DFloatPortions(hid_t handle, std::string_view name, int k, const hsize_t* row0,
+                               const hsize_t* rows, const hsize_t* col0, const hsize_t* cols,
+                               float* values);
+int ovpReadDset3DDoublePortions(hid_t handle, std::string_view name, int k, const hsize_t* s0,
+                                const hsize_t* c0, const hsize_t* s1, const hsize_t* c1,
+                                const hsize_t* s2, const hsize_t* c2, double* values);
+
+// ---- Portion writes (the dataset grows where the block reaches beyond it) --------------------
+int ovpWriteDset1DPortion(hid_t handle, std::string_view name, hsize_t start, hsize_t count,
+                          hid_t memtype, const void* values);
+int ovpWriteDset1DDoublePortion(hid_t handle, std::string_view name, hsize_t start, hsize_t count,
+                                const double* values);
+int ovpWriteDset1DFloatPortion(hid_t handle, std::string_view name, hsize_t start, hsize_t count,
+                               const float* values);
+int ovpWriteDset2DPortion(hid_t handle, std::string_view name, hid_t memtype, hsize_t row0, hsize_t rows,
+                          hsize_t col0, hsize_t cols, const void* values);
+int ovpWriteDset2DFloatPortion(hid_t handle, std::string_view name, hsize_t row0, hsize_t rows,
+                               hsize_t col0, hsize_t cols, const float* values);
+// Axes 0 and 1 grow; a block beyond axis 2 fails.
+int ovpWriteDset3DPortion(hid_t handle, std::string_view name, hid_t memtype, hsize_t s0, hsize_t c0,
+                          hsize_t s1, hsize_t c1, hsize_t s2, hsize_t c2, const void* values);
+
+// ---- Appends ---------------------------------------------------------------------------------
+int ovpAppendDset1DDouble(hid_t handle, std::string_view name, hsize_t n, const double* values);
+int ovpAppendDset1DFloat(hid_t handle, std::string_view name, hsize_t n, const float* values);
+int ovpAppendDset1DInt(hid_t handle, std::string_view name, hsize_t n, const int* values);
+int ovpAppendDset2DFloatRows(hid_t handle, std::string_view name, hsize_t rows, hsize_t cols,
+                             const float* values);
+int ovpAppendDset2DDoubleRows(hid_t handle, std::string_view name, hsize_t rows, hsize_t cols,
+                              const double* values);
+int ovpAppendDset2DDoubleColumns(hid_t handle, std::string_view name, hsize_t cols, hsize_t rows,
+                                 const double* values);
+int ovpAppendDset2DUCharRows(hid_t handle, std::string_view name, hsize_t rows, hsize_t cols,
+                             const unsigned char* values);
+int ovpAppendDset3DDoubleRows(hid_t handle, std::string_view name, hsize_t n0, hsize_t n1, hsize_t n2,
+                              const double* values);
+int ovpAppendDset3DFloatRows(hid_t handle, std::string_view name, hsize_t n0, hsize_t n1, hsize_t n2,
+                             const float* values);
+
+}  // namespace tav
+
+namespace tav {
+// The column of row r of "Indices" that holds point p (from 1); -4301 when no column does.
+int ovFindIndexColumn(hid_t group, hsize_t row, int point, hsize_t& column);
 }  // namespace tav
