@@ -540,8 +540,11 @@ int ovGetSpatialXml(hid_t group, std::string& text);
 // Tracks of moving points: "Times" (T steps) and "Locations" (T x N x D: step, path, coordinate),
 // with "GeompathMins"/"GeompathMaxs" per coordinate over all steps. Paths and steps count from 1.
 // Refusals add a message to the error list (ovGetErrorMessages) and return -1.
-hid_t ovCreateGeometricPathGroup(hid_t parent, std::string_view path, std::string_view guid,
-                                 int compression, hid_t& group, double null_value);
+// Makes the group with its "Guid", compression (-1 none) and null value; returns the status of
+// the last write. The group is handed out open, also when a write after its creation failed
+// (creating an existing group fails at the "Guid").
+int ovCreateGeometricPathGroup(hid_t parent, std::string_view path, std::string_view guid,
+                               int compression, hid_t& group, double null_value);
 // One step of N paths of D coordinates each (path by path). N may grow from step to step (new
 // paths read as the null value at earlier steps) but not shrink; D must stay the same. A refused
 // step stores nothing.

@@ -100,8 +100,8 @@ int read_location_blocks(hid_t group, int m, const int* paths, int first_step, i
 
 }  // namespace
 
-hid_t ovCreateGeometricPathGroup(hid_t parent, std::string_view path, std::string_view guid,
-                                 int compression, hid_t& group, double null_value) {
+int ovCreateGeometricPathGroup(hid_t parent, std::string_view path, std::string_view guid,
+                               int compression, hid_t& group, double null_value) {
   group = ovpCreateGroup(parent, path, kOvKindGeometricPaths);
   if (group < 0) return refuse("Failure creating Geometric Path Group", h5status(group));
   int r = ovpWriteStringDset(group, "Guid", guid);
@@ -183,29 +183,22 @@ int ovGetPathNullValue(hid_t group, double& null_value) {
   return ovpReadDoubleAttribute(group, "GeompathNullvalue", 1, &null_value);
 }
 
-int ovGetNumberOfPaths(hid_t group, int& n) {
+namespace {
+// One dimension (axis) of "Locations" (rank 3) or "Times" (rank 1).
+int path_dimension(hid_t group, const char* name, int rank, int axis, int& value) {
   std::vector<hsize_t> dims;
-  int r = path_extent(group, "Locations", 3, dims);
+  int r = path_extent(group, name, rank, dims);
   if (r < 0) return r;
-  n = static_cast<int>(dims[1]);
+  value = static_cast<int>(dims[axis]);
   return 1;
 }
+}  // namespace
 
+int ovGetNumberOfPaths(hid_t group, int& n) { return path_dimension(group, "Locations", 3, 1, n); }
 int ovGetPathDimensionality(hid_t group, int& dimension) {
-  std::vector<hsize_t> dims;
-  int r = path_extent(group, "Locations", 3, dims);
-  if (r < 0) return r;
-  dimension = static_cast<int>(dims[2]);
-  return 1;
+  return path_dimension(group, "Locations", 3, 2, dimension);
 }
-
-int ovGetNumberOfPathTimes(hid_t group, int& t) {
-  std::vector<hsize_t> dims;
-  int r = path_extent(group, "Times", 1, dims);
-  if (r < 0) return r;
-  t = static_cast<int>(dims[0]);
-  return 1;
-}
+int ovGetNumberOfPathTimes(hid_t group, int& t) { return path_dimension(group, "Times", 1, 0, t); }
 
 int ovGetPathTimesArray(hid_t group, int t, double* times) {
   return ovpReadDset1DDouble(group, "Times", t, times);

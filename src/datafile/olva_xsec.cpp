@@ -63,7 +63,7 @@ int read_list(hid_t xsecs, const XsecPlace& at, int index, int& count, std::vect
   if (ovGetPropertyCount(holder, at.dataset, n) < 0) return r;
   count = n;
   std::vector<T> read(static_cast<size_t>(n));
-  if (n > 0 && read_values(holder, at.dataset, n, read.data()) >= 0) values = std::move(read);
+  if (n == 0 || read_values(holder, at.dataset, n, read.data()) >= 0) values = std::move(read);
   return r;
 }
 
@@ -89,7 +89,8 @@ int read_texts(hid_t xsecs, const XsecPlace& at, int index, int& count, int& str
   count = n;
   string_size = size;
   std::vector<std::string> read;
-  if (texts && n > 0 && ovReadStringProperty(holder, at.dataset, n, size, read) >= 0) *texts = std::move(read);
+  if (texts && (n == 0 || ovReadStringProperty(holder, at.dataset, n, size, read) >= 0))
+    *texts = std::move(read);
   return r;
 }
 

@@ -169,33 +169,42 @@ TEST_F(OlvaTest, GridExtrusionValuesMatchTheExtrusionType) {
   ovCloseFile(f);
 }
 
-TEST_F(OlvaTest, GridPropertyGroupsAreMadeOnFirstUse) {
+// The property groups of meshes and grids: made on first use, found again by both forms.
+TEST_F(OlvaTest, GeometryPropertyGroupsAreMadeOnFirstUse) {
   hid_t f = new_file();
-  hid_t g;
-  ovCreateGridGroup(f, "Grid", g);
+  hid_t grid, mesh;
+  ovCreateGridGroup(f, "Grid", grid);
+  ovCreateMeshGroup(f, "Mesh", mesh);
   using Open = hid_t (*)(hid_t, hid_t&);
   struct Case {
-    Open open, get;
+    hid_t geometry;
+    Open first, second;
     const char* path;
-  } cases[] = {{ovOpenGridPropertyGroup, ovGetGridPropertyGroup, "Grid/PROPERTIES"},
-               {ovOpenGridCellPropertyGroup, ovGetGridCellPropertyGroup, "Grid/GridCellProps"},
-               {ovOpenGridNodePropertyGroup, ovGetGridNodePropertyGroup, "Grid/GridNodeProps"}};
+  } cases[] = {{grid, ovOpenGridPropertyGroup, ovGetGridPropertyGroup, "Grid/PROPERTIES"},
+               {grid, ovGetGridCellPropertyGroup, ovOpenGridCellPropertyGroup, "Grid/GridCellProps"},
+               {grid, ovOpenGridNodePropertyGroup, ovGetGridNodePropertyGroup, "Grid/GridNodeProps"},
+               {mesh, ovGetMeshPropertyGroup, ovOpenMeshPropertyGroup, "Mesh/PROPERTIES"},
+               {mesh, ovOpenMeshNodePropertyGroup, ovGetMeshNodePropertyGroup, "Mesh/Nodes/PROPERTIES"},
+               {mesh, ovGetMeshElemPropertyGroup, ovOpenMeshElemPropertyGroup, "Mesh/Elements/PROPERTIES"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     hid_t p = -1;
-    ASSERT_GT(c.open(g, p), 0);
+    ASSERT_EQ(c.first(c.geometry, p), p);
+    ASSERT_GT(p, 0);
     EXPECT_TRUE(ovpIsGroupType(p, kOvKindProperties));
     float one = 1.0f;
     ovWriteFloatProperty(p, "v", 1, &one, -1);
     ovCloseGroup(p);
-    ASSERT_GT(c.get(g, p), 0);  // opens the same group
+    ASSERT_GT(c.second(c.geometry, p), 0);  // opens the same group
     EXPECT_TRUE(ovpDatasetExists(p, "v"));
     std::string where;
     ovpGetObjectPath(p, where);
     EXPECT_EQ(where, c.path);
     ovCloseGroup(p);
   }
-  ovCloseGroup(g);
+  EXPECT_EQ(olva_test::error_count(), 0);  // the first open is a quiet probe
+  ovCloseGroup(grid);
+  ovCloseGroup(mesh);
   ovCloseFile(f);
 }
 

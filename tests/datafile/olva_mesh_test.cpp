@@ -1,5 +1,5 @@
 // Mesh groups: counts guard the arrays, single and per-element types, node locations by column,
-// the storage rule, the kind check of the readers and the property groups.
+// the storage rule and the kind check of the readers.
 #include "olva_test_util.h"
 
 namespace tav {
@@ -186,38 +186,6 @@ TEST_F(OlvaTest, MeshReadersRefuseOtherKindsOfGroup) {
   EXPECT_EQ(ovReadMeshNodeLocsY(g, 1, d), kOvNotMesh);
   EXPECT_EQ(ovReadMeshNodeLocsZ(g, 1, d), kOvNotMesh);
   ovCloseGroup(g);
-  ovCloseFile(f);
-}
-
-TEST_F(OlvaTest, MeshPropertyGroupsAreMadeOnFirstUse) {
-  hid_t f = new_file();
-  hid_t m;
-  ovCreateMeshGroup(f, "Mesh", m);
-  using Open = hid_t (*)(hid_t, hid_t&);
-  struct Case {
-    Open open, get;
-    const char* path;
-  } cases[] = {{ovOpenMeshPropertyGroup, ovGetMeshPropertyGroup, "Mesh/PROPERTIES"},
-               {ovOpenMeshNodePropertyGroup, ovGetMeshNodePropertyGroup, "Mesh/Nodes/PROPERTIES"},
-               {ovOpenMeshElemPropertyGroup, ovGetMeshElemPropertyGroup, "Mesh/Elements/PROPERTIES"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    hid_t p = -1;
-    ASSERT_EQ(c.get(m, p), p);  // the Get form makes it too
-    ASSERT_GT(p, 0);
-    EXPECT_TRUE(ovpIsGroupType(p, kOvKindProperties));
-    std::string where;
-    ovpGetObjectPath(p, where);
-    EXPECT_EQ(where, c.path);
-    ovCloseGroup(p);
-    hid_t q = -1;
-    ASSERT_GT(c.open(m, q), 0);
-    ovpGetObjectPath(q, where);
-    EXPECT_EQ(where, c.path);
-    ovCloseGroup(q);
-  }
-  EXPECT_EQ(olva_test::error_count(), 0);
-  ovCloseGroup(m);
   ovCloseFile(f);
 }
 
