@@ -120,6 +120,19 @@ void CARD_DATASET(int unit, std::string_view deffile, std::string_view dir, std:
   }
 }
 
+namespace {
+// Three integers in fixed columns of the 37 characters that begin w1 columns before the line's
+// first sep: widths w1, 2 and 2, one separator column between them. False when the slice would
+// begin before the line or a field holds anything but digits, a sign and blanks.
+bool read_columns(const std::string& line, char sep, size_t w1, int& a, int& b, int& c) {
+  const size_t p = line.find(sep);
+  if (p == std::string::npos || p < w1) return false;
+  const std::string f = first_chars(std::string_view(line).substr(p - w1), kKeyLen);
+  return read_fixed_int(f.substr(0, w1), a) && read_fixed_int(f.substr(w1 + 1, 2), b) &&
+         read_fixed_int(f.substr(w1 + 4, 2), c);
+}
+}  // namespace
+
 void CARD_DATETIME(int unit, int& year, int& month, int& day, int& hour, int& minute, int& second) {
   const std::string line = reread_line(fortran_unit(unit));
   const auto fail = [](const char* what) {
@@ -127,23 +140,9 @@ void CARD_DATETIME(int unit, int& year, int& month, int& day, int& hour, int& mi
     con("");
     stop_run("", false);
   };
-  // Date: year in 4 columns, month and day in 2, one separator column between them, the year
-  // ending just before the first "-".
-  const size_t p = line.find('-');
-  if (p == std::string::npos || p < 4) fail("ERROR: Could not read date");
-  const std::string date = first_chars(std::string_view(line).substr(p - 4), kKeyLen);
-  int y = 0, mo = 0, dd = 0;
-  if (!read_fixed_int(date.substr(0, 4), y) || !read_fixed_int(date.substr(5, 2), mo) ||
-      !read_fixed_int(date.substr(8, 2), dd))
-    fail("ERROR: Could not read date");
-  // Time: hour, minute and second in 2 columns each, the hour ending just before the first ":".
-  const size_t q = line.find(':');
-  if (q == std::string::npos || q < 2) fail("ERROR: Could not read time");
-  const std::string time = first_chars(std::string_view(line).substr(q - 2), kKeyLen);
-  int h = 0, mi = 0, s = 0;
-  if (!read_fixed_int(time.substr(0, 2), h) || !read_fixed_int(time.substr(3, 2), mi) ||
-      !read_fixed_int(time.substr(6, 2), s))
-    fail("ERROR: Could not read time");
+  int y = 0, mo = 0, dd = 0, h = 0, mi = 0, s = 0;
+  if (!read_columns(line, '-', 4, y, mo, dd)) fail("ERROR: Could not read date");
+  if (!read_columns(line, ':', 2, h, mi, s)) fail("ERROR: Could not read time");
   year = y;
   month = mo;
   day = dd;

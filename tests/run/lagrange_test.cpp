@@ -34,39 +34,35 @@ TEST(Lagrange, QuadraticDataIsReproducedExactly) {
 }
 
 TEST(Lagrange, WindowsAndEnds) {
-  CapturedConsole con;
-  float w[3];
-  int d = -1, s = 1;
-  // One sample: order 0 and the weight 1 at any time.
   const float one = 4.0f;
-  for (float t : {-1.0f, 4.0f, 9.0f}) {
-    plagr_fit(1, &one, t, 3, w, 2, d, s);
-    EXPECT_EQ(d, 0);
-    EXPECT_EQ(s, 1);
-    EXPECT_EQ(w[0], 1.0f);
+  struct Case {
+    const char* what;
+    int n;
+    const float* x;
+    float t;
+    int p, s_in;
+    int d, s;
+    std::vector<float> w;
+  } cases[] = {
+      {"one sample, before", 1, &one, -1.0f, 2, 1, 0, 1, {1, 0, 0}},
+      {"one sample, at it", 1, &one, 4.0f, 2, 1, 0, 1, {1, 0, 0}},
+      {"one sample, after", 1, &one, 9.0f, 2, 1, 0, 1, {1, 0, 0}},
+      {"before the series", 6, kSix.data(), -0.5f, 1, 3, 1, 1, {1, 0, 0}},
+      {"after the series", 6, kSix.data(), 7.0f, 1, 1, 1, 5, {0, 1, 0}},
+      {"the last time is inside", 6, kSix.data(), 5.0f, 1, 1, 1, 5, {0, 1, 0}},
+      {"a sample time takes the whole weight", 6, kSix.data(), 3.0f, 2, 1, 2, 2, {0, 0, 1}},
+      {"window ends at the first sample at or after t", 6, kSix.data(), 2.5f, 1, 1, 1, 3, {0.5f, 0.5f, 0}},
+      {"order limited by the weights", 6, kSix.data(), 2.5f, 5, 1, 2, 2, {-0.125f, 0.75f, 0.375f}},
+  };
+  CapturedConsole con;
+  for (const auto& c : cases) {
+    float w[3] = {9, 9, 9};
+    int d = -1, s = c.s_in;
+    EXPECT_EQ(plagr_fit(c.n, c.x, c.t, 3, w, c.p, d, s), c.d) << c.what;
+    EXPECT_EQ(d, c.d) << c.what;
+    EXPECT_EQ(s, c.s) << c.what;
+    EXPECT_EQ((std::vector<float>{w[0], w[1], w[2]}), c.w) << c.what;
   }
-  // Before and after the series.
-  plagr_fit(6, kSix.data(), -0.5f, 3, w, 1, d, s);
-  EXPECT_EQ(s, 1);
-  EXPECT_EQ((std::vector<float>{w[0], w[1], w[2]}), (std::vector<float>{1, 0, 0}));
-  plagr_fit(6, kSix.data(), 7.0f, 3, w, 1, d, s);
-  EXPECT_EQ(s, 5);
-  EXPECT_EQ((std::vector<float>{w[0], w[1], w[2]}), (std::vector<float>{0, 1, 0}));
-  // The last time belongs to the series.
-  s = 1;
-  plagr_fit(6, kSix.data(), 5.0f, 3, w, 1, d, s);
-  EXPECT_EQ(s, 5);
-  EXPECT_EQ(w[1], 1.0f);
-  // A sample time with p = 2 gives that sample the whole weight.
-  s = 1;
-  plagr_fit(6, kSix.data(), 3.0f, 3, w, 2, d, s);
-  EXPECT_EQ(s, 2);
-  EXPECT_EQ((std::vector<float>{w[0], w[1], w[2]}), (std::vector<float>{0, 0, 1}));
-  // Forward search: the window ends at the first sample at or after t.
-  s = 1;
-  plagr_fit(6, kSix.data(), 2.5f, 3, w, 1, d, s);
-  EXPECT_EQ(s, 3);
-  EXPECT_EQ((std::vector<float>{w[0], w[1], w[2]}), (std::vector<float>{0.5f, 0.5f, 0.0f}));
   EXPECT_TRUE(con.lines().empty());
 }
 
