@@ -12,7 +12,11 @@ out="$root/build/examples/$name"
 rm -rf "$out"; mkdir -p "$out"
 cp -r "examples/$name/." "$out/"
 cd "$out"
-input=$(ls *.tavcards *.sim 2>/dev/null | head -n 1)
+input=$( (ls *.tavcards *.sim 2>/dev/null || true) | head -n 1)
+if [ -z "$input" ]; then
+  echo "examples/$name holds no .tavcards or .sim file" >&2
+  exit 1
+fi
 "$root/build/tav2d" "$input" </dev/null
 echo
 echo "Example '$name' finished. Results and the diagnostic log are in:"

@@ -125,6 +125,51 @@ class Array2 {
   int lo1_ = 1, lo2_ = 1;
 };
 
+// Column-major 3-D array: a(i,j,k) with i fastest, all 1-based (per cell, class and layer).
+template <typename T>
+class Array3 {
+ public:
+  Array3() = default;
+  Array3(int n1, int n2, int n3) { resize(n1, n2, n3); }
+
+  void resize(int n1, int n2, int n3) {
+    n1_ = n1 > 0 ? n1 : 0;
+    n2_ = n2 > 0 ? n2 : 0;
+    n3_ = n3 > 0 ? n3 : 0;
+    v_.assign(static_cast<size_t>(n1_) * static_cast<size_t>(n2_) * static_cast<size_t>(n3_), T{});
+  }
+  void clear() {
+    v_.clear();
+    n1_ = n2_ = n3_ = 0;
+  }
+  void fill(const T& x) { std::fill(v_.begin(), v_.end(), x); }
+
+  T& operator()(int i, int j, int k) { return v_[offset(i, j, k)]; }
+  const T& operator()(int i, int j, int k) const { return v_[offset(i, j, k)]; }
+
+  int size() const { return n1_ * n2_ * n3_; }
+  int size1() const { return n1_; }
+  int size2() const { return n2_; }
+  int size3() const { return n3_; }
+  bool empty() const { return v_.empty(); }
+  T* data() { return v_.data(); }
+  const T* data() const { return v_.data(); }
+  bool operator==(const Array3&) const = default;
+
+ private:
+  size_t offset(int i, int j, int k) const {
+#ifdef TAV_CHECK_BOUNDS
+    if (i < 1 || i > n1_) array_bounds_fail("Array3 index 1", i, 1, n1_);
+    if (j < 1 || j > n2_) array_bounds_fail("Array3 index 2", j, 1, n2_);
+    if (k < 1 || k > n3_) array_bounds_fail("Array3 index 3", k, 1, n3_);
+#endif
+    return static_cast<size_t>(i - 1) +
+           static_cast<size_t>(n1_) * (static_cast<size_t>(j - 1) + static_cast<size_t>(n2_) * static_cast<size_t>(k - 1));
+  }
+  std::vector<T> v_;
+  int n1_ = 0, n2_ = 0, n3_ = 0;
+};
+
 // Per-face array of ncellsD cells by nmaxfaces slots, indexed (cell, slot) as the model writes
 // it (cell2cell(i,k)), stored with the slot fastest: hot loops run "for each cell, each face".
 template <typename T>

@@ -76,7 +76,7 @@ std::string fmt_I(long long n, int w, int m) {
 std::string fmt_F(double x, int w, int d) {
   if (!std::isfinite(x)) return non_finite(x, w);
   char buf[512];
-  std::snprintf(buf, sizeof buf, "%.*f", d, std::fabs(x));
+  std::snprintf(buf, sizeof buf, "%#.*f", d, std::fabs(x));  // F w.0 keeps its point
   std::string s = buf;
   const bool neg = std::signbit(x);
   if (neg) s = "-" + s;
@@ -123,15 +123,17 @@ std::string fmt_A(std::string_view s, int w) {
 }
 
 namespace {
-// G editing with `sig` significant digits in a field of w, exponent of 2 digits (list output).
-std::string list_g(double x, int w, int sig) {
+// G editing with `sig` significant digits in a field of w (list output). Single reals take a
+// two-digit exponent (E+dd, 4 columns); doubles a three-digit one (E+ddd, 5 columns).
+std::string list_g(double x, int w, int sig, int expdigits) {
+  const int slot = expdigits + 2;
   if (!std::isfinite(x)) return non_finite(x, w);
   const double ax = std::fabs(x);
   std::string digits;
   int ex = 0;
   decimal_digits(ax, sig, digits, ex);
   if (ax == 0.0) ex = 1;
-  if (ax != 0.0 && (ex < 0 || ex > sig)) return fmt_ES(x, w, sig - 1);
+  if (ax != 0.0 && (ex < 0 || ex > sig)) return fmt_ES(x, w, sig - 1, expdigits == 2 ? 0 : expdigits);
   // F form with sig significant digits, then 4 blanks where the exponent would stand.
   const int dec = sig - ex;
   std::string s;
@@ -142,13 +144,13 @@ std::string list_g(double x, int w, int sig) {
   }
   if (ex <= 0) s = "0" + s;
   if (std::signbit(x)) s = "-" + s;
-  return right(s, w - 4) + "    ";
+  return right(s, w - slot) + std::string(static_cast<size_t>(slot), ' ');
 }
 }  // namespace
 
 std::string list_item(int n) { return " " + fmt_I(n, 11); }
 std::string list_item(long long n) { return " " + fmt_I(n, 20); }
-std::string list_item(float x) { return " " + list_g(static_cast<double>(x), 16, 9); }
-std::string list_item(double x) { return " " + list_g(x, 25, 17); }
+std::string list_item(float x) { return " " + list_g(static_cast<double>(x), 16, 9, 2); }
+std::string list_item(double x) { return " " + list_g(x, 25, 17, 3); }
 
 }  // namespace tav

@@ -25,6 +25,14 @@ TEST(Array, FortranIndexingAndLayout) {
   f(1, 4) = 6;
   EXPECT_EQ(f.data()[4], 5);
   EXPECT_EQ(f.data()[3], 6);
+
+  Array3<int> c(2, 3, 2);  // column-major, first index fastest
+  c(2, 1, 1) = 1;
+  c(1, 2, 1) = 2;
+  c(1, 1, 2) = 3;
+  EXPECT_EQ(c.data()[1], 1);
+  EXPECT_EQ(c.data()[2], 2);
+  EXPECT_EQ(c.data()[6], 3);
 }
 
 #ifdef TAV_CHECK_BOUNDS
@@ -35,6 +43,9 @@ TEST(Array, OutOfBoundsStopsTheRun) {
   FaceArray<int> f(2, 4);
   EXPECT_THROW(f(3, 1), RunStop);
   EXPECT_THROW(f(1, 5), RunStop);
+  Array3<int> c(2, 2, 2);
+  EXPECT_THROW(c(1, 1, 3), RunStop);
+  EXPECT_THROW(c(0, 1, 1), RunStop);
 }
 #endif
 

@@ -1,0 +1,10 @@
+#include "boundary/boundary.h"
+
+namespace tav {
+
+void BOUND_DEFAULT() {}
+void BOUND_CARDS(const std::string& keyword, bool& found) { found = false; }
+void BOUND_INIT() {}
+void BOUND_SUMMARY() {}
+
+}  // namespace tav

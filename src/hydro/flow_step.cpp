@@ -1,0 +1,14 @@
+// The flow step and the derived flow fields. Until the implicit solver is built, a step changes
+// nothing and reports convergence, so that the time loop runs from start to end.
+#include "hydro/hydro.h"
+#include "run/run_control.h"
+
+namespace tav {
+
+void FLOW_IMP() { run_control.solstatus = STATUS_CONVERGED; }
+void FLOW_WETDRY() {}
+void FLOW_GRAD_INTERP() {}
+void FLOW_EDDYVIS() {}
+void FLOW_CONVFLUX() {}
+
+}  // namespace tav

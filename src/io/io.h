@@ -1,0 +1,75 @@
+// Datasets, output and hot start. For now: the settings that the flow set-up and the time loop
+// read, with their defaults; card handlers that take no card; empty set-up, output and summaries.
+#pragma once
+
+#include <string>
+
+#include "core/array.h"
+
+namespace tav {
+
+struct HOTSTART_SETTINGS {
+  bool cold_start = true;
+  float ic_time = -999.0f;  // h
+  std::string ic_file = "Initial_Cond_File.h5";
+  std::string ic_group = "Datasets/";
+  bool sed_equilibrium = false;
+  bool hs_out_on = false;
+  bool hs_recurring_on = false;
+  float hs_interval = 0.0f;  // h
+  bool hs_single_on = false;
+  float hs_time = 0.0f;             // h
+  float last_output_time = -1.0f;   // h; output and statistics only after it
+  std::string hs_file = "Hot_Start.h5";
+  std::string hs_group = "Datasets/";
+  float hs_start_time = 0.0f;  // h
+};
+
+struct OUTPUT_SETTINGS {
+  bool superfiles = false;   // GLOBAL_SUPER_FILES
+  bool cellareaout = false;  // CELL_AREA_OUTPUT
+  std::string simlabel;      // SIMULATION_LABEL
+  std::string globalfile;    // global solution file
+  bool obscellson = false;
+  bool savepointson = false;
+  bool nodetocellout = false, celltonodeout = false, celltocellout = false, geometryout = false;
+};
+
+struct STAT_SETTINGS {
+  bool flowstat = false, sedstat = false, salstat = false;
+};
+
+extern HOTSTART_SETTINGS hotstart;
+extern OUTPUT_SETTINGS output;
+extern STAT_SETTINGS stat;
+
+void HOTSTART_DEFAULT();
+void HOTSTART_CARDS(const std::string& keyword, bool& found);
+void HOTSTART_SUMMARY();
+void READ_HOTSTART();
+void HOTSTART_REINIT();
+void WRITE_HOTSTART();
+
+void OUTPUT_DEFAULT();
+void OUTPUT_CARDS(const std::string& keyword, bool& found);
+void OUTPUT_INIT();
+void OUTPUT_SUMMARY();
+void OBSCELL_INIT();
+void SAVEPOINT_INIT();
+void WRITE_OUTPUT();
+void WRITE_SUPER_FILE(const std::string& name);
+void WRITE_SCATTER_FILE(const std::string& name, const std::string& base);
+void WRITE_ASCII_SCAL_DSET(const std::string& name, const std::string& dsetname, const std::string& title,
+                           const Array1<float>& values);
+void WRITE_SCAL_DSET(const std::string& file, const std::string& path, const std::string& dsetname,
+                     const Array1<float>& values, const std::string& units, float timehrs, int iflag);
+
+void STAT_DEFAULT();
+void STAT_CARDS(const std::string& keyword, bool& found);
+void STAT_INIT();
+void STAT_SUMMARY();
+void FLOW_STAT();
+void SED_STAT();
+void SAL_STAT();
+
+}  // namespace tav

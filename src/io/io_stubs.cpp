@@ -1,0 +1,43 @@
+#include "core/text.h"
+#include "io/io.h"
+#include "run/run_control.h"
+
+namespace tav {
+
+HOTSTART_SETTINGS hotstart;
+OUTPUT_SETTINGS output;
+STAT_SETTINGS stat;
+
+void HOTSTART_DEFAULT() {
+  hotstart = HOTSTART_SETTINGS{};
+  hotstart.hs_file = fixlen(rtrim(run_files.flowdir) + "Hot_Start.h5", 200);
+}
+void HOTSTART_CARDS(const std::string& keyword, bool& found) { found = false; }
+void HOTSTART_SUMMARY() {}
+void READ_HOTSTART() {}
+void HOTSTART_REINIT() {}
+void WRITE_HOTSTART() {}
+
+void OUTPUT_DEFAULT() { output = OUTPUT_SETTINGS{}; }
+void OUTPUT_CARDS(const std::string& keyword, bool& found) { found = false; }
+void OUTPUT_INIT() {}
+void OUTPUT_SUMMARY() {}
+void OBSCELL_INIT() {}
+void SAVEPOINT_INIT() {}
+void WRITE_OUTPUT() {}
+void WRITE_SUPER_FILE(const std::string& name) {}
+void WRITE_SCATTER_FILE(const std::string& name, const std::string& base) {}
+void WRITE_ASCII_SCAL_DSET(const std::string& name, const std::string& dsetname, const std::string& title,
+                           const Array1<float>& values) {}
+void WRITE_SCAL_DSET(const std::string& file, const std::string& path, const std::string& dsetname,
+                     const Array1<float>& values, const std::string& units, float timehrs, int iflag) {}
+
+void STAT_DEFAULT() { stat = STAT_SETTINGS{}; }
+void STAT_CARDS(const std::string& keyword, bool& found) { found = false; }
+void STAT_INIT() {}
+void STAT_SUMMARY() {}
+void FLOW_STAT() {}
+void SED_STAT() {}
+void SAL_STAT() {}
+
+}  // namespace tav

@@ -1,0 +1,41 @@
+// Additional flow processes: salinity, hydraulic structures and quasi-3D profiles. For now:
+// their switches and the salinity levels that the time loop shifts, defaults, card handlers
+// that take no card, and empty set-up, summaries and steps.
+#pragma once
+
+#include <string>
+
+#include "core/array.h"
+
+namespace tav {
+
+struct SAL_DATA {
+  bool calcsal = false;  // CALC_SALINITY
+  Array1<float> sal, sal1, sal2;
+};
+
+struct Q3D_SETTINGS {
+  bool q3don = false;
+};
+
+extern SAL_DATA saldata;
+extern Q3D_SETTINGS q3d;
+
+void STRUCT_DEFAULT();
+void STRUCT_CARDS(const std::string& keyword, bool& found);
+void STRUCT_INIT();
+void STRUCT_PRINT();
+
+void SAL_DEFAULT();
+void SAL_CARDS(const std::string& keyword, bool& found);
+void SAL_INIT();
+void SAL_PRINT();
+void SAL_IMP();
+
+void Q3D_DEFAULT();
+void Q3D_CARDS(const std::string& keyword, bool& found);
+void Q3D_ALLOC();
+void Q3D_PRINT();
+void Q3D_EVAL();
+
+}  // namespace tav

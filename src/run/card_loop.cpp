@@ -1,0 +1,161 @@
+#include "run/card_loop.h"
+
+#include <array>
+#include <string_view>
+
+#include "boundary/boundary.h"
+#include "core/console.h"
+#include "core/stop.h"
+#include "core/text.h"
+#include "grid/grid.h"
+#include "hydro/hydro.h"
+#include "io/io.h"
+#include "met/met.h"
+#include "numerics/numerics.h"
+#include "processes/processes.h"
+#include "run/paths.h"
+#include "run/run_control.h"
+#include "sediment/sediment.h"
+#include "steering/steering.h"
+
+namespace tav {
+
+KeywordRead read_keyword(TextUnit& unit, std::string& keyword) {
+  ListReader r(unit);
+  std::string item;
+  r.read(item, kKeywordLen);
+  if (r.status() != kReadOk) return KeywordRead::End;
+  if (r.slash_seen() || r.last_null()) return KeywordRead::Empty;
+  keyword = item;
+  return KeywordRead::Ok;
+}
+
+bool is_comment_keyword(const std::string& keyword) {
+  return !keyword.empty() && (keyword[0] == '!' || keyword[0] == '#');
+}
+
+bool keyword_is(const std::string& keyword, std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (same_text(keyword, w)) return true;
+  return false;
+}
+
+std::string card_line() {
+  TextUnit& u = fortran_unit(kCardUnit);
+  u.backspace();
+  std::string rec;
+  u.read_record(rec);
+  return rec;
+}
+
+namespace {
+
+[[noreturn]] void card_value_error(const std::string& keyword) {
+  both("ERROR: Could not read the value of card " + rtrim(keyword));
+  both("  in " + fortran_unit(kCardUnit).path());
+  stop_run("  Press any key to continue.");
+}
+
+template <typename T>
+void read_card_item(T& v) {
+  const std::string line = card_line();
+  ListReader r(line);
+  std::string keyword;
+  T value = v;
+  r.read(keyword, kKeywordLen).read(value);
+  if (!r.ok() || r.slash_seen() || r.last_null()) card_value_error(keyword);
+  v = value;
+}
+
+}  // namespace
+
+void card_value(float& v) { read_card_item(v); }
+void card_value(int& v) { read_card_item(v); }
+
+void card_word(std::string& word, size_t width) {
+  const std::string line = card_line();
+  ListReader r(line);
+  std::string keyword, value;
+  r.read(keyword, kKeywordLen).read(value, width);
+  if (!r.ok() || r.slash_seen() || r.last_null()) card_value_error(keyword);
+  word = value;
+}
+
+void scan_keywords(const std::string& path, const std::function<bool(const std::string&)>& visit) {
+  TextUnit& u = fortran_unit(kCardUnit);
+  u.open(path);
+  std::string keyword;
+  for (int n = 0; n < kMaxCardReads; ++n) {
+    const KeywordRead k = read_keyword(u, keyword);
+    if (k == KeywordRead::End) break;
+    // A line that begins with a comma or a slash holds no keyword. It is skipped, so that the
+    // previous card is not offered (and applied) a second time.
+    if (k == KeywordRead::Empty) continue;
+    if (!visit(keyword)) break;
+  }
+  u.close();
+}
+
+void READ_INPUT_VERSION() {
+  scan_keywords(run_files.cardfile, [](const std::string& keyword) {
+    if (!same_prefix(keyword, "TAV_VERSION", 11)) return true;
+    read_card_item(run_control.inputversion);
+    return false;
+  });
+}
+
+void STEERING_CARDS_ACK(const std::string& keyword, bool& found) {
+  static constexpr std::array<std::string_view, 35> kAck = {
+      "TAV_VERSION",
+      "TAV-WAVE_SIM_FILE", "TAV_WAVE_SIM_FILE", "TAVWAVE_SIM_FILE", "WAVE_SIM_FILE",
+      "STEERING_INTERVAL",
+      "WAVE_WATER_LEVEL", "FLOW-TO-WAVE_WATER_LEVEL",
+      "WAVE_CURRENT_VELOCITY", "FLOW-TO-WAVE_CURRENT_VELOCITY",
+      "WAVE_BED_ELEVATION", "FLOW-TO-WAVE_BED_ELEVATION", "WAVE_WATER_DEPTH",
+      "FLOW-TO-WAVE_WATER_DEPTH",
+      "FLOW_EXTRAPOLATION_DISTANCE",
+      "WAVE_EXTRAPOLATION_DISTANCE",
+      "WAVE_RSTRESS_DATASET", "WAVE_HEIGHT_DATASET", "WAVE_PERIOD_DATASET",
+      "WAVE_DIRECTION_DATASET", "WAVE_DISS_DATASET",
+      "WAVE_BREAKING_SMOOTHING_ITERATIONS", "WAVE_BREAKING_SMOOTHING_ITER",
+      "WAVE_BREAKING_SMOOTH_ITER",
+      "WAVE_DISSIPATION_SMOOTHING_ITERATIONS", "WAVE_DISSIPATION_SMOOTHING_ITER",
+      "WAVE_DISSIPATION_SMOOTH_ITER",
+      "WAVE_STRESSES_SMOOTHING_ITERATIONS", "WAVE_STRESS_SMOOTHING_ITERATIONS",
+      "WAVE_STRESSES_SMOOTHING_ITER", "WAVE_STRESSES_SMOOTH_ITER", "WAVE_STRESS_SMOOTH_ITER",
+      "WAVE_PERIOD_SMOOTHING_ITERATIONS", "WAVE_PERIOD_SMOOTHING_ITER", "WAVE_PERIOD_SMOOTH_ITER",
+  };
+  found = true;
+  for (std::string_view k : kAck)
+    if (same_text(keyword, k)) return;
+  found = false;
+}
+
+void CARD_LOOP() {
+  static constexpr std::array<CardHandler, 16> kHandlers = {
+      STEERING_CARDS_ACK, GRID_CARDS,   HYDRO_CARDS, BOUND_CARDS,  STRUCT_CARDS, FRIC_CARDS,
+      HOTSTART_CARDS,     SED_CARDS,    SAL_CARDS,   WIND_CARDS,   VEG_CARDS,    ROLLER_CARDS,
+      OUTPUT_CARDS,       Q3D_CARDS,    DER_CARDS,   STAT_CARDS,
+  };
+  std::string dir, base, ext;
+  SPLIT_PATH(run_files.cardfile, dir, base, ext, kKeywordLen);
+  con("Reading TAV-Flow Card File: " + base + "." + ext);
+
+  scan_keywords(run_files.cardfile, [](const std::string& keyword) {
+    if (same_prefix(keyword, "END_PARAMETERS", 14)) return false;
+    if (is_comment_keyword(keyword)) return true;
+    bool found = false;
+    for (CardHandler h : kHandlers) {
+      h(keyword, found);
+      if (found) break;
+    }
+    if (!found) {
+      const std::string line = " " + rtrim(keyword) + " not found";
+      con(line);
+      diag(line);
+    }
+    return true;
+  });
+}
+
+}  // namespace tav

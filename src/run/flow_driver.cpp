@@ -1,0 +1,176 @@
+// The flow time loop: each step begins with the time-step control and ends with the shift of
+// the time levels.
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/console.h"
+#include "core/fortran_format.h"
+#include "core/stop.h"
+#include "grid/grid.h"
+#include "hydro/hydro.h"
+#include "io/io.h"
+#include "processes/processes.h"
+#include "run/run_control.h"
+#include "sediment/sediment.h"
+#include "steering/steering.h"
+
+namespace tav {
+
+float ramp_factor(float timehrs, float durramp) {
+  return 0.5f - 0.5f * std::cos(3.1415927f * std::min(timehrs, durramp) / durramp);
+}
+
+namespace {
+
+// Without a positive time step the clock never advances and the loop would never end.
+void check_time_step() {
+  const FLOW_TIME& t = flow_time;
+  if (t.tend > t.timesec && t.dtbase <= 0.0f) {
+    both("ERROR: Invalid time step:");
+    both(list_item(t.dtbase));
+    both("  The card HYDRO_TIMESTEP must give a positive time step");
+    stop_run("  Press any key to continue.");
+  }
+}
+
+}  // namespace
+
+void FLOW_DRIVER() {
+  FLOW_SETUP();
+  check_time_step();
+  FLOW_TIME& t = flow_time;
+  while (t.tend > t.timesec) {
+    TIMESTEP_CONTROL();
+    if (run_control.waveon) WAVE_EVAL();
+    FLOW_IMP();
+    if (sedpar.calcsedtrans) SED_IMP();
+    if (saldata.calcsal) SAL_IMP();
+    if (hotstart.hs_out_on) WRITE_HOTSTART();
+    if (t.timehrs > hotstart.last_output_time) {
+      WRITE_OUTPUT();
+      if (stat.flowstat) FLOW_STAT();
+      if (stat.sedstat) SED_STAT();
+      if (stat.salstat) SAL_STAT();
+    }
+    UPDATE();
+  }
+  HYDRO_DEALLOC();
+}
+
+// Spin-up steps stay at the start time with a step growing linearly to dtbase. Afterwards a
+// slow step halves the next one (down to dtbase/16), and after two or more well converged steps
+// the step doubles back, but only where the time lies on the grid of the doubled step.
+void TIMESTEP_CONTROL() {
+  FLOW_TIME& t = flow_time;
+  const int n = t.nstep + 1;
+  t.nstep = n;
+  con(" ");
+  if (n <= t.nspinup) {
+    t.dt = static_cast<float>(n + 1) * t.dtbase / static_cast<float>(t.nspinup + 1);
+  } else {
+    const float presid = hydro.rmsres(1);
+    const float target = hydro.ptargres;
+    if (run_control.solstatus == STATUS_SLOW && t.dtbase / t.dt <= 8.0f) {
+      con("Time Step Reduced");
+      t.nhalf += 1;
+      t.dt = t.dtbase / std::pow(2.0f, static_cast<float>(t.nhalf));
+      t.nsteady = 0;
+    } else if (t.nsteady >= 2 && (presid < target / 100.0f || (t.nsteady >= 4 && presid < target / 10.0f)) &&
+               t.nhalf > 0) {
+      const float d = t.dtbase / std::pow(2.0f, static_cast<float>(t.nhalf - 1));
+      const float r = std::fmod(t.timesec + d, d);
+      if (r < 0.01f || std::fabs(r - d) < 0.01f) {
+        t.dt = d;
+        t.nhalf -= 1;
+        t.nsteady = 0;
+      }
+    }
+    t.nsteady += 1;
+    t.timesec = t.timesec + t.dt;
+    t.timehrs = t.timesec / 3600.0f;
+    t.ramp = ramp_factor(t.timehrs, t.durramp);
+  }
+  t.iorder = (n >= 2 && t.wtime > 1e-4f && std::fabs(t.dt - t.dtprev) < 1e-4f) ? 2 : 1;
+}
+
+namespace {
+
+// The cells [lo, hi) of this thread under a static division, the same in every loop.
+void thread_range(int n, int& lo, int& hi) {
+  const int nt = omp_get_num_threads();
+  const int id = omp_get_thread_num();
+  const int chunk = (n + nt - 1) / nt;
+  lo = std::min(n, id * chunk);
+  hi = std::min(n, lo + chunk);
+}
+
+template <typename T>
+void copy_cells(const T* from, T* to, int lo, int hi) {
+  std::copy(from + lo, from + hi, to + lo);
+}
+
+}  // namespace
+
+// Shifts the current time level into the previous ones (and those into the level before, with
+// the three-level scheme), and clears the pressure correction.
+void UPDATE() {
+  FLOW_TIME& t = flow_time;
+  t.dtprev = t.dt;
+  FLOW_STATE& f = flow;
+  SED_STATE& s = sedstate;
+  const int n = static_cast<int>(f.u.size());
+  const bool three = t.wtime > 1e-4f;
+  const bool sed = sedpar.calcsedtrans;
+  const bool btk = sed && (sedpar.itotload == 1 || sedpar.itotload == 2);
+  const bool multi = sed && sedpar.nsed > 1;
+  const bool sal = saldata.calcsal;
+  const int nslots = f.flux.nslots();
+#pragma omp parallel
+  {
+    int lo = 0, hi = 0;
+    thread_range(n, lo, hi);
+    if (three) {
+      copy_cells(f.u1.data(), f.u2.data(), lo, hi);
+      copy_cells(f.v1.data(), f.v2.data(), lo, hi);
+      copy_cells(f.p1.data(), f.p2.data(), lo, hi);
+      copy_cells(f.h1.data(), f.h2.data(), lo, hi);
+#pragma omp barrier
+    }
+    copy_cells(f.iwet.data(), f.iwet1.data(), lo, hi);
+    copy_cells(f.flux.data(), f.flux1.data(), lo * nslots, hi * nslots);
+    copy_cells(f.u.data(), f.u1.data(), lo, hi);
+    copy_cells(f.v.data(), f.v1.data(), lo, hi);
+    copy_cells(f.p.data(), f.p1.data(), lo, hi);
+    copy_cells(f.h.data(), f.h1.data(), lo, hi);
+    std::fill(f.pp.data() + lo, f.pp.data() + hi, 0.0f);
+    std::fill(f.dppx.data() + lo, f.dppx.data() + hi, 0.0f);
+    std::fill(f.dppy.data() + lo, f.dppy.data() + hi, 0.0f);
+    if (sed) {
+      copy_cells(grid.zb.data(), s.zb1.data(), lo, hi);
+      for (int k = 0; k < sedpar.nsed; ++k) {
+        const int c = k * n;  // column k of the (cell, class) arrays
+        if (three) copy_cells(s.Ctk1.data() + c, s.Ctk2.data() + c, lo, hi);
+        copy_cells(s.Ctk.data() + c, s.Ctk1.data() + c, lo, hi);
+        if (btk) {
+          if (three) copy_cells(s.btk1.data() + c, s.btk2.data() + c, lo, hi);
+          copy_cells(s.btk.data() + c, s.btk1.data() + c, lo, hi);
+        }
+        if (multi) copy_cells(s.pbk.data() + c, s.pbk1.data() + c, lo, hi);  // bed layer 1
+      }
+      if (multi)
+        for (int j = 0; j < sedpar.nlay; ++j) copy_cells(s.db.data() + j * n, s.db1.data() + j * n, lo, hi);
+    }
+    if (sal) {
+      if (three) {
+        copy_cells(saldata.sal1.data(), saldata.sal2.data(), lo, hi);
+#pragma omp barrier
+      }
+      copy_cells(saldata.sal.data(), saldata.sal1.data(), lo, hi);
+#pragma omp barrier
+    }
+  }
+}
+
+}  // namespace tav

@@ -1,0 +1,163 @@
+// The flow set-up: one fixed order for every module. Defaults before any card, cards before the
+// grid, the grid before any module is initialised, initialisation before the summaries, the
+// summaries before the initial condition, and that before the derived initial state and the
+// output due at the start time.
+#include "boundary/boundary.h"
+#include "core/console.h"
+#include "core/platform.h"
+#include "core/stop.h"
+#include "core/text.h"
+#include "grid/grid.h"
+#include "hydro/hydro.h"
+#include "io/io.h"
+#include "met/met.h"
+#include "numerics/numerics.h"
+#include "processes/processes.h"
+#include "run/card_loop.h"
+#include "run/run_control.h"
+#include "sediment/sediment.h"
+#include "solvers/solvers.h"
+#include "steering/steering.h"
+
+namespace tav {
+
+namespace {
+
+void set_defaults() {
+  con("Setting Module Defaults");
+  GRID_DEFAULT();
+  HYDRO_DEFAULT();
+  SOLVER_DEFAULT();
+  FRIC_DEFAULT();
+  BOUND_DEFAULT();
+  STRUCT_DEFAULT();
+  HOTSTART_DEFAULT();
+  SED_DEFAULT();
+  SAL_DEFAULT();
+  WIND_DEFAULT();
+  VEG_DEFAULT();
+  ROLLER_DEFAULT();
+  OUTPUT_DEFAULT();
+  STAT_DEFAULT();
+  Q3D_DEFAULT();
+  DER_DEFAULT();
+}
+
+void read_grid() {
+  con("Reading Grid");
+  // A telescoping file named after the control file wins over the grid cards.
+  if (file_exists(rtrim(grid.telfile))) {
+    grid.igridtype = 1;
+    READ_GRID_TEL();
+  } else if (grid.igridtype == 0) {
+    READ_GRID_CART();
+  } else if (grid.igridtype == 1) {
+    READ_GRID_TEL();
+  } else if (grid.igridtype == 2) {
+    READ_GRID_2DM();
+  } else {
+    con("ERROR: Unsupported Input Grid Type");
+    stop_run("", true);
+  }
+  if (grid.igridtype > 1)
+    GRID_GEOM_MESH();
+  else
+    GRID_GEOM_TEL();
+}
+
+void init_modules() {
+  con("Initializing Modules");
+  BOUND_INIT();
+  STRUCT_INIT();
+  SOLVER_INIT();
+  HYDRO_INIT();
+  INTP_INIT();
+  DER_INIT();
+  FRIC_INIT();
+  WIND_INIT();
+  if (sedpar.calcsedtrans) SED_INIT();
+  if (run_control.cardinput && saldata.calcsal) SAL_INIT();
+  if (vegetation_on()) VEG_INIT();
+  OUTPUT_INIT();
+  if (output.obscellson) OBSCELL_INIT();
+  if (output.savepointson) SAVEPOINT_INIT();
+  STAT_INIT();
+  if (q3d.q3don) Q3D_ALLOC();
+}
+
+void summaries() {
+  RUN_SUMMARY();
+  GRID_SUMMARY();
+  HYDRO_SUMMARY();
+  BOUND_SUMMARY();
+  STRUCT_PRINT();
+  FRIC_SUMMARY();
+  WIND_SUMMARY();
+  SED_SUMMARY();
+  SAL_PRINT();
+  OUTPUT_SUMMARY();
+  STAT_SUMMARY();
+  if (q3d.q3don) Q3D_PRINT();
+  ROLLER_PRINT();
+  HOTSTART_SUMMARY();
+}
+
+// Wet/dry state, water level, bed slopes and face values, and the derived flow fields.
+void initial_flow_state() {
+  FLOW_STATE& f = flow;
+  FLOW_WETDRY();
+  int ndry = 0;
+  for (int i = 1; i <= grid.ncells; ++i) ndry += 1 - f.iwet(i);
+  if (ndry == grid.ncells) {
+    hydro.ponding = true;
+    FLOW_WETDRY();
+  }
+  f.iwet1 = f.iwet;
+  for (int i = 1; i <= f.eta.size(); ++i)
+    f.eta(i) = static_cast<float>(f.iwet(i)) * f.p(i) / 9.81f - static_cast<float>(1 - f.iwet(i)) * 999.0f;
+  GRADXY(grid.zb, 0, der.nder, 0, grid.dzbx, grid.dzby);
+  INTP_CELL2FACE(grid.zb, 0, grid.zbk, grid.dzbx, grid.dzby);
+  FLOW_GRAD_INTERP();
+  FRIC_EVAL();
+  FLOW_EDDYVIS();
+  FLOW_CONVFLUX();
+  if (q3d.q3don) Q3D_EVAL();
+}
+
+}  // namespace
+
+void FLOW_SETUP() {
+  READ_INPUT_VERSION();
+  set_defaults();
+  CARD_LOOP();
+  // A cold start that writes hot-start files must not leave an older one that looks current.
+  if (hotstart.cold_start && hotstart.hs_out_on && file_exists(rtrim(hotstart.hs_file)))
+    remove_file(rtrim(hotstart.hs_file));
+  read_grid();
+  init_modules();
+  summaries();
+  if (!hotstart.cold_start) READ_HOTSTART();
+  STEERING_START();
+  START_TIMING();
+  if (!hotstart.cold_start) HOTSTART_REINIT();
+  initial_flow_state();
+
+  const std::string super_name = rtrim(run_files.flowdir) + rtrim(run_files.cardbase);
+  if (output.superfiles) {
+    WRITE_SUPER_FILE(super_name);
+    WRITE_SCATTER_FILE(super_name, run_files.cardbase);
+  }
+  if (flow_time.timehrs > hotstart.last_output_time) {
+    WRITE_OUTPUT();
+    if (output.cellareaout) {
+      if (output.superfiles) WRITE_ASCII_SCAL_DSET(super_name, "area", "area", grid.areap);
+      WRITE_SCAL_DSET(output.globalfile, rtrim(output.simlabel) + "/", "Cell_Area", grid.areap, "m^2",
+                      flow_time.timehrs, 1);
+    }
+    if (stat.flowstat) FLOW_STAT();
+    if (stat.sedstat) SED_STAT();
+    if (stat.salstat) SAL_STAT();
+  }
+}
+
+}  // namespace tav

@@ -1,0 +1,37 @@
+// Every module's state back to its initial value, so that one process can run several cases.
+// A module that keeps state adds its records here.
+#include "core/console.h"
+#include "core/text_input.h"
+#include "grid/grid.h"
+#include "hydro/hydro.h"
+#include "io/io.h"
+#include "numerics/numerics.h"
+#include "processes/processes.h"
+#include "run/model_main.h"
+#include "run/run_control.h"
+#include "sediment/sediment.h"
+#include "steering/steering.h"
+
+namespace tav {
+
+void reset_modules() {
+  close_all_units();
+  diag_reset();
+  run_control = RUN_CONTROL{};
+  run_files = RUN_FILES{};
+  flow_time = FLOW_TIME{};
+  steering = STEERING_SETTINGS{};
+  grid = GRID_DATA{};
+  hydro = HYDRO_PARAMS{};
+  flow = FLOW_STATE{};
+  der = DER_SETTINGS{};
+  hotstart = HOTSTART_SETTINGS{};
+  output = OUTPUT_SETTINGS{};
+  stat = STAT_SETTINGS{};
+  sedpar = SED_PARAMS{};
+  sedstate = SED_STATE{};
+  saldata = SAL_DATA{};
+  q3d = Q3D_SETTINGS{};
+}
+
+}  // namespace tav

@@ -1,0 +1,137 @@
+#include "core/text_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tav {
+
+TEST(ListReader, ItemsNumbersAndTexts) {
+  {
+    ListReader r("  12, 3.5  abc");
+    int i = 0;
+    float x = 0;
+    std::string s;
+    r.read(i).read(x).read(s);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(i, 12);
+    EXPECT_EQ(x, 3.5f);
+    EXPECT_EQ(s, "abc");
+  }
+  {
+    ListReader r("'two words' \"it's\" next");
+    std::string a, b, c;
+    r.read(a).read(b).read(c);
+    EXPECT_EQ(a, "two words");
+    EXPECT_EQ(b, "it's");
+    EXPECT_EQ(c, "next");
+  }
+  {
+    ListReader r("1d3 1.5E-2 -.5 2.5-1");
+    double a = 0, b = 0, c = 0, d = 0;
+    r.read(a).read(b).read(c).read(d);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(a, 1000.0);
+    EXPECT_DOUBLE_EQ(b, 0.015);
+    EXPECT_EQ(c, -0.5);
+    EXPECT_DOUBLE_EQ(d, 0.25);
+  }
+  {
+    ListReader r("3*0.5 2*");
+    float a = 0, b = 0, c = 0, d = 9, e = 9;
+    r.read(a).read(b).read(c).read(d).read(e);
+    EXPECT_EQ(a, 0.5f);
+    EXPECT_EQ(c, 0.5f);
+    EXPECT_EQ(d, 9.0f);  // null items leave their variables
+    EXPECT_EQ(e, 9.0f);
+  }
+  {
+    ListReader r("KEYWORD  grids/bay_grid.h5  /Datasets/depth");
+    std::string k, file, path;
+    r.read(k, 37).read(file).read(path);
+    EXPECT_EQ(file, "grids/bay_grid.h5");  // a slash inside an item is text
+    EXPECT_EQ(path, "");                   // a slash where an item begins ends the list
+    EXPECT_TRUE(r.slash_seen());
+  }
+  {
+    ListReader r("A_VERY_LONG_KEYWORD_THAT_GOES_ON_AND_ON_FOREVER 1");
+    std::string k;
+    r.read(k, 37);
+    EXPECT_EQ(k, "A_VERY_LONG_KEYWORD_THAT_GOES_ON_AND_");
+  }
+}
+
+TEST(ListReader, NullItemsEndAndBadValues) {
+  {
+    ListReader r("1,,3");
+    int a = 0, b = 7, c = 0;
+    r.read(a).read(b);
+    EXPECT_TRUE(r.last_null());
+    r.read(c);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 7);
+    EXPECT_EQ(c, 3);
+  }
+  {
+    ListReader r("5");
+    int a = 0, b = 4;
+    r.read(a).read(b);
+    EXPECT_EQ(r.status(), kReadEnd);  // line mode never takes the next record
+    EXPECT_EQ(b, 4);
+  }
+  {
+    ListReader r("abc");
+    int a = 3;
+    r.read(a);
+    EXPECT_EQ(r.status(), kReadBadValue);
+    EXPECT_EQ(a, 3);
+  }
+  {
+    ListReader r("'1.5' 2");
+    float a = 0;
+    r.read(a);
+    EXPECT_EQ(r.status(), kReadBadValue);  // a quoted text is not a number
+  }
+}
+
+TEST(TextUnit, FileModeSpansRecordsAndBackspaceRereads) {
+  TextUnit u;
+  u.open_text("1 2\n\n3 4\nnext line\n");
+  {
+    ListReader r(u);
+    int a = 0, b = 0, c = 0;
+    r.read(a).read(b).read(c);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(c, 3);
+  }
+  EXPECT_EQ(u.position(), 3);  // every record looked at is consumed, the rest of "3 4" too
+  std::string rec;
+  ASSERT_TRUE(u.read_record(rec));
+  EXPECT_EQ(rec, "next line");
+  u.backspace();
+  ASSERT_TRUE(u.read_record(rec));
+  EXPECT_EQ(rec, "next line");
+  EXPECT_TRUE(u.at_eof());
+  EXPECT_FALSE(u.read_record(rec));
+  {
+    ListReader r(u);
+    std::string s = "kept";
+    r.read(s);
+    EXPECT_EQ(r.status(), kReadEnd);
+    EXPECT_EQ(s, "kept");
+  }
+  u.rewind();
+  u.backspace();  // at the first record: nothing to step back
+  EXPECT_EQ(u.position(), 0);
+}
+
+TEST(TextUnit, NumberedUnitsAreShared) {
+  fortran_unit(77).open_text("CARD 1\n");
+  std::string rec;
+  fortran_unit(77).read_record(rec);
+  EXPECT_EQ(rec, "CARD 1");
+  close_all_units();
+  EXPECT_FALSE(fortran_unit(77).is_open());
+}
+
+}  // namespace tav

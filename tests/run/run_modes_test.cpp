@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/text.h"
+#include "grid/grid.h"
+#include "run/run_control.h"
+#include "run_fixture.h"
+#include "steering/steering.h"
+
+namespace tav::testing {
+
+using RunModes = RunFixture;
+
+TEST_F(RunModes, OneControlFileIsAFlowRun) {
+  const std::string cards = write("bay.tavcards", kNoStepCards);
+  EXPECT_EQ(run({cards}), 0) << out();
+  EXPECT_EQ(run_control.runmode, RUN_FLOW_ONLY);
+  EXPECT_TRUE(run_control.cardinput);
+  EXPECT_EQ(run_files.flowdir, dir());
+  EXPECT_EQ(run_files.cardfile, dir() + "bay.tavcards");
+  EXPECT_EQ(grid.gridfile, dir() + "bay_grid.h5");
+  EXPECT_EQ(grid.telfile, dir() + "bay.tel");
+  EXPECT_EQ(run_files.mpfile, dir() + "bay_mp.h5");
+  EXPECT_EQ(run_files.diagfile, dir() + "TAV_DIAG.txt");
+  EXPECT_NE(read("TAV_DIAG.txt").find("TAV2D, Version  1.00.01 RELEASE"), std::string::npos);
+  EXPECT_NE(out().find("  - Computational Speed: "), std::string::npos);
+}
+
+TEST_F(RunModes, OneSimFileRunsTheWaveModelAlone) {
+  const std::string sim = write("waves.sim", "");
+  EXPECT_EQ(run({sim}), 0) << out();
+  EXPECT_EQ(run_control.runmode, RUN_WAVE_ONLY);
+  EXPECT_EQ(run_files.cardbase, "waves");
+  EXPECT_EQ(run_files.cardfile, "");
+  EXPECT_EQ(run_files.wavedir, dir());
+  EXPECT_EQ(steering.steerint, 3.0f);
+  EXPECT_EQ(out().find("Computational Speed"), std::string::npos);
+  EXPECT_NE(out().find("  END OF SIMULATION "), std::string::npos);
+  EXPECT_NE(read("TAV_DIAG.txt").find("  START OF SIMULATION "), std::string::npos);
+}
+
+TEST_F(RunModes, ControlAndSimFileInEitherOrderSteer) {
+  const std::string cards = write("bay.tavcards", kNoStepCards);
+  const std::string sim = write("waves.sim", "");
+  for (const auto& args : {std::vector<std::string>{cards, sim, "2", "9", "9", "9"},
+                           std::vector<std::string>{sim, cards, "2", "9", "9", "9"}}) {
+    EXPECT_EQ(run(args), 0) << out();
+    EXPECT_EQ(run_control.runmode, RUN_STEERING);
+    EXPECT_EQ(steering.steerint, 7200.0f);
+    EXPECT_EQ(steering.wlmethod, 9);  // arguments are not clamped
+    EXPECT_EQ(steering.velmethod, 9);
+    EXPECT_EQ(steering.bedmethod, 9);
+    EXPECT_TRUE(has_line("Steering Interval:              2.000 hrs"));
+    EXPECT_TRUE(has_line("TAV-Wave Sim File:              waves.sim"));
+  }
+}
+
+TEST_F(RunModes, SteeringCardsInTheControlFile) {
+  write("waves.sim", "");
+  const std::string cards =
+      write("bay.tavcards", std::string("WAVE_SIM_FILE waves.sim\nWAVE_WATER_LEVEL LINEAR\n") + kNoStepCards);
+  EXPECT_EQ(run({cards}), 0) << out();
+  EXPECT_EQ(run_control.runmode, RUN_STEERING);
+  EXPECT_EQ(steering.steerint, 10800.0f);
+  EXPECT_EQ(steering.wlmethod, 1);
+  EXPECT_EQ(run_files.wavedir, dir());  // the control file's directory
+  EXPECT_EQ(out().find("Type"), std::string::npos);
+  EXPECT_EQ(out().find("not found"), std::string::npos);
+
+  const std::string dsets = write(
+      "ds.tavcards", std::string("WAVE_HEIGHT_DATASET bay_grid.h5 Datasets/Hs\nSTEERING_INTERVAL 1.5\n") + kNoStepCards);
+  EXPECT_EQ(run({dsets}), 0) << out();
+  EXPECT_EQ(run_control.runmode, RUN_WAVE_DATASETS);
+  EXPECT_EQ(run_files.wavedseths, "Datasets/Hs");
+  EXPECT_EQ(steering.steerint, 5400.0f);
+  EXPECT_TRUE(has_line("Wave Height Dataset:            Datasets/Hs"));
+}
+
+TEST_F(RunModes, PromptsWithoutArguments) {
+  const std::string cards = write("run.tavcards", kNoStepCards);
+  EXPECT_EQ(run({}, cards + "\n0\n"), 0) << out();
+  EXPECT_EQ(run_control.runmode, RUN_FLOW_ONLY);
+  EXPECT_TRUE(has_line("Type name of TAV-Flow Card File or "));
+  EXPECT_TRUE(has_line("or type 0 for none and Press <RETURN>"));
+  EXPECT_EQ(out().find("steering interval"), std::string::npos);
+
+  const std::string sim = write("waves.sim", "");
+  EXPECT_EQ(run({}, sim + "\nnonesuch.tavcards\n"), 0) << out();
+  EXPECT_EQ(run_control.runmode, RUN_WAVE_ONLY);
+
+  // Both files typed: interval asked (no card gave one) and methods clamped.
+  EXPECT_EQ(run({}, cards + "\n" + sim + "\n2\n7\n-1\n1\n"), 0) << out();
+  EXPECT_EQ(run_control.runmode, RUN_STEERING);
+  EXPECT_EQ(steering.steerint, 7200.0f);
+  EXPECT_EQ(steering.wlmethod, 3);
+  EXPECT_EQ(steering.velmethod, 0);
+  EXPECT_EQ(steering.bedmethod, 1);
+  EXPECT_TRUE(has_line("in hours and Press <RETURN>"));
+}
+
+TEST_F(RunModes, NameWithoutDirectoryIsRelative) {
+  write("bay.tavcards", kNoStepCards);
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  const int status = run({"bay.tavcards"});
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(status, 0) << out();
+  EXPECT_EQ(run_files.flowdir, "");
+  EXPECT_EQ(run_files.diagfile, "TAV_DIAG.txt");
+  EXPECT_EQ(grid.gridfile, "bay_grid.h5");
+  EXPECT_NE(read("TAV_DIAG.txt").find("END OF SIMULATION"), std::string::npos);
+}
+
+TEST_F(RunModes, BadInputStopsWithStatusOne) {
+  const std::string cards = write("bay.tavcards", kNoStepCards);
+  const std::string sim = write("waves.sim", "");
+  const std::string missing = path("nothere.tavcards");
+  EXPECT_EQ(run({missing}), 1);
+  EXPECT_TRUE(has_line("ERROR: " + pad(missing, 200) + " does not exist"));
+  EXPECT_TRUE(has_line("Press any key to continue."));
+
+  const std::string upper = write("bay.TAVCARDS", kNoStepCards);
+  EXPECT_EQ(run({upper}), 1);
+  EXPECT_TRUE(has_line("File not found: " + upper));
+
+  EXPECT_EQ(run({cards, cards}), 1);
+  EXPECT_TRUE(has_line("ERROR: Two TAV-Flow Card Files given: the TAV-Wave Sim File is missing"));
+  EXPECT_EQ(run({sim, sim}), 1);
+  EXPECT_TRUE(has_line("ERROR: Two TAV-Wave Sim Files given: the TAV-Flow Card File is missing"));
+
+  const std::string flp = write("old.flp", "");
+  EXPECT_EQ(run({flp}), 1);
+  EXPECT_TRUE(has_line("ERROR: " + flp + ": files with extension flp are not supported"));
+
+  const std::vector<std::string> base = {cards, sim, "2", "1", "1", "1"};
+  for (int k = 3; k <= 6; ++k) {
+    auto args = base;
+    args[static_cast<size_t>(k - 1)] = "x" + std::to_string(k);
+    EXPECT_EQ(run(args), 1) << k;
+    EXPECT_NE(out().find("ERROR: Command-line argument " + std::to_string(k)), std::string::npos) << out();
+    EXPECT_EQ(out().find("START OF SIMULATION"), std::string::npos);
+  }
+
+  const std::string nodt = write("nodt.tavcards", "SIMULATION_DURATION 1.0\nEND_PARAMETERS\n");
+  EXPECT_EQ(run({nodt}), 1);
+  EXPECT_TRUE(has_line("ERROR: Invalid time step:"));
+  EXPECT_TRUE(has_line("  The card HYDRO_TIMESTEP must give a positive time step"));
+  EXPECT_NE(read("TAV_DIAG.txt").find("ERROR: Invalid time step:"), std::string::npos);
+
+  const std::string zero = write("zero.tavcards", "HYDRO_TIMESTEP 0\nEND_PARAMETERS\n");
+  EXPECT_EQ(run({zero}), 1);
+  EXPECT_TRUE(has_line("ERROR: Invalid time step:"));
+
+  const std::string bad = write("bad.tavcards", "HYDRO_TIMESTEP sixty\nEND_PARAMETERS\n");
+  EXPECT_EQ(run({bad}), 1);
+  EXPECT_TRUE(has_line("ERROR: Could not read the value of card HYDRO_TIMESTEP"));
+}
+
+TEST_F(RunModes, SeveralRunsInOneProcessStartAfresh) {
+  const std::string a = write("a.tavcards", "HYDRO_TIMESTEP 60\nSPIN_UP_ITERATIONS 3\nEND_PARAMETERS\n");
+  const std::string b = write("b.tavcards", kNoStepCards);
+  EXPECT_EQ(run({a}), 0);
+  EXPECT_EQ(flow_time.nspinup, 3);
+  EXPECT_EQ(run({b}), 0);
+  EXPECT_EQ(flow_time.nspinup, 0);
+  EXPECT_EQ(run_files.cardbase, "b");
+}
+
+}  // namespace tav::testing
