@@ -10,14 +10,8 @@
 
 namespace tav {
 
-// Fliegel and Van Flandern's Julian day number less 2415019, the day number of 1899-12-30.
-int DATE2JDAY(int year, int month, int day) {
-  const int a = (month - 14) / 12;
-  return day + 1461 * (year + 4800 + a) / 4 + 367 * (month - 2 - 12 * a) / 12 -
-         3 * ((year + 4900 + a) / 100) / 4 - 2447094;
-}
-
-// The inverse, with the epoch offset folded into its constants (2483588 = 2415019 + 68569).
+// The inverse of DATE2JDAY (Fliegel and Van Flandern), with the epoch offset folded into its
+// constants (2483588 = 2415019 + 68569).
 void JDAY2DATE(int jday, int& year, int& month, int& day) {
   const long long n = jday;
   const long long b = (4 * n + 9934352) / 146097;

@@ -4,11 +4,9 @@
 // of the year to month and day, the cosine start-up ramp, and dates written as one integer.
 #pragma once
 
-namespace tav {
+#include "run/clocks.h"  // DATE2JDAY
 
-// Day number of a date (integer arithmetic, divisions truncate toward zero; month and day are
-// not validated: a day past the month's end counts on into the next month).
-int DATE2JDAY(int year, int month, int day);
+namespace tav {
 
 // The date of a day number.
 void JDAY2DATE(int jday, int& year, int& month, int& day);
