@@ -39,7 +39,7 @@ void read_timestep() {
   float dt = flow_time.dt;
   int status = 0;
   CARD_SCALAR(kCardUnit, "sec", "sec", dt, status);
-  if (static_cast<double>(dt) < 1e-6) {
+  if (!(static_cast<double>(dt) >= 1e-6)) {
     both("ERROR: Invalid time step:");
     both(list_item(dt));
     stop_run("  Press any key to continue.");

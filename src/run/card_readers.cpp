@@ -1,5 +1,7 @@
 #include "run/card_readers.h"
 
+#include <cmath>
+
 #include "boundary/bound_id_parse.h"
 #include "core/console.h"
 #include "core/platform.h"
@@ -55,9 +57,14 @@ void CARD_SCALAR(int unit, std::string_view defunit, std::string_view intunit, f
   float v = value;
   ListReader r(line);
   r.read(keyword, kKeyLen).read(v);
-  const bool have_value = r.ok() && !r.last_null() && !r.slash_seen();
+  bool have_value = r.ok() && !r.last_null() && !r.slash_seen();
   r.read(word, 10);
   status = r.status();
+  if (have_value && !std::isfinite(v)) {
+    // "NaN" and "Inf" read as numbers, but no setting can take them.
+    have_value = false;
+    status = kReadBadValue;
+  }
   if (!have_value) {
     // The variable keeps its previous content: converting it again would change a value that
     // was already stored in the internal unit.

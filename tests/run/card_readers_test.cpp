@@ -75,7 +75,7 @@ TEST(CardScalar, StatusOfTheRead) {
 // it again from the default unit would turn 12 h into 288 h.
 TEST(CardScalar, UnreadableValueLeavesTheVariable) {
   for (const char* card : {"RAMP_DURATION twelve", "RAMP_DURATION", "RAMP_DURATION ,", "RAMP_DURATION /",
-                           "RAMP_DURATION 'x'"}) {
+                           "RAMP_DURATION 'x'", "RAMP_DURATION NaN", "RAMP_DURATION -Inf hrs"}) {
     control_file(std::string("RAMP_DURATION 12 hrs\n") + card + "\n");
     float ramp = 0.0f;
     int status = 0;
