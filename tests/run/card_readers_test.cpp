@@ -347,7 +347,7 @@ TEST(CardBoundaryId, ErrorsStopTheRun) {
 
 TEST(BoundIdParse, ScansBackFromTheEnd) {
   struct Case {
-    const char* spec;
+    const char* cellstring;
     int id;
   } cases[] = {
       {"", 1},
@@ -363,8 +363,8 @@ TEST(BoundIdParse, ScansBackFromTheEnd) {
   };
   for (const auto& c : cases) {
     int id = -1;
-    BOUND_ID_PARSE(c.spec, id);
-    EXPECT_EQ(id, c.id) << c.spec;
+    BOUND_ID_PARSE(c.cellstring, id);
+    EXPECT_EQ(id, c.id) << c.cellstring;
   }
   int id = 0;
   EXPECT_EQ(lines_of_stop([&] { BOUND_ID_PARSE("North #two", id); })[0],
