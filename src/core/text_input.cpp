@@ -90,6 +90,20 @@ bool parse_fortran_int(std::string_view s, long long& v) {
   return true;
 }
 
+bool read_fixed_int(std::string_view field, int& v) {
+  std::string digits;
+  for (char c : field)
+    if (c != ' ') digits.push_back(c);
+  if (digits.empty()) {
+    v = 0;
+    return true;
+  }
+  long long r = 0;
+  if (!parse_fortran_int(digits, r) || r < INT_MIN || r > INT_MAX) return false;
+  v = static_cast<int>(r);
+  return true;
+}
+
 namespace {
 
 // Rewrites a Fortran real (1d3, 1.5-2, .5E+1) into C syntax; false when it is not one.

@@ -103,4 +103,9 @@ bool parse_fortran_real(std::string_view s, double& v);
 bool parse_fortran_real(std::string_view s, float& v);
 bool parse_fortran_int(std::string_view s, long long& v);
 
+// An integer read from a fixed-width field, as an Iw edit descriptor with blanks ignored reads
+// it: blanks anywhere are dropped, an all-blank field is 0, a leading sign is allowed; false
+// for any other character.
+bool read_fixed_int(std::string_view field, int& v);
+
 }  // namespace tav
