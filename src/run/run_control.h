@@ -109,7 +109,5 @@ void FLOW_DRIVER();
 void FLOW_SETUP();
 void TIMESTEP_CONTROL();
 void UPDATE();
-// Start-up ramp of the forcing: 0.5 - 0.5 cos(pi min(t, T) / T), 0 at t = 0, 1 from T on.
-float ramp_factor(float timehrs, float durramp);
 
 }  // namespace tav
