@@ -229,6 +229,9 @@ int ovReadVectorAtIndices(hid_t group, int count, const int* points, int first_s
                           float* values);
 int ovReadActiveStep(hid_t group, int step, int n, unsigned char* flags);
 int ovReadActiveAtIndex(hid_t group, int point, int first_step, int m, unsigned char* flags);
+// The same, each flag handed over as 1 (any non-zero byte) or 0.
+int ovReadActiveStep(hid_t group, int step, int n, int* flags);
+int ovReadActiveAtIndex(hid_t group, int point, int first_step, int m, int* flags);
 int ovGetNumValues(hid_t group, int& count);
 int ovGetNumActive(hid_t group, int& count);
 int ovGetNumComponents(hid_t group, int& count);
@@ -288,6 +291,277 @@ int ovReadLatitudeDouble(hid_t coords, double& value);
 int ovReadLongitudeDouble(hid_t coords, double& value);
 int ovReadMajorR(hid_t coords, double& value);
 int ovReadMinorR(hid_t coords, double& value);
+
+// ---- Mesh groups ("MESH", with "Nodes" and "Elements") ------------------------------------------
+// "Nodes" holds the attribute "NumNodes" and "NodeLocs" (n rows of x, y, z); "Elements" holds
+// "NumElems", "Types" (one code for all elements, or one per element) and "Nodeids" (m rows of
+// k node numbers). Counts come first: the arrays are checked against them (-4501 elements,
+// -4502 nodes). Readers require a "MESH" group (-4503); a missing or misshapen array is -4505.
+// Compression c: -1 none; c >= 0 chunked with deflate level c, except that fewer than 50 rows
+// asked to compress (c > 0) are stored plainly. Arrays are written once; counts may be rewritten.
+int ovWriteMeshNumElems(hid_t mesh, int m);
+int ovWriteMeshTypesSingle(hid_t mesh, int type);
+int ovWriteMeshTypes(hid_t mesh, int m, const int* types, int compression);
+int ovWriteMeshNodeids(hid_t mesh, int m, int k, const int* nodeids, int compression);  // row by row
+int ovWriteMeshNumNodes(hid_t mesh, int n);
+// X creates "NodeLocs"; Y and Z fill their columns of it.
+int ovWriteMeshNodeLocsX(hid_t mesh, int n, const double* x, int compression);
+int ovWriteMeshNodeLocsY(hid_t mesh, int n, const double* y);
+int ovWriteMeshNodeLocsZ(hid_t mesh, int n, const double* z);
+int ovReadMeshNumElems(hid_t mesh, int& m);
+int ovReadMeshTypesAreSingle(hid_t mesh, bool& single);
+int ovReadMeshTypesSingle(hid_t mesh, int& type);
+// A single stored code is copied into all m entries.
+int ovReadMeshTypes(hid_t mesh, int m, int* types);
+int ovReadMeshNodeidsWidth(hid_t mesh, int& k);
+int ovReadMeshNodeids(hid_t mesh, int m, int k, int* nodeids);  // exactly m by k
+int ovReadMeshNumNodes(hid_t mesh, int& n);
+int ovReadMeshNodeLocsX(hid_t mesh, int n, double* x);
+int ovReadMeshNodeLocsY(hid_t mesh, int n, double* y);
+int ovReadMeshNodeLocsZ(hid_t mesh, int n, double* z);
+// Property groups of the mesh ("PROPERTIES"), its nodes and its elements, created when absent;
+// the Open and Get forms are the same operation.
+hid_t ovOpenMeshPropertyGroup(hid_t mesh, hid_t& props);
+hid_t ovGetMeshPropertyGroup(hid_t mesh, hid_t& props);
+hid_t ovOpenMeshNodePropertyGroup(hid_t mesh, hid_t& props);
+hid_t ovGetMeshNodePropertyGroup(hid_t mesh, hid_t& props);
+hid_t ovOpenMeshElemPropertyGroup(hid_t mesh, hid_t& props);
+hid_t ovGetMeshElemPropertyGroup(hid_t mesh, hid_t& props);
+
+// ---- Grid groups ("GRID") -----------------------------------------------------------------------
+// Settings are attributes of the group: integers may be rewritten, the doubles ("Origin",
+// "Bearing", "Dip", "Roll") and the coordinate and extrusion arrays are written once. Out of
+// range: -4601 (type, extrusion type 0..3, orientation 0..1), -4602 (dimensions 2..3, or K
+// coordinates on a grid that is not three-dimensional). Extrusion values number: layers (type
+// 0), (NumI + 1)(NumJ + 1) layers (type 2), NumI NumJ layers (type 3); type 1 gives -4603, another
+// count -4604. Array readers need the exact stored count (-4304).
+int ovWriteGridtype(hid_t grid, int type);
+int ovWriteGridNumdimensions(hid_t grid, int n);
+int ovWriteGridExtrudetype(hid_t grid, int type);
+int ovWriteGridOrigin(hid_t grid, double x, double y, double z);
+int ovWriteGridOrientation(hid_t grid, int orientation);
+int ovWriteGridBearing(hid_t grid, double value);
+int ovWriteGridDip(hid_t grid, double value);
+int ovWriteGridRoll(hid_t grid, double value);
+int ovWriteGridCompOrigin(hid_t grid, int value);
+int ovWriteGridDirection(hid_t grid, int value);
+int ovWriteGridNumI(hid_t grid, int n);
+int ovWriteGridNumJ(hid_t grid, int n);
+int ovWriteGridNumK(hid_t grid, int n);
+int ovWriteGridCoordsI(hid_t grid, int n, const double* values);
+int ovWriteGridCoordsJ(hid_t grid, int n, const double* values);
+int ovWriteGridCoordsK(hid_t grid, int n, const double* values);
+int ovWriteGridExtrudeLayers(hid_t grid, int layers, int n, const double* values);
+int ovReadGridtype(hid_t grid, int& type);
+int ovReadGridExtrudetype(hid_t grid, int& type);
+int ovReadGridNumdimensions(hid_t grid, int& n);
+int ovHasGridOrigin(hid_t grid, bool& exists);
+int ovReadGridOrigin(hid_t grid, double& x, double& y, double& z);  // set only on success
+int ovReadGridOrientation(hid_t grid, int& orientation);
+int ovHasGridBearing(hid_t grid, bool& exists);
+int ovReadGridBearing(hid_t grid, double& value);
+int ovHasGridDip(hid_t grid, bool& exists);
+int ovReadGridDip(hid_t grid, double& value);
+int ovHasGridRoll(hid_t grid, bool& exists);
+int ovReadGridRoll(hid_t grid, double& value);
+int ovHasGridCompOrigin(hid_t grid, bool& exists);
+int ovReadGridCompOrigin(hid_t grid, int& value);
+int ovHasGridDirection(hid_t grid, bool& exists);
+int ovReadGridDirection(hid_t grid, int& value);
+int ovReadGridNumI(hid_t grid, int& n);
+int ovReadGridNumJ(hid_t grid, int& n);
+int ovReadGridNumK(hid_t grid, int& n);
+int ovReadGridCoordsI(hid_t grid, int n, double* values);
+int ovReadGridCoordsJ(hid_t grid, int n, double* values);
+int ovReadGridCoordsK(hid_t grid, int n, double* values);
+int ovReadGridExtrudelayers(hid_t grid, int& layers);
+int ovReadGridExtrudevals(hid_t grid, int n, double* values);
+// "PROPERTIES", "GridCellProps" and "GridNodeProps", created when absent.
+hid_t ovOpenGridPropertyGroup(hid_t grid, hid_t& props);
+hid_t ovGetGridPropertyGroup(hid_t grid, hid_t& props);
+hid_t ovOpenGridCellPropertyGroup(hid_t grid, hid_t& props);
+hid_t ovGetGridCellPropertyGroup(hid_t grid, hid_t& props);
+hid_t ovOpenGridNodePropertyGroup(hid_t grid, hid_t& props);
+hid_t ovGetGridNodePropertyGroup(hid_t grid, hid_t& props);
+
+// ---- Multi-dataset folders and lists of dataset groups ------------------------------------------
+// A "MULTI DATASETS" folder gathers the dataset groups of one data set under a GUID (a string
+// dataset "Guid" of at most 36 characters).
+int ovCreateMultiDatasetsFolder(hid_t parent, std::string_view path, std::string_view guid,
+                                hid_t& folder);
+int ovReadMultiDatasetsGuid(hid_t folder, std::string& guid);
+// Opens (or makes) the folder in a file: mode 1 makes a new file; otherwise the file is opened
+// for writing, or made when it does not exist (an existing file that is not an OLVA file gives
+// the open's status and is left alone). An existing folder of another kind or GUID gives -1
+// with the file closed. Mode 2 empties the folder, or only the subfolder when one is named.
+// Hands out the file and the folder (or the subfolder, a "Generic" group); returns 1.
+int ovOpenMultiDatasetsFolder(std::string_view file_name, std::string_view folder_path,
+                              std::string_view subfolder_path, std::string_view guid, int mode,
+                              hid_t& file, hid_t& group);
+// The "Datasets" folder of a "MESH" or "GRID" group, made when absent with the geometry's
+// "PROPERTIES/Guid" (without a "Guid" when the geometry has none); -1 for other groups.
+hid_t ovOpenDatasetsFolder(hid_t geometry, hid_t& folder);
+// The child groups named "DATASET SCALAR" and "DATASET VECTOR".
+hid_t ovGetScalarDatasetGroup(hid_t parent);
+hid_t ovGetVectorDatasetGroup(hid_t parent);
+// Searches as for the other kinds; they enter only "Generic" groups below the start.
+int ovCountMultiDatasetsFolders(hid_t start, int& count, int& slot_length);
+int ovGetMultiDatasetsFolderPaths(hid_t start, int count, int slot_length, std::vector<std::string>& paths);
+int ovCountScalarDatasets(hid_t start, int& count, int& slot_length);
+int ovGetScalarDatasetPaths(hid_t start, int count, int slot_length, std::vector<std::string>& paths);
+int ovCountVectorDatasets(hid_t start, int& count, int& slot_length);
+int ovGetVectorDatasetPaths(hid_t start, int count, int slot_length, std::vector<std::string>& paths);
+int ovCountStationGroups(hid_t start, int& count, int& slot_length);
+int ovGetStationGroupPaths(hid_t start, int count, int slot_length, std::vector<std::string>& paths);
+
+// ---- Cross-section containers ("XSECS") ---------------------------------------------------------
+// A container (ovCreateXsecsGroup) has five families: "XSECS", "CrossSectionGeometry",
+// "LineProperties", "PointProperties" and "Profiles". Numbered subgroups are the base name
+// followed by the index from 0 ("CrossSectionGeometry12", "Material Enums0"); i counts cross
+// sections, j line properties.
+//
+// ovSetNumberOfXsecs stores n and makes the numbered subgroups 0..n-1 of the geometry, line and
+// point families (those already present are kept; a stored n is not rewritten).
+// ovSetNumberOfLineProps stores m and makes "Material Enums"0..m-1.
+int ovSetNumberOfXsecs(hid_t xsecs, int n, int compression);
+int ovGetNumberOfXsecs(hid_t xsecs, int& n);
+int ovSetNumberOfLineProps(hid_t xsecs, int m, int compression);
+int ovGetNumberOfLineProps(hid_t xsecs, int& m);
+int ovWriteLinePropEnumCount(hid_t xsecs, int j, int n, int compression);
+int ovReadLinePropEnumCount(hid_t xsecs, int j, int& n);
+//
+// Every other operation writes or reads one dataset, named by the tables below: a row
+// X(Name, family, dataset) gives ovWriteName and ovReadName, and for texts also ovGetNameSize
+// (count and the stored string size, L + 1); numbered rows X(Name, family, base, dataset) take the
+// index after the container. Datasets are written once: a second write fails. A reader whose
+// dataset is absent succeeds and leaves its outputs as they were; a missing family or numbered
+// subgroup gives the open's negative status. Texts are stored as count strings of L + 1 bytes.
+#define OV_XSEC_INT_LISTS(X)                                  \
+  X(XsecIds, "XSECS", "CS ID")                                \
+  X(XsecTypes, "XSECS", "Type")                               \
+  X(XsecPTypes, "XSECS", "pType")                             \
+  X(XsecDbLinks, "XSECS", "CSDBlink")                         \
+  X(LinePropIds, "LineProperties", "Line Prop. ID")           \
+  X(LinePropCategories, "LineProperties", "Line Prop. Category") \
+  X(LinePropExclusive, "LineProperties", "Line Prop. Exclusive") \
+  X(PointPropIds, "PointProperties", "Point Prop. ID")        \
+  X(PointPropExclusive, "PointProperties", "Point Prop. Exclusive")
+#define OV_XSEC_DOUBLE_LISTS(X)          \
+  X(XsecStations, "XSECS", "Station") \
+  X(LinePropFDefault, "LineProperties", "Line Prop. F-Default")
+#define OV_XSEC_TEXT_LISTS(X)                                           \
+  X(XsecNames, "XSECS", "CS Name")                                      \
+  X(ReachNames, "XSECS", "Reach Name")                                  \
+  X(TopoIds, "XSECS", "Topo ID")                                        \
+  X(XsecNotes, "XSECS", "Note")                                         \
+  X(LinePropNames, "LineProperties", "Line Prop. Name")                 \
+  X(LinePropDescriptions, "LineProperties", "Line Prop. Description")   \
+  X(PointPropNames, "PointProperties", "Point Prop. Name")              \
+  X(PointPropDescriptions, "PointProperties", "Point Prop. Desc")       \
+  X(TopoNames, "Profiles", "Topo Name")                                 \
+  X(TopoDescriptions, "Profiles", "Topo Desc")
+#define OV_XSEC_NUMBERED_INT_LISTS(X)                                              \
+  X(LinePropType, "LineProperties", "LineProperties", "Line Prop. Type")           \
+  X(LinePropIValue, "LineProperties", "LineProperties", "Line Prop. I-Value")      \
+  X(PointPropType, "PointProperties", "PointProperties", "Point Prop. Type")       \
+  X(LinePropEnumIds, "LineProperties", "Material Enums", "Line Prop. ID")          \
+  X(LinePropEnumValues, "LineProperties", "Material Enums", "Line Prop. Enum")
+#define OV_XSEC_NUMBERED_DOUBLE_LISTS(X)                                                    \
+  X(XsecGeometryX, "CrossSectionGeometry", "CrossSectionGeometry", "Geometry X")            \
+  X(XsecGeometryY, "CrossSectionGeometry", "CrossSectionGeometry", "Geometry Y")            \
+  X(XsecGeometryD, "CrossSectionGeometry", "CrossSectionGeometry", "Geometry D")            \
+  X(XsecGeometryZ, "CrossSectionGeometry", "CrossSectionGeometry", "Geometry Z")            \
+  X(LinePropFrom, "LineProperties", "LineProperties", "Line Prop. From")                    \
+  X(LinePropTo, "LineProperties", "LineProperties", "Line Prop. To")                        \
+  X(LinePropFValue, "LineProperties", "LineProperties", "Line Prop. F-Value")               \
+  X(PointPropMeasure, "PointProperties", "PointProperties", "Point Prop. Measure")
+#define OV_XSEC_NUMBERED_TEXT_LISTS(X) \
+  X(LinePropEnumNames, "LineProperties", "Material Enums", "Line Prop. Name")
+
+#define OV_XSEC_DECLARE_LIST(T, Name)                                                     \
+  int ovWrite##Name(hid_t xsecs, int count, const T* values, int compression);            \
+  int ovRead##Name(hid_t xsecs, int& count, std::vector<T>& values);
+#define OV_XSEC_DECLARE_INTS(Name, family, dataset) OV_XSEC_DECLARE_LIST(int, Name)
+#define OV_XSEC_DECLARE_DOUBLES(Name, family, dataset) OV_XSEC_DECLARE_LIST(double, Name)
+#define OV_XSEC_DECLARE_TEXTS(Name, family, dataset)                                      \
+  int ovWrite##Name(hid_t xsecs, const std::vector<std::string>& texts, int string_length); \
+  int ovGet##Name##Size(hid_t xsecs, int& count, int& string_size);
+#define OV_XSEC_DECLARE_NUMBERED_LIST(T, Name)                                                \
+  int ovWrite##Name(hid_t xsecs, int index, int count, const T* values, int compression);     \
+  int ovRead##Name(hid_t xsecs, int index, int& count, std::vector<T>& values);
+#define OV_XSEC_DECLARE_NUMBERED_INTS(Name, family, base, dataset) OV_XSEC_DECLARE_NUMBERED_LIST(int, Name)
+#define OV_XSEC_DECLARE_NUMBERED_DOUBLES(Name, family, base, dataset) \
+  OV_XSEC_DECLARE_NUMBERED_LIST(double, Name)
+#define OV_XSEC_DECLARE_NUMBERED_TEXTS(Name, family, base, dataset)                                   \
+  int ovWrite##Name(hid_t xsecs, int index, const std::vector<std::string>& texts, int string_length); \
+  int ovRead##Name(hid_t xsecs, int index, int& count, std::vector<std::string>& texts, int& string_size); \
+  int ovGet##Name##Size(hid_t xsecs, int index, int& count, int& string_size);
+OV_XSEC_INT_LISTS(OV_XSEC_DECLARE_INTS)
+OV_XSEC_DOUBLE_LISTS(OV_XSEC_DECLARE_DOUBLES)
+OV_XSEC_TEXT_LISTS(OV_XSEC_DECLARE_TEXTS)
+OV_XSEC_NUMBERED_INT_LISTS(OV_XSEC_DECLARE_NUMBERED_INTS)
+OV_XSEC_NUMBERED_DOUBLE_LISTS(OV_XSEC_DECLARE_NUMBERED_DOUBLES)
+OV_XSEC_NUMBERED_TEXT_LISTS(OV_XSEC_DECLARE_NUMBERED_TEXTS)
+#undef OV_XSEC_DECLARE_LIST
+#undef OV_XSEC_DECLARE_INTS
+#undef OV_XSEC_DECLARE_DOUBLES
+#undef OV_XSEC_DECLARE_TEXTS
+#undef OV_XSEC_DECLARE_NUMBERED_LIST
+#undef OV_XSEC_DECLARE_NUMBERED_INTS
+#undef OV_XSEC_DECLARE_NUMBERED_DOUBLES
+#undef OV_XSEC_DECLARE_NUMBERED_TEXTS
+// The text readers: count, the texts and the stored string size; "Topo ID" alone hands back
+// count and size before the texts.
+int ovReadXsecNames(hid_t xsecs, int& count, std::vector<std::string>& texts, int& string_size);
+int ovReadReachNames(hid_t xsecs, int& count, std::vector<std::string>& texts, int& string_size);
+int ovReadTopoIds(hid_t xsecs, int& count, int& string_size, std::vector<std::string>& texts);
+int ovReadXsecNotes(hid_t xsecs, int& count, std::vector<std::string>& texts, int& string_size);
+int ovReadLinePropNames(hid_t xsecs, int& count, std::vector<std::string>& texts, int& string_size);
+int ovReadLinePropDescriptions(hid_t xsecs, int& count, std::vector<std::string>& texts,
+                               int& string_size);
+int ovReadPointPropNames(hid_t xsecs, int& count, std::vector<std::string>& texts, int& string_size);
+int ovReadPointPropDescriptions(hid_t xsecs, int& count, std::vector<std::string>& texts,
+                                int& string_size);
+int ovReadTopoNames(hid_t xsecs, int& count, std::vector<std::string>& texts, int& string_size);
+int ovReadTopoDescriptions(hid_t xsecs, int& count, std::vector<std::string>& texts, int& string_size);
+
+// ---- Metadata as tagged text --------------------------------------------------------------------
+// The "Metadata" group below a group (title, abstract, purpose, start date as " m/ d/yyyy",
+// topics, comments, with its "Profile", "Source" and "Spatial" records), or one of those
+// records alone, as one text of elements "<tag>value</tag>" with no separators. Absent values
+// give empty elements; absent record groups are left out. A missing group gives its negative
+// open status and leaves text untouched.
+int ovGetMetadataXml(hid_t group, std::string& text);
+int ovGetProfileXml(hid_t group, std::string& text);
+int ovGetSourceXml(hid_t group, std::string& text);
+int ovGetSpatialXml(hid_t group, std::string& text);
+
+// ---- Geometric paths ("GEOMETRIC PATHS") --------------------------------------------------------
+// Tracks of moving points: "Times" (T steps) and "Locations" (T x N x D: step, path, coordinate),
+// with "GeompathMins"/"GeompathMaxs" per coordinate over all steps. Paths and steps count from 1.
+// Refusals add a message to the error list (ovGetErrorMessages) and return -1.
+// Makes the group with its "Guid", compression (-1 none) and null value; returns the status of
+// the last write. The group is handed out open, also when a write after its creation failed
+// (creating an existing group fails at the "Guid").
+int ovCreateGeometricPathGroup(hid_t parent, std::string_view path, std::string_view guid,
+                               int compression, hid_t& group, double null_value);
+// One step of N paths of D coordinates each (path by path). N may grow from step to step (new
+// paths read as the null value at earlier steps) but not shrink; D must stay the same. A refused
+// step stores nothing.
+int ovWriteParticleTimestep(hid_t group, int dimension, double time, int n, const double* locations);
+int ovGetPathNullValue(hid_t group, double& null_value);
+int ovGetNumberOfPaths(hid_t group, int& n);
+int ovGetNumberOfPathTimes(hid_t group, int& t);
+int ovGetPathDimensionality(hid_t group, int& dimension);
+int ovGetPathTimesArray(hid_t group, int t, double* times);  // exactly t
+// n paths from first_path at one step: n x D values, path by path.
+int ovReadPathLocationsAtTime(hid_t group, int step, int first_path, int n, double* locations);
+// One path over k steps from first_step: k x D values, step by step.
+int ovReadPathLocationsForParticle(hid_t group, int path, int first_step, int k, double* locations);
+// The listed paths over k steps, in the dataset's order (step, then path by increasing index,
+// then coordinate) whatever the order of the list: m x k x D values.
+int ovReadPathLocationsForParticles(hid_t group, int m, const int* paths, int first_step, int k,
+                                    double* locations);
 
 // ---- Calendar --------------------------------------------------------------------------------
 // Julian dates count days from noon of 1 January 4713 BC; calendar dates are Julian up to

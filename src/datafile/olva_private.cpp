@@ -166,6 +166,11 @@ int ovpWriteDoubleAttribute(hid_t handle, std::string_view name, int n, const do
                                  false);
 }
 
+int ovpRewriteDoubleAttribute(hid_t handle, std::string_view name, int n, const double* values) {
+  return write_numeric_attribute(handle, name, n, ovGetFileDoubleType(), H5T_NATIVE_DOUBLE, values,
+                                 true);
+}
+
 // ---- String datasets -------------------------------------------------------------------------
 
 int ovpReadStringDset(hid_t handle, std::string_view name, std::string& text) {

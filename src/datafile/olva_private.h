@@ -142,6 +142,8 @@ int ovpWriteStringAttribute(hid_t handle, std::string_view name, std::string_vie
 int ovpWriteIntAttribute(hid_t handle, std::string_view name, int n, const int* values);
 int ovpWriteFloatAttribute(hid_t handle, std::string_view name, int n, const float* values);
 int ovpWriteDoubleAttribute(hid_t handle, std::string_view name, int n, const double* values);
+// As ovpWriteDoubleAttribute, but an existing attribute of that name is overwritten.
+int ovpRewriteDoubleAttribute(hid_t handle, std::string_view name, int n, const double* values);
 
 // ---- String datasets -------------------------------------------------------------------------
 int ovpReadStringDset(hid_t handle, std::string_view name, std::string& text);
@@ -208,6 +210,9 @@ bool ovpWritesSuppressed();
 std::int64_t ovpGetIndexReadChunk();
 std::int64_t ovpSetIndexReadChunk(std::int64_t count);
 int ovpDeleteGroupMembers(hid_t group);
+// Opens the group at path below group, or creates it (kind "PROPERTIES") when it does not open;
+// the handle goes to props and is returned.
+hid_t ovpOpenOrCreatePropertyGroup(hid_t group, std::string_view path, hid_t& props);
 // Strided copies: the gather gap counts bytes, the scatter gap values.
 std::vector<double> ovpGatherDoubles(const double* source, int blocks, int gap_bytes, int block_length,
                                      int start);

@@ -35,6 +35,15 @@ hid_t ovOpenExistingPropertyGroup(hid_t group, hid_t& props) {
   return props = H5Gopen2(group, "PROPERTIES", H5P_DEFAULT);
 }
 
+hid_t ovpOpenOrCreatePropertyGroup(hid_t group, std::string_view path, hid_t& props) {
+  {
+    ErrorReportOff off;
+    props = H5Gopen2(group, cstr(path).c_str(), H5P_DEFAULT);
+  }
+  if (props < 0) props = ovpCreateGroup(group, path, kOvKindProperties);
+  return props;
+}
+
 int ovWriteStringProperty(hid_t group, std::string_view name, const std::vector<std::string>& values,
                           int string_length) {
   return ovpWriteStringDsetArray(group, name, values, string_length);

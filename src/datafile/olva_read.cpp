@@ -264,6 +264,28 @@ int ovReadActiveAtIndex(hid_t group, int point, int first_step, int m, unsigned 
                                    static_cast<hsize_t>(m), static_cast<hsize_t>(point - 1), 1, flags);
 }
 
+namespace {
+// Activity flags as integers: whatever non-zero byte a file holds counts as 1.
+template <typename Read>
+int flags_as_ints(int count, int* flags, Read read) {
+  if (count < 1) return kOvWrongCount;
+  std::vector<unsigned char> bytes(static_cast<size_t>(count));
+  int r = read(bytes.data());
+  if (r >= 0)
+    for (int i = 0; i < count; ++i) flags[i] = bytes[i] != 0 ? 1 : 0;
+  return r;
+}
+}  // namespace
+
+int ovReadActiveStep(hid_t group, int step, int n, int* flags) {
+  return flags_as_ints(n, flags, [&](unsigned char* b) { return ovReadActiveStep(group, step, n, b); });
+}
+
+int ovReadActiveAtIndex(hid_t group, int point, int first_step, int m, int* flags) {
+  return flags_as_ints(m, flags,
+                       [&](unsigned char* b) { return ovReadActiveAtIndex(group, point, first_step, m, b); });
+}
+
 int ovGetNumValues(hid_t group, int& count) {
   std::vector<hsize_t> dims;
   if (vector_group(group)) {

@@ -112,7 +112,5 @@ void FLOW_SETUP();
 void flow_setup_read_grid();
 void TIMESTEP_CONTROL();
 void UPDATE();
-// Start-up ramp of the forcing: 0.5 - 0.5 cos(pi min(t, T) / T), 0 at t = 0, 1 from T on.
-float ramp_factor(float timehrs, float durramp);
 
 }  // namespace tav

@@ -370,6 +370,14 @@ TEST_F(OlvaTest, ActivityFlagsAndExtendableGroups) {
   EXPECT_GE(ovReadActiveAtIndex(g, 2, 1, 2, out), 0);
   EXPECT_EQ(out[0], 0);
   EXPECT_EQ(out[1], 9);
+  // As integers every non-zero byte is 1.
+  int as_int[3] = {-1, -1, -1};
+  EXPECT_GE(ovReadActiveStep(g, 2, 3, as_int), 0);
+  EXPECT_EQ(std::vector<int>(as_int, as_int + 3), (std::vector<int>{1, 1, 1}));
+  EXPECT_GE(ovReadActiveAtIndex(g, 2, 1, 2, as_int), 0);
+  EXPECT_EQ(as_int[0], 0);
+  EXPECT_EQ(as_int[1], 1);
+  EXPECT_LT(ovReadActiveStep(g, 3, 3, as_int), 0);
   std::int64_t rows = 0;
   EXPECT_EQ(ovAppendActiveStep(g, 4, flags), kOvDatasetFailure);
   ovInitializeActiveStep(g, 3, rows);
