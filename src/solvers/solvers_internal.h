@@ -74,6 +74,15 @@ inline float neighbour_sum(const FaceArray<float>& acoef, int i, const Array1<fl
 // are 0. y points at element 1.
 void fv_product(const FaceArray<float>& acoef, const Array1<float>& ap, const Array1<float>& x, float* y);
 
+// Factors of the five-point solvers (work data of one call, exposed for their tests):
+// the DIC inverse pivots of ICCG5 (pivots floored at 1e-15; d must be zero at the dummy cells),
+// and Stone's factors of SIP5 (entries at the dummy cells must be zero).
+void iccg_factorise(const FaceArray<float>& acoef, const Array1<float>& ap, Array1<float>& d);
+struct SipFactors {
+  Array1<float> ls, lw, lp, ue, un;
+};
+void sip_factorise(const FaceArray<float>& acoef, const Array1<float>& ap, SipFactors& f);
+
 // Reusable work vector: sized on first use and whenever the size changes, never shrunk.
 inline Array1<float>& sized(Array1<float>& a, int n) {
   if (a.size() != n) a.resize(n);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -125,6 +126,49 @@ inline double residual_l1(const System& s, const Array1<float>& phi) {
     q += std::fabs(r);
   }
   return q;
+}
+
+// The exact solution of the single-precision system, by banded Gaussian elimination in double
+// (the fixtures are diagonally dominant: no pivoting needed). Cartesian numbering bounds the
+// band by ni.
+inline std::vector<double> direct_solve(const System& s) {
+  const int n = grid.ncells, bw = std::max(grid.ni, 1);
+  const int width = 2 * bw + 1;
+  std::vector<double> band(static_cast<size_t>(n) * width, 0.0), rhs(static_cast<size_t>(n) + 1);
+  auto at = [&](int i, int j) -> double& { return band[static_cast<size_t>(i - 1) * width + (j - i + bw)]; };
+  for (int i = 1; i <= n; ++i) {
+    at(i, i) = s.ap(i);
+    double b = s.su(i);
+    for (int k = 1; k <= grid.ncface(i); ++k) {
+      const int nb = grid.cell2cell(i, k);
+      if (nb < 1) continue;
+      if (nb <= n)
+        at(i, nb) -= s.acoef(i, k);
+      else
+        b += static_cast<double>(s.acoef(i, k)) * s.phi(nb);
+    }
+    rhs[static_cast<size_t>(i)] = b;
+  }
+  for (int k = 1; k <= n; ++k)
+    for (int i = k + 1; i <= std::min(n, k + bw); ++i) {
+      const double m = at(i, k) / at(k, k);
+      if (m == 0.0) continue;
+      for (int j = k; j <= std::min(n, k + bw); ++j) at(i, j) -= m * at(k, j);
+      rhs[static_cast<size_t>(i)] -= m * rhs[static_cast<size_t>(k)];
+    }
+  std::vector<double> x(static_cast<size_t>(n) + 1);
+  for (int i = n; i >= 1; --i) {
+    double b = rhs[static_cast<size_t>(i)];
+    for (int j = i + 1; j <= std::min(n, i + bw); ++j) b -= at(i, j) * x[static_cast<size_t>(j)];
+    x[static_cast<size_t>(i)] = b / at(i, i);
+  }
+  return x;
+}
+
+inline double max_error(const Array1<float>& phi, const std::vector<double>& x) {
+  double e = 0.0;
+  for (int i = 1; i <= grid.ncells; ++i) e = std::max(e, std::fabs(phi(i) - x[static_cast<size_t>(i)]));
+  return e;
 }
 
 class SolverTest : public ::testing::Test {
