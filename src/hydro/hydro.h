@@ -85,6 +85,14 @@ void HYDRO_ALLOC(int ncellsD, int nmaxfaces);
 // Sizes the linear-system arrays to the grid, all zero (part of HYDRO_ALLOC).
 void linsys_alloc(int ncellsD, int nmaxfaces);
 
+// The solver cards (MATRIX_SOLVER, relaxation, SOR constant, iteration limits); part of
+// HYDRO_CARDS.
+void hydro_solver_cards(const std::string& keyword, bool& found);
+// Part of HYDRO_INIT: a five-point solver type on a grid that cannot take it becomes GMRES (with
+// a warning and its storage), limits that no card gave take the defaults of the type in force,
+// the base limits copy the limits, the RMS residuals are reset.
+void hydro_solver_init();
+
 // Report of a failed solve of equation `code` (1..5) at cell i: the equation, the outer
 // iteration, the cell and its position, and the cell's flow variables, on the console and in
 // the log. Changes nothing and never stops the run.
