@@ -113,19 +113,7 @@ TEST_F(SettingsTest, FivePointTypesBecomeGmresOnOtherGrids) {
   READ_GRID_TEL();
   GRID_GEOM_TEL();
   ASSERT_GT(grid.njointcells, 0);
-  for (int type : {6, 7, 8}) {
-    out_.str("");
-    HYDRO_DEFAULT();
-    SOLVER_DEFAULT();
-    csr = CSR_STORAGE{};
-    hydro.isolver = type;
-    SOLVER_INIT();
-    hydro_solver_init();
-    EXPECT_EQ(hydro.isolver, 4);
-    EXPECT_EQ(count_lines("WARNING: Matrix solver"), 1);
-    EXPECT_EQ(csr.csrrow.size(), grid.ncells + 1);
-    EXPECT_EQ(hydro.iterlim(1), 20);
-  }
+  expect_five_point_types_replaced();
   // A following GMRES solve works on the grid: its system is solved.
   alloc_flow();
   for (int i = 1; i <= grid.ncells; ++i)

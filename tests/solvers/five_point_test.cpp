@@ -197,17 +197,8 @@ TEST_F(SolverTest, FivePointTypesOnATriangleMesh) {
   linsys.acoef(1, 2) = 2.0f;
   linsys.acoef(2, 3) = 1.0f;
   flow.pp(3) = 1.0f;
+  expect_five_point_types_replaced();
   for (int type : {6, 7, 8}) {
-    out_.str("");
-    HYDRO_DEFAULT();
-    SOLVER_DEFAULT();
-    csr = CSR_STORAGE{};
-    hydro.isolver = type;
-    SOLVER_INIT();
-    hydro_solver_init();
-    EXPECT_EQ(hydro.isolver, 4);
-    EXPECT_EQ(count_lines("WARNING: Matrix solver"), 1);
-    EXPECT_EQ(csr.csrrow.size(), 3);
     // Asked directly, SOLVE falls back to GMRES as well.
     hydro.isolver = type;
     flow.pp(1) = flow.pp(2) = 0.0f;

@@ -61,38 +61,36 @@ inline void manufacture(System& s, float (*ustar)(float x, float y)) {
 inline float smooth_ustar(float x, float y) {
   return std::sin(0.1f * x + 0.3f) * std::cos(0.07f * y) + 0.01f * x;
 }
-inline System poisson(int ni, int nj, float sink_factor = 0.0f) {
+// A system with zero coefficients on an ni x nj Cartesian grid; `face` sets the coefficients
+// and the sink of cell i.
+template <typename Face>
+System cartesian_system(int ni, int nj, Face face) {
   make_cartesian_grid(ni, nj);
   System s;
   const int nd = grid.ncellsD;
   s.acoef.resize(nd, grid.nmaxfaces);
   s.sink.resize(nd);
   s.phi.resize(nd);
-  for (int i = 1; i <= grid.ncells; ++i) {
-    for (int k = 1; k <= grid.ncface(i); ++k) s.acoef(i, k) = 1.0f;
-    s.sink(i) = -sink_factor * static_cast<float>(grid.ncface(i));
-  }
+  for (int i = 1; i <= grid.ncells; ++i) face(s, i);
   manufacture(s, smooth_ustar);
   return s;
+}
+inline System poisson(int ni, int nj, float sink_factor = 0.0f) {
+  return cartesian_system(ni, nj, [=](System& s, int i) {
+    for (int k = 1; k <= grid.ncface(i); ++k) s.acoef(i, k) = 1.0f;
+    s.sink(i) = -sink_factor * static_cast<float>(grid.ncface(i));
+  });
 }
 
 // Non-symmetric convection-diffusion on an n x n grid: diffusion 1 per face plus upwinded
 // convection of strength `peclet` towards +x and +y; boundary values 0.
 inline System convection_diffusion(int n, float peclet) {
-  make_cartesian_grid(n, n);
-  System s;
-  const int nd = grid.ncellsD;
-  s.acoef.resize(nd, grid.nmaxfaces);
-  s.sink.resize(nd);
-  s.phi.resize(nd);
-  for (int i = 1; i <= grid.ncells; ++i) {
-    s.acoef(i, 1) = 1.0f;           // north: downstream
-    s.acoef(i, 2) = 1.0f;           // east: downstream
-    s.acoef(i, 3) = 1.0f + peclet;  // south: upstream
+  return cartesian_system(n, n, [=](System& s, int i) {
+    s.acoef(i, 1) = 1.0f;                  // north: downstream
+    s.acoef(i, 2) = 1.0f;                  // east: downstream
+    s.acoef(i, 3) = 1.0f + peclet;         // south: upstream
     s.acoef(i, 4) = 1.0f + 0.5f * peclet;  // west: upstream
-  }
-  manufacture(s, smooth_ustar);
-  return s;
+  });
 }
 
 inline float max_error(const Array1<float>& phi, const Array1<float>& exact) {
@@ -101,30 +99,24 @@ inline float max_error(const Array1<float>& phi, const Array1<float>& exact) {
   return e;
 }
 
-// ||su - A phi||_2 over the active cells, in double.
+// su - A phi at cell i, in double.
+inline double residual_at(const System& s, const Array1<float>& phi, int i) {
+  double r = s.su(i) - static_cast<double>(s.ap(i)) * phi(i);
+  for (int k = 1; k <= grid.ncface(i); ++k) {
+    const int nb = grid.cell2cell(i, k);
+    if (nb > 0) r += static_cast<double>(s.acoef(i, k)) * phi(nb);
+  }
+  return r;
+}
+// ||su - A phi||_2 and the L1 residual sum over the active cells.
 inline double residual_norm(const System& s, const Array1<float>& phi) {
   double q = 0.0;
-  for (int i = 1; i <= grid.ncells; ++i) {
-    double r = s.su(i) - static_cast<double>(s.ap(i)) * phi(i);
-    for (int k = 1; k <= grid.ncface(i); ++k) {
-      const int nb = grid.cell2cell(i, k);
-      if (nb > 0) r += static_cast<double>(s.acoef(i, k)) * phi(nb);
-    }
-    q += r * r;
-  }
+  for (int i = 1; i <= grid.ncells; ++i) q += residual_at(s, phi, i) * residual_at(s, phi, i);
   return std::sqrt(q);
 }
-// L1 residual sum, in double.
 inline double residual_l1(const System& s, const Array1<float>& phi) {
   double q = 0.0;
-  for (int i = 1; i <= grid.ncells; ++i) {
-    double r = s.su(i) - static_cast<double>(s.ap(i)) * phi(i);
-    for (int k = 1; k <= grid.ncface(i); ++k) {
-      const int nb = grid.cell2cell(i, k);
-      if (nb > 0) r += static_cast<double>(s.acoef(i, k)) * phi(nb);
-    }
-    q += std::fabs(r);
-  }
+  for (int i = 1; i <= grid.ncells; ++i) q += std::fabs(residual_at(s, phi, i));
   return q;
 }
 
@@ -198,6 +190,23 @@ class SolverTest : public ::testing::Test {
     int n = 0;
     for (const auto& l : console_lines()) n += l.find(needle) != std::string::npos ? 1 : 0;
     return n;
+  }
+  // Set-up with a five-point solver type on the current grid, which cannot take it: GMRES with
+  // a warning and its storage.
+  void expect_five_point_types_replaced() {
+    for (int type : {6, 7, 8}) {
+      out_.str("");
+      HYDRO_DEFAULT();
+      SOLVER_DEFAULT();
+      csr = CSR_STORAGE{};
+      hydro.isolver = type;
+      SOLVER_INIT();
+      hydro_solver_init();
+      EXPECT_EQ(hydro.isolver, 4);
+      EXPECT_EQ(count_lines("WARNING: Matrix solver"), 1);
+      EXPECT_EQ(csr.csrrow.size(), grid.ncells + 1);
+      EXPECT_EQ(hydro.iterlim(1), 20);
+    }
   }
   // Flow state and linear-system arrays for the current grid, every cell wet.
   void alloc_flow() {
