@@ -1,23 +1,224 @@
+// The grid module's defaults, card handler and summary.
 #include "grid/grid.h"
+
+#include <string>
+
+#include "core/console.h"
+#include "core/fortran_format.h"
+#include "core/stop.h"
+#include "core/text.h"
+#include "core/text_input.h"
+#include "grid/grid_internal.h"
+#include "run/paths.h"
+#include "run/run_control.h"
 
 namespace tav {
 
 GRID_DATA grid;
 
-// The run's grid names were set from the control file's name; the other fields start afresh.
-void GRID_DEFAULT() {
-  GRID_DATA fresh;
-  fresh.gridfile = grid.gridfile;
-  fresh.telfile = grid.telfile;
-  grid = fresh;
+namespace {
+
+constexpr int kControlUnit = 77;
+
+void fill_table(Array1<std::string>& table, int first, std::initializer_list<const char*> words,
+                size_t width) {
+  table.resize(first, first + static_cast<int>(words.size()) - 1);
+  int code = first;
+  for (const char* w : words) table(code++) = fixlen(w, width);
 }
 
-void GRID_CARDS(const std::string& keyword, bool& found) { found = false; }
-void READ_GRID_CART() {}
-void READ_GRID_TEL() {}
-void READ_GRID_2DM() {}
-void GRID_GEOM_TEL() {}
-void GRID_GEOM_MESH() {}
-void GRID_SUMMARY() {}
+// Reading the card's line again: back one line, then keyword and values as one free-form read
+// in file mode (missing items come from the following lines, which are consumed).
+[[noreturn]] void unreadable_card(const std::string& keyword) {
+  both("ERROR: Could not read the value of card " + rtrim(keyword));
+  stop_run("  Press any key to continue.", true);
+}
+
+std::string read_card_text(TextUnit& unit, const std::string& keyword) {
+  unit.backspace();
+  std::string kw, value;
+  ListReader r(unit);
+  r.read(kw, 37).read(value, 200);
+  if (!r.ok()) unreadable_card(keyword);
+  return value;
+}
+
+// A real value with an optional unit word (the unit word is not converted here).
+void read_card_real(TextUnit& unit, float& value) {
+  unit.backspace();
+  std::string line;
+  unit.read_record(line);
+  std::string kw;
+  float v = value;
+  ListReader r(line);
+  r.read(kw, 37).read(v);
+  if (r.ok() && !r.last_null() && !r.slash_seen()) value = v;
+}
+
+}  // namespace
+
+void GRID_DEFAULT() {
+  grid.ncellsfull = 0;
+  grid.ncells = 0;
+  grid.ncellsD = 0;
+  grid.nregcells = 0;
+  grid.njointcells = 0;
+  grid.npolycells = 0;
+  grid.nnodes = 0;
+  grid.nmaxfaces = 4;
+  grid.nmaxfacesx = 2;
+  grid.nmaxfacesy = 2;
+  grid.nmaxcellnode = 4;
+
+  grid.iopface.resize(4);
+  grid.signface.resize(4);
+  const int iop[4] = {3, 4, 1, 2};
+  const float sign[4] = {1.0f, 1.0f, -1.0f, -1.0f};
+  for (int f = 1; f <= 4; ++f) {
+    grid.iopface(f) = iop[f - 1];
+    grid.signface(f) = sign[f - 1];
+  }
+
+  grid.igridtype = 0;
+  grid.avglat = 0.0f;
+  grid.gridangle = 0.0f;
+  grid.xorigin = 0.0f;
+  grid.yorigin = 0.0f;
+  grid.igridmod = 0;
+
+  grid.gridfile_card = false;
+  grid.telfile_card = false;
+  grid.latdset.clear();
+  grid.londset.clear();
+  PROJ_DEFAULT(grid.gridproj);
+  grid.hprojdesc.clear();
+  grid.vprojdesc.clear();
+
+  fill_table(grid.HDATUM_TABLE, 0, {"NAD27", "NAD83", "LOCAL"}, 5);
+  fill_table(grid.HSYSTEM_TABLE, 0,
+             {"GEOGRAPHIC", "UTM", "STATE_PLANE", "ALBERS_CONICAL_EQUAL-AREA",
+              "LAMBERT_CONFORMAL_CONIC", "MERCATOR", "POLAR_STEREOGRAPHIC", "POLYCONIC",
+              "EQUIDISTANT_CONIC", "TRANSVERSE_MERCATOR", "STEREOGRAPHIC",
+              "LAMBERT_AZIMUTHAL_EQUAL-AREA", "AZIMUTHAL_EQUIDISTANT", "GNOMONIC", "ORTHOGRAPHIC",
+              "GENERAL_VERTICAL_NEAR-SIDE_PERSPECTIVE", "SINUSOIDAL", "EQUIRECTANGULAR",
+              "MILLER_CYLINDRICAL", "VAN_DER_GRINTEN_I", "OBLIQUE_MERCATOR",
+              "SPACE_OBLIQUE_MERCATOR", "LOCAL"},
+             40);
+  fill_table(grid.HUNITS_TABLE, 0,
+             {"RADIANS", "FEET", "METERS", "SECONDS", "DEGREES", "US_FEET", "INTL_FEET"}, 9);
+  fill_table(grid.VDATUM_TABLE, 0,
+             {"SWL", "MSL", "MTL", "MLLW", "MLW", "MHHW", "MHW", "NAVD88", "NGVD29", "LOCAL"}, 6);
+  // Entries are 6 characters wide: US_FEET and INTL_FEET are held cut, as US_FEE and INTL_F.
+  fill_table(grid.VUNITS_TABLE, 1, {"FEET", "METERS", "US_FEET", "INTL_FEET"}, 6);
+
+  grid.gridproj.vunits = 2;
+  grid.gridproj.voffset = 0.0f;
+}
+
+void GRID_CARDS(const std::string& keyword, bool& found) {
+  found = true;
+  TextUnit& unit = fortran_unit(kControlUnit);
+  auto is = [&](const char* word) { return same_text(fixlen(keyword, 37), word); };
+
+  if (is("GRID_MODIFICATION_NUMBER")) {
+    unit.backspace();
+    std::string kw;
+    int n = grid.igridmod;
+    ListReader r(unit);
+    r.read(kw, 37).read(n);
+    if (!r.ok()) unreadable_card(keyword);
+    grid.igridmod = n;
+  } else if (is("GRID_FILE")) {
+    const std::string name = read_card_text(unit, keyword);
+    grid.gridfile = path_in_flowdir(name, run_files.flowdir);
+    grid.gridfile_card = true;
+    // Only the extension of the name chooses a mesh; the mesh reader names its own file.
+    std::string dir, base, ext;
+    SPLIT_PATH(name, dir, base, ext);
+    LOWERCASE(ext);
+    if (ext.starts_with("2dm")) grid.igridtype = 2;
+  } else if (is("TELESCOPING") || is("TELESCOPING_FILE")) {
+    grid.telfile = path_in_flowdir(read_card_text(unit, keyword), run_files.flowdir);
+    grid.telfile_card = true;
+  } else if (is("BATHYMETRY_DATASET")) {
+    // The file named first is not kept: the bathymetry always comes from the grid file.
+    unit.backspace();
+    std::string kw, file, path;
+    ListReader r(unit);
+    r.read(kw, 37).read(file, 37).read(path, 200);
+    if (!r.ok()) unreadable_card(keyword);
+    grid.depthdset = path;
+  } else if (is("GRID_CELL_TYPES")) {
+    grid.celltypesdset = read_card_text(unit, keyword);
+  } else if (is("GRID_ANGLE")) {
+    // Held as 360 minus the card's angle; an unreadable value keeps the current orientation.
+    float angle = 360.0f - grid.gridangle;
+    read_card_real(unit, angle);
+    grid.gridangle = 360.0f - angle;
+  } else if (is("GRID_ORIGIN_X")) {
+    read_card_real(unit, grid.xorigin);
+  } else if (is("GRID_ORIGIN_Y")) {
+    read_card_real(unit, grid.yorigin);
+  } else if (is("CELL_LATITUDES")) {
+    grid.latdset = read_card_text(unit, keyword);
+  } else if (is("CELL_LONGITUDES")) {
+    grid.londset = read_card_text(unit, keyword);
+  } else if (is("AVERAGE_LATITUDE") || is("LATITUDE_AVERAGE")) {
+    read_card_real(unit, grid.avglat);
+  } else if (is("AVERAGE_LONGITUDE")) {
+    std::string line;
+    unit.backspace();
+    unit.read_record(line);
+  } else if (is("HORIZONTAL_PROJECTION_BEGIN") || is("HORIZ_PROJ_BEGIN")) {
+    PROJ_HORIZ_BLOCK(unit, grid.gridproj);
+  } else if (is("VERTICAL_PROJECTION_BEGIN") || is("VERT_PROJ_BEGIN")) {
+    PROJ_VERT_BLOCK(unit, grid.gridproj);
+  } else {
+    found = false;
+  }
+}
+
+// The summary lines, written once to the console and once to the log.
+std::vector<std::string> grid_summary_lines() {
+  std::vector<std::string> lines;
+  const bool cartesian = grid.igridtype == 0 || grid.igridtype == 1;
+  std::string dir, name, ext;
+  SPLIT_PATH(grid.gridfile, dir, name, ext);
+  lines.push_back("");
+  lines.push_back("Grid ");
+  lines.push_back("  Grid File:                   " + std::string(" ") + name + "." + ext);
+  lines.push_back("  Depth Dataset:               " + std::string(" ") + rtrim(grid.depthdset));
+  if (cartesian) {
+    lines.push_back("  Orientation:                 " + fmt_F(grid.gridangle, 8, 3) + " deg");
+    lines.push_back("  x-Origin:                    " + fmt_F(grid.xorigin, 13, 3) + " m");
+    lines.push_back("  y-Origin:                    " + fmt_F(grid.yorigin, 13, 3) + " m");
+  }
+  lines.push_back("  Average Latitude:            " + fmt_F(grid.avglat, 6, 2) + " deg");
+  lines.push_back("  Total cells:                 " + fmt_I(grid.ncellsD, 7));
+  lines.push_back("  Active cells:                " + fmt_I(grid.ncells, 7));
+  if (grid.igridtype == 1) {
+    lines.push_back("  Telescoping:                  ON");
+    lines.push_back("  Regular cells:              " + fmt_I(grid.nregcells, 7));
+    lines.push_back("  Joint cells:                " + fmt_I(grid.njointcells, 7));
+  } else {
+    lines.push_back("  Telescoping:                  OFF");
+  }
+  const PROJECTION_REC& p = grid.gridproj;
+  lines.push_back("  Horizontal Projection");
+  lines.push_back("    Coordinate System:          " + table_entry(grid.HSYSTEM_TABLE, p.hsystem));
+  if (p.hsystem != 22) {
+    lines.push_back("    Datum:                      " + table_entry(grid.HDATUM_TABLE, p.hdatum));
+    lines.push_back("    Zone:                       " + fmt_I(p.hzone, 4));
+  }
+  lines.push_back("    Units:                      " + table_entry(grid.HUNITS_TABLE, p.hunits));
+  return lines;
+}
+
+void GRID_SUMMARY() {
+  const std::vector<std::string> lines = grid_summary_lines();
+  for (const std::string& l : lines) con(l);
+  DiagBlock log;
+  for (const std::string& l : lines) diag(l);
+}
 
 }  // namespace tav

@@ -1,32 +1,137 @@
-// Grid: cards, readers of the Cartesian, telescoping and mesh grids, geometry and summary.
-// Minimal for now: the record's core fields and readers that leave an empty grid when no grid
-// file exists.
+// The flow model's horizontal grid: counts, per-cell and per-face arrays, the maps between
+// full-grid cells and active cells, the grid's placement and projection, and its file names.
+//
+// Three grids share one numbering. Active cells come first (1..ncells), then the dummy cells
+// (ncells+1..ncellsD): on Cartesian and telescoping grids one across every open face of an active
+// cell (grid edge or inactive neighbour), which copies its owner's size and bed elevation and
+// points back to it from the slot opposite the owner's face; on a mesh one per nodestring segment,
+// then one per open element edge. Per-cell arrays have ncellsD entries; per-face arrays are
+// FaceArray(ncellsD, nmaxfaces) indexed (cell, slot). Index 0 means "none" in cell2cell, indmap
+// and idmap. On a telescoping grid the slot number says nothing about direction: read idirface.
+//
+// Filled once during set-up (GRID_DEFAULT, GRID_CARDS, one reader, one geometry routine); after
+// that only zb, zbk, dzbx and dzby change (bed updates).
 #pragma once
 
 #include <string>
 
 #include "core/array.h"
+#include "projection/projection.h"
 
 namespace tav {
 
 struct GRID_DATA {
-  int igridtype = 0;  // 0 Cartesian, 1 telescoping, 2 mesh
-  std::string gridfile, telfile;
-  int ncells = 0, ncellsD = 0, nmaxfaces = 4;
-  Array1<float> zb, areap;
-  Array1<float> dzbx, dzby;  // bed slope per cell
-  FaceArray<float> zbk;      // bed elevation at each face slot
+  // Grid type: 0 Cartesian OLVA grid, 1 telescoping text grid, 2 2dm mesh.
+  int igridtype = 0;
+
+  // Counts and sizes.
+  int ncellsfull = 0;  // full-grid cells (Cartesian ni*nj, telescoping records, mesh nodes)
+  int ncells = 0;      // active cells
+  int ncellsD = 0;     // active plus dummy cells: length of every per-cell array
+  int nnodes = 0;      // mesh nodes
+  int nregcells = 0;   // regular cells (regcells); mesh: E4R elements
+  int njointcells = 0; // joint cells (jointcells); mesh: E5J elements
+  int npolycells = 0;  // mesh polygon cells: > 0 switches on the polygon interpolation paths
+  int nmaxfaces = 4;   // slots of every per-face array: 4 Cartesian, 6 telescoping
+  int nmaxfacesx = 2;  // slots of kfaceownx
+  int nmaxfacesy = 2;  // slots of kfaceowny
+  int nmaxcellnode = 4;  // columns of node2cell
+  int ni = 0, nj = 0;    // columns and rows of a Cartesian grid
+  float areaavg = 0.0f, areamin = 0.0f, areamax = 0.0f;  // over the active cells
+
+  // Placement and identity.
+  float gridangle = 0.0f;  // degrees, held as 360 minus the card's angle
+  float xorigin = 0.0f, yorigin = 0.0f;  // origin in the grid's projection (m)
+  float avglat = 0.0f;     // average latitude (deg)
+  int igridmod = 0;        // grid modification number (steering caches are reused when equal)
+  PROJECTION_REC gridproj;
+  std::string hprojdesc, vprojdesc;  // projection descriptions, in double quotes
+
+  // Face tables by Cartesian slot 1 N, 2 E, 3 S, 4 W: opposite slot, sign of the outward normal.
+  Array1<int> iopface;
+  Array1<float> signface;
+
+  // Projection keyword tables: a PROJECTION_REC field holds the position of its word.
+  Array1<std::string> HDATUM_TABLE;   // 0..2, 5 characters
+  Array1<std::string> HSYSTEM_TABLE;  // 0..22, 40 characters
+  Array1<std::string> HUNITS_TABLE;   // 0..6, 9 characters
+  Array1<std::string> VDATUM_TABLE;   // 0..9, 6 characters
+  Array1<std::string> VUNITS_TABLE;   // 1..4, 6 characters
+
+  // File names and dataset paths.
+  std::string gridfile;       // OLVA grid file
+  std::string depthdset;      // bathymetry dataset path inside gridfile
+  std::string celltypesdset;  // cell-types dataset path
+  std::string telfile;        // telescoping grid file
+  std::string meshfile;       // 2dm mesh file
+  std::string latfile, latdset, lonfile, londset;
+  // A card named the grid file or the telescoping file: a missing file is then an error.
+  bool gridfile_card = false, telfile_card = false;
+
+  // Per-cell arrays (ncellsD).
+  Array1<float> x, y;       // centre in the grid's local frame (mesh: centroid)
+  Array1<float> dx, dy;     // cell size (Cartesian and telescoping)
+  Array1<float> zb;         // bed elevation, positive up
+  Array1<int> ncface;       // faces of the cell
+  Array1<float> areap;      // area (dummy cells too on Cartesian and telescoping grids)
+  Array1<float> xg, yg;     // centre in the grid's projection (Cartesian and telescoping)
+  Array1<float> dzbx, dzby; // bed slope
+  Array1<int> idmap;        // active cell -> full-grid ID (Cartesian and telescoping)
+  Array1<int> icol, jrow;   // column and row of a Cartesian cell, 0 for dummy cells
+  Array1<float> celllat;    // latitude per active cell
+
+  // Per-face arrays (ncellsD x nmaxfaces). cell2cell, idirface, cell2node, llec2llec, ds and dpn
+  // hold 0 beyond ncface; the others are defined on the used slots of active cells.
+  FaceArray<int> cell2cell;  // cell across the face, 0 for none
+  FaceArray<int> idirface;   // 1 N (+y), 2 E (+x), 3 S (-y), 4 W (-x); 0 on dummy cells
+  FaceArray<int> llec2llec;  // slot of the same face in the neighbour's list
+  FaceArray<float> zbk;      // bed elevation at the face
+  FaceArray<float> fnx, fny; // outward unit normal
+  FaceArray<float> ds;       // face length
+  FaceArray<float> dn;       // centre distance along the normal
+  FaceArray<float> dpn;      // straight centre distance
+  FaceArray<float> dsx, dsy; // fnx*ds, fny*ds
+  FaceArray<float> dsxy;     // ds/dn
+  FaceArray<float> dnx, dny; // fnx*dn, fny*dn
+  FaceArray<float> rx, ry;   // reconstruction vector: centre to the face point used for face values
+  FaceArray<float> rnx, rny; // its part along the normal
+  FaceArray<float> rpx, rpy; // its part along the face
+  FaceArray<int> cell2node;  // mesh: corner nodes in element order
+
+  // Cell and face lists.
+  Array1<int> regcells, jointcells;
+  Array1<int> nfaceown;      // owned faces per cell; every interior face has one owner
+  FaceArray<int> kfaceown;   // their slots (ncellsD x nmaxfaces)
+  Array1<int> nfaceownx;     // owned east/west faces
+  FaceArray<int> kfaceownx;  // (ncellsD x nmaxfacesx)
+  Array1<int> nfaceowny;     // owned north/south faces
+  FaceArray<int> kfaceowny;  // (ncellsD x nmaxfacesy)
+
+  // Full-grid map: full-grid ID -> active cell, 0 when inactive (telescoping: 0..ncellsfull).
+  Array1<int> indmap;
+
+  // Mesh nodes.
+  Array1<float> xnode, ynode, zbnode;
+  Array2<int> node2cell;  // nnodes x nmaxcellnode: cells around each node
+  Array1<int> nncell;     // how many
 };
 
 extern GRID_DATA grid;
 
+// Defaults of every grid setting and count, and the projection keyword tables. Leaves gridfile
+// and telfile, which start-up has named after the control file.
 void GRID_DEFAULT();
+// Card handler: found is true when `keyword` is a grid card (its values are then read again from
+// the control file, unit 77).
 void GRID_CARDS(const std::string& keyword, bool& found);
+// Grid readers: Cartesian OLVA grid, telescoping text grid, 2dm mesh.
 void READ_GRID_CART();
 void READ_GRID_TEL();
 void READ_GRID_2DM();
+// Geometry of Cartesian and telescoping grids; of meshes.
 void GRID_GEOM_TEL();
 void GRID_GEOM_MESH();
+// Grid settings and counts to the console and the diagnostic log.
 void GRID_SUMMARY();
 
 }  // namespace tav

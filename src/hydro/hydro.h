@@ -62,8 +62,18 @@ struct FLOW_STATE {
   Array1<float> pp, dppx, dppy;
 };
 
+// The linear system being assembled, shared in turn by every equation: neighbour coefficients per
+// face slot, the sources of u (also pressure correction, sediment, salinity) and v, and the sinks
+// of the pressure-correction (also sediment, salinity), u and v equations. SOLVE overwrites the
+// source it is given with the relaxed source.
+struct LINSYS_COEFS {
+  FaceArray<float> acoef;
+  Array1<float> su, sp, sv, spu, spv;
+};
+
 extern HYDRO_PARAMS hydro;
 extern FLOW_STATE flow;
+extern LINSYS_COEFS linsys;
 
 void HYDRO_DEFAULT();
 void HYDRO_CARDS(const std::string& keyword, bool& found);
@@ -72,6 +82,21 @@ void HYDRO_SUMMARY();
 void HYDRO_DEALLOC();
 // Sizes the flow state to the grid (ncellsD cells by nmaxfaces slots), all zero.
 void HYDRO_ALLOC(int ncellsD, int nmaxfaces);
+// Sizes the linear-system arrays to the grid, all zero (part of HYDRO_ALLOC).
+void linsys_alloc(int ncellsD, int nmaxfaces);
+
+// The solver cards (MATRIX_SOLVER, relaxation, SOR constant, iteration limits); part of
+// HYDRO_CARDS.
+void hydro_solver_cards(const std::string& keyword, bool& found);
+// Part of HYDRO_INIT: a five-point solver type on a grid that cannot take it becomes GMRES (with
+// a warning and its storage), limits that no card gave take the defaults of the type in force,
+// the base limits copy the limits, the RMS residuals are reset.
+void hydro_solver_init();
+
+// Report of a failed solve of equation `code` (1..5) at cell i: the equation, the outer
+// iteration, the cell and its position, and the cell's flow variables, on the console and in
+// the log. Changes nothing and never stops the run.
+void SOLVE_FAIL_REPORT(int i, int code);
 
 void FLOW_IMP();
 void FLOW_WETDRY();

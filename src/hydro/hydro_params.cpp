@@ -122,7 +122,7 @@ void HYDRO_CARDS(const std::string& keyword, bool& found) {
   } else if (keyword_is(keyword, {"DEBUG_MODE"})) {
     CARD_BOOLEAN(kCardUnit, run_control.debugmode, status);
   } else {
-    found = false;
+    hydro_solver_cards(keyword, found);
   }
 }
 
@@ -135,6 +135,7 @@ void HYDRO_ALLOC(int ncellsD, int nmaxfaces) {
   f.iwet1.resize(ncellsD);
   f.flux.resize(ncellsD, nmaxfaces);
   f.flux1.resize(ncellsD, nmaxfaces);
+  linsys_alloc(ncellsD, nmaxfaces);
 }
 
 // Derived settings, the flow clock at the start time, the flow state and the thread count.
@@ -150,6 +151,7 @@ void HYDRO_INIT() {
   t.nsteady = 0;
   t.iorder = 1;
   HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
+  hydro_solver_init();
   omp_set_num_threads(std::max(1, std::min(hydro.nthreads, processors_available())));
   run_control.solstatus = STATUS_ITERATING;
 }

@@ -1,9 +1,201 @@
-// Linear solvers for the cell-centred systems. For now: defaults and an empty set-up.
+// Linear solvers for the cell-centred systems of the flow, sediment and salinity equations, and
+// the small numeric routines that several modules share.
+//
+// Every system has the form, for the active cells i = 1..ncells,
+//   ap_i phi_i = sum over k = 1..ncface(i) of acoef(i,k) phi(cell2cell(i,k)) + source_i,
+//   ap_i = sum over k of acoef(i,k) - sink_i,
+// where a neighbour above ncells is a dummy cell holding a boundary value (read, never written)
+// and a neighbour 0 (a closed mesh face) contributes nothing. SOLVE relaxes the system with the
+// equation's relaxation factor, records the normalised residual and its RMS, and hands the
+// relaxed system (limit, acoef, ap, relaxed source, phi) to the solver that the solver type of
+// HYDRO_PARAMS and the equation code select:
+//   codes: 1 pressure correction, 2 u, 3 v, 4 sediment class, 5 salinity;
+//   types: 0 ADI (no solver), 1 GAUSS-SEIDEL, 2 GAUSS-SEIDEL-SOR, 3 BICGSTAB, 4 GMRES (default),
+//          5 HYBRID, 6 SIP, 7 ICCG, 8 ICCGSTAB.
+// The Krylov solvers (PGMRES, PBICGSTAB) precondition with an ILUTP factorisation of a CSR copy
+// of the matrix; the five-point solvers (ICCG5, ICCGSTAB5, SIP5) read face slots 1..4 as north,
+// east, south, west and need a grid of regular cells in Cartesian order (five_point_ready).
+//
+// Threads: every loop over cells is an OpenMP loop with a static division; sums that decide
+// results are per-thread partial sums added in thread order, so a run repeats bit for bit with
+// the same thread count. Gauss-Seidel sweeps on several threads read neighbours that another
+// thread may be updating (atomic relaxed accesses): their result depends on the thread count and
+// on timing. On one thread every solver is the exact sequential method.
 #pragma once
+
+#include <string>
+
+#include "core/array.h"
 
 namespace tav {
 
+// Solver settings: the name table (positions 0..8, 32 characters each, stored trimmed) and the
+// parameters of the incomplete factorisation.
+struct SOLVER_DATA {
+  Array1<std::string> SOLVER_NAME_TABLE;  // 0..8
+  int ilufill = 8;         // L keeps at most ilufill entries a row, U at most ilufill - 1
+  float iludrop = 0.001f;  // drop tolerance
+  float ilupivot = 0.5f;   // pivoting tolerance
+};
+
+// The matrix of the relaxed system over the active cells in compressed-sparse-row form, its
+// position map from face slots, and its incomplete LU factors. Row i holds ap_i on the diagonal
+// and -acoef(i,k) at every active neighbour, sorted by column; dummy neighbours have no entry.
+// Positions count from 1. The factors are in modified sparse row form: luval(i) = 1/pivot of row
+// i, luidx(1) = n + 2, the off-diagonals of row i at luidx(i)..luidx(i+1)-1 (L multipliers up to
+// luupper(i)-1, then U). The factor arrays grow as a factorisation needs; when the last
+// factorisation pivoted, perm maps factor columns back to cells and LU_SOLVE undoes it.
+struct CSR_STORAGE {
+  Array1<int> csrrow;    // ncells + 1 row pointers
+  Array1<int> csrcol;    // column (cell number) of each entry; never renumbered
+  Array1<float> csrval;  // value of each entry
+  int csrnnz = 0;
+  Array1<int> csrdiag;       // position of the diagonal of each row
+  Array1<int> nlower, nupper;  // entries left / right of the diagonal
+  Array2<int> klower, kupper;  // ncells x nmaxfaces: face slot of each lower / upper entry
+  Array2<int> csrpos;          // ncells x 0..nmaxfaces: position of the diagonal (0) and of each slot
+  Array1<float> luval;
+  Array1<int> luidx;
+  Array1<int> luupper;
+  Array1<int> perm;  // 2n: perm(k) the cell that factor column k stands for, perm(n+j) its inverse
+  int npivots = 0;   // column exchanges made by the last factorisation
+};
+
+extern SOLVER_DATA solver;
+extern CSR_STORAGE csr;
+
+// ---- Set-up --------------------------------------------------------------------------------
+
+// Name table, solver type GMRES, ilufill 8, iludrop 0.001, ilupivot 0.5.
 void SOLVER_DEFAULT();
+// CSR storage and pattern for the types BICGSTAB, GMRES and HYBRID (ilufill 8 for GMRES, 35 for
+// the others); nothing for the other types. Safe to call again once the type is final.
 void SOLVER_INIT();
+// The type's trimmed name, "" for a type outside the table.
+std::string solver_name(int isolver);
+// Position of `word` in the name table (exact, case-sensitive, trailing blanks ignored), -1 when
+// no entry matches.
+int solver_code(const std::string& word);
+// True when the five-point solvers can run on the grid: slots 1..4 are N, E, S, W of every
+// active cell (all cells regular) and W, S come before the cell and N, E after it.
+bool five_point_ready();
+
+// A block of solver cards (at most ten lines, up to SOLVER_END) read from an open text unit
+// into a SOLVER_REC. No card handler calls it.
+struct SOLVER_REC {
+  int unused1 = 0;
+  int isolver = 0;
+  int unused2 = 0, unused3 = 0, unused4 = 0;
+  float sorconst = 0.0f;
+  int iterlim = 0;
+  int iterbase = 0;
+  float relax = 0.0f;
+};
+void SOLVER_BLOCK(int unit, SOLVER_REC& rec);
+
+// ---- Dispatcher ----------------------------------------------------------------------------
+
+// Relaxes the system of equation `code` (1..5) with relax(code), overwriting `source` with the
+// relaxed source; writes residual(1..ncells) = iwet*((source - ap phi) + g)/ap and its RMS into
+// hydro.rmsres(code); sets the flow status to STATUS_ITERATING; runs the selected solver (whose
+// own STATUS_FAILED then reaches the caller); with DEBUG_MODE reports the first NaN in phi.
+void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<float>& sink,
+           Array1<float>& residual, Array1<float>& phi, int code);
+
+// ---- Solvers (limit, [omega,] acoef, ap(1..ncells), relaxed source, phi) --------------------
+
+void GAUSS_SEIDEL(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
+                  const Array1<float>& su, Array1<float>& phi);
+void GAUSS_SEIDEL_SOR(int limit, float omega, const FaceArray<float>& acoef,
+                      const Array1<float>& ap, const Array1<float>& su, Array1<float>& phi);
+// Variants no caller uses: blocked sweeps (GS, SOR), symmetric double sweeps (SGS, SSOR) and
+// symmetric sweeps with a rising relaxation factor (SSORAC).
+void GS(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
+        const Array1<float>& su, Array1<float>& phi);
+void SOR(int limit, float omega, const FaceArray<float>& acoef, const Array1<float>& ap,
+         const Array1<float>& su, Array1<float>& phi);
+void SGS(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
+         const Array1<float>& su, Array1<float>& phi);
+void SSOR(int limit, float omega, const FaceArray<float>& acoef, const Array1<float>& ap,
+          const Array1<float>& su, Array1<float>& phi);
+void SSORAC(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
+            const Array1<float>& su, Array1<float>& phi);
+
+// GMRES(3), right ILUTP preconditioning, stops at 1e-3 of the first residual norm; limit cycles.
+void PGMRES(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
+            const Array1<float>& su, Array1<float>& phi);
+// BiCGSTAB, right ILUTP preconditioning, stops when the L1 residual falls below 1e-3 of the
+// first; limit iterations. A zero first residual or a breakdown leaves the last phi.
+void PBICGSTAB(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
+               const Array1<float>& su, Array1<float>& phi);
+// Conjugate gradients with the diagonal incomplete-Cholesky preconditioner of the five-point
+// stencil; STATUS_FAILED when the L1 residual passes 10 times the first.
+void ICCG5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
+           const Array1<float>& su, Array1<float>& phi);
+// BiCGSTAB with the same preconditioner; prints "niter=" ... when the limit is used up.
+void ICCGSTAB5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
+               const Array1<float>& su, Array1<float>& phi);
+// Stone's strongly implicit procedure; STATUS_FAILED when the RMS residual passes 10 times the
+// first.
+void SIP5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
+          const Array1<float>& su, Array1<float>& phi);
+
+// ---- CSR storage and incomplete factorisation -----------------------------------------------
+
+// Pattern, diagonal positions and position map from ncells, ncface and cell2cell.
+void CSR_PATTERN();
+void CSR_DIAGPOS();
+void CSR_POSMAP();
+// Matrix values from acoef and ap: through the position map (parallel), or in storage order.
+void COEF2CSR(const FaceArray<float>& acoef, const Array1<float>& ap);
+void COEF2CSR_SERIAL(const FaceArray<float>& acoef, const Array1<float>& ap);
+// x := (L U)^-1 y with the factors in csr, in cell numbering; x may be y.
+void LU_SOLVE(int n, const float* y, float* x);
+void LU_SOLVE(int n, const Array1<float>& y, Array1<float>& x);
+// Reorders v(1..n) and idx alongside so that the ncut entries of largest magnitude come first
+// (a partial quicksort; nothing when ncut < 1 or ncut > n). v and idx point at element 1.
+void MAGNITUDE_SPLIT(float* v, int* idx, int n, int ncut);
+// Incomplete LU with threshold dropping and column pivoting of the CSR matrix (n = ncells rows)
+// into the factor arrays; status is always 0.
+void ILUTP(int n, int& status);
+// Zero-fill incomplete LU into the same arrays (no caller).
+void ILU0(int n);
+// c := A b for a CSR matrix of n rows (values a, columns ja, row pointers ia).
+void CEAAMBK(int n, const float* a, const int* ja, const int* ia, const float* b, float* c);
+
+// ---- Vector kernels (1-based vectors passed by their first element) ------------------------
+// The first n mod K elements run on the calling thread, the rest in blocks of K in a static
+// parallel loop; sums add per-thread partials in thread order.
+
+float ADBK(int n, const float* a, const float* b);      // sum a(i) b(i)
+float ADAK(int n, const float* a);                      // sum a(i)^2
+float SUMABSK(int n, const float* a);                   // sum |a(i)|
+void AESMBPAK(int n, float s, const float* b, float* a);  // a := s b + a (nothing when s == 0)
+void CEAMBK(int n, const float* a, const float* b, float* c);  // c := a b
+void AEAMBK(int n, float* a, const float* b);                  // a := a b
+void AEAPBK(int n, float* a, const float* b);                  // a := a + b
+void AESMAK(int n, float s, float* a);                         // a := s a (0 when s == 0)
+void AESMBK(int n, float s, const float* b, float* a);         // a := s b (0 when s == 0)
+// a := sum over j = 1..m of c(j) B(:,j), B of n rows stored column after column.
+void AESUMBMCK(int n, int m, const float* B, const float* c, float* a);
+// Not a number (x differs from itself); infinities and denormals are numbers.
+bool isnan(float x);
+
+// ---- Series smoothing and vector rotation -------------------------------------------------
+
+// Centred moving average of odd width (an even width is raised by one, also in the caller's
+// variable), windows shrinking symmetrically at the ends, repeated `passes` times.
+void SMOOTH_SERIES_SCAL(int passes, int& width, int n, float* values);
+// The same on the components mag*sin(dir), mag*cos(dir); directions come back in [-pi, pi].
+void SMOOTH_SERIES_VEC(int passes, int& width, int n, float* mag, float* dir);
+// Box average cut off at the ends (no caller).
+void SMOOTH_SERIES_BOX(int passes, int width, int n, float* values);
+// One normalised convolution with m weights (no caller).
+void CONVOLVE_SERIES(int m, const float* weights, int n, float* values);
+// Mean vector of n (magnitude, direction) pairs; direction in [0, 2 pi) (no caller).
+void VECTOR_MEAN(int n, const float* mag, const float* dir, float& magmean, float& dirmean);
+// Turns (x, y) clockwise by angle degrees: x' = c x + s y, y' = -s x + c y; nothing when
+// |angle| < 1e-4.
+void ROTATE_VECTOR(int len, int n, float angle, float* x, float* y);
 
 }  // namespace tav

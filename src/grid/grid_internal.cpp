@@ -1,0 +1,22 @@
+#include "grid/grid_internal.h"
+
+#include "core/console.h"
+#include "core/stop.h"
+#include "core/text.h"
+#include "grid/grid.h"
+
+namespace tav {
+
+std::string table_entry(const Array1<std::string>& table, int code) {
+  if (code < table.lbound() || code > table.ubound()) return "";
+  return rtrim(table(code));
+}
+
+void check_active_cells(const std::string& file) {
+  if (grid.ncells > 0) return;
+  both("ERROR: Grid has no active cells");
+  both("  Grid file: " + rtrim(file));
+  stop_run("  Press any key to continue.", true);
+}
+
+}  // namespace tav

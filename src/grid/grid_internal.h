@@ -1,0 +1,20 @@
+// Helpers shared by the grid module's sources (not part of its interface).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/array.h"
+
+namespace tav {
+
+// A table's entry for a code, "" for a code outside the table.
+std::string table_entry(const Array1<std::string>& table, int code);
+
+// The summary's lines, as GRID_SUMMARY writes them to each channel.
+std::vector<std::string> grid_summary_lines();
+
+// Stops when the reader left no active cell: nothing can be computed on such a grid.
+void check_active_cells(const std::string& file);
+
+}  // namespace tav

@@ -1,0 +1,236 @@
+// Telescoping grid reader. The file lists one record per cell: ID (unused: a cell's ID is its
+// record number), centre, size, two neighbour slots per side (N1 N2 E1 E2 S1 S2 W1 W2, halves
+// taken clockwise) and depth; depth -999 marks an inactive cell. Every open face (grid edge or
+// inactive neighbour) gets a dummy cell, full size for a whole open side and half size, placed
+// off-centre, for an open half side.
+#include <cmath>
+#include <string>
+
+#include "core/console.h"
+#include "core/fortran_format.h"
+#include "core/stop.h"
+#include "core/text.h"
+#include "core/text_input.h"
+#include "grid/grid.h"
+#include "grid/grid_internal.h"
+#include "wave/pause_return.h"
+
+namespace tav {
+
+namespace {
+
+constexpr int kTelUnit = 55;
+constexpr int kOpenFace = -99;  // working marker of a slot whose face gets a dummy cell
+constexpr int kSlots = 8;       // N1 N2 E1 E2 S1 S2 W1 W2
+
+// Direction of each neighbour slot: 1 N, 2 E, 3 S, 4 W.
+constexpr int kSlotDir[kSlots + 1] = {0, 1, 1, 2, 2, 3, 3, 4, 4};
+
+// Centre offsets, in units of the owner's size, of the half-size dummy of each slot.
+constexpr float kHalfX[kSlots + 1] = {0, -0.25f, 0.25f, 0.75f, 0.75f, 0.25f, -0.25f, -0.75f, -0.75f};
+constexpr float kHalfY[kSlots + 1] = {0, 0.75f, 0.75f, 0.25f, -0.25f, -0.75f, -0.75f, -0.25f, 0.25f};
+
+struct TelRecords {
+  Array1<float> x, y, dx, dy, depth;
+  Array2<int> nb;  // (slot 1..8, record)
+};
+
+[[noreturn]] void tel_error(const std::string& line1, const std::string& line2) {
+  both(line1);
+  both(line2);
+  stop_run("", false);
+}
+
+std::string record_text(int i) { return "  Cell record" + list_item(i) + " of " + rtrim(grid.telfile); }
+
+bool inactive_depth(float depth) { return std::fabs(depth - -999.0f) < 1.0e-15f; }
+
+void read_records(TextUnit& unit, TelRecords& t) {
+  std::string line;
+  if (!unit.read_record(line)) {
+    tel_error("ERROR: Telescoping grid file is empty", "  File: " + rtrim(grid.telfile));
+  }
+  float skip = 0.0f;
+  int n = 0;
+  {
+    ListReader r(unit);
+    r.read(skip).read(skip).read(skip).read(n);
+    if (!r.ok() || r.last_null() || r.slash_seen() || n < 0) {
+      tel_error("ERROR: Could not read the cell count on line 2 of the telescoping grid file",
+                "  File: " + rtrim(grid.telfile));
+    }
+  }
+  grid.ncellsfull = n;
+  t.x.resize(n);
+  t.y.resize(n);
+  t.dx.resize(n);
+  t.dy.resize(n);
+  t.depth.resize(n);
+  t.nb.resize(kSlots, n);
+  for (int i = 1; i <= n; ++i) {
+    int id = 0;
+    ListReader r(unit);
+    r.read(id).read(t.x(i)).read(t.y(i)).read(t.dx(i)).read(t.dy(i));
+    for (int s = 1; s <= kSlots; ++s) r.read(t.nb(s, i));
+    r.read(t.depth(i));
+    if (!r.ok() || r.slash_seen()) {
+      tel_error(r.status() == kReadEnd ? "ERROR: Telescoping grid file ends before all cell records"
+                                       : "ERROR: Could not read a cell record of the telescoping grid file",
+                record_text(i));
+    }
+    // A neighbour ID outside the file would index past the records.
+    for (int s = 1; s <= kSlots; ++s) {
+      const int nb = t.nb(s, i);
+      if (nb < 0 || nb > n) {
+        tel_error("ERROR: Invalid neighbour ID" + list_item(nb) + " in telescoping grid file",
+                  record_text(i));
+      }
+    }
+  }
+}
+
+// Numbers the active records and marks the open faces in the working neighbour slots; returns
+// the number of dummy cells.
+int mark_open_faces(TelRecords& t) {
+  const int n = grid.ncellsfull;
+  grid.indmap.resize(0, n);
+  auto inactive = [&](int id) { return id > 0 && inactive_depth(t.depth(id)); };
+  int k = 0, ndummy = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (inactive_depth(t.depth(i))) {
+      grid.indmap(i) = 0;
+      continue;
+    }
+    grid.indmap(i) = ++k;
+    for (int side = 0; side < 4; ++side) {
+      int& s1 = t.nb(2 * side + 1, i);
+      int& s2 = t.nb(2 * side + 2, i);
+      if (s1 == 0 && s2 == 0) {
+        s1 = kOpenFace;
+        ++ndummy;
+      } else if ((inactive(s1) && (s2 == 0 || inactive(s2))) || (s1 == 0 && inactive(s2))) {
+        s1 = kOpenFace;  // one full-size dummy for a side with no active neighbour
+        s2 = 0;
+        ++ndummy;
+      } else if (inactive(s1)) {
+        s1 = kOpenFace;
+        ++ndummy;
+      } else if (inactive(s2)) {
+        s2 = kOpenFace;
+        ++ndummy;
+      }
+    }
+    int nfaces = 0;
+    for (int s = 1; s <= kSlots; ++s) nfaces += t.nb(s, i) != 0 ? 1 : 0;
+    if (nfaces > 6) {
+      tel_error("ERROR: Cell with" + list_item(nfaces) + " faces in telescoping grid file (at most 6)",
+                record_text(i));
+    }
+  }
+  grid.ncells = k;
+  return ndummy;
+}
+
+void build_cells(const TelRecords& t) {
+  const int nd = grid.ncellsD;
+  grid.idmap.resize(nd);
+  grid.ncface.resize(nd);
+  grid.x.resize(nd);
+  grid.y.resize(nd);
+  grid.dx.resize(nd);
+  grid.dy.resize(nd);
+  grid.zb.resize(nd);
+  grid.cell2cell.resize(nd, grid.nmaxfaces);
+  grid.idirface.resize(nd, grid.nmaxfaces);
+  grid.zbk.resize(nd, grid.nmaxfaces);
+
+  int d = grid.ncells;
+  for (int i = 1; i <= grid.ncellsfull; ++i) {
+    const int k = grid.indmap(i);
+    if (k == 0) continue;
+    const float x = t.x(i), y = t.y(i), dx = t.dx(i), dy = t.dy(i);
+    grid.x(k) = x;
+    grid.y(k) = y;
+    grid.dx(k) = dx;
+    grid.dy(k) = dy;
+    grid.zb(k) = 0.0f - t.depth(i);
+    grid.idmap(k) = i;
+    for (int s = 1; s <= kSlots; ++s) {
+      const int nb = t.nb(s, i);
+      const int dir = kSlotDir[s];
+      if (nb == 0) continue;
+      const int f = ++grid.ncface(k);
+      grid.idirface(k, f) = dir;
+      if (nb > 0) {
+        grid.cell2cell(k, f) = grid.indmap(nb);
+        continue;
+      }
+      ++d;
+      grid.cell2cell(k, f) = d;
+      grid.ncface(d) = 4;
+      grid.cell2cell(d, grid.iopface(dir)) = k;
+      grid.zb(d) = grid.zb(k);
+      const int other = (s % 2 == 1) ? s + 1 : s - 1;  // the other half of the same side
+      if (t.nb(other, i) > 0) {
+        grid.dx(d) = 0.5f * dx;
+        grid.dy(d) = 0.5f * dy;
+        grid.x(d) = x + kHalfX[s] * dx;
+        grid.y(d) = y + kHalfY[s] * dy;
+      } else {
+        grid.dx(d) = dx;
+        grid.dy(d) = dy;
+        grid.x(d) = dir == 2 ? x + dx : dir == 4 ? x - dx : x;
+        grid.y(d) = dir == 1 ? y + dy : dir == 3 ? y - dy : y;
+      }
+    }
+  }
+  if (d != grid.ncellsD) {
+    con("ERROR reading telescoping file");
+    stop_run("", false);
+  }
+}
+
+// An active cell must reach at least one other active cell.
+void check_isolated_cells() {
+  for (int k = 1; k <= grid.ncells; ++k) {
+    bool isolated = true;
+    for (int f = 1; f <= grid.ncface(k); ++f) {
+      if (grid.cell2cell(k, f) <= grid.ncells) isolated = false;
+    }
+    if (!isolated) continue;
+    DiagBlock log;
+    both("ERROR: Invalid ocean cell at id=" + fmt_I(grid.idmap(k), 6));
+    const float a = grid.gridangle * 0.017453292f;
+    const float c = std::cos(a), s = std::sin(a);
+    const float xg = grid.xorigin + grid.x(k) * c - grid.y(k) * s;
+    const float yg = grid.yorigin + grid.x(k) * s + grid.y(k) * c;
+    both("   Coordinates: " + list_item(xg) + list_item(yg));
+    PAUSE_RETURN("");
+    stop_run("", false);
+  }
+}
+
+}  // namespace
+
+void READ_GRID_TEL() {
+  grid.nmaxfaces = 6;
+  grid.nmaxfacesx = 4;
+  grid.nmaxfacesy = 4;
+
+  TextUnit& unit = fortran_unit(kTelUnit);
+  if (!unit.open(grid.telfile)) {
+    both("ERROR: Could not open telescoping grid file: " + rtrim(grid.telfile));
+    stop_run("  Press any key to continue.", true);
+  }
+  TelRecords t;
+  read_records(unit, t);
+  unit.close();
+
+  const int ndummy = mark_open_faces(t);
+  grid.ncellsD = grid.ncells + ndummy;
+  check_active_cells(grid.telfile);
+  build_cells(t);
+  check_isolated_cells();
+}
+
+}  // namespace tav

@@ -1,0 +1,87 @@
+// The solver settings of the hydrodynamic parameters: the solver cards, and what the
+// hydrodynamic initialisation completes once the cards and the grid are known (the solver type
+// that the grid can take, the iteration limits that no card gave, the residual records).
+#include <string>
+
+#include "core/console.h"
+#include "core/fortran_format.h"
+#include "core/stop.h"
+#include "core/text.h"
+#include "hydro/hydro.h"
+#include "run/card_loop.h"
+#include "run/run_control.h"
+#include "solvers/solvers.h"
+
+namespace tav {
+
+namespace {
+
+// A relaxation factor must be positive: the relaxed diagonal divides by it.
+void relaxation_value(const std::string& keyword, float& v) {
+  float r = v;
+  card_value(r);
+  if (!(r > 0.0f)) {
+    both("ERROR: Invalid value for card " + rtrim(keyword) + ":" + list_item(r));
+    both("  The relaxation factor must be positive.");
+    stop_run("  Press any key to continue.");
+  }
+  v = r;
+}
+
+}  // namespace
+
+void hydro_solver_cards(const std::string& keyword, bool& found) {
+  HYDRO_PARAMS& h = hydro;
+  found = true;
+  if (keyword_is(keyword, {"MATRIX_SOLVER", "SOLVER_TYPE"})) {
+    std::string word;
+    card_word(word, kKeywordLen);
+    const int code = solver_code(word);
+    if (code >= 0) h.isolver = code;  // a word in no entry leaves the type unchanged
+  } else if (keyword_is(keyword, {"PRESSURE_RELAXATION", "PRESSURE_RELAX"})) {
+    relaxation_value(keyword, h.relax(1));
+  } else if (keyword_is(keyword, {"VELOCITY_RELAXATION", "VELOCITY_RELAX"})) {
+    relaxation_value(keyword, h.relax(2));
+    h.relax(3) = h.relax(2);
+  } else if (keyword_is(keyword, {"SUCCESSIVE_OVER_RELAXATION_CONSTANT", "SOR_CONSTANT"})) {
+    card_value(h.sorconst);
+  } else if (keyword_is(keyword, {"PRESSURE_ITERATIONS", "PRESSURE_ITER"})) {
+    card_value(h.iterlim(1));
+    h.iterbase(1) = h.iterlim(1);
+  } else if (keyword_is(keyword, {"VELOCITY_ITERATIONS", "VELOCITY_ITER"})) {
+    card_value(h.iterlim(2));
+    h.iterlim(3) = h.iterbase(2) = h.iterbase(3) = h.iterlim(2);
+  } else {
+    found = false;
+  }
+}
+
+void hydro_solver_init() {
+  HYDRO_PARAMS& h = hydro;
+  // The five-point solvers need regular cells in row order; any other grid solves with GMRES,
+  // and the storage GMRES needs is prepared for it.
+  if (h.isolver >= 6 && h.isolver <= 8 && !five_point_ready()) {
+    both("WARNING: Matrix solver " + solver_name(h.isolver) +
+         " needs a grid of regular cells in row order");
+    both("  Using GMRES instead.");
+    h.isolver = 4;
+    SOLVER_INIT();
+  }
+  // Default limits per solver type: pressure correction, u and v, sediment and salinity.
+  static const int kLimits[9][3] = {{40, 10, 10}, {100, 30, 15}, {80, 20, 15}, {15, 5, 5}, {20, 5, 3},
+                                    {20, 5, 3},   {30, 7, 5},    {30, 7, 5},   {30, 10, 3}};
+  if (h.isolver >= 0 && h.isolver <= 8) {
+    const int* d = kLimits[h.isolver];
+    const int defaults[6] = {0, d[0], d[1], d[1], d[2], d[2]};
+    // A limit that no card gave (0, or a meaningless negative value) takes the default.
+    for (int c = 1; c <= 5; ++c)
+      if (h.iterbase(c) <= 0) h.iterlim(c) = defaults[c];
+  }
+  for (int c = 1; c <= 5; ++c) {
+    h.iterbase(c) = h.iterlim(c);
+    h.rmsres(c) = 0.0f;
+  }
+  run_control.solstatus = STATUS_ITERATING;
+}
+
+}  // namespace tav

@@ -1,0 +1,280 @@
+// Solvers of five-point systems: slots 1..4 are the north, east, south and west neighbours, and
+// the cell order puts W and S before a cell and N and E after it (five_point_ready). The
+// triangular recurrences (factorisations and sweeps) run on the calling thread; the vector
+// loops and sums are static parallel loops with sums added in thread order.
+//
+//  - ICCG5: conjugate gradients with the diagonal incomplete-Cholesky (DIC) preconditioner
+//    M = (D + L) D^-1 (D + U), built from each cell's own west and south coefficients (so it is
+//    the Cholesky factor only of a symmetric system). Pivots floored at 1e-15; rho_old, p.q and
+//    res0 at 1e-10. Convergence accepted only after floor(limit/2) iterations; divergence (L1
+//    ratio above 10, or not a number) tested from the first and reported as STATUS_FAILED.
+//  - ICCGSTAB5: BiCGSTAB with the same preconditioner, every denominator offset by 1e-20, no
+//    minimum count, no divergence test; prints a line when the limit is used up.
+//  - SIP5: Stone's strongly implicit procedure (cancellation 0.92), pivots floored at 1e-10,
+//    RMS measured before each correction, the same stop rule as ICCG5 with rms0 floored at 1e-6.
+#include <cmath>
+
+#include "core/console.h"
+#include "core/fortran_format.h"
+#include "grid/grid.h"
+#include "run/run_control.h"
+#include "solvers/solvers.h"
+#include "solvers/solvers_internal.h"
+
+namespace tav {
+
+using solvers_detail::floored;
+using solvers_detail::ordered_sums;
+using solvers_detail::sized;
+
+namespace {
+
+struct FivePointWork {
+  Array1<float> d, z, p, r, rhat, v, y, t;
+  solvers_detail::SipFactors sip;
+  Array1<float> res, delta;
+} work5;
+
+// Zeroes a work vector over all ncellsD entries.
+Array1<float>& zeroed(Array1<float>& a) {
+  Array1<float>& x = sized(a, grid.ncellsD);
+  const int nd = grid.ncellsD;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nd; ++i) x(i) = 0.0f;
+  return x;
+}
+
+// Residual r_i = source_i + aN phi_N + aE phi_E + aS phi_S + aW phi_W - ap_i phi_i.
+inline float residual(const FaceArray<float>& a, const Array1<float>& ap, const Array1<float>& su,
+                      const Array1<float>& phi, int i) {
+  const GRID_DATA& g = grid;
+  return su(i) + a(i, 1) * phi(g.cell2cell(i, 1)) + a(i, 2) * phi(g.cell2cell(i, 2)) +
+         a(i, 3) * phi(g.cell2cell(i, 3)) + a(i, 4) * phi(g.cell2cell(i, 4)) - ap(i) * phi(i);
+}
+
+// (A x)_i = ap_i x_i - (aN x_N + aE x_E + aS x_S + aW x_W), x zero at the dummy cells.
+inline float product(const FaceArray<float>& a, const Array1<float>& ap, const Array1<float>& x, int i) {
+  const GRID_DATA& g = grid;
+  return ap(i) * x(i) - (a(i, 1) * x(g.cell2cell(i, 1)) + a(i, 2) * x(g.cell2cell(i, 2)) +
+                         a(i, 3) * x(g.cell2cell(i, 3)) + a(i, 4) * x(g.cell2cell(i, 4)));
+}
+
+// H_i = ap_i - aW^2 d_W - aS^2 d_S, in ascending order (d zero at the dummy cells).
+template <typename Pivot>
+void dic_factorise(const FaceArray<float>& a, const Array1<float>& ap, Array1<float>& d, Pivot inverse) {
+  const GRID_DATA& g = grid;
+  for (int i = 1; i <= g.ncells; ++i) {
+    const float h = ap(i) - a(i, 4) * a(i, 4) * d(g.cell2cell(i, 4)) - a(i, 3) * a(i, 3) * d(g.cell2cell(i, 3));
+    d(i) = inverse(h);
+  }
+}
+
+// z = M^-1 x: forward sweep, scaling by the pivot, backward sweep.
+template <typename Scale>
+void dic_apply(const FaceArray<float>& a, const Array1<float>& d, const Array1<float>& x, Array1<float>& z,
+               Scale scale) {
+  const GRID_DATA& g = grid;
+  const int n = g.ncells;
+  for (int i = 1; i <= n; ++i)
+    z(i) = (x(i) + a(i, 3) * z(g.cell2cell(i, 3)) + a(i, 4) * z(g.cell2cell(i, 4))) * d(i);
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) z(i) = scale(z(i), d(i));
+  for (int i = n; i >= 1; --i)
+    z(i) = (z(i) + a(i, 1) * z(g.cell2cell(i, 1)) + a(i, 2) * z(g.cell2cell(i, 2))) * d(i);
+}
+
+float l1_residual(const FaceArray<float>& a, const Array1<float>& ap, const Array1<float>& su,
+                  const Array1<float>& phi, Array1<float>& r) {
+  return ordered_sums<1>(1, grid.ncells, [&](int first, int last, std::array<float, 1>& acc) {
+    for (int i = first; i <= last; ++i) {
+      r(i) = residual(a, ap, su, phi, i);
+      acc[0] += std::fabs(r(i));
+    }
+  })[0];
+}
+
+}  // namespace
+
+void solvers_detail::iccg_factorise(const FaceArray<float>& acoef, const Array1<float>& ap, Array1<float>& d) {
+  dic_factorise(acoef, ap, d, [](float h) { return 1.0f / floored(h, 1e-15f); });
+}
+
+void solvers_detail::sip_factorise(const FaceArray<float>& acoef, const Array1<float>& ap, SipFactors& f) {
+  constexpr float kAlpha = 0.92f;
+  const GRID_DATA& g = grid;
+  Array1<float>& ls = f.ls;
+  Array1<float>& lw = f.lw;
+  Array1<float>& lp = f.lp;
+  Array1<float>& ue = f.ue;
+  Array1<float>& un = f.un;
+  for (int i = 1; i <= g.ncells; ++i) {
+    const int s = g.cell2cell(i, 3), wc = g.cell2cell(i, 4);
+    ls(i) = -acoef(i, 3) / (1.0f + kAlpha * ue(s));
+    lw(i) = -acoef(i, 4) / (1.0f + kAlpha * un(wc));
+    const float p1 = kAlpha * lw(i) * un(wc);
+    const float p2 = kAlpha * ls(i) * ue(s);
+    const float m = ap(i) + p1 + p2 - ls(i) * un(s) - lw(i) * ue(wc);
+    lp(i) = 1.0f / floored(m, 1e-10f);
+    un(i) = (-acoef(i, 1) - p1) * lp(i);
+    ue(i) = (-acoef(i, 2) - p2) * lp(i);
+  }
+}
+
+void ICCG5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
+           const Array1<float>& su, Array1<float>& phi) {
+  const int n = grid.ncells;
+  Array1<float>& d = zeroed(work5.d);
+  Array1<float>& z = zeroed(work5.z);
+  Array1<float>& p = zeroed(work5.p);
+  Array1<float>& r = sized(work5.r, grid.ncellsD);
+  const float res0 = l1_residual(acoef, ap, su, phi, r);
+  solvers_detail::iccg_factorise(acoef, ap, d);
+  float rho_old = 1e20f;
+  if (limit < 1) return;
+
+  for (int it = 1;; ++it) {
+    dic_apply(acoef, d, r, z, [](float zi, float di) { return zi / di; });
+    const float rho = ordered_sums<1>(1, n, [&](int first, int last, std::array<float, 1>& acc) {
+      for (int i = first; i <= last; ++i) acc[0] += r(i) * z(i);
+    })[0];
+    const float beta = rho / floored(rho_old, 1e-10f);
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) p(i) = z(i) + beta * p(i);
+    // q = A p, held in z.
+    const float pq = ordered_sums<1>(1, n, [&](int first, int last, std::array<float, 1>& acc) {
+      for (int i = first; i <= last; ++i) {
+        z(i) = product(acoef, ap, p, i);
+        acc[0] += p(i) * z(i);
+      }
+    })[0];
+    const float alpha = rho / floored(pq, 1e-10f);
+    const float res = ordered_sums<1>(1, n, [&](int first, int last, std::array<float, 1>& acc) {
+      for (int i = first; i <= last; ++i) {
+        r(i) = r(i) - alpha * z(i);
+        acc[0] += std::fabs(r(i));
+      }
+      for (int i = first; i <= last; ++i) phi(i) = phi(i) + alpha * p(i);
+    })[0];
+    const float ratio = res / floored(res0, 1e-10f);
+    rho_old = rho;
+    if (it > limit / 2 && ratio < 0.001f) return;
+    if (!(ratio <= 10.0f)) {  // a residual that is no longer a number has diverged too
+      run_control.solstatus = STATUS_FAILED;
+      return;
+    }
+    if (it >= limit) return;
+  }
+}
+
+void ICCGSTAB5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
+               const Array1<float>& su, Array1<float>& phi) {
+  const int n = grid.ncells;
+  Array1<float>& r = sized(work5.r, grid.ncellsD);
+  const float res0 = l1_residual(acoef, ap, su, phi, r);
+  Array1<float>& d = zeroed(work5.d);
+  dic_factorise(acoef, ap, d, [](float h) { return 1.0f / (h + 1e-20f); });
+  Array1<float>& rhat = sized(work5.rhat, grid.ncellsD);
+  for (int i = 1; i <= n; ++i) rhat(i) = r(i);
+  Array1<float>& p = zeroed(work5.p);
+  Array1<float>& v = zeroed(work5.v);
+  Array1<float>& y = zeroed(work5.y);
+  Array1<float>& t = zeroed(work5.t);
+  float alpha = 1.0f, omega = 1.0f, rho_old = 1.0f;
+  float res = res0, ratio = 0.0f;
+  const auto scale = [](float yi, float di) { return yi / (di + 1e-20f); };
+
+  int it = 1;
+  for (; it <= limit; ++it) {
+    const float rho = ordered_sums<1>(1, n, [&](int first, int last, std::array<float, 1>& acc) {
+      for (int i = first; i <= last; ++i) acc[0] += rhat(i) * r(i);
+    })[0];
+    const float beta = (rho * alpha) / (omega * rho_old + 1e-20f);
+    rho_old = rho;
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) p(i) = r(i) + beta * (p(i) - omega * v(i));
+    dic_apply(acoef, d, p, y, scale);
+    for (int i = 1; i <= n; ++i) v(i) = product(acoef, ap, y, i);
+    const float rv = ordered_sums<1>(1, n, [&](int first, int last, std::array<float, 1>& acc) {
+      for (int i = first; i <= last; ++i) acc[0] += rhat(i) * v(i);
+    })[0];
+    alpha = rho / (rv + 1e-20f);
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) {
+      phi(i) = phi(i) + alpha * y(i);
+      r(i) = r(i) - alpha * v(i);
+    }
+    dic_apply(acoef, d, r, y, scale);
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) t(i) = product(acoef, ap, y, i);
+    const auto ts = ordered_sums<2>(1, n, [&](int first, int last, std::array<float, 2>& acc) {
+      for (int i = first; i <= last; ++i) {
+        acc[0] += t(i) * r(i);
+        acc[1] += t(i) * t(i);
+      }
+    });
+    omega = ts[0] / (ts[1] + 1e-20f);
+    res = ordered_sums<1>(1, n, [&](int first, int last, std::array<float, 1>& acc) {
+      for (int i = first; i <= last; ++i) {
+        phi(i) = phi(i) + omega * y(i);
+        r(i) = r(i) - omega * t(i);
+        acc[0] += std::fabs(r(i));
+      }
+    })[0];
+    ratio = res / floored(res0, 1e-10f);
+    if (ratio < 0.001f) return;
+  }
+  // The counter shown is the loop counter after the loop: the limit plus one.
+  con(" niter=" + list_item(it) + " ,resn= " + list_item(res) + "  resm= " + list_item(ratio));
+}
+
+void SIP5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
+          const Array1<float>& su, Array1<float>& phi) {
+  const GRID_DATA& g = grid;
+  const int n = g.ncells, nd = g.ncellsD;
+  FivePointWork& w = work5;
+  solvers_detail::SipFactors& f = w.sip;
+  Array1<float>* zeroed_at_dummies[] = {&f.ls, &f.lw, &f.lp, &f.ue, &f.un, &w.delta};
+  for (Array1<float>* a : zeroed_at_dummies) {
+    Array1<float>& x = sized(*a, nd);
+    if (nd - n > 1000) {
+#pragma omp parallel for schedule(static)
+      for (int i = n + 1; i <= nd; ++i) x(i) = 0.0f;
+    } else {
+      for (int i = n + 1; i <= nd; ++i) x(i) = 0.0f;
+    }
+  }
+  Array1<float>& res = sized(w.res, nd);
+  Array1<float>& delta = w.delta;
+  solvers_detail::sip_factorise(acoef, ap, f);
+  const Array1<float>& ls = f.ls;
+  const Array1<float>& lw = f.lw;
+  const Array1<float>& lp = f.lp;
+  const Array1<float>& ue = f.ue;
+  const Array1<float>& un = f.un;
+
+  float rms0 = 0.0f;
+  for (int it = 1; it <= limit; ++it) {
+    const float q = ordered_sums<1>(1, n, [&](int first, int last, std::array<float, 1>& acc) {
+      for (int i = first; i <= last; ++i) {
+        res(i) = residual(acoef, ap, su, phi, i);
+        acc[0] += res(i) * res(i);
+      }
+    })[0];
+    const float rms = std::sqrt(q / static_cast<float>(n));
+    if (it == 1) rms0 = rms;
+    for (int i = 1; i <= n; ++i)
+      delta(i) = (res(i) - ls(i) * delta(g.cell2cell(i, 3)) - lw(i) * delta(g.cell2cell(i, 4))) * lp(i);
+    for (int i = n; i >= 1; --i)
+      delta(i) = delta(i) - un(i) * delta(g.cell2cell(i, 1)) - ue(i) * delta(g.cell2cell(i, 2));
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) phi(i) = phi(i) + delta(i);
+    const float ratio = rms / floored(rms0, 1e-6f);
+    if (it > limit / 2 && ratio < 0.001f) return;
+    if (!(ratio <= 10.0f)) {  // a residual that is no longer a number has diverged too
+      run_control.solstatus = STATUS_FAILED;
+      return;
+    }
+  }
+}
+
+}  // namespace tav

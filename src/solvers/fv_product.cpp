@@ -1,0 +1,12 @@
+// The operator product of the relaxed system, formed from the face coefficients.
+#include "solvers/solvers_internal.h"
+
+namespace tav::solvers_detail {
+
+void fv_product(const FaceArray<float>& acoef, const Array1<float>& ap, const Array1<float>& x, float* y) {
+  const int n = grid.ncells;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) y[i - 1] = ap(i) * x(i) - neighbour_sum(acoef, i, x);
+}
+
+}  // namespace tav::solvers_detail

@@ -1,0 +1,196 @@
+// The Krylov solvers: restarted GMRES(3) and BiCGSTAB, both preconditioned from the right with
+// the ILUTP factors of the CSR copy of the matrix, refilled and refactorised at every call.
+// Residuals read phi at the dummy cells (the boundary values); the products A w and A z use work
+// vectors whose dummy entries stay 0. Both are formed from acoef, never from the CSR copy.
+#include <algorithm>
+#include <cmath>
+
+#include "grid/grid.h"
+#include "solvers/solvers.h"
+#include "solvers/solvers_internal.h"
+
+namespace tav {
+
+using solvers_detail::fv_product;
+using solvers_detail::neighbour_sum;
+using solvers_detail::ordered_sums;
+using solvers_detail::sized;
+using solvers_detail::static_range;
+
+namespace {
+
+// Work vectors, sized once per grid.
+struct KrylovWork {
+  Array1<float> w;   // ncellsD, dummy entries 0
+  Array2<float> V;   // ncells x 4, the GMRES basis
+  Array1<float> r, rhat, p, v, t;
+} work;
+
+// The storage for a Krylov solve, also when set-up did not prepare it for the type in force.
+void ensure_pattern() {
+  if (csr.csrrow.size() != grid.ncells + 1) CSR_PATTERN();
+}
+
+// A value row: w zeroed over all ncellsD entries.
+Array1<float>& zeroed_w() {
+  Array1<float>& w = sized(work.w, grid.ncellsD);
+  const int nd = grid.ncellsD;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nd; ++i) w(i) = 0.0f;
+  return w;
+}
+
+}  // namespace
+
+void PGMRES(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
+            const Array1<float>& su, Array1<float>& phi) {
+  const int n = grid.ncells;
+  Array1<float>& w = zeroed_w();
+  ensure_pattern();
+  COEF2CSR(acoef, ap);
+  int status = 0;
+  ILUTP(n, status);
+  if (limit < 1) return;
+
+  Array2<float>& V = work.V;
+  if (V.size1() != n || V.size2() != 4) V.resize(n, 4);
+  auto col = [&](int j) { return &V(1, j); };
+  float h[5][4] = {}, cs[4] = {}, sn[4] = {}, g[5] = {};  // 1-based: h(1..4, 1..3)
+  float eps = 0.0f, rho = 0.0f;
+
+  for (int cycle = 1; cycle <= limit; ++cycle) {
+    const float q = ordered_sums<1>(1, n, [&](int first, int last, std::array<float, 1>& acc) {
+      for (int i = first; i <= last; ++i) {
+        const float r = (su(i) - ap(i) * phi(i)) + neighbour_sum(acoef, i, phi);
+        V(i, 1) = r;
+        acc[0] += r * r;
+      }
+    })[0];
+    const float beta = std::sqrt(q + 1e-15f);
+    if (cycle == 1) eps = 0.001f * beta;
+    AESMAK(n, 1.0f / (beta + 1e-15f), col(1));
+    g[1] = beta;
+
+    int jlast = 0;
+    for (int j = 1; j <= 3; ++j) {
+      jlast = j;
+      LU_SOLVE(n, col(j), w.data());
+      fv_product(acoef, ap, w, col(j + 1));
+      for (int k = 1; k <= j; ++k) {
+        h[k][j] = ADBK(n, col(k), col(j + 1));
+        AESMBPAK(n, -h[k][j], col(k), col(j + 1));
+      }
+      h[j + 1][j] = std::sqrt(ADAK(n, col(j + 1)) + 1e-15f);
+      AESMAK(n, 1.0f / std::max(h[j + 1][j], 1e-15f), col(j + 1));
+      for (int k = 1; k <= j - 1; ++k) {
+        const float t = h[k][j];
+        h[k][j] = cs[k] * t + sn[k] * h[k + 1][j];
+        h[k + 1][j] = cs[k] * h[k + 1][j] - sn[k] * t;
+      }
+      float gamma = std::sqrt(h[j][j] * h[j][j] + h[j + 1][j] * h[j + 1][j]);
+      if (gamma == 0.0f) gamma = 1e-15f;
+      cs[j] = h[j][j] / gamma;
+      sn[j] = h[j + 1][j] / gamma;
+      g[j + 1] = -(sn[j] * g[j]);
+      g[j] = cs[j] * g[j];
+      h[j][j] = cs[j] * h[j][j] + sn[j] * h[j + 1][j];
+      rho = std::fabs(g[j + 1]);
+      if (!(rho > eps)) break;  // a NaN leaves too
+    }
+
+    // Back substitution in place of g, sums in ascending l.
+    g[jlast] = g[jlast] / h[jlast][jlast];
+    for (int k = jlast - 1; k >= 1; --k) {
+      float s = 0.0f;
+      for (int l = k + 1; l <= jlast; ++l) s += h[k][l] * g[l];
+      g[k] = (g[k] - s) / h[k][k];
+    }
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) {
+      float s = 0.0f;
+      for (int k = 1; k <= jlast; ++k) s += g[k] * V(i, k);
+      w(i) = s;
+    }
+    LU_SOLVE(n, w.data(), w.data());
+    AEAPBK(n, phi.data(), w.data());
+    if (eps >= rho) break;  // a NaN does not stop
+  }
+}
+
+void PBICGSTAB(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
+               const Array1<float>& su, Array1<float>& phi) {
+  const int n = grid.ncells;
+  Array1<float>& r = sized(work.r, n);
+  Array1<float>& rhat = sized(work.rhat, n);
+  Array1<float>& p = sized(work.p, n);
+  Array1<float>& v = sized(work.v, n);
+  Array1<float>& t = sized(work.t, n);
+
+  // The offset keeps the first residual of a zero source and zero phi from being exactly 0.
+  const float n0 = ordered_sums<1>(1, n, [&](int first, int last, std::array<float, 1>& acc) {
+    for (int i = first; i <= last; ++i) {
+      const float ri = ((su(i) + 1e-15f) - ap(i) * phi(i)) + neighbour_sum(acoef, i, phi);
+      r(i) = ri;
+      rhat(i) = ri;
+      p(i) = 0.0f;
+      v(i) = 0.0f;
+      t(i) = 0.0f;
+      acc[0] += std::fabs(ri);
+    }
+  })[0];
+  ensure_pattern();
+  COEF2CSR_SERIAL(acoef, ap);
+  int status = 0;
+  ILUTP(n, status);
+  Array1<float>& z = zeroed_w();
+
+  float rho_old = 1.0f, alpha = 1.0f, omega = 1.0f;
+  if (limit < 1) return;
+  // Nothing to reduce: a zero first residual would make every ratio and step not a number.
+  if (!(n0 > 0.0f)) return;
+
+  for (int it = 1; it <= limit; ++it) {
+    const float rho = ADBK(n, r.data(), rhat.data());
+    if (rho == 0.0f || !std::isfinite(rho)) return;
+    const float beta = (alpha * rho) / (rho_old * omega + 1e-15f);
+    rho_old = rho;
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) p(i) = (p(i) - omega * v(i)) * beta + r(i);
+
+    LU_SOLVE(n, p.data(), z.data());
+    const float d = ordered_sums<1>(1, n, [&](int first, int last, std::array<float, 1>& acc) {
+      for (int i = first; i <= last; ++i) {
+        v(i) = ap(i) * z(i) - neighbour_sum(acoef, i, z);
+        acc[0] += v(i) * rhat(i);
+      }
+    })[0];
+    // A breakdown keeps the last iterate instead of spreading NaN into phi.
+    if (d == 0.0f || !std::isfinite(d)) return;
+    alpha = rho / d;
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) {
+      phi(i) = phi(i) + alpha * z(i);
+      r(i) = r(i) - alpha * v(i);
+    }
+
+    LU_SOLVE(n, r.data(), z.data());
+    const auto tsums = ordered_sums<2>(1, n, [&](int first, int last, std::array<float, 2>& acc) {
+      for (int i = first; i <= last; ++i) {
+        t(i) = ap(i) * z(i) - neighbour_sum(acoef, i, z);
+        acc[0] += t(i) * r(i);
+        acc[1] += t(i) * t(i);
+      }
+    });
+    omega = tsums[0] / std::max(tsums[1], 1e-15f);
+    const float nres = ordered_sums<1>(1, n, [&](int first, int last, std::array<float, 1>& acc) {
+      for (int i = first; i <= last; ++i) {
+        r(i) = r(i) - omega * t(i);
+        acc[0] += std::fabs(r(i));
+      }
+      for (int i = first; i <= last; ++i) phi(i) = phi(i) + omega * z(i);
+    })[0];
+    if (nres / n0 < 0.001f) return;
+  }
+}
+
+}  // namespace tav

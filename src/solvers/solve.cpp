@@ -1,0 +1,129 @@
+// The equation solve dispatcher: one entry for every cell-centred system of the model.
+#include <cmath>
+
+#include "core/console.h"
+#include "grid/grid.h"
+#include "hydro/hydro.h"
+#include "run/run_control.h"
+#include "solvers/solvers.h"
+#include "solvers/solvers_internal.h"
+
+namespace tav {
+
+namespace {
+
+// The relaxed diagonal of the current call, kept between calls only to reuse its memory.
+Array1<float> ap_buffer;
+
+// Gauss-Seidel branch of HYBRID: all five limits raised from the base limits (sediment and
+// salinity from the base limits of u and v, as the model has always done), the solve, then the
+// limits of codes 1-3 back to base; codes 4 and 5 keep the raised values.
+void hybrid_sweeps(int code, float rms, const FaceArray<float>& acoef, const Array1<float>& ap,
+                   const Array1<float>& su, Array1<float>& phi) {
+  HYDRO_PARAMS& h = hydro;
+  h.iterlim(1) = 4 * h.iterbase(1);
+  h.iterlim(2) = 4 * h.iterbase(2);
+  h.iterlim(3) = 4 * h.iterbase(3);
+  h.iterlim(4) = 3 * h.iterbase(2);
+  h.iterlim(5) = 3 * h.iterbase(3);
+  if (code == 1 && rms < 0.001f)
+    GAUSS_SEIDEL_SOR(h.iterlim(code), h.sorconst, acoef, ap, su, phi);
+  else
+    GAUSS_SEIDEL(h.iterlim(code), acoef, ap, su, phi);
+  for (int c = 1; c <= 3; ++c) h.iterlim(c) = h.iterbase(c);
+}
+
+}  // namespace
+
+void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<float>& sink,
+           Array1<float>& residual, Array1<float>& phi, int code) {
+  HYDRO_PARAMS& h = hydro;
+  const int n = grid.ncells;
+  const float alpha = h.relax(code);
+  const float ralpha = 1.0f / alpha;
+  const float oneminus = 1.0f - alpha;
+  Array1<float>& ap = solvers_detail::sized(ap_buffer, n);
+  const Array1<int>& iwet = flow.iwet;
+
+  // Relaxation, neighbour sum and normalised residual in one pass.
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    const int nf = grid.ncface(i);
+    float s = 0.0f, g = 0.0f;
+    for (int k = 1; k <= nf; ++k) {
+      const int nb = grid.cell2cell(i, k);
+      s += acoef(i, k);
+      if (nb > 0) g += acoef(i, k) * phi(nb);
+    }
+    const float api = (s - sink(i)) * ralpha;
+    ap(i) = api;
+    source(i) = (oneminus * phi(i)) * api + source(i);
+    residual(i) = static_cast<float>(iwet(i)) * ((source(i) - api * phi(i)) + g) / api;
+  }
+
+  const float q = ADAK(n, residual.data());
+  const float rms = std::sqrt(q / static_cast<float>(n));
+  h.rmsres(code) = rms;
+
+  // Set before the solver, so that a solver's own divergence signal reaches the caller.
+  run_control.solstatus = STATUS_ITERATING;
+
+  // A five-point type on a grid that cannot take it (set-up normally replaces it) goes to GMRES,
+  // so that no solver reads outside the face arrays.
+  int type = h.isolver;
+  if (type >= 6 && type <= 8 && !five_point_ready()) type = 4;
+  const int limit = (type >= 0 && type <= 8) ? h.iterlim(code) : 0;
+  switch (type) {
+    case 1:
+      GAUSS_SEIDEL(limit, acoef, ap, source, phi);
+      break;
+    case 2:
+      if (code == 1 && rms < 0.001f)
+        GAUSS_SEIDEL_SOR(limit, h.sorconst, acoef, ap, source, phi);
+      else
+        GAUSS_SEIDEL(limit, acoef, ap, source, phi);
+      break;
+    case 3:
+      PBICGSTAB(limit, acoef, ap, source, phi);
+      break;
+    case 4:
+      PGMRES(limit, acoef, ap, source, phi);
+      break;
+    case 5:
+      if (code == 1 && rms > 1e-4f)
+        PBICGSTAB(limit, acoef, ap, source, phi);
+      else
+        hybrid_sweeps(code, rms, acoef, ap, source, phi);
+      break;
+    case 6:
+      SIP5(limit, acoef, ap, source, phi);
+      break;
+    case 7:
+      if (code == 1)
+        ICCG5(limit, acoef, ap, source, phi);
+      else
+        SIP5(limit, acoef, ap, source, phi);
+      break;
+    case 8:
+      if (code == 1)
+        ICCG5(limit, acoef, ap, source, phi);
+      else
+        ICCGSTAB5(limit, acoef, ap, source, phi);
+      break;
+    default:  // ADI or a type outside the table: no solver
+      break;
+  }
+
+  if (run_control.debugmode) {
+    for (int i = 1; i <= n; ++i) {
+      if (isnan(phi(i))) {
+        con(" isnan(phi(i))");
+        SOLVE_FAIL_REPORT(i, code);
+        run_control.solstatus = STATUS_FAILED;
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace tav

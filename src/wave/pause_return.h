@@ -1,0 +1,12 @@
+// The wave model's pause prompt, also used by the grid readers after an invalid-ocean-cell report.
+#pragma once
+
+#include <string>
+
+namespace tav {
+
+// Shows " Press <RETURN> to continue..." and returns at once: it reads nothing, so the caller
+// decides whether the run waits. The argument is not used.
+void PAUSE_RETURN(const std::string& text);
+
+}  // namespace tav

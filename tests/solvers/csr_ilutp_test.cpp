@@ -1,0 +1,364 @@
+// Solver settings, the CSR pattern and its refill, the ILUTP factorisation and the triangular
+// solves.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "core/stop.h"
+#include "core/text_input.h"
+#include "grid/tel_fixtures.h"
+#include "solver_fixture.h"
+#include "solvers/solvers_internal.h"
+
+namespace tav::testing_solvers {
+namespace {
+
+class SettingsTest : public SolverTest {
+ protected:
+  // Offers each card of `text` to the hydrodynamic card handler, as the card loop does.
+  void read_cards(const std::string& text) {
+    TextUnit& unit = fortran_unit(77);
+    unit.open_text(text, "run.tavcards");
+    for (;;) {
+      std::string keyword;
+      ListReader r(unit);
+      r.read(keyword, 37);
+      if (!r.ok()) break;
+      bool found = false;
+      HYDRO_CARDS(keyword, found);
+      EXPECT_TRUE(found) << keyword;
+    }
+    unit.close();
+  }
+};
+
+TEST_F(SettingsTest, SolverCardsAndStorage) {
+  struct Case {
+    const char* cards;
+    int type, fill;
+    bool storage;
+  };
+  const Case cases[] = {{"", 4, 8, true},
+                        {"MATRIX_SOLVER BICGSTAB\n", 3, 35, true},
+                        {"SOLVER_TYPE HYBRID\n", 5, 35, true},
+                        {"MATRIX_SOLVER SIP\n", 6, 8, false},
+                        {"MATRIX_SOLVER GAUSS-SEIDEL\n", 1, 8, false},
+                        {"MATRIX_SOLVER BICGSTAB\nMATRIX_SOLVER gmres\n", 3, 35, true},
+                        {"MATRIX_SOLVER \"\"\n", 4, 8, true}};
+  for (const Case& c : cases) {
+    make_cartesian_grid(4, 3);
+    HYDRO_DEFAULT();
+    SOLVER_DEFAULT();
+    csr = CSR_STORAGE{};
+    read_cards(c.cards);
+    SOLVER_INIT();
+    EXPECT_EQ(hydro.isolver, c.type) << c.cards;
+    EXPECT_EQ(solver.ilufill, c.fill) << c.cards;
+    EXPECT_EQ(csr.csrrow.size() == grid.ncells + 1, c.storage) << c.cards;
+  }
+  EXPECT_EQ(solver_name(8), "ICCGSTAB");
+  EXPECT_EQ(solver_name(9), "");
+}
+
+TEST_F(SettingsTest, RelaxationAndIterationCards) {
+  make_cartesian_grid(3, 3);
+  read_cards(
+      "PRESSURE_RELAX 0.9\nVELOCITY_RELAXATION 0.6\nSOR_CONSTANT 1.5\nPRESSURE_ITERATIONS 0\n"
+      "VELOCITY_ITER 12\n");
+  EXPECT_FLOAT_EQ(hydro.relax(1), 0.9f);
+  EXPECT_FLOAT_EQ(hydro.relax(2), 0.6f);
+  EXPECT_FLOAT_EQ(hydro.relax(3), 0.6f);
+  EXPECT_FLOAT_EQ(hydro.relax(4), 0.8f);
+  EXPECT_FLOAT_EQ(hydro.sorconst, 1.5f);
+  hydro_solver_init();
+  // PRESSURE_ITERATIONS 0 counts as not given: the GMRES default.
+  const int want[6] = {0, 20, 12, 12, 3, 3};
+  for (int c = 1; c <= 5; ++c) {
+    EXPECT_EQ(hydro.iterlim(c), want[c]) << c;
+    EXPECT_EQ(hydro.iterbase(c), want[c]) << c;
+  }
+  EXPECT_EQ(run_control.solstatus, STATUS_ITERATING);
+  // A relaxation factor of 0 would divide by zero in every solve.
+  EXPECT_THROW(read_cards("VELOCITY_RELAX 0.0\n"), RunStop);
+}
+
+TEST_F(SettingsTest, DefaultLimitsPerSolverType) {
+  const int table[9][3] = {{40, 10, 10}, {100, 30, 15}, {80, 20, 15}, {15, 5, 5}, {20, 5, 3},
+                           {20, 5, 3},   {30, 7, 5},    {30, 7, 5},   {30, 10, 3}};
+  for (int type = 0; type <= 8; ++type) {
+    make_cartesian_grid(3, 3);
+    HYDRO_DEFAULT();
+    hydro.isolver = type;
+    hydro.iterlim(4) = hydro.iterbase(4) = 9;  // as the sediment cards set it
+    hydro_solver_init();
+    EXPECT_EQ(hydro.isolver, type);
+    EXPECT_EQ(hydro.iterlim(1), table[type][0]);
+    EXPECT_EQ(hydro.iterlim(2), table[type][1]);
+    EXPECT_EQ(hydro.iterlim(3), table[type][1]);
+    EXPECT_EQ(hydro.iterlim(4), 9);
+    EXPECT_EQ(hydro.iterlim(5), table[type][2]);
+  }
+}
+
+// The five-point types need regular cells in row order; elsewhere set-up solves with GMRES.
+TEST_F(SettingsTest, FivePointTypesBecomeGmresOnOtherGrids) {
+  // A telescoping grid with joint cells.
+  const std::string dir = ::testing::TempDir() + "/solvers_joint";
+  std::filesystem::create_directories(dir);
+  grid = GRID_DATA{};
+  GRID_DEFAULT();
+  grid.telfile = dir + "/grid.tel";
+  std::ofstream(grid.telfile) << testing_grid::kRefinedQuadrant;
+  READ_GRID_TEL();
+  GRID_GEOM_TEL();
+  ASSERT_GT(grid.njointcells, 0);
+  expect_five_point_types_replaced();
+  // A following GMRES solve works on the grid: its system is solved.
+  alloc_flow();
+  for (int i = 1; i <= grid.ncells; ++i)
+    for (int k = 1; k <= grid.ncface(i); ++k) linsys.acoef(i, k) = 1.0f;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    linsys.sp(i) = -1.0f;
+    linsys.su(i) = static_cast<float>(i);
+  }
+  Array1<float> res(grid.ncellsD);
+  for (int call = 0; call < 5; ++call) {
+    Array1<float> su = linsys.su;
+    SOLVE(linsys.acoef, su, linsys.sp, res, flow.pp, 1);
+  }
+  EXPECT_LT(hydro.rmsres(1), 1e-4f);
+
+  // A Cartesian grid keeps its five-point type; shuffled row order does not.
+  make_cartesian_grid(4, 4);
+  EXPECT_TRUE(five_point_ready());
+  std::swap(grid.cell2cell(6, 2), grid.cell2cell(6, 4));
+  EXPECT_FALSE(five_point_ready());
+}
+
+TEST_F(SolverTest, PatternOfCartesianRows) {
+  make_cartesian_grid(4, 3);
+  CSR_PATTERN();
+  const CSR_STORAGE& c = csr;
+  // Interior cell 6 (I = 2, J = 2): S = 2, W = 5, itself, E = 7, N = 10.
+  std::vector<int> cols;
+  for (int p = c.csrrow(6); p < c.csrrow(7); ++p) cols.push_back(c.csrcol(p));
+  EXPECT_EQ(cols, (std::vector<int>{2, 5, 6, 7, 10}));
+  for (int i = 1; i <= grid.ncells; ++i) {
+    EXPECT_EQ(c.csrdiag(i), c.csrrow(i) + c.nlower(i));
+    EXPECT_EQ(c.csrcol(c.csrpos(i, 0)), i);
+    for (int k = 1; k <= 4; ++k)
+      if (grid.cell2cell(i, k) <= grid.ncells) {
+        EXPECT_EQ(c.csrcol(c.csrpos(i, k)), grid.cell2cell(i, k));
+      }
+  }
+  // Corner cell 1: no entries for its south and west dummies.
+  EXPECT_EQ(c.csrrow(2) - c.csrrow(1), 3);
+  // Cell 8 (I = 4, J = 2) has the last cell 12 as north neighbour: its own entry, at the end.
+  EXPECT_EQ(c.csrcol(c.csrrow(9) - 1), 12);
+  EXPECT_EQ(c.csrnnz, c.csrrow(13) - 1);
+  EXPECT_EQ(c.csrnnz, 12 + 2 * (3 * 3 + 4 * 2));
+  // A mesh slot without a neighbour makes no entry.
+  grid.cell2cell(6, 3) = 0;
+  CSR_PATTERN();
+  cols.clear();
+  for (int p = csr.csrrow(6); p < csr.csrrow(7); ++p) cols.push_back(csr.csrcol(p));
+  EXPECT_EQ(cols, (std::vector<int>{5, 6, 7, 10}));
+}
+
+TEST_F(SolverTest, RefillAndCsrProductMatchTheFaceCoefficients) {
+  System s = convection_diffusion(7, 2.0f);
+  for (int i = 1; i <= grid.ncells; ++i) s.acoef(i, 2) = 0.5f + 0.01f * static_cast<float>(i);
+  CSR_PATTERN();
+  omp_set_num_threads(4);
+  COEF2CSR(s.acoef, s.ap);
+  const Array1<float> parallel = csr.csrval;
+  csr.csrval.fill(0.0f);
+  COEF2CSR_SERIAL(s.acoef, s.ap);
+  EXPECT_EQ(std::memcmp(parallel.data(), csr.csrval.data(), sizeof(float) * csr.csrnnz), 0);
+  Array1<float> x(grid.ncellsD), y(grid.ncells), z(grid.ncells);
+  for (int i = 1; i <= grid.ncells; ++i) x(i) = std::sin(static_cast<float>(i));
+  CEAAMBK(grid.ncells, csr.csrval.data(), csr.csrcol.data(), csr.csrrow.data(), x.data(), y.data());
+  solvers_detail::fv_product(s.acoef, s.ap, x, z.data());
+  for (int i = 1; i <= grid.ncells; ++i) EXPECT_NEAR(y(i), z(i), 1e-6f * std::max(1.0f, std::fabs(z(i))));
+}
+
+// A CSR matrix set directly (rows of (column, value) pairs, each row sorted).
+void set_matrix(const std::vector<std::vector<std::pair<int, float>>>& rows) {
+  CSR_STORAGE& c = csr;
+  const int n = static_cast<int>(rows.size());
+  int nnz = 0;
+  for (const auto& r : rows) nnz += static_cast<int>(r.size());
+  c.csrrow.resize(n + 1);
+  c.csrcol.resize(nnz);
+  c.csrval.resize(nnz);
+  int p = 0;
+  c.csrrow(1) = 1;
+  for (int i = 1; i <= n; ++i) {
+    for (const auto& [col, val] : rows[static_cast<size_t>(i - 1)]) {
+      ++p;
+      c.csrcol(p) = col;
+      c.csrval(p) = val;
+    }
+    c.csrrow(i + 1) = p + 1;
+  }
+  c.csrnnz = nnz;
+}
+
+// Solves the matrix in csr exactly in double (dense Gaussian elimination with partial pivoting).
+std::vector<double> dense_solve(const std::vector<double>& b) {
+  const int n = csr.csrrow.size() - 1;
+  std::vector<std::vector<double>> a(static_cast<size_t>(n), std::vector<double>(static_cast<size_t>(n) + 1));
+  for (int i = 1; i <= n; ++i) {
+    for (int p = csr.csrrow(i); p < csr.csrrow(i + 1); ++p) a[i - 1][csr.csrcol(p) - 1] = csr.csrval(p);
+    a[i - 1][n] = b[static_cast<size_t>(i)];
+  }
+  for (int k = 0; k < n; ++k) {
+    int piv = k;
+    for (int i = k + 1; i < n; ++i)
+      if (std::fabs(a[i][k]) > std::fabs(a[piv][k])) piv = i;
+    std::swap(a[k], a[piv]);
+    for (int i = k + 1; i < n; ++i) {
+      const double m = a[i][k] / a[k][k];
+      for (int j = k; j <= n; ++j) a[i][j] -= m * a[k][j];
+    }
+  }
+  std::vector<double> x(static_cast<size_t>(n) + 1);
+  for (int i = n - 1; i >= 0; --i) {
+    double s = a[i][n];
+    for (int j = i + 1; j < n; ++j) s -= a[i][j] * x[static_cast<size_t>(j + 1)];
+    x[static_cast<size_t>(i + 1)] = s / a[i][i];
+  }
+  return x;
+}
+
+// LU_SOLVE of b against the double solve, relative to the solution's size.
+double lu_solve_error(const std::vector<double>& b) {
+  const int n = csr.csrrow.size() - 1;
+  std::vector<float> y(static_cast<size_t>(n)), x(static_cast<size_t>(n));
+  for (int i = 1; i <= n; ++i) y[static_cast<size_t>(i - 1)] = static_cast<float>(b[static_cast<size_t>(i)]);
+  LU_SOLVE(n, y.data(), x.data());
+  const auto want = dense_solve(b);
+  double e = 0.0, m = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    e = std::max(e, std::fabs(x[static_cast<size_t>(i - 1)] - want[static_cast<size_t>(i)]));
+    m = std::max(m, std::fabs(want[static_cast<size_t>(i)]));
+  }
+  return e / m;
+}
+
+TEST_F(SolverTest, CompleteFactorisationSolvesExactly) {
+  // 5 x 5 cells of a diagonally dominant non-symmetric five-point matrix.
+  System s = convection_diffusion(5, 1.5f);
+  CSR_PATTERN();
+  COEF2CSR(s.acoef, s.ap);
+  solver.iludrop = 0.0f;
+  solver.ilufill = 25;
+  int status = -1;
+  ILUTP(grid.ncells, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(csr.npivots, 0);
+  std::vector<double> b(26);
+  for (int i = 1; i <= 25; ++i) b[static_cast<size_t>(i)] = std::cos(0.3 * i);
+  EXPECT_LE(lu_solve_error(b), 1e-5);
+  // In place equals out of place.
+  Array1<float> y(25), x(25);
+  for (int i = 1; i <= 25; ++i) y(i) = static_cast<float>(b[static_cast<size_t>(i)]);
+  LU_SOLVE(25, y, x);
+  LU_SOLVE(25, y, y);
+  EXPECT_EQ(x, y);
+}
+
+TEST_F(SolverTest, DropRulesAreStrict) {
+  // Row 2's multiplier is exactly iludrop (pivot of row 1 is 1): dropped; a hair above: kept.
+  for (float a21 : {0.001f, std::nextafter(0.001f, 1.0f)}) {
+    set_matrix({{{1, 1.0f}}, {{1, a21}, {2, 3.0f}}});
+    int status;
+    ILUTP(2, status);
+    EXPECT_EQ(csr.luupper(2) - csr.luidx(2), a21 == 0.001f ? 0 : 1) << a21;
+  }
+  // A U entry of exactly iludrop times the row's mean magnitude: dropped; a hair above: kept.
+  auto udrop = [](float a11, float c, float a13) {
+    const float t = ((std::fabs(a11) + std::fabs(c)) + std::fabs(a13)) / 3.0f;
+    return 0.001f * t;
+  };
+  float c = 0.004f;
+  int tries = 0;
+  while (udrop(7.996f, c, 4.0f) != c && tries++ < 20000) c = std::nextafter(c, udrop(7.996f, c, 4.0f));
+  ASSERT_EQ(udrop(7.996f, c, 4.0f), c) << "no exact drop threshold found";
+  for (float a12 : {c, std::nextafter(c, 1.0f)}) {
+    set_matrix({{{1, 7.996f}, {2, a12}, {3, 4.0f}}, {{2, 1.0f}}, {{3, 1.0f}}});
+    int status;
+    ILUTP(3, status);
+    EXPECT_EQ(csr.luidx(2) - csr.luupper(1), a12 == c ? 1 : 2) << a12;
+  }
+}
+
+TEST_F(SolverTest, FillLimitsKeepTheLargestEntries) {
+  // Row 1: diagonal 100 and 12 U entries 1..12; row 14: 12 L entries; fill 8.
+  std::vector<std::vector<std::pair<int, float>>> rows(14);
+  rows[0].push_back({1, 100.0f});
+  for (int j = 2; j <= 13; ++j) rows[0].push_back({j, static_cast<float>(j - 1)});
+  for (int i = 2; i <= 13; ++i) rows[static_cast<size_t>(i - 1)].push_back({i, 50.0f});
+  for (int j = 2; j <= 13; ++j) rows[13].push_back({j, static_cast<float>(j)});
+  rows[13].push_back({14, 100.0f});
+  set_matrix(rows);
+  solver.ilufill = 8;
+  int status;
+  ILUTP(14, status);
+  EXPECT_EQ(csr.luidx(2) - csr.luupper(1), 7);
+  std::set<float> kept;
+  for (int q = csr.luupper(1); q < csr.luidx(2); ++q) kept.insert(csr.luval(q));
+  EXPECT_EQ(kept, (std::set<float>{6, 7, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(csr.luupper(14) - csr.luidx(14), 8);
+}
+
+TEST_F(SolverTest, ZeroPivotAndMagnitudeSplit) {
+  set_matrix({{{1, 1.0f}}, {{1, 4.0f}, {2, 0.0f}}});  // row 2: t = 2, pivot 4 - 4 * 0 = 0
+  int status;
+  ILUTP(2, status);
+  EXPECT_EQ(csr.luval(2), 1.0f / ((0.001f + 0.0001f) * 2.0f));
+  EXPECT_NEAR(1.0f / csr.luval(2), 0.0022f, 1e-9f);
+
+  float v[6] = {1, -7, 3, 0.5f, -2, 6};
+  int idx[6] = {1, 2, 3, 4, 5, 6};
+  MAGNITUDE_SPLIT(v, idx, 6, 6);
+  EXPECT_EQ(v[5], 0.5f);
+  EXPECT_EQ(idx[5], 4);
+  float w[4] = {1, 2, 3, 4};
+  int jdx[4] = {1, 2, 3, 4};
+  MAGNITUDE_SPLIT(w, jdx, 4, 0);
+  MAGNITUDE_SPLIT(w, jdx, 4, 5);
+  EXPECT_EQ(w[0], 1.0f);
+  EXPECT_EQ(w[3], 4.0f);
+  MAGNITUDE_SPLIT(w, jdx, 4, 2);
+  EXPECT_EQ(std::set<float>(w, w + 2), (std::set<float>{3, 4}));
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(w[k], static_cast<float>(jdx[k]));
+}
+
+TEST_F(SolverTest, PivotedFactorsStillInvertTheMatrixAndRepeat) {
+  // Row 1 has a U entry above twice its diagonal: a column exchange.
+  set_matrix({{{1, 1.0f}, {2, 3.0f}, {4, 0.5f}},
+              {{1, 2.0f}, {2, 1.0f}, {3, -1.0f}},
+              {{2, 0.5f}, {3, 4.0f}, {4, 1.0f}},
+              {{1, -1.0f}, {3, 1.0f}, {4, 5.0f}}});
+  solver.iludrop = 0.0f;
+  solver.ilufill = 4;
+  const Array1<int> cols = csr.csrcol;
+  int status;
+  ILUTP(4, status);
+  EXPECT_GT(csr.npivots, 0);
+  EXPECT_EQ(csr.csrcol, cols);  // the matrix keeps its cell numbering
+  std::vector<double> b = {0, 1.0, -2.0, 0.5, 3.0};
+  EXPECT_LE(lu_solve_error(b), 1e-5);
+  const Array1<float> lv = csr.luval;
+  const Array1<int> li = csr.luidx, lu = csr.luupper;
+  ILUTP(4, status);
+  EXPECT_EQ(csr.luval, lv);
+  EXPECT_EQ(csr.luidx, li);
+  EXPECT_EQ(csr.luupper, lu);
+  EXPECT_LE(lu_solve_error(b), 1e-5);
+}
+
+}  // namespace
+}  // namespace tav::testing_solvers

@@ -1,0 +1,217 @@
+// The equation solve dispatcher: relaxation, residual and RMS, the choice of solver and limit,
+// the flow status and the not-a-number report.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "solver_fixture.h"
+
+namespace tav::testing_solvers {
+namespace {
+
+class SolveTest : public SolverTest {
+ protected:
+  // 3 x 3 cells, every face coefficient 1, sink 0.
+  void small_system() {
+    make_cartesian_grid(3, 3);
+    alloc_flow();
+    linsys.acoef.fill(1.0f);
+  }
+};
+
+bool same_bits(const Array1<float>& a, const Array1<float>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(float) * a.size()) == 0;
+}
+
+TEST_F(SolveTest, RelaxationOneLeavesTheSourceBitwiseUnchanged) {
+  small_system();
+  hydro.isolver = 0;
+  for (int i = 1; i <= grid.ncellsD; ++i) flow.pp(i) = 0.37f * static_cast<float>(i) - 1.1f;
+  for (int i = 1; i <= grid.ncells; ++i) linsys.su(i) = 1.0f / static_cast<float>(i) - 0.3f;
+  const Array1<float> before = linsys.su;
+  Array1<float> res(grid.ncellsD);
+  SOLVE(linsys.acoef, linsys.su, linsys.sp, res, flow.pp, 1);
+  EXPECT_TRUE(same_bits(linsys.su, before));
+}
+
+TEST_F(SolveTest, RelaxedSourceResidualDryCellAndRms) {
+  small_system();
+  hydro.isolver = 0;
+  hydro.relax(2) = 0.8f;
+  flow.u.fill(1.0f);
+  flow.u(5) = 2.0f;  // the centre cell: four active neighbours at 1
+  linsys.su.fill(1.0f);
+  flow.iwet(7) = 0;
+  Array1<float> res(grid.ncellsD);
+  res.fill(99.0f);
+  SOLVE(linsys.acoef, linsys.su, linsys.spu, res, flow.u, 2);
+  // ap = 4 / 0.8 = 5; relaxed source (0.2 * 2) * 5 + 1 = 3; residual ((3 - 10) + 4) / 5.
+  EXPECT_NEAR(linsys.su(5), 3.0f, 1e-6f);
+  EXPECT_NEAR(res(5), -0.6f, 1e-6f);
+  EXPECT_EQ(res(7), 0.0f);
+  // Dummy entries of the residual are not written.
+  for (int i = grid.ncells + 1; i <= grid.ncellsD; ++i) EXPECT_EQ(res(i), 99.0f);
+  double q = 0.0;
+  for (int i = 1; i <= grid.ncells; ++i) q += static_cast<double>(res(i)) * res(i);
+  EXPECT_NEAR(hydro.rmsres(2), std::sqrt(q / 9.0), 1e-6 * std::sqrt(q / 9.0));
+  EXPECT_EQ(run_control.solstatus, STATUS_ITERATING);
+  // A mesh slot without a neighbour adds nothing to the neighbour sum.
+  grid.cell2cell(5, 2) = 0;
+  linsys.su.fill(1.0f);
+  SOLVE(linsys.acoef, linsys.su, linsys.spu, res, flow.u, 2);
+  EXPECT_NEAR(res(5), ((3.0f - 10.0f) + 3.0f) / 5.0f, 1e-6f);
+}
+
+// The dispatch table: which routine runs with which limit, seen through the bitwise result of
+// running that routine on the relaxed system ourselves. One source cell makes the RMS of a
+// 32 x 32 grid exactly |su|/4/32, so the thresholds can be met exactly.
+class DispatchTest : public SolverTest {
+ protected:
+  void SetUp() override {
+    SolverTest::SetUp();
+    make_cartesian_grid(32, 32);
+    alloc_flow();
+    linsys.acoef.fill(1.0f);
+    for (int c = 1; c <= 5; ++c) hydro.relax(c) = c == 1 ? 1.0f : 0.8f;
+    const int base[6] = {0, 20, 5, 5, 3, 3};
+    for (int c = 1; c <= 5; ++c) hydro.iterlim(c) = hydro.iterbase(c) = base[c];
+  }
+  // Runs SOLVE for `code` with one source cell; returns phi.
+  Array1<float> run(int type, int code, float source) {
+    hydro.isolver = type;
+    phi_ = Array1<float>(grid.ncellsD);
+    src_ = Array1<float>(grid.ncellsD);
+    src_(300) = source;
+    sink_ = Array1<float>(grid.ncellsD);
+    Array1<float> res(grid.ncellsD);
+    Array1<float> phi = phi_;
+    SOLVE(linsys.acoef, src_, sink_, res, phi, code);
+    return phi;
+  }
+  // The same relaxed system handed to a routine directly.
+  template <typename Fn>
+  Array1<float> reference(int code, Fn fn) {
+    Array1<float> phi = phi_;
+    fn(linsys.acoef, relaxed_diagonal(linsys.acoef, sink_, hydro.relax(code)), src_, phi);
+    return phi;
+  }
+  Array1<float> gs(int code, int limit) {
+    return reference(code, [&](auto& a, const auto& ap, auto& su, auto& phi) { GAUSS_SEIDEL(limit, a, ap, su, phi); });
+  }
+  Array1<float> sor(int code, int limit) {
+    return reference(code, [&](auto& a, const auto& ap, auto& su, auto& phi) {
+      GAUSS_SEIDEL_SOR(limit, hydro.sorconst, a, ap, su, phi);
+    });
+  }
+  Array1<float> phi_, src_, sink_;
+};
+
+TEST_F(DispatchTest, SourceGivesTheThresholdsExactly) {
+  run(0, 1, 0.128f);
+  EXPECT_EQ(hydro.rmsres(1), 0.001f);
+  run(0, 1, 0.0128f);
+  EXPECT_EQ(hydro.rmsres(1), 1e-4f);
+}
+
+TEST_F(DispatchTest, GaussSeidelSorTakesSorOnlyBelowTheThreshold) {
+  // RMS exactly 0.001 is not below it: Gauss-Seidel.
+  Array1<float> phi = run(2, 1, 0.128f);
+  EXPECT_TRUE(same_bits(phi, gs(1, 20)));
+  EXPECT_FALSE(same_bits(phi, sor(1, 20)));
+  phi = run(2, 1, 0.0128f);
+  EXPECT_TRUE(same_bits(phi, sor(1, 20)));
+  // Other equations always sweep plain Gauss-Seidel.
+  phi = run(2, 2, 0.0128f);
+  EXPECT_TRUE(same_bits(phi, gs(2, 5)));
+}
+
+TEST_F(DispatchTest, GaussSeidelUsesTheEquationsLimit) {
+  Array1<float> phi = run(1, 1, 0.128f);
+  EXPECT_TRUE(same_bits(phi, gs(1, 20)));
+  phi = run(1, 3, 0.128f);
+  EXPECT_TRUE(same_bits(phi, gs(3, 5)));
+  EXPECT_FALSE(same_bits(phi, gs(3, 6)));
+}
+
+TEST_F(DispatchTest, HybridRaisesTheLimits) {
+  // Pressure correction with RMS exactly 1e-4: the sweep branch, SOR with 4 x base.
+  Array1<float> phi = run(5, 1, 0.0128f);
+  EXPECT_TRUE(same_bits(phi, sor(1, 80)));
+  EXPECT_EQ(hydro.iterlim(1), 20);
+  // A sediment class: Gauss-Seidel with 3 x the base limit of u, which it keeps.
+  hydro.iterbase(4) = 7;
+  phi = run(5, 4, 0.128f);
+  EXPECT_TRUE(same_bits(phi, gs(4, 15)));
+  EXPECT_EQ(hydro.iterlim(1), 20);
+  EXPECT_EQ(hydro.iterlim(2), 5);
+  EXPECT_EQ(hydro.iterlim(3), 5);
+  EXPECT_EQ(hydro.iterlim(4), 15);
+  EXPECT_EQ(hydro.iterlim(5), 15);
+  // u: 4 x base.
+  phi = run(5, 2, 0.128f);
+  EXPECT_TRUE(same_bits(phi, gs(2, 20)));
+  EXPECT_EQ(hydro.iterlim(2), 5);
+}
+
+TEST_F(DispatchTest, NoSolverForAdiOrUnknownTypes) {
+  for (int type : {0, 9, -1, 100}) {
+    hydro.rmsres(1) = -1.0f;
+    const Array1<float> phi = run(type, 1, 0.128f);
+    EXPECT_TRUE(same_bits(phi, phi_)) << type;
+    EXPECT_EQ(hydro.rmsres(1), 0.001f) << type;
+    EXPECT_EQ(run_control.solstatus, STATUS_ITERATING);
+  }
+}
+
+TEST_F(SolveTest, DebugModeReportsTheFirstNan) {
+  small_system();
+  hydro.isolver = 0;
+  run_control.debugmode = true;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  flow.pp(7) = nan;
+  flow.pp(3) = nan;
+  Array1<float> res(grid.ncellsD);
+  SOLVE(linsys.acoef, linsys.su, linsys.sp, res, flow.pp, 1);
+  EXPECT_EQ(count_lines("isnan(phi(i))"), 1);
+  EXPECT_EQ(count_lines("ERROR in solving the pressure equation"), 1);
+  EXPECT_EQ(count_lines(" Cell ID:           3"), 1);
+  EXPECT_EQ(count_lines(" Cell ID:"), 1);
+  EXPECT_EQ(run_control.solstatus, STATUS_FAILED);
+}
+
+TEST_F(SolveTest, DebugModeIgnoresNanInDummyCells) {
+  small_system();
+  hydro.isolver = 0;
+  run_control.debugmode = true;
+  flow.pp(grid.ncells + 2) = std::numeric_limits<float>::quiet_NaN();
+  Array1<float> res(grid.ncellsD);
+  SOLVE(linsys.acoef, linsys.su, linsys.sp, res, flow.pp, 1);
+  EXPECT_TRUE(out_.str().empty()) << out_.str();
+  EXPECT_EQ(run_control.solstatus, STATUS_ITERATING);
+}
+
+TEST_F(SolveTest, FailReportNamesTheEquationAndDumpsTheCell) {
+  small_system();
+  const char* messages[] = {"ERROR in solving the pressure equation", "ERROR in solving the U-momentum equation",
+                            "ERROR in solving the V-momentum equation",
+                            "ERROR in solving the sediment transport equation",
+                            "ERROR in solving the salinity transport equation"};
+  hydro.iter = 4;
+  for (int code = 1; code <= 5; ++code) {
+    out_.str("");
+    SOLVE_FAIL_REPORT(5, code);
+    const auto lines = console_lines();
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], messages[code - 1]);
+    EXPECT_EQ(lines[2], " Iteration:           4");
+    EXPECT_EQ(lines[3], " Cell ID:           5");
+    const auto has_line = [&](const char* l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+    EXPECT_TRUE(has_line("(acoef(i,k),k=1,ncface(i))"));
+    EXPECT_TRUE(has_line("cell2cell(i,1:ncface(i)"));
+    EXPECT_TRUE(has_line("su(i),sp(i)"));
+  }
+}
+
+}  // namespace
+}  // namespace tav::testing_solvers
