@@ -60,6 +60,9 @@ struct FLOW_STATE {
   Array1<int> iwet, iwet1;
   FaceArray<float> flux, flux1;
   Array1<float> pp, dppx, dppy;
+  Array1<float> dux, duy, dvx, dvy, dpx, dpy;  // cell gradients of u, v and p
+  Array1<float> vis;                           // eddy viscosity per cell
+  FaceArray<float> visk;                       // and per face
 };
 
 extern HYDRO_PARAMS hydro;

@@ -4,6 +4,7 @@
 #include "core/text_input.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
+#include "hydro/linsys.h"
 #include "io/io.h"
 #include "numerics/numerics.h"
 #include "processes/processes.h"
@@ -24,6 +25,7 @@ void reset_modules() {
   grid = GRID_DATA{};
   hydro = HYDRO_PARAMS{};
   flow = FLOW_STATE{};
+  linsys = LINSYS_COEFS{};
   der = DER_SETTINGS{};
   hotstart = HOTSTART_SETTINGS{};
   output = OUTPUT_SETTINGS{};
