@@ -5,6 +5,4 @@ namespace tav {
 
 void WAVE_MODEL() {}
 
-void PAUSE_RETURN(const std::string& unused) { con(" Press <RETURN> to continue..."); }
-
 }  // namespace tav
