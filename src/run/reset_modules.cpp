@@ -27,6 +27,8 @@ void reset_modules() {
   flow = FLOW_STATE{};
   linsys = LINSYS_COEFS{};
   der = DER_SETTINGS{};
+  gradcoef = GRADCOEF{};
+  intp = INTP_DATA{};
   hotstart = HOTSTART_SETTINGS{};
   output = OUTPUT_SETTINGS{};
   stat = STAT_SETTINGS{};
