@@ -137,7 +137,9 @@ TEST(Gradients, ErrorFallsWithSquareOfSpacing) {
       err = std::max(err, std::fabs(gx(c) - k * std::cos(k * x) * std::cos(k * y)));
       err = std::max(err, std::fabs(gy(c) + k * std::sin(k * x) * std::sin(k * y)));
     }
-    if (prev > 0.0f) EXPECT_NEAR(prev / err, 4.0f, 0.4f) << n;
+    if (prev > 0.0f) {
+      EXPECT_NEAR(prev / err, 4.0f, 0.4f) << n;
+    }
     prev = err;
   }
 }
@@ -356,7 +358,9 @@ TEST(Gradients, JointCellRoutinesTouchOnlyJointCells) {
   for (int c = 1; c <= grid.ncells; ++c) {
     bool joint = false;
     for (int j = 1; j <= grid.njointcells; ++j) joint = joint || grid.jointcells(j) == c;
-    if (!joint) EXPECT_EQ(gx(c), -1.0f) << c;
+    if (!joint) {
+      EXPECT_EQ(gx(c), -1.0f) << c;
+    }
   }
   // Under option 2 a dry joint cell gets sums from the scalar routine, zeros from the vector one.
   const int jc = grid.jointcells(1);

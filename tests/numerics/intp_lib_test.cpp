@@ -101,7 +101,9 @@ TEST_F(CellToFace, OptionTableOnOwnedFacesAndTwins) {
     // Dummy slots that are not twins keep what they held.
     for (int d = grid.ncells + 1; d <= grid.ncellsD; ++d)
       for (int k = 1; k <= 4; ++k)
-        if (grid.cell2cell(d, k) == 0) EXPECT_EQ(fk(d, k), -77.0f);
+        if (grid.cell2cell(d, k) == 0) {
+          EXPECT_EQ(fk(d, k), -77.0f);
+        }
   }
 }
 
@@ -204,7 +206,9 @@ TEST(FaceValues, JointPassAddsTangentialTermsAndClamps) {
       if (grid.cell2cell(c, k) > grid.ncells) continue;
       bool joint_nb = false;
       for (int q = 1; q <= grid.njointcells; ++q) joint_nb = joint_nb || grid.jointcells(q) == grid.cell2cell(c, k);
-      if (!joint_nb) EXPECT_EQ(fk(c, k), lin(c, k));
+      if (!joint_nb) {
+        EXPECT_EQ(fk(c, k), lin(c, k));
+      }
     }
   }
   hydro.skewcorr = false;

@@ -254,8 +254,12 @@ TEST(FaceLimiters, DispatchByCode) {
     // The vector dispatch limits velocity gradients for every code the card accepts.
     Array1<float> ux = g0x, uy = g0y, vx = g0x, vy = g0y;
     LIMITER_VEC(phi, phi, code, ux, uy, vx, vy);
-    if (code >= 1 && code <= 8) EXPECT_NE(ux, g0x) << code;
-    if (code == 0 || code == 9) EXPECT_EQ(ux, g0x);
+    if (code >= 1 && code <= 8) {
+      EXPECT_NE(ux, g0x) << code;
+    }
+    if (code == 0 || code == 9) {
+      EXPECT_EQ(ux, g0x);
+    }
   }
 }
 
