@@ -1,6 +1,8 @@
-// Geometry of a Cartesian-like telescoping grid of n x n active cells with dummy cells around it,
+// Geometry of a Cartesian-like telescoping grid of n x n active cells (10^4 and 10^6) with dummy cells around it,
 // set up the way the telescoping reader leaves it.
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 #include "grid/grid.h"
 
@@ -52,7 +54,8 @@ void make_grid(int n) {
 }
 
 void bench_grid_geom(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
+  // The argument is the number of active cells, a square of n x n.
+  const int n = static_cast<int>(std::lround(std::sqrt(static_cast<double>(state.range(0)))));
   make_grid(n);
   for (auto _ : state) {
     tav::GRID_GEOM_TEL();
@@ -63,4 +66,4 @@ void bench_grid_geom(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(bench_grid_geom)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_grid_geom)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -90,6 +90,20 @@ bool parse_fortran_int(std::string_view s, long long& v) {
   return true;
 }
 
+bool read_fixed_int(std::string_view field, int& v) {
+  std::string digits;
+  for (char c : field)
+    if (c != ' ') digits.push_back(c);
+  if (digits.empty()) {
+    v = 0;
+    return true;
+  }
+  long long r = 0;
+  if (!parse_fortran_int(digits, r) || r < INT_MIN || r > INT_MAX) return false;
+  v = static_cast<int>(r);
+  return true;
+}
+
 namespace {
 
 // Rewrites a Fortran real (1d3, 1.5-2, .5E+1) into C syntax; false when it is not one.
@@ -269,43 +283,49 @@ ListReader& ListReader::read(std::string& s, size_t width) {
   return *this;
 }
 
-namespace {
-template <typename T, typename Parse>
-void read_number(ListReader::Tok tok, const std::string& text, bool quoted, T& v, int& status, bool& slash,
-                 bool& last_null, Parse parse) {
-  switch (tok) {
-    case ListReader::Tok::Value: {
-      T r{};
-      if (quoted || !parse(text, r)) {
-        status = kReadBadValue;
-      } else {
-        v = r;
-      }
-      break;
-    }
-    case ListReader::Tok::Null:
-      last_null = true;
-      break;
-    case ListReader::Tok::Slash:
-      slash = true;
-      break;
-    case ListReader::Tok::End:
-      status = kReadEnd;
-      break;
-  }
+bool parse_fortran_logical(std::string_view s, bool& v) {
+  const size_t i = (!s.empty() && s[0] == '.') ? 1 : 0;
+  if (i >= s.size()) return false;
+  const char c = static_cast<char>(s[i] | 0x20);
+  if (c != 't' && c != 'f') return false;
+  v = c == 't';
+  return true;
 }
-}  // namespace
 
-ListReader& ListReader::read(long long& v) {
+// One numeric or logical item: a value converts (or fails with kReadBadValue); a null item, a
+// slash or the end of the input leave the variable as it was.
+template <typename T>
+ListReader& ListReader::read_value(T& v, bool (*parse)(std::string_view, T&)) {
   if (!active()) return *this;
   std::string text;
   bool quoted = false;
   last_null_ = false;
-  Tok t = next(text, quoted);
-  read_number(t, text, quoted, v, status_, slash_, last_null_,
-              [](const std::string& s, long long& r) { return parse_fortran_int(s, r); });
+  switch (next(text, quoted)) {
+    case Tok::Value: {
+      T r{};
+      if (quoted || !parse(text, r))
+        status_ = kReadBadValue;
+      else
+        v = r;
+      break;
+    }
+    case Tok::Null:
+      last_null_ = true;
+      break;
+    case Tok::Slash:
+      slash_ = true;
+      break;
+    case Tok::End:
+      status_ = kReadEnd;
+      break;
+  }
   return *this;
 }
+
+ListReader& ListReader::read(long long& v) { return read_value<long long>(v, parse_fortran_int); }
+ListReader& ListReader::read(float& v) { return read_value<float>(v, parse_fortran_real); }
+ListReader& ListReader::read(double& v) { return read_value<double>(v, parse_fortran_real); }
+ListReader& ListReader::read(bool& v) { return read_value<bool>(v, parse_fortran_logical); }
 
 ListReader& ListReader::read(int& v) {
   long long w = v;
@@ -316,45 +336,6 @@ ListReader& ListReader::read(int& v) {
     else
       v = static_cast<int>(w);
   }
-  return *this;
-}
-
-ListReader& ListReader::read(float& v) {
-  if (!active()) return *this;
-  std::string text;
-  bool quoted = false;
-  last_null_ = false;
-  Tok t = next(text, quoted);
-  read_number(t, text, quoted, v, status_, slash_, last_null_,
-              [](const std::string& s, float& r) { return parse_fortran_real(s, r); });
-  return *this;
-}
-
-ListReader& ListReader::read(double& v) {
-  if (!active()) return *this;
-  std::string text;
-  bool quoted = false;
-  last_null_ = false;
-  Tok t = next(text, quoted);
-  read_number(t, text, quoted, v, status_, slash_, last_null_,
-              [](const std::string& s, double& r) { return parse_fortran_real(s, r); });
-  return *this;
-}
-
-ListReader& ListReader::read(bool& v) {
-  if (!active()) return *this;
-  std::string text;
-  bool quoted = false;
-  last_null_ = false;
-  Tok t = next(text, quoted);
-  read_number(t, text, quoted, v, status_, slash_, last_null_, [](const std::string& s, bool& r) {
-    size_t i = (!s.empty() && s[0] == '.') ? 1 : 0;
-    if (i >= s.size()) return false;
-    const char c = static_cast<char>(s[i] | 0x20);
-    if (c != 't' && c != 'f') return false;
-    r = c == 't';
-    return true;
-  });
   return *this;
 }
 

@@ -82,6 +82,8 @@ class ListReader {
  private:
   Tok next(std::string& text, bool& quoted);
   bool fetch_record();
+  template <typename T>
+  ListReader& read_value(T& v, bool (*parse)(std::string_view, T&));
   bool active() const { return status_ == kReadOk && !slash_; }
 
   TextUnit* unit_ = nullptr;
@@ -102,5 +104,11 @@ class ListReader {
 bool parse_fortran_real(std::string_view s, double& v);
 bool parse_fortran_real(std::string_view s, float& v);
 bool parse_fortran_int(std::string_view s, long long& v);
+bool parse_fortran_logical(std::string_view s, bool& v);
+
+// An integer read from a fixed-width field, as an Iw edit descriptor with blanks ignored reads
+// it: blanks anywhere are dropped, an all-blank field is 0, a leading sign is allowed; false
+// for any other character.
+bool read_fixed_int(std::string_view field, int& v);
 
 }  // namespace tav

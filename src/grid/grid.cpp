@@ -9,6 +9,8 @@
 #include "core/text.h"
 #include "core/text_input.h"
 #include "grid/grid_internal.h"
+#include "run/paths.h"
+#include "run/run_control.h"
 
 namespace tav {
 
@@ -39,12 +41,6 @@ std::string read_card_text(TextUnit& unit, const std::string& keyword) {
   r.read(kw, 37).read(value, 200);
   if (!r.ok()) unreadable_card(keyword);
   return value;
-}
-
-// A relative file name is taken from the flow directory.
-std::string in_flow_dir(const std::string& name) {
-  if (!is_blank(split_path(name).dir)) return name;
-  return fixlen(rtrim(grid_flow_dir()) + name, 200);
 }
 
 // A real value with an optional unit word (the unit word is not converted here).
@@ -90,6 +86,8 @@ void GRID_DEFAULT() {
   grid.yorigin = 0.0f;
   grid.igridmod = 0;
 
+  grid.gridfile_card = false;
+  grid.telfile_card = false;
   grid.latdset.clear();
   grid.londset.clear();
   PROJ_DEFAULT(grid.gridproj);
@@ -132,11 +130,16 @@ void GRID_CARDS(const std::string& keyword, bool& found) {
     grid.igridmod = n;
   } else if (is("GRID_FILE")) {
     const std::string name = read_card_text(unit, keyword);
-    grid.gridfile = in_flow_dir(name);
+    grid.gridfile = path_in_flowdir(name, run_files.flowdir);
+    grid.gridfile_card = true;
     // Only the extension of the name chooses a mesh; the mesh reader names its own file.
-    if (to_lower(fixlen(split_path(name).ext, 10)).starts_with("2dm")) grid.igridtype = 2;
+    std::string dir, base, ext;
+    SPLIT_PATH(name, dir, base, ext);
+    LOWERCASE(ext);
+    if (ext.starts_with("2dm")) grid.igridtype = 2;
   } else if (is("TELESCOPING") || is("TELESCOPING_FILE")) {
-    grid.telfile = in_flow_dir(read_card_text(unit, keyword));
+    grid.telfile = path_in_flowdir(read_card_text(unit, keyword), run_files.flowdir);
+    grid.telfile_card = true;
   } else if (is("BATHYMETRY_DATASET")) {
     // The file named first is not kept: the bathymetry always comes from the grid file.
     unit.backspace();
@@ -179,11 +182,11 @@ void GRID_CARDS(const std::string& keyword, bool& found) {
 std::vector<std::string> grid_summary_lines() {
   std::vector<std::string> lines;
   const bool cartesian = grid.igridtype == 0 || grid.igridtype == 1;
-  const PathParts file = split_path(grid.gridfile);
+  std::string dir, name, ext;
+  SPLIT_PATH(grid.gridfile, dir, name, ext);
   lines.push_back("");
   lines.push_back("Grid ");
-  lines.push_back("  Grid File:                   " + std::string(" ") + rtrim(file.name) + "." +
-                  rtrim(file.ext));
+  lines.push_back("  Grid File:                   " + std::string(" ") + name + "." + ext);
   lines.push_back("  Depth Dataset:               " + std::string(" ") + rtrim(grid.depthdset));
   if (cartesian) {
     lines.push_back("  Orientation:                 " + fmt_F(grid.gridangle, 8, 3) + " deg");

@@ -65,6 +65,8 @@ struct GRID_DATA {
   std::string telfile;        // telescoping grid file
   std::string meshfile;       // 2dm mesh file
   std::string latfile, latdset, lonfile, londset;
+  // A card named the grid file or the telescoping file: a missing file is then an error.
+  bool gridfile_card = false, telfile_card = false;
 
   // Per-cell arrays (ncellsD).
   Array1<float> x, y;       // centre in the grid's local frame (mesh: centroid)

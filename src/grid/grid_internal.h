@@ -14,15 +14,6 @@ std::string table_entry(const Array1<std::string>& table, int code);
 // The summary's lines, as GRID_SUMMARY writes them to each channel.
 std::vector<std::string> grid_summary_lines();
 
-// A path split at its last separator ("\" or "/") and the name at its last dot.
-struct PathParts {
-  std::string dir, name, ext;
-};
-PathParts split_path(const std::string& path);
-
-// The directory that relative names on the grid cards are taken from.
-std::string grid_flow_dir();
-
 // Stops when the reader left no active cell: nothing can be computed on such a grid.
 void check_active_cells(const std::string& file);
 

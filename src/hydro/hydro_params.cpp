@@ -9,8 +9,11 @@
 #include "core/text.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
+#include "core/text_input.h"
 #include "hydro/linsys.h"
+#include "run/calendar.h"
 #include "run/card_loop.h"
+#include "run/card_readers.h"
 #include "run/run_control.h"
 
 namespace tav {
@@ -33,25 +36,11 @@ void HYDRO_DEFAULT() {
 
 namespace {
 
-// An ON/OFF value: the first two characters ON, or the first three OFF (case-sensitive).
-void card_on_off(const std::string& keyword, bool& v) {
-  std::string w;
-  card_word(w, kKeywordLen);
-  if (same_prefix(w, "ON", 2)) {
-    v = true;
-  } else if (same_prefix(w, "OFF", 3)) {
-    v = false;
-  } else {
-    con("WARNING: Invalid value for card");
-    con(rtrim(keyword));
-    con("Value must be either ON or OFF");
-  }
-}
-
 void read_timestep() {
   float dt = flow_time.dt;
-  card_value(dt);
-  if (static_cast<double>(dt) < 1e-6) {
+  int status = 0;
+  CARD_SCALAR(kCardUnit, "sec", "sec", dt, status);
+  if (!(static_cast<double>(dt) >= 1e-6)) {
     both("ERROR: Invalid time step:");
     both(list_item(dt));
     stop_run("  Press any key to continue.");
@@ -66,19 +55,54 @@ void read_timestep() {
   flow_time.dtprev = dt;
 }
 
+// The start as a day number, from the start date and time as they stand.
+void set_start_jday() {
+  const auto& d = flow_time.startdate;
+  DATETIME2JDAY(d[0], d[1], d[2], d[3], d[4], d[5], flow_time.startjday);
+}
+
+// STARTING_JDATE: a word whose characters 1-2 are the year (0-20 the 2000s, 21-99 the 1900s) and
+// 3-5 the day of the year. Year, month and day are set; the start day number waits for
+// STARTING_JDATE_HOUR.
+void read_start_yearday() {
+  std::string w;
+  card_word(w, 12);
+  const std::string f = first_chars(w, 5);
+  int yy = 0, yday = 0;
+  if (!read_fixed_int(f.substr(0, 2), yy) || !read_fixed_int(f.substr(2, 3), yday) || yy < 0 || yy > 99) {
+    both("ERROR: Could not read the value of card STARTING_JDATE: " + w);
+    stop_run("  Press any key to continue.");
+  }
+  auto& d = flow_time.startdate;
+  d[0] = yy <= 20 ? 2000 + yy : 1900 + yy;
+  YEARDAY2DATE(d[0], yday, d[1], d[2]);
+}
+
 }  // namespace
 
 void HYDRO_CARDS(const std::string& keyword, bool& found) {
   found = true;
+  int status = 0;
   if (keyword_is(keyword, {"HYDRO_TIMESTEP"})) {
     read_timestep();
   } else if (keyword_is(keyword, {"DURATION_RUN", "SIMULATION_DURATION"})) {
-    card_value(flow_time.durrun);
+    CARD_SCALAR(kCardUnit, "hrs", "hrs", flow_time.durrun, status);
     flow_time.tend = flow_time.durrun * 3600.0f;
   } else if (keyword_is(keyword, {"DURATION_RAMP", "RAMP_DURATION"})) {
-    float days = flow_time.durramp / 24.0f;
-    card_value(days);
-    flow_time.durramp = days * 24.0f;
+    // Without a unit word the ramp is given in days.
+    CARD_SCALAR(kCardUnit, "days", "hrs", flow_time.durramp, status);
+  } else if (keyword_is(keyword, {"STARTING_DATE_TIME"})) {
+    auto& d = flow_time.startdate;
+    CARD_DATETIME(kCardUnit, d[0], d[1], d[2], d[3], d[4], d[5]);
+    set_start_jday();
+  } else if (keyword_is(keyword, {"STARTING_JDATE"})) {
+    read_start_yearday();
+  } else if (keyword_is(keyword, {"STARTING_JDATE_HOUR"})) {
+    auto& d = flow_time.startdate;
+    card_value(d[3]);
+    d[4] = 0;
+    d[5] = 0;
+    set_start_jday();
   } else if (keyword_is(keyword, {"SPIN_UP_ITERATIONS", "SPINUP_ITERATIONS"})) {
     card_value(flow_time.nspinup);
   } else if (keyword_is(keyword, {"TEMPORAL_SCHEME", "IMPLICIT_SCHEME"})) {
@@ -95,9 +119,9 @@ void HYDRO_CARDS(const std::string& keyword, bool& found) {
     hydro.maxthreads = omp_get_max_threads();
     hydro.nthreads = std::min(hydro.nthreads, hydro.maxthreads);
   } else if (keyword_is(keyword, {"WATER_PONDING"})) {
-    card_on_off(keyword, hydro.ponding);
+    CARD_BOOLEAN(kCardUnit, hydro.ponding, status);
   } else if (keyword_is(keyword, {"DEBUG_MODE"})) {
-    card_on_off(keyword, run_control.debugmode);
+    CARD_BOOLEAN(kCardUnit, run_control.debugmode, status);
   } else {
     found = false;
   }
@@ -124,7 +148,7 @@ void HYDRO_INIT() {
   t.durramp = std::max(t.durramp, t.dt / 3600.0f);
   t.timesec = t.tstart;
   t.timehrs = t.timesec / 3600.0f;
-  t.ramp = t.durramp <= t.dt / 3600.0f ? 1.0f : ramp_factor(t.timehrs, t.durramp);
+  t.ramp = t.durramp <= t.dt / 3600.0f ? 1.0f : COS_RAMP(t.timehrs, t.durramp);
   t.nstep = 0;
   t.nhalf = 0;
   t.nsteady = 0;

@@ -52,6 +52,18 @@ int table_code(const Array1<std::string>& table, int first, int last, const std:
   return -1;
 }
 
+// A vertical word: its first 6 characters must name a table entry, or the run stops.
+int vertical_code(TextUnit& unit, const Array1<std::string>& table, const char* what) {
+  std::string value;
+  reread_value(unit, value);
+  const int code = table_code(table, table.lbound(), table.ubound(), value, 6);
+  if (code < 0) {
+    both(std::string("ERROR: Invalid Input Vertical Coordinate ") + what + ": " + value);
+    stop_run("", true);
+  }
+  return code;
+}
+
 [[noreturn]] void bad_number(TextUnit& unit, const std::string& what) {
   both("ERROR: Could not read the " + what + " in projection block of " + unit.path());
   both("  Line: " + (unit.position() > 0 ? unit.record(unit.position()) : std::string()));
@@ -126,23 +138,9 @@ void PROJ_VERT_BLOCK(TextUnit& unit, PROJECTION_REC& proj) {
       stop_run("", true);
     }
     if (same_text(keyword, "DATUM") || same_text(keyword, "VERTICAL_DATUM")) {
-      std::string value;
-      reread_value(unit, value);
-      const int code = table_code(grid.VDATUM_TABLE, 0, 9, value, 6);
-      if (code < 0) {
-        both("ERROR: Invalid Input Vertical Coordinate Datum: " + value);
-        stop_run("", true);
-      }
-      proj.vdatum = code;
+      proj.vdatum = vertical_code(unit, grid.VDATUM_TABLE, "Datum");
     } else if (same_text(keyword, "UNITS") || same_text(keyword, "VERTICAL_UNITS")) {
-      std::string value;
-      reread_value(unit, value);
-      const int code = table_code(grid.VUNITS_TABLE, 1, 4, value, 6);
-      if (code < 0) {
-        both("ERROR: Invalid Input Vertical Coordinate Units: " + value);
-        stop_run("", true);
-      }
-      proj.vunits = code;
+      proj.vunits = vertical_code(unit, grid.VUNITS_TABLE, "Units");
     } else if (same_text(keyword, "OFFSET") || same_text(keyword, "VERTICAL_OFFSET")) {
       float offset = proj.voffset;
       if (!reread_value(unit, offset)) bad_number(unit, "vertical offset");

@@ -12,15 +12,12 @@
 #include "hydro/hydro.h"
 #include "io/io.h"
 #include "processes/processes.h"
+#include "run/calendar.h"
 #include "run/run_control.h"
 #include "sediment/sediment.h"
 #include "steering/steering.h"
 
 namespace tav {
-
-float ramp_factor(float timehrs, float durramp) {
-  return 0.5f - 0.5f * std::cos(3.1415927f * std::min(timehrs, durramp) / durramp);
-}
 
 namespace {
 
@@ -90,7 +87,7 @@ void TIMESTEP_CONTROL() {
     t.nsteady += 1;
     t.timesec = t.timesec + t.dt;
     t.timehrs = t.timesec / 3600.0f;
-    t.ramp = ramp_factor(t.timehrs, t.durramp);
+    t.ramp = COS_RAMP(t.timehrs, t.durramp);
   }
   t.iorder = (n >= 2 && t.wtime > 1e-4f && std::fabs(t.dt - t.dtprev) < 1e-4f) ? 2 : 1;
 }

@@ -43,28 +43,6 @@ void set_defaults() {
   DER_DEFAULT();
 }
 
-void read_grid() {
-  con("Reading Grid");
-  // A telescoping file named after the control file wins over the grid cards.
-  if (file_exists(rtrim(grid.telfile))) {
-    grid.igridtype = 1;
-    READ_GRID_TEL();
-  } else if (grid.igridtype == 0) {
-    READ_GRID_CART();
-  } else if (grid.igridtype == 1) {
-    READ_GRID_TEL();
-  } else if (grid.igridtype == 2) {
-    READ_GRID_2DM();
-  } else {
-    con("ERROR: Unsupported Input Grid Type");
-    stop_run("", true);
-  }
-  if (grid.igridtype > 1)
-    GRID_GEOM_MESH();
-  else
-    GRID_GEOM_TEL();
-}
-
 void init_modules() {
   con("Initializing Modules");
   BOUND_INIT();
@@ -126,6 +104,28 @@ void initial_flow_state() {
 
 }  // namespace
 
+void flow_setup_read_grid() {
+  con("Reading Grid");
+  // A telescoping file named after the control file wins over the grid cards.
+  if (file_exists(rtrim(grid.telfile))) {
+    grid.igridtype = 1;
+    READ_GRID_TEL();
+  } else if (grid.igridtype == 0) {
+    READ_GRID_CART();
+  } else if (grid.igridtype == 1) {
+    READ_GRID_TEL();
+  } else if (grid.igridtype == 2) {
+    READ_GRID_2DM();
+  } else {
+    con("ERROR: Unsupported Input Grid Type");
+    stop_run("", true);
+  }
+  if (grid.igridtype > 1)
+    GRID_GEOM_MESH();
+  else
+    GRID_GEOM_TEL();
+}
+
 void FLOW_SETUP() {
   READ_INPUT_VERSION();
   set_defaults();
@@ -133,7 +133,7 @@ void FLOW_SETUP() {
   // A cold start that writes hot-start files must not leave an older one that looks current.
   if (hotstart.cold_start && hotstart.hs_out_on && file_exists(rtrim(hotstart.hs_file)))
     remove_file(rtrim(hotstart.hs_file));
-  read_grid();
+  flow_setup_read_grid();
   init_modules();
   summaries();
   if (!hotstart.cold_start) READ_HOTSTART();

@@ -107,9 +107,10 @@ std::string datetime_line(int year, int month, int day, int hour, int minute, in
 // The flow run: set-up, time loop, release.
 void FLOW_DRIVER();
 void FLOW_SETUP();
+// The set-up's "Reading Grid" step: the reader chosen by the telescoping file or the grid type,
+// then the geometry.
+void flow_setup_read_grid();
 void TIMESTEP_CONTROL();
 void UPDATE();
-// Start-up ramp of the forcing: 0.5 - 0.5 cos(pi min(t, T) / T), 0 at t = 0, 1 from T on.
-float ramp_factor(float timehrs, float durramp);
 
 }  // namespace tav

@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "run/card_loop.h"
+#include "run/card_readers.h"
 #include "run/paths.h"
 #include "run/run_control.h"
 #include "steering/steering.h"
@@ -29,11 +30,11 @@ bool means_none(const std::string& w) {
   return !w.empty() && (w[0] == '1' || w[0] == 'N' || w[0] == 'n');
 }
 
+// A wave dataset card: the dataset path is kept, the file only checked (the wave datasets are
+// read from the grid file). A path alone on the card is taken as it stands.
 void read_dataset_card(std::string& path) {
-  ListReader r(card_line());
-  std::string keyword, file, dset;
-  r.read(keyword, kKeywordLen).read(file, 100).read(dset, 200);
-  path = dset;
+  std::string file;
+  CARD_DATASET(kCardUnit, "", run_files.flowdir, file, path);
   run_control.runmode = RUN_WAVE_DATASETS;
   run_control.waveon = true;
 }
@@ -51,9 +52,8 @@ void STEERING_CARDS(const std::string& keyword) {
     run_control.waveon = true;
     run_control.runmode = RUN_STEERING;
   } else if (keyword_is(keyword, {"STEERING_INTERVAL"})) {
-    float hours = steering.steerint >= 0.0f ? steering.steerint / 3600.0f : 0.0f;
-    card_value(hours);
-    steering.steerint = hours * 3600.0f;
+    int status = 0;
+    CARD_SCALAR(kCardUnit, "hrs", "sec", steering.steerint, status);
     run_control.waveon = true;
   } else if (keyword_is(keyword, {"WAVE_WATER_LEVEL", "FLOW-TO-WAVE_WATER_LEVEL"})) {
     std::string w;
@@ -76,10 +76,12 @@ void STEERING_CARDS(const std::string& keyword) {
     card_word(w, 100);
     steering.bedmethod = means_none(w) ? 0 : 1;
   } else if (keyword_is(keyword, {"FLOW_EXTRAPOLATION_DISTANCE"})) {
-    card_value(steering.flowextrapdist);
+    int status = 0;
+    CARD_SCALAR(kCardUnit, "m", "m", steering.flowextrapdist, status);
     steering.iflowextrap = 1;
   } else if (keyword_is(keyword, {"WAVE_EXTRAPOLATION_DISTANCE"})) {
-    card_value(steering.waveextrapdist);
+    int status = 0;
+    CARD_SCALAR(kCardUnit, "m", "m", steering.waveextrapdist, status);
     steering.iwaveextrap = 1;
   } else if (keyword_is(keyword, {"WAVE_RSTRESS_DATASET"})) {
     read_dataset_card(run_files.wavedsetrs);

@@ -3,11 +3,11 @@
 
 #include <string>
 
+#include "wave/pause_return.h"
+
 namespace tav {
 
 // Runs the wave model once from wavesimfile in wavedir.
 void WAVE_MODEL();
-// Writes " Press <RETURN> to continue..." and returns without reading anything.
-void PAUSE_RETURN(const std::string& unused);
 
 }  // namespace tav

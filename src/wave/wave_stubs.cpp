@@ -5,4 +5,5 @@ namespace tav {
 
 void WAVE_MODEL() {}
 
+
 }  // namespace tav

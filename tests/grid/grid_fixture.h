@@ -14,6 +14,7 @@
 #include "core/stop.h"
 #include "core/text_input.h"
 #include "grid/grid.h"
+#include "run/run_control.h"
 
 namespace tav::testing_grid {
 
@@ -29,6 +30,8 @@ class GridTest : public ::testing::Test {
     dir_ = ::testing::TempDir() + "/grid_" + info->test_suite_name() + "_" + info->name();
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
+    run_files = RUN_FILES{};
+    run_files.flowdir = dir_ + "/";
   }
   void TearDown() override {
     diag_reset();

@@ -257,7 +257,9 @@ TEST_F(GridGeomTel, InvariantsHoldOnEveryFixture) {
     EXPECT_FLOAT_EQ(area, fx.domain_area);
     EXPECT_EQ(grid.nregcells + grid.njointcells, nc);
     for (int i = 0; i <= grid.ncellsfull; ++i) {
-      if (grid.indmap(i) != 0) EXPECT_EQ(grid.idmap(grid.indmap(i)), i);
+      if (grid.indmap(i) != 0) {
+        EXPECT_EQ(grid.idmap(grid.indmap(i)), i);
+      }
     }
   }
 }

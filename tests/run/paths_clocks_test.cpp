@@ -116,10 +116,6 @@ TEST(Timing, EndBlockLines) {
   EXPECT_EQ(cpu_time_line(3700.0), "  - CPU time: 1 hrs, 1 min, 40 s");
   EXPECT_EQ(cpu_time_line(59.9), "  - CPU time: 0 min, 59 s");
   EXPECT_EQ(datetime_line(2013, 11, 7, 9, 5, 3), "  2013-11-07 09:05:03");
-  EXPECT_FLOAT_EQ(ramp_factor(0.0f, 2.0f), 0.0f);
-  EXPECT_FLOAT_EQ(ramp_factor(1.0f, 2.0f), 0.5f);
-  EXPECT_FLOAT_EQ(ramp_factor(2.0f, 2.0f), 1.0f);
-  EXPECT_FLOAT_EQ(ramp_factor(7.0f, 2.0f), 1.0f);
 }
 
 }  // namespace tav

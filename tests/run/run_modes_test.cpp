@@ -70,6 +70,7 @@ TEST_F(RunModes, SteeringCardsInTheControlFile) {
   EXPECT_EQ(out().find("Type"), std::string::npos);
   EXPECT_EQ(out().find("not found"), std::string::npos);
 
+  write("bay_grid.h5", "");  // a file named on a dataset card must exist
   const std::string dsets = write(
       "ds.tavcards", std::string("WAVE_HEIGHT_DATASET bay_grid.h5 Datasets/Hs\nSTEERING_INTERVAL 1.5\n") + kNoStepCards);
   EXPECT_EQ(run({dsets}), 0) << out();
@@ -156,7 +157,9 @@ TEST_F(RunModes, BadInputStopsWithStatusOne) {
 
   const std::string bad = write("bad.tavcards", "HYDRO_TIMESTEP sixty\nEND_PARAMETERS\n");
   EXPECT_EQ(run({bad}), 1);
-  EXPECT_TRUE(has_line("ERROR: Could not read the value of card HYDRO_TIMESTEP"));
+  // The value that cannot be read leaves the time step unset, which the check refuses.
+  EXPECT_TRUE(has_line("WARNING: Could not read TAV-Flow Control file card"));
+  EXPECT_TRUE(has_line("ERROR: Invalid time step:"));
 }
 
 TEST_F(RunModes, SeveralRunsInOneProcessStartAfresh) {

@@ -1,7 +1,10 @@
 # Runs tav2d in a scratch directory and compares its transcript and log with the golden files.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
-file(COPY ${CARDS} DESTINATION ${WORK_DIR})
+# The example's inputs: the control file and the grid named like it.
+get_filename_component(example_dir ${CARDS} DIRECTORY)
+file(GLOB example_inputs ${example_dir}/*)
+file(COPY ${example_inputs} DESTINATION ${WORK_DIR})
 execute_process(COMMAND ${TAV_EXE} run.tavcards
   WORKING_DIRECTORY ${WORK_DIR}
   INPUT_FILE /dev/null

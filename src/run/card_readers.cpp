@@ -1,0 +1,202 @@
+#include "run/card_readers.h"
+
+#include <cmath>
+
+#include "boundary/bound_id_parse.h"
+#include "core/console.h"
+#include "core/platform.h"
+#include "core/stop.h"
+#include "core/text.h"
+#include "core/text_input.h"
+#include "run/paths.h"
+#include "run/unitconv.h"
+
+namespace tav {
+
+namespace {
+
+constexpr size_t kLineLen = 200;
+constexpr size_t kKeyLen = 37;
+constexpr int kControlUnit = 77;
+
+// The card's line again, as a 200-character field (text past column 200 is lost).
+std::string reread_line(TextUnit& u) {
+  u.backspace();
+  std::string line;
+  if (!u.read_record(line)) {
+    con("ERROR: Could not read TAV-Flow Control file card");
+    stop_run("  Press any key to continue.");
+  }
+  return first_chars(line, kLineLen);
+}
+
+// Keyword and a file (and, when asked, a dataset path) read from the file; false on failure.
+bool read_file_items(TextUnit& u, std::string& keyword, std::string& file, std::string* path) {
+  u.backspace();
+  ListReader r(u);
+  file.clear();
+  r.read(keyword, kKeyLen).read(file, kLineLen);
+  if (path) r.read(*path, kLineLen);
+  return r.ok() && !r.slash_seen() && !is_blank(file);
+}
+
+[[noreturn]] void dataset_card_error(const std::string& first, const std::string& keyword) {
+  {
+    DiagBlock log;
+    both(first);
+    both(rtrim(keyword));
+  }
+  stop_run("  Press any key to continue.");
+}
+
+}  // namespace
+
+void CARD_SCALAR(int unit, std::string_view defunit, std::string_view intunit, float& value, int& status) {
+  const std::string line = reread_line(fortran_unit(unit));
+  std::string keyword, word;
+  float v = value;
+  ListReader r(line);
+  r.read(keyword, kKeyLen).read(v);
+  bool have_value = r.ok() && !r.last_null() && !r.slash_seen();
+  r.read(word, 10);
+  status = r.status();
+  if (have_value && !std::isfinite(v)) {
+    // "NaN" and "Inf" read as numbers, but no setting can take them.
+    have_value = false;
+    status = kReadBadValue;
+  }
+  if (!have_value) {
+    // The variable keeps its previous content: converting it again would change a value that
+    // was already stored in the internal unit.
+    con("WARNING: Could not read TAV-Flow Control file card");
+    con(rtrim(keyword));
+    return;
+  }
+  if (status == kReadEnd || word.empty() || word[0] == ' ' || word[0] == '!' || word[0] == '#')
+    word = std::string(defunit);
+  UNITCONV_SCAL(word, intunit, v);
+  value = v;
+}
+
+void CARD_BOOLEAN(int unit, bool& value, int& status) {
+  status = 0;
+  TextUnit& u = fortran_unit(unit);
+  u.backspace();
+  std::string keyword, word;
+  ListReader r(u);
+  r.read(keyword, kKeyLen).read(word, kKeyLen);
+  if (!r.ok()) {
+    status = -1;
+    con("WARNING: Could not read TAV-Flow Control file card");
+    con(rtrim(keyword));
+    return;
+  }
+  if (word.compare(0, 2, "ON") == 0) {
+    value = true;
+  } else if (word.compare(0, 3, "OFF") == 0) {
+    value = false;
+  } else {
+    status = -2;
+    con("WARNING: Invalid value for card");
+    con(rtrim(keyword));
+    con("Value must be either ON or OFF");
+  }
+}
+
+void CARD_DATASET(int unit, std::string_view deffile, std::string_view dir, std::string& file, std::string& path) {
+  TextUnit& u = fortran_unit(unit);
+  std::string keyword, item;
+  if (!read_file_items(u, keyword, item, nullptr)) dataset_card_error("ERROR: Could not read dataset card ", keyword);
+  std::string d, name, ext;
+  SPLIT_PATH(item, d, name, ext, 10);
+  if (ext.empty()) {
+    // A dataset inside the default file.
+    path = item;
+    file = std::string(deffile);
+    return;
+  }
+  if (ext.compare(0, 2, "h5") == 0) {
+    std::string p = path;
+    if (!read_file_items(u, keyword, item, &p)) dataset_card_error("ERROR: Could not read dataset card ", keyword);
+    path = p;
+  }
+  file = item;
+  if (!file_exists(file)) {
+    file = fixlen(rtrim(dir) + file, kLineLen);
+    if (!file_exists(file)) dataset_card_error("ERROR: Could not find file" + file, keyword);
+  }
+}
+
+namespace {
+// Three integers in fixed columns of the 37 characters that begin w1 columns before the line's
+// first sep: widths w1, 2 and 2, one separator column between them. False when the slice would
+// begin before the line or a field holds anything but digits, a sign and blanks.
+bool read_columns(const std::string& line, char sep, size_t w1, int& a, int& b, int& c) {
+  const size_t p = line.find(sep);
+  if (p == std::string::npos || p < w1) return false;
+  const std::string f = first_chars(std::string_view(line).substr(p - w1), kKeyLen);
+  return read_fixed_int(f.substr(0, w1), a) && read_fixed_int(f.substr(w1 + 1, 2), b) &&
+         read_fixed_int(f.substr(w1 + 4, 2), c);
+}
+}  // namespace
+
+void CARD_DATETIME(int unit, int& year, int& month, int& day, int& hour, int& minute, int& second) {
+  const std::string line = reread_line(fortran_unit(unit));
+  const auto fail = [](const char* what) {
+    con(what);
+    con("");
+    stop_run("", false);
+  };
+  int y = 0, mo = 0, dd = 0, h = 0, mi = 0, s = 0;
+  if (!read_columns(line, '-', 4, y, mo, dd)) fail("ERROR: Could not read date");
+  if (!read_columns(line, ':', 2, h, mi, s)) fail("ERROR: Could not read time");
+  year = y;
+  month = mo;
+  day = dd;
+  hour = h;
+  minute = mi;
+  second = s;
+}
+
+void CARD_BOUNDARY_ID(std::string_view dir, std::string& file, std::string& idtext, int& id) {
+  TextUnit& u = fortran_unit(kControlUnit);
+  u.backspace();
+  std::string keyword, f, text;
+  ListReader r(u);
+  r.read(keyword, kKeyLen).read(f, kLineLen).read(text, kLineLen);
+  if (!r.ok() || r.slash_seen() || is_blank(f)) {
+    con("ERROR: Could not read boundary ID card");
+    con(rtrim(keyword));
+    stop_run("  Press any key to continue.");
+  }
+  std::string d, name, ext;
+  SPLIT_PATH(f, d, name, ext, 10);
+  if (!file_exists(f) && d.empty()) f = fixlen(rtrim(dir) + rtrim(f), kLineLen);
+  if (!file_exists(f)) {
+    con("ERROR: Could not find Boundary ID file");
+    con(rtrim(f));
+    stop_run("Press any key to continue.");
+  }
+  file = f;
+  idtext = text;
+  ext = to_lower(ext);
+  if (ext == "h5") {
+    BOUND_ID_PARSE(idtext, id);
+  } else if (ext == "2dm" || ext == "bid") {
+    int v = 0;
+    ListReader ri(idtext);
+    ri.read(v);
+    if (!ri.ok() || ri.last_null() || ri.slash_seen()) {
+      con("ERROR: Invalid boundary ID: " + rtrim(idtext));
+      con(rtrim(keyword));
+      stop_run("  Press any key to continue.");
+    }
+    id = v;
+  } else {
+    con("ERROR: Unsupported Boundary ID File type");
+    con("  File must be *.h5, *.2dm, or *.bid");
+    stop_run("  Press any key to continue");
+  }
+}
+
+}  // namespace tav
