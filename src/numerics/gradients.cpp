@@ -26,63 +26,75 @@ inline bool use_neighbour(const Array1<int>& iwet, int n, int ncells) {
   }
 }
 
-template <int IOPT>
-void base_pass_scalar(const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
+// The sums of one cell under option IOPT. ZERO_DRY: a cell that is not wet gets zero gradients
+// (option 1 everywhere, and option 2 in the vector joint-cell routine).
+template <int IOPT, bool ZERO_DRY>
+inline void scalar_cell(int i, const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
   const GRADCOEF& gc = gradcoef;
   const Array1<int>& iwet = flow.iwet;
   const int ncells = grid.ncells;
-#pragma omp for schedule(static)
-  for (int i = 1; i <= ncells; ++i) {
-    if (IOPT == 1 && iwet(i) != 1) {
-      dphidx(i) = 0.0f;
-      dphidy(i) = 0.0f;
-      continue;
-    }
-    const float pi = phi(i);
-    float sx = 0.0f, sy = 0.0f;
-    for (int t = 1; t <= gc.ncoefx(i); ++t) {
-      const int n = gc.kcoefx(i, t);
-      sx += gc.coefx(i, t) * (use_neighbour<IOPT>(iwet, n, ncells) ? phi(n) : pi);
-    }
-    for (int t = 1; t <= gc.ncoefy(i); ++t) {
-      const int n = gc.kcoefy(i, t);
-      sy += gc.coefy(i, t) * (use_neighbour<IOPT>(iwet, n, ncells) ? phi(n) : pi);
-    }
-    dphidx(i) = sx;
-    dphidy(i) = sy;
+  if (ZERO_DRY && iwet(i) != 1) {
+    dphidx(i) = 0.0f;
+    dphidy(i) = 0.0f;
+    return;
   }
+  const float pi = phi(i);
+  float sx = 0.0f, sy = 0.0f;
+  for (int t = 1; t <= gc.ncoefx(i); ++t) {
+    const int n = gc.kcoefx(i, t);
+    sx += gc.coefx(i, t) * (use_neighbour<IOPT>(iwet, n, ncells) ? phi(n) : pi);
+  }
+  for (int t = 1; t <= gc.ncoefy(i); ++t) {
+    const int n = gc.kcoefy(i, t);
+    sy += gc.coefy(i, t) * (use_neighbour<IOPT>(iwet, n, ncells) ? phi(n) : pi);
+  }
+  dphidx(i) = sx;
+  dphidy(i) = sy;
+}
+
+// Both components summed over the same lists with one neighbour decision per entry.
+template <int IOPT, bool ZERO_DRY>
+inline void vector_cell(int i, const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx,
+                        Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy) {
+  const GRADCOEF& gc = gradcoef;
+  const Array1<int>& iwet = flow.iwet;
+  const int ncells = grid.ncells;
+  if (ZERO_DRY && iwet(i) != 1) {
+    dudx(i) = dudy(i) = dvdx(i) = dvdy(i) = 0.0f;
+    return;
+  }
+  float sux = 0.0f, svx = 0.0f, suy = 0.0f, svy = 0.0f;
+  for (int t = 1; t <= gc.ncoefx(i); ++t) {
+    const int n = gc.kcoefx(i, t);
+    const int m = use_neighbour<IOPT>(iwet, n, ncells) ? n : i;
+    sux += gc.coefx(i, t) * u(m);
+    svx += gc.coefx(i, t) * v(m);
+  }
+  for (int t = 1; t <= gc.ncoefy(i); ++t) {
+    const int n = gc.kcoefy(i, t);
+    const int m = use_neighbour<IOPT>(iwet, n, ncells) ? n : i;
+    suy += gc.coefy(i, t) * u(m);
+    svy += gc.coefy(i, t) * v(m);
+  }
+  dudx(i) = sux;
+  dvdx(i) = svx;
+  dudy(i) = suy;
+  dvdy(i) = svy;
+}
+
+template <int IOPT>
+void base_pass_scalar(const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
+  const int ncells = grid.ncells;
+#pragma omp for schedule(static)
+  for (int i = 1; i <= ncells; ++i) scalar_cell<IOPT, IOPT == 1>(i, phi, dphidx, dphidy);
 }
 
 template <int IOPT>
 void base_pass_vector(const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx, Array1<float>& dudy,
                       Array1<float>& dvdx, Array1<float>& dvdy) {
-  const GRADCOEF& gc = gradcoef;
-  const Array1<int>& iwet = flow.iwet;
   const int ncells = grid.ncells;
 #pragma omp for schedule(static)
-  for (int i = 1; i <= ncells; ++i) {
-    if (IOPT == 1 && iwet(i) != 1) {
-      dudx(i) = dudy(i) = dvdx(i) = dvdy(i) = 0.0f;
-      continue;
-    }
-    float sux = 0.0f, svx = 0.0f, suy = 0.0f, svy = 0.0f;
-    for (int t = 1; t <= gc.ncoefx(i); ++t) {
-      const int n = gc.kcoefx(i, t);
-      const int m = use_neighbour<IOPT>(iwet, n, ncells) ? n : i;
-      sux += gc.coefx(i, t) * u(m);
-      svx += gc.coefx(i, t) * v(m);
-    }
-    for (int t = 1; t <= gc.ncoefy(i); ++t) {
-      const int n = gc.kcoefy(i, t);
-      const int m = use_neighbour<IOPT>(iwet, n, ncells) ? n : i;
-      suy += gc.coefy(i, t) * u(m);
-      svy += gc.coefy(i, t) * v(m);
-    }
-    dudx(i) = sux;
-    dvdx(i) = svx;
-    dudy(i) = suy;
-    dvdy(i) = svy;
-  }
+  for (int i = 1; i <= ncells; ++i) vector_cell<IOPT, IOPT == 1>(i, u, v, dudx, dudy, dvdx, dvdy);
 }
 
 // Base pass over the active cells (or, with a list, over the listed cells only).
@@ -206,33 +218,6 @@ void GRADXYVEC(const Array1<float>& u, const Array1<float>& v, int iopt, int met
   LIMITER_VEC(u, v, limiter, dudx, dudy, dvdx, dvdy);
 }
 
-namespace {
-
-// The base pass of one joint cell under the option rules of the joint-cell routines.
-template <int IOPT>
-void joint_base_scalar(int c, const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
-  const GRADCOEF& gc = gradcoef;
-  const Array1<int>& iwet = flow.iwet;
-  const int ncells = grid.ncells;
-  if (IOPT == 1 && iwet(c) != 1) {
-    dphidx(c) = dphidy(c) = 0.0f;
-    return;
-  }
-  float sx = 0.0f, sy = 0.0f;
-  for (int t = 1; t <= gc.ncoefx(c); ++t) {
-    const int n = gc.kcoefx(c, t);
-    sx += gc.coefx(c, t) * (use_neighbour<IOPT>(iwet, n, ncells) ? phi(n) : phi(c));
-  }
-  for (int t = 1; t <= gc.ncoefy(c); ++t) {
-    const int n = gc.kcoefy(c, t);
-    sy += gc.coefy(c, t) * (use_neighbour<IOPT>(iwet, n, ncells) ? phi(n) : phi(c));
-  }
-  dphidx(c) = sx;
-  dphidy(c) = sy;
-}
-
-}  // namespace
-
 void GRADXYRECON(const Array1<float>& phi, int iopt, Array1<float>& dphidx, Array1<float>& dphidy) {
   if (grid.npolycells > 0) {
     GRADXY(phi, iopt, der.dermethod, der.slopelimiter, dphidx, dphidy);
@@ -250,9 +235,9 @@ void GRADXYRECON(const Array1<float>& phi, int iopt, Array1<float>& dphidx, Arra
     for (int j = 1; j <= nj; ++j) {
       const int c = grid.jointcells(j);
       switch (iopt) {
-        case 0: joint_base_scalar<0>(c, phi, dphidx, dphidy); break;
-        case 1: joint_base_scalar<1>(c, phi, dphidx, dphidy); break;
-        case 2: joint_base_scalar<2>(c, phi, dphidx, dphidy); break;
+        case 0: scalar_cell<0, false>(c, phi, dphidx, dphidy); break;
+        case 1: scalar_cell<1, true>(c, phi, dphidx, dphidy); break;
+        case 2: scalar_cell<2, false>(c, phi, dphidx, dphidy); break;
         default: break;
       }
     }
@@ -273,41 +258,18 @@ void GRADXYVECRECON(const Array1<float>& u, const Array1<float>& v, int iopt, in
     gx0v = dvdx;
     gy0v = dvdy;
   }
-  const GRADCOEF& gc = gradcoef;
-  const Array1<int>& iwet = flow.iwet;
   const int nj = njoint_listed();
-  const int ncells = grid.ncells;
 #pragma omp parallel
   {
-    if (iopt >= 0 && iopt <= 2) {
+    // Options 1 and 2 both give a dry joint cell zero gradients here.
 #pragma omp for schedule(static)
-      for (int j = 1; j <= nj; ++j) {
-        const int c = grid.jointcells(j);
-        // Options 1 and 2 both give a dry joint cell zero gradients here.
-        if (iopt != 0 && iwet(c) != 1) {
-          dudx(c) = dudy(c) = dvdx(c) = dvdy(c) = 0.0f;
-          continue;
-        }
-        float sux = 0.0f, svx = 0.0f, suy = 0.0f, svy = 0.0f;
-        auto pick = [&](int n) {
-          if (iopt == 0) return n;
-          if (iopt == 1) return use_neighbour<1>(iwet, n, ncells) ? n : c;
-          return use_neighbour<2>(iwet, n, ncells) ? n : c;
-        };
-        for (int t = 1; t <= gc.ncoefx(c); ++t) {
-          const int m = pick(gc.kcoefx(c, t));
-          sux += gc.coefx(c, t) * u(m);
-          svx += gc.coefx(c, t) * v(m);
-        }
-        for (int t = 1; t <= gc.ncoefy(c); ++t) {
-          const int m = pick(gc.kcoefy(c, t));
-          suy += gc.coefy(c, t) * u(m);
-          svy += gc.coefy(c, t) * v(m);
-        }
-        dudx(c) = sux;
-        dvdx(c) = svx;
-        dudy(c) = suy;
-        dvdy(c) = svy;
+    for (int j = 1; j <= nj; ++j) {
+      const int c = grid.jointcells(j);
+      switch (iopt) {
+        case 0: vector_cell<0, false>(c, u, v, dudx, dudy, dvdx, dvdy); break;
+        case 1: vector_cell<1, true>(c, u, v, dudx, dudy, dvdx, dvdy); break;
+        case 2: vector_cell<2, true>(c, u, v, dudx, dudy, dvdx, dvdy); break;
+        default: break;
       }
     }
     if (recon) corrections_vector(dudx, dudy, dvdx, dvdy, true);

@@ -305,11 +305,18 @@ void advect_step(const std::function<void(const Array1<float>&, Array1<float>&)>
   const int nsteps = 40;
   for (int step = 0; step < nsteps; ++step) {
     const Array1<float> old = phi;
+    Array1<float> su(grid.ncellsD);
     for (int it = 0; it < 100; ++it) {
-      Array1<float> su(grid.ncellsD);
+      su.fill(0.0f);
       if (correction) correction(phi, su);
       // ap phi_i = F phi_{i-1} + V/dt phi_old + su, ap = F + V/dt: a forward sweep.
-      for (int c = 1; c <= n; ++c) phi(c) = (F * phi(grid.cell2cell(c, 4)) + vdt * old(c) + su(c)) / (F + vdt);
+      float change = 0.0f;
+      for (int c = 1; c <= n; ++c) {
+        const float next = (F * phi(grid.cell2cell(c, 4)) + vdt * old(c) + su(c)) / (F + vdt);
+        change = std::max(change, std::fabs(next - phi(c)));
+        phi(c) = next;
+      }
+      if (change < 1e-7f) break;
     }
   }
   overshoot = 0.0f;
@@ -336,6 +343,31 @@ TEST(DeferredCorrection, BoundedAndSharperThanUpwind) {
     EXPECT_LE(over, 1e-5f) << name;
     EXPECT_LT(l1, l1_upwind) << name;
   }
+}
+
+TEST(DeferredCorrection, ResultsDoNotDependOnTheThreadCount) {
+  // Every face is written by its owner only and every row summed by its own iteration, so one
+  // thread and four give the same bits.
+  make_quad_mesh(12, 10.0f, 0.2f);
+  init_numerics(2, 5);
+  std::mt19937 rng(9);
+  random_flow(rng);
+  std::uniform_real_distribution<float> val(0.0f, 1.0f);
+  const int nd = grid.ncellsD;
+  Array1<float> u(nd), v(nd);
+  for (int i = 1; i <= nd; ++i) {
+    u(i) = val(rng);
+    v(i) = val(rng);
+  }
+  Array1<float> out[2][6];
+  for (int t = 0; t < 2; ++t) {
+    omp_set_num_threads(t == 0 ? 1 : 4);
+    for (auto& a : out[t]) a.resize(nd);
+    GRADXYVEC(u, v, 1, 2, der.slopelimiter, out[t][0], out[t][1], out[t][2], out[t][3]);
+    DEFCORGAMMAGRADVEC(NVWEIGHT_CUBISTA, u, v, out[t][0], out[t][1], out[t][2], out[t][3], out[t][4], out[t][5]);
+  }
+  omp_set_num_threads(2);
+  for (int a = 0; a < 6; ++a) EXPECT_EQ(out[0][a], out[1][a]) << a;
 }
 
 TEST(SkewnessTerm, OffsetCasesOfJointFaces) {

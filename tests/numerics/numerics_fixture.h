@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "../bench/bench_grids.h"
 #include "core/console.h"
 #include "core/stop.h"
 #include "core/text_input.h"
@@ -29,62 +31,7 @@ namespace tav::testing_num {
 // Cartesian grid: column widths w (west to east), row heights h (south to north), active cells
 // numbered with I fastest, one mirror-placed dummy cell behind every edge face.
 inline void make_cart(const std::vector<float>& w, const std::vector<float>& h) {
-  grid = GRID_DATA{};
-  GRID_DEFAULT();
-  grid.igridtype = 0;
-  grid.nmaxfaces = 4;
-  grid.nmaxfacesx = 2;
-  grid.nmaxfacesy = 2;
-  const int ni = static_cast<int>(w.size()), nj = static_cast<int>(h.size());
-  grid.ni = ni;
-  grid.nj = nj;
-  grid.ncells = ni * nj;
-  grid.ncellsD = ni * nj + 2 * ni + 2 * nj;
-  const int nd = grid.ncellsD;
-  for (auto* a : {&grid.x, &grid.y, &grid.dx, &grid.dy, &grid.zb}) a->resize(nd);
-  grid.ncface.resize(nd);
-  grid.cell2cell.resize(nd, 4);
-  grid.idirface.resize(nd, 4);
-  std::vector<float> xc(static_cast<size_t>(ni)), yc(static_cast<size_t>(nj));
-  float s = 0.0f;
-  for (int i = 0; i < ni; ++i) {
-    xc[static_cast<size_t>(i)] = s + 0.5f * w[static_cast<size_t>(i)];
-    s += w[static_cast<size_t>(i)];
-  }
-  s = 0.0f;
-  for (int j = 0; j < nj; ++j) {
-    yc[static_cast<size_t>(j)] = s + 0.5f * h[static_cast<size_t>(j)];
-    s += h[static_cast<size_t>(j)];
-  }
-  auto id = [ni](int i, int j) { return (j - 1) * ni + i; };
-  int d = grid.ncells;
-  const int di[5] = {0, 0, 1, 0, -1}, dj[5] = {0, 1, 0, -1, 0};
-  for (int j = 1; j <= nj; ++j) {
-    for (int i = 1; i <= ni; ++i) {
-      const int k = id(i, j);
-      grid.x(k) = xc[static_cast<size_t>(i - 1)];
-      grid.y(k) = yc[static_cast<size_t>(j - 1)];
-      grid.dx(k) = w[static_cast<size_t>(i - 1)];
-      grid.dy(k) = h[static_cast<size_t>(j - 1)];
-      grid.ncface(k) = 4;
-      for (int f = 1; f <= 4; ++f) {
-        grid.idirface(k, f) = f;
-        const int ii = i + di[f], jj = j + dj[f];
-        if (ii >= 1 && ii <= ni && jj >= 1 && jj <= nj) {
-          grid.cell2cell(k, f) = id(ii, jj);
-          continue;
-        }
-        ++d;
-        grid.cell2cell(k, f) = d;
-        grid.cell2cell(d, grid.iopface(f)) = k;
-        grid.ncface(d) = 4;
-        grid.dx(d) = grid.dx(k);
-        grid.dy(d) = grid.dy(k);
-        grid.x(d) = grid.x(k) + grid.dx(k) * static_cast<float>(di[f]);
-        grid.y(d) = grid.y(k) + grid.dy(k) * static_cast<float>(dj[f]);
-      }
-    }
-  }
+  bench::cart_cells(w, h, 4);
   GRID_GEOM_TEL();
 }
 
@@ -376,8 +323,11 @@ inline void make_quad_mesh(int n, float h, float jitter) {
   make_mesh(nodes, elems);
 }
 
-// Flow state sized to the grid, every cell wet; then the face weights and gradient tables.
+// Flow state sized to the grid, every cell wet; then the face weights and gradient tables. Two
+// threads, as a run with NUM_THREADS 2 has them: the loops run in parallel without the cost of
+// all cores on these small grids.
 inline void init_numerics(int method = 2, int limiter = 0) {
+  omp_set_num_threads(2);
   flow = FLOW_STATE{};
   HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
   flow.iwet.fill(1);
