@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/array.h"
+#include "hydro/linsys.h"
 
 namespace tav {
 
@@ -60,20 +61,14 @@ struct FLOW_STATE {
   Array1<int> iwet, iwet1;
   FaceArray<float> flux, flux1;
   Array1<float> pp, dppx, dppy;
+  Array1<float> dux, duy, dvx, dvy, dpx, dpy;  // cell gradients of u, v and p
+  Array1<float> vis;                           // eddy viscosity per cell
+  FaceArray<float> visk;                       // and per face
 };
 
-// The linear system being assembled, shared in turn by every equation: neighbour coefficients per
-// face slot, the sources of u (also pressure correction, sediment, salinity) and v, and the sinks
-// of the pressure-correction (also sediment, salinity), u and v equations. SOLVE overwrites the
-// source it is given with the relaxed source.
-struct LINSYS_COEFS {
-  FaceArray<float> acoef;
-  Array1<float> su, sp, sv, spu, spv;
-};
 
 extern HYDRO_PARAMS hydro;
 extern FLOW_STATE flow;
-extern LINSYS_COEFS linsys;
 
 void HYDRO_DEFAULT();
 void HYDRO_CARDS(const std::string& keyword, bool& found);
@@ -82,8 +77,6 @@ void HYDRO_SUMMARY();
 void HYDRO_DEALLOC();
 // Sizes the flow state to the grid (ncellsD cells by nmaxfaces slots), all zero.
 void HYDRO_ALLOC(int ncellsD, int nmaxfaces);
-// Sizes the linear-system arrays to the grid, all zero (part of HYDRO_ALLOC).
-void linsys_alloc(int ncellsD, int nmaxfaces);
 
 // The solver cards (MATRIX_SOLVER, relaxation, SOR constant, iteration limits); part of
 // HYDRO_CARDS.

@@ -10,6 +10,7 @@
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "core/text_input.h"
+#include "hydro/linsys.h"
 #include "run/calendar.h"
 #include "run/card_loop.h"
 #include "run/card_readers.h"
@@ -129,13 +130,15 @@ void HYDRO_CARDS(const std::string& keyword, bool& found) {
 void HYDRO_ALLOC(int ncellsD, int nmaxfaces) {
   FLOW_STATE& f = flow;
   for (Array1<float>* a : {&f.u, &f.u1, &f.u2, &f.v, &f.v1, &f.v2, &f.p, &f.p1, &f.p2, &f.h, &f.h1,
-                           &f.h2, &f.eta, &f.uv, &f.pp, &f.dppx, &f.dppy})
+                           &f.h2, &f.eta, &f.uv, &f.pp, &f.dppx, &f.dppy, &f.dux, &f.duy, &f.dvx, &f.dvy,
+                           &f.dpx, &f.dpy, &f.vis})
     a->resize(ncellsD);
   f.iwet.resize(ncellsD);
   f.iwet1.resize(ncellsD);
   f.flux.resize(ncellsD, nmaxfaces);
   f.flux1.resize(ncellsD, nmaxfaces);
-  linsys_alloc(ncellsD, nmaxfaces);
+  f.visk.resize(ncellsD, nmaxfaces);
+  LINSYS_ALLOC(ncellsD, nmaxfaces);
 }
 
 // Derived settings, the flow clock at the start time, the flow state and the thread count.

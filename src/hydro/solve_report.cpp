@@ -1,4 +1,4 @@
-// The linear-system record and the report of a failed solve.
+// The report of a failed solve.
 #include <string>
 #include <vector>
 
@@ -9,14 +9,6 @@
 #include "run/run_control.h"
 
 namespace tav {
-
-LINSYS_COEFS linsys;
-
-void linsys_alloc(int ncellsD, int nmaxfaces) {
-  LINSYS_COEFS& l = linsys;
-  l.acoef.resize(ncellsD, nmaxfaces);
-  for (Array1<float>* a : {&l.su, &l.sp, &l.sv, &l.spu, &l.spv}) a->resize(ncellsD);
-}
 
 namespace {
 

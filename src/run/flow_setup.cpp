@@ -93,7 +93,7 @@ void initial_flow_state() {
   f.iwet1 = f.iwet;
   for (int i = 1; i <= f.eta.size(); ++i)
     f.eta(i) = static_cast<float>(f.iwet(i)) * f.p(i) / 9.81f - static_cast<float>(1 - f.iwet(i)) * 999.0f;
-  GRADXY(grid.zb, 0, der.nder, 0, grid.dzbx, grid.dzby);
+  GRADXY(grid.zb, 0, der.dermethod, 0, grid.dzbx, grid.dzby);
   INTP_CELL2FACE(grid.zb, 0, grid.zbk, grid.dzbx, grid.dzby);
   FLOW_GRAD_INTERP();
   FRIC_EVAL();

@@ -4,6 +4,7 @@
 #include "core/text_input.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
+#include "hydro/linsys.h"
 #include "io/io.h"
 #include "numerics/numerics.h"
 #include "processes/processes.h"
@@ -24,7 +25,10 @@ void reset_modules() {
   grid = GRID_DATA{};
   hydro = HYDRO_PARAMS{};
   flow = FLOW_STATE{};
+  linsys = LINSYS_COEFS{};
   der = DER_SETTINGS{};
+  gradcoef = GRADCOEF{};
+  intp = INTP_DATA{};
   hotstart = HOTSTART_SETTINGS{};
   output = OUTPUT_SETTINGS{};
   stat = STAT_SETTINGS{};

@@ -1,0 +1,46 @@
+// Deferred corrections of the momentum equations (GAMMA scheme with gradients) on Cartesian
+// grids of 10^4 to 10^6 cells, every cell wet, a smooth velocity field and its face fluxes.
+#include <benchmark/benchmark.h>
+
+#include "bench_grids.h"
+#include "hydro/hydro.h"
+#include "hydro/linsys.h"
+#include "numerics/numerics.h"
+
+namespace {
+
+using namespace tav;
+
+void BM_DEFCORGAMMAGRADVEC(benchmark::State& state) {
+  bench::make_cart_grid(static_cast<int>(state.range(0)));
+  flow = FLOW_STATE{};
+  HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
+  flow.iwet.fill(1);
+  der = DER_SETTINGS{};
+  INTP_INIT();
+  DER_INIT();
+  const Array1<float> u = bench::smooth_field(0.01f, 0.02f), v = bench::smooth_field(0.03f, 0.01f);
+  // Face fluxes from the linear face velocity, opposite in the twin slots.
+  for (int c = 1; c <= grid.ncells; ++c) {
+    for (int j = 1; j <= grid.nfaceown(c); ++j) {
+      const int k = grid.kfaceown(c, j), n = grid.cell2cell(c, k);
+      const float f = (0.5f * (u(c) + u(n)) * grid.fnx(c, k) + 0.5f * (v(c) + v(n)) * grid.fny(c, k)) * grid.ds(c, k);
+      flow.flux(c, k) = f;
+      flow.flux(n, grid.llec2llec(c, k)) = -f;
+    }
+  }
+  Array1<float> ux(grid.ncellsD), uy(grid.ncellsD), vx(grid.ncellsD), vy(grid.ncellsD);
+  GRADXYVEC(u, v, 1, der.dermethod, 0, ux, uy, vx, vy);
+  for (auto _ : state) {
+    linsys.su.fill(0.0f);
+    linsys.sv.fill(0.0f);
+    DEFCORGAMMAGRADVEC(NVWEIGHT_GAMMA, u, v, ux, uy, vx, vy, linsys.su, linsys.sv);
+    benchmark::DoNotOptimize(linsys.su.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(grid.ncells));
+}
+
+}  // namespace
+
+// 100^2, 316^2 and 1000^2 cells.
+BENCHMARK(BM_DEFCORGAMMAGRADVEC)->Arg(100)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,133 @@
+// DER_LIB: cell gradients. Every derivative is a fixed weighted sum of cell values whose lists
+// and weights (GRADCOEF) are built once at set-up from the grid geometry; the gradient routines
+// only multiply and add. A wet/dry option decides which neighbour values enter the sums, the
+// CBGGCR method corrects joint and polygon cells with the gradients the result arrays held on
+// entry (so each field keeps its own pair of gradient arrays for the whole run), and a slope
+// limiter is applied last.
+//
+// Wet/dry option iopt of the gradient routines:
+//   0  every active cell, neighbour values as they are;
+//   1  dry cells get zero gradients, a listed cell that is not wet enters with the cell's value;
+//   2  only a dummy cell that is not wet is replaced by the cell's value;
+//   other values skip the sums (the results keep their entry values).
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "core/array.h"
+
+namespace tav {
+
+// Derivative methods, codes 1..7, short words (the card also takes the long words).
+inline constexpr std::array<std::string_view, 8> DER_METHOD_TABLE = {
+    "", "CBGG", "CBGGCR", "CBGGFR", "CBGGLR", "NBGG", "CBWLSFS", "CBWLSNS"};
+inline constexpr std::array<std::string_view, 8> DER_METHOD_LONG = {
+    "",
+    "CELL-BASED_GREEN-GAUSS",
+    "CELL-BASED_GREEN-GAUSS_CELL-RECON",
+    "CELL-BASED_GREEN-GAUSS_FACE-RECON",
+    "CELL-BASED_GREEN-GAUSS_LINEAR",
+    "NODE-BASED_GREEN-GAUSS",
+    "CELL-BASED_WEIGHTED-LEAST-SQUARES",
+    "EXTENDED_CELL-BASED_LEAST-SQUARES"};
+// Slope limiters, codes 0..8: card words and summary names.
+inline constexpr std::array<std::string_view, 9> SLOPE_LIMITER_TABLE = {
+    "NONE", "MINMOD", "VAN_LEER", "VAN_ALBADA", "MUSCL", "BJ", "BJV", "LCD", "LCDV"};
+
+// The derivative settings and the spacing ratios that the directional limiters read.
+struct DER_SETTINGS {
+  int dermethod = 2;     // 1 CBGG, 2 CBGGCR, 6 CBWLSFS (3, 4, 5, 7 fall back to CBGGCR)
+  int slopelimiter = 0;  // position in SLOPE_LIMITER_TABLE; 0 no limiting
+  // West over east (south over north) centre spacing per cell, 1 on a uniform grid; allocated
+  // only when a limiter is set.
+  Array1<float> dxratio, dyratio;
+};
+
+// Gradient coefficients. The x derivative at cell c is the sum over t = 1..ncoefx(c) of
+// coefx(c,t) * phi(kcoefx(c,t)); y likewise. Only active cells have terms. Under CBGGCR on grids
+// with joint or polygon cells, the reconstruction part corrects the derivatives with earlier
+// gradients: x += reconxx * gx0(n) + reconxy * gy0(n) over the x-correction list, y += reconyx *
+// gx0(n) + reconyy * gy0(n) over the y list (reconxx and reconyy exist on meshes only).
+struct GRADCOEF {
+  Array1<int> ncoefx, ncoefy;
+  FaceArray<int> kcoefx, kcoefy;
+  FaceArray<float> coefx, coefy;
+  Array1<int> nreconx, nrecony;
+  FaceArray<int> kreconx, krecony;
+  FaceArray<float> reconxy, reconyx, reconxx, reconyy;
+};
+
+extern DER_SETTINGS der;
+extern GRADCOEF gradcoef;
+
+// Trimmed names for the summaries ("" for a code outside the table).
+std::string der_method_name(int code);
+std::string slope_limiter_name(int code);
+
+void DER_DEFAULT();
+// SPATIAL_DERIVATIVE_METHOD / SPATIAL_DERIVATIVE_SCHEME and SLOPE_LIMITER.
+void DER_CARDS(const std::string& keyword, bool& found);
+// Builds the coefficient tables of the method in force (after INTP_INIT: it needs fintp) and,
+// with a limiter, the spacing ratios. CBGGCR becomes CBGG for good on grids with neither joint
+// nor polygon cells.
+void DER_INIT();
+
+// Coefficient builders (called by DER_INIT).
+void GRADCOEF_GG();
+void GRADCOEF_RECON();
+void GRADCOEF_LSQ();
+
+// Gradients of a scalar field at every active cell; dummy entries are never written.
+void GRADXY(const Array1<float>& phi, int iopt, int method, int limiter, Array1<float>& dphidx,
+            Array1<float>& dphidy);
+// The same for a two-component field in one pass.
+void GRADXYVEC(const Array1<float>& u, const Array1<float>& v, int iopt, int method, int limiter,
+               Array1<float>& dudx, Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy);
+// Gradients at the joint cells only (no limiter); on meshes the whole work of GRADXY/GRADXYVEC.
+void GRADXYRECON(const Array1<float>& phi, int iopt, Array1<float>& dphidx, Array1<float>& dphidy);
+void GRADXYVECRECON(const Array1<float>& u, const Array1<float>& v, int iopt, int method, int limiter,
+                    Array1<float>& dudx, Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy);
+
+// One-cell derivatives, safe inside parallel loops. The cell's own wet test is iwet != 0; a
+// listed cell enters with its value only when wet (iwet = 1) and active, else with phi(i).
+void DERX_CELL(int i, const Array1<float>& phi, float& d);
+void DERY_CELL(int i, const Array1<float>& phi, float& d);
+void DERXY_CELL(int i, const Array1<float>& fa, const Array1<float>& fb, float& dx, float& dy);
+// Both derivatives; here a wet dummy cell enters with its own value.
+void GRADXY_CELL(int i, const Array1<float>& phi, float& dx, float& dy);
+// Derivative normal to face k of cell i, the two cell values moved along the face first.
+float DERN_FACE(int i, int k, const Array1<float>& phi, const Array1<float>& gx, const Array1<float>& gy);
+// x derivative of fx and y derivative of fy at every active cell (iopt 0 or 1).
+void CURVXY(const Array1<float>& fx, const Array1<float>& fy, int iopt, Array1<float>& dxx,
+            Array1<float>& dyy);
+
+// Limiter functions psi(r): the limited slope as a fraction of the unlimited one.
+float SLOPE_MINMOD(float r);
+float SLOPE_VAN_LEER(float r);
+float SLOPE_VAN_ALBADA(float r);
+float SLOPE_MUSCL(float r);
+float SLOPE_BJ(float r);
+float SLOPE_BJV(float r);
+using SlopeFn = float (*)(float);
+
+// Directional limiters (regular and joint cells): the ratio of the downwind to the upwind
+// difference along x, resp. y, times dxratio, resp. dyratio.
+void LIMITSLOPE(SlopeFn psi, const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy);
+void LIMITSLOPEVEC(SlopeFn psi, const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx,
+                   Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy);
+// Face-based limiters: the value reconstructed across each face stays within the neighbours'
+// range (BJ) or within the difference to the neighbour across it (LCD).
+void BJLIM(SlopeFn psi, const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy);
+void BJLIMVEC(SlopeFn psi, const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx,
+              Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy);
+void LCDLIM(SlopeFn psi, const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy);
+void LCDLIMVEC(SlopeFn psi, const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx,
+               Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy);
+// Limiter by code (0..8; other codes do nothing).
+void LIMITER_SCAL(const Array1<float>& phi, int code, Array1<float>& dphidx, Array1<float>& dphidy);
+void LIMITER_VEC(const Array1<float>& u, const Array1<float>& v, int code, Array1<float>& dudx,
+                 Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy);
+
+}  // namespace tav

@@ -1,0 +1,116 @@
+// Derivative settings: defaults, cards, and the set-up of the coefficient tables and spacing
+// ratios of the method and limiter in force.
+#include <string>
+
+#include "core/console.h"
+#include "core/stop.h"
+#include "core/text.h"
+#include "grid/grid.h"
+#include "numerics/der_lib.h"
+#include "numerics/numerics_internal.h"
+#include "run/card_loop.h"
+
+namespace tav {
+
+DER_SETTINGS der;
+GRADCOEF gradcoef;
+
+std::string der_method_name(int code) {
+  if (code < 1 || code >= static_cast<int>(DER_METHOD_TABLE.size())) return "";
+  return std::string(DER_METHOD_TABLE[static_cast<size_t>(code)]);
+}
+
+std::string slope_limiter_name(int code) {
+  if (code < 0 || code >= static_cast<int>(SLOPE_LIMITER_TABLE.size())) return "";
+  return std::string(SLOPE_LIMITER_TABLE[static_cast<size_t>(code)]);
+}
+
+void DER_DEFAULT() {
+  der.dermethod = 2;
+  der.slopelimiter = 0;
+}
+
+void DER_CARDS(const std::string& keyword, bool& found) {
+  found = true;
+  if (keyword_is(keyword, {"SPATIAL_DERIVATIVE_METHOD", "SPATIAL_DERIVATIVE_SCHEME"})) {
+    std::string word;
+    card_word(word, kKeywordLen);
+    for (int code = 1; code < static_cast<int>(DER_METHOD_TABLE.size()); ++code) {
+      if (same_text(word, DER_METHOD_TABLE[static_cast<size_t>(code)]) ||
+          same_text(word, DER_METHOD_LONG[static_cast<size_t>(code)])) {
+        der.dermethod = code;
+        return;
+      }
+    }
+    con("ERROR: Invalid spatial derivative method or scheme");
+    stop_run("", true);
+  } else if (keyword_is(keyword, {"SLOPE_LIMITER"})) {
+    std::string word;
+    card_word(word, kKeywordLen);
+    for (int code = 0; code < static_cast<int>(SLOPE_LIMITER_TABLE.size()); ++code) {
+      if (same_text(word, SLOPE_LIMITER_TABLE[static_cast<size_t>(code)])) {
+        der.slopelimiter = code;
+        return;
+      }
+    }
+  } else {
+    found = false;
+  }
+}
+
+namespace {
+
+// Centre spacing west over east and south over north, from the chosen N, E, S, W neighbours.
+void set_ratios(int c, int nn, int ne, int ns, int nw) {
+  const GRID_DATA& g = grid;
+  if (ne > 0 && nw > 0) der.dxratio(c) = (g.x(c) - g.x(nw)) / (g.x(ne) - g.x(c));
+  if (nn > 0 && ns > 0) der.dyratio(c) = (g.y(c) - g.y(ns)) / (g.y(nn) - g.y(c));
+}
+
+void spacing_ratios() {
+  const GRID_DATA& g = grid;
+  der.dxratio.resize(g.ncellsD);
+  der.dyratio.resize(g.ncellsD);
+  der.dxratio.fill(1.0f);
+  der.dyratio.fill(1.0f);
+  for (int j = 1; j <= nreg_listed(); ++j) {
+    const int c = g.regcells(j);
+    set_ratios(c, g.cell2cell(c, 1), g.cell2cell(c, 2), g.cell2cell(c, 3), g.cell2cell(c, 4));
+  }
+  // A joint cell with two faces on one side takes the later face's neighbour.
+  for (int j = 1; j <= njoint_listed(); ++j) {
+    const int c = g.jointcells(j);
+    int nb[5] = {0, 0, 0, 0, 0};
+    for (int k = 1; k <= g.ncface(c); ++k) {
+      const int d = g.idirface(c, k);
+      if (d >= 1 && d <= 4) nb[d] = g.cell2cell(c, k);
+    }
+    set_ratios(c, nb[1], nb[2], nb[3], nb[4]);
+  }
+}
+
+}  // namespace
+
+void DER_INIT() {
+  int& m = der.dermethod;
+  // These methods have no coefficient builder; every gradient routine reads the coefficient
+  // tables, so they take the default method's tables instead of reading none.
+  if (m == 3 || m == 4 || m == 5 || m == 7) {
+    both("WARNING: Spatial derivative method " + der_method_name(m) + " is not available; using CBGGCR");
+    m = 2;
+  }
+  if (m == 2 && grid.njointcells == 0 && grid.npolycells == 0) m = 1;
+  if (m == 1) {
+    GRADCOEF_GG();
+  } else if (m == 2) {
+    GRADCOEF_GG();
+    GRADCOEF_RECON();
+  } else if (m == 6) {
+    GRADCOEF_LSQ();
+  }
+  der.dxratio.clear();
+  der.dyratio.clear();
+  if (der.slopelimiter != 0) spacing_ratios();
+}
+
+}  // namespace tav

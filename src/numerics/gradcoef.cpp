@@ -1,0 +1,296 @@
+// Gradient coefficients: Green-Gauss and weighted least-squares base lists, and the
+// reconstruction lists of joint and polygon cells.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/console.h"
+#include "core/fortran_format.h"
+#include "core/stop.h"
+#include "grid/grid.h"
+#include "numerics/der_lib.h"
+#include "numerics/intp_lib.h"
+#include "numerics/numerics_internal.h"
+
+namespace tav {
+
+namespace {
+
+constexpr float kDrop = 5e-5f;
+
+// Weights of one cell: slot 0 the cell itself, slot k face k.
+struct CellWeights {
+  std::vector<float> cx, cy;
+  explicit CellWeights(int nmaxfaces) : cx(static_cast<size_t>(nmaxfaces) + 1), cy(static_cast<size_t>(nmaxfaces) + 1) {}
+  void clear() {
+    std::fill(cx.begin(), cx.end(), 0.0f);
+    std::fill(cy.begin(), cy.end(), 0.0f);
+  }
+};
+
+// One side's list of cell c: the cell first, then its face neighbours in face order, each only
+// when its weight exceeds tau (or, with a second weight set, when either does).
+void store_side(int c, const std::vector<float>& w, const std::vector<float>* w2, float tau, Array1<int>& count,
+                FaceArray<int>& list, FaceArray<float>& weight, FaceArray<float>* weight2) {
+  const GRID_DATA& g = grid;
+  auto keep = [&](size_t s) { return std::fabs(w[s]) > tau || (w2 != nullptr && std::fabs((*w2)[s]) > tau); };
+  auto put = [&](int n, size_t s) {
+    const int t = ++count(c);
+    list(c, t) = n;
+    weight(c, t) = w[s];
+    if (weight2 != nullptr) (*weight2)(c, t) = (*w2)[s];
+  };
+  if (keep(0)) put(c, 0);
+  for (int k = 1; k <= g.ncface(c); ++k) {
+    const int n = g.cell2cell(c, k);
+    if (n > 0 && keep(static_cast<size_t>(k))) put(n, static_cast<size_t>(k));
+  }
+}
+
+void alloc_base() {
+  const GRID_DATA& g = grid;
+  const bool all_regular = g.nregcells == g.ncells && g.npolycells == 0;
+  const int mx = all_regular ? g.nmaxfacesx + 1 : g.nmaxfaces + 1;
+  const int my = all_regular ? g.nmaxfacesy + 1 : g.nmaxfaces + 1;
+  GRADCOEF& gc = gradcoef;
+  gc.ncoefx.resize(g.ncellsD);
+  gc.ncoefy.resize(g.ncellsD);
+  gc.kcoefx.resize(g.ncellsD, mx);
+  gc.coefx.resize(g.ncellsD, mx);
+  gc.kcoefy.resize(g.ncellsD, my);
+  gc.coefy.resize(g.ncellsD, my);
+}
+
+float side_sum(const std::vector<float>& w, int n) {
+  float s = 0.0f;
+  for (int k = 0; k <= n; ++k) s += w[static_cast<size_t>(k)];
+  return s;
+}
+
+float side_max(const std::vector<float>& w, int n) {
+  float m = 0.0f;
+  for (int k = 0; k <= n; ++k) m = std::max(m, std::fabs(w[static_cast<size_t>(k)]));
+  return m;
+}
+
+// The weights of a closed cell sum to zero; a face missing from the list leaves a remainder.
+void closure_check(int c, const CellWeights& w) {
+  const int nf = grid.ncface(c);
+  const float sx = side_sum(w.cx, nf), sy = side_sum(w.cy, nf);
+  const float mx = side_max(w.cx, nf), my = side_max(w.cy, nf);
+  const bool bad_x = mx > 0.0f && std::fabs(sx / mx) > 1e-5f;
+  const bool bad_y = my > 0.0f && std::fabs(sy / my) > 1e-5f;
+  if (!bad_x && !bad_y) return;
+  con("ERROR: Problem calculating gradient coefficients");
+  con(list_item(c) + list_item(sx) + list_item(sy));
+  std::string line;
+  for (int k = 0; k <= nf; ++k) line += list_item(w.cx[static_cast<size_t>(k)]);
+  for (int k = 0; k <= nf; ++k) line += list_item(w.cy[static_cast<size_t>(k)]);
+  con(line);
+  stop_run("", true);
+}
+
+// The drop threshold of a base list: 5e-5 (1/m), but never more than 5 % of the list's largest
+// weight, so that the lists of coarse cells (0.5/dx falls to 5e-5 at 10 km) keep their terms.
+float base_threshold(const std::vector<float>& w, int nf) { return std::min(kDrop, 0.05f * side_max(w, nf)); }
+
+// Spreads what the dropped weights carried over the kept ones, so that a uniform field has a
+// zero gradient.
+void zero_sum(int c, const Array1<int>& count, FaceArray<float>& weight) {
+  const int n = count(c);
+  if (n <= 0) return;
+  float s = 0.0f;
+  for (int t = 1; t <= n; ++t) s += weight(c, t);
+  const float d = s / static_cast<float>(n);
+  for (int t = 1; t <= n; ++t) weight(c, t) -= d;
+}
+
+// The common steps after a cell's weights are computed: check, store, zero-sum correction.
+void finish_base_cell(int c, const CellWeights& w) {
+  GRADCOEF& gc = gradcoef;
+  const int nf = grid.ncface(c);
+  closure_check(c, w);
+  store_side(c, w.cx, nullptr, base_threshold(w.cx, nf), gc.ncoefx, gc.kcoefx, gc.coefx, nullptr);
+  store_side(c, w.cy, nullptr, base_threshold(w.cy, nf), gc.ncoefy, gc.kcoefy, gc.coefy, nullptr);
+  zero_sum(c, gc.ncoefx, gc.coefx);
+  zero_sum(c, gc.ncoefy, gc.coefy);
+}
+
+// Green-Gauss weights of cell c: (1/A) sum over faces of the linear face value times the face
+// vector, split into the part of the cell's own value and the parts of its neighbours'.
+void green_gauss_weights(int c, CellWeights& w) {
+  const GRID_DATA& g = grid;
+  const float a = g.areap(c);
+  for (int k = 1; k <= g.ncface(c); ++k) {
+    const float f = intp.fintp(c, k);
+    const size_t s = static_cast<size_t>(k);
+    w.cx[0] = w.cx[0] + g.dsx(c, k) * (1.0f - f) / a;
+    w.cy[0] = w.cy[0] + (1.0f - f) * g.dsy(c, k) / a;
+    w.cx[s] = g.dsx(c, k) * f / a;
+    w.cy[s] = f * g.dsy(c, k) / a;
+  }
+}
+
+// Weighted least-squares fit of the differences to the face neighbours, weights 1/d^2. Returns
+// false when the neighbourhood is degenerate (collinear offsets or a coincident centre).
+bool lsq_weights(int c, CellWeights& w) {
+  const GRID_DATA& g = grid;
+  const int nf = g.ncface(c);
+  std::vector<float> a(static_cast<size_t>(nf) + 1), b(static_cast<size_t>(nf) + 1), wt(static_cast<size_t>(nf) + 1);
+  float sxx = 0.0f, syy = 0.0f, sxy = 0.0f;
+  for (int k = 1; k <= nf; ++k) {
+    const int n = g.cell2cell(c, k);
+    if (n <= 0) continue;  // closed boundary: no neighbour to fit
+    const size_t s = static_cast<size_t>(k);
+    const float sx = g.x(n) - g.x(c), sy = g.y(n) - g.y(c);
+    const float d = std::sqrt(sx * sx + sy * sy);
+    wt[s] = 1.0f / (d * d);
+    a[s] = sx * wt[s];
+    b[s] = sy * wt[s];
+    sxx += a[s] * a[s];
+    syy += b[s] * b[s];
+    sxy += a[s] * b[s];
+  }
+  const float det = sxx * syy - sxy * sxy;
+  float sumx = 0.0f, sumy = 0.0f;
+  for (int k = 1; k <= nf; ++k) {
+    if (g.cell2cell(c, k) <= 0) continue;
+    const size_t s = static_cast<size_t>(k);
+    w.cx[s] = (syy * a[s] - sxy * b[s]) * wt[s] / det;
+    w.cy[s] = (sxx * b[s] - sxy * a[s]) * wt[s] / det;
+    sumx += w.cx[s];
+    sumy += w.cy[s];
+  }
+  w.cx[0] = -sumx;
+  w.cy[0] = -sumy;
+  // The determinant of a degenerate fit is zero up to rounding, relative to its two terms.
+  const bool degenerate = !(std::fabs(det) > 1e-6f * sxx * syy);
+  bool finite = true;
+  for (int k = 0; k <= nf; ++k) {
+    finite = finite && std::isfinite(w.cx[static_cast<size_t>(k)]) && std::isfinite(w.cy[static_cast<size_t>(k)]);
+  }
+  return finite && !degenerate;
+}
+
+}  // namespace
+
+void GRADCOEF_GG() {
+  const GRID_DATA& g = grid;
+  alloc_base();
+  CellWeights w(g.nmaxfaces);
+  for (int c = 1; c <= g.ncells; ++c) {
+    w.clear();
+    green_gauss_weights(c, w);
+    finish_base_cell(c, w);
+  }
+}
+
+void GRADCOEF_LSQ() {
+  const GRID_DATA& g = grid;
+  alloc_base();
+  CellWeights w(g.nmaxfaces);
+  for (int c = 1; c <= g.ncells; ++c) {
+    w.clear();
+    if (!lsq_weights(c, w)) {
+      // No two independent directions among the neighbours: the fit has no solution, and its
+      // weights would be infinite. The cell takes the Green-Gauss weights instead.
+      both("WARNING: Degenerate least-squares neighbourhood at cell " + std::to_string(c) +
+           "; using Green-Gauss gradient coefficients");
+      w.clear();
+      if (!intp.fintp.empty()) green_gauss_weights(c, w);
+    }
+    finish_base_cell(c, w);
+  }
+}
+
+// Reconstruction weights. A joint cell's east/west faces across a size step of 10 % or more get
+// the offset along y of each side (rpy) times that side's y derivative; north/south faces the
+// offset along x. Every such face of the cell counts, whoever owns it: with the owned faces only,
+// the smaller cell of a refinement face would miss its correction, and a linear field would not
+// be a fixed point of the corrected gradient. Polygon cells correct every face to an active cell
+// with both offsets and both derivatives of each side (the four weight sets).
+void GRADCOEF_RECON() {
+  GRID_DATA& g = grid;
+  if (g.njointcells == 0 && g.npolycells == 0) {
+    der.dermethod = 1;
+    return;
+  }
+  GRADCOEF& gc = gradcoef;
+  const int nd = g.ncellsD, nc = g.nmaxfaces + 1;
+  gc.nreconx.resize(nd);
+  gc.nrecony.resize(nd);
+  gc.kreconx.resize(nd, nc);
+  gc.krecony.resize(nd, nc);
+  gc.reconxy.resize(nd, nc);
+  gc.reconyx.resize(nd, nc);
+  if (g.npolycells > 0) {
+    gc.reconxx.resize(nd, nc);
+    gc.reconyy.resize(nd, nc);
+  } else {
+    gc.reconxx.clear();
+    gc.reconyy.clear();
+  }
+  CellWeights w(g.nmaxfaces);
+  for (int j = 1; j <= njoint_listed(); ++j) {
+    const int c = g.jointcells(j);
+    const float a = g.areap(c);
+    w.clear();
+    for (int k = 1; k <= g.ncface(c); ++k) {
+      const int n = g.cell2cell(c, k);
+      if (n <= 0 || n > g.ncells) continue;
+      const int d = g.idirface(c, k);
+      const int kk = g.llec2llec(c, k);
+      const float f = intp.fintp(c, k);
+      const size_t s = static_cast<size_t>(k);
+      // Only the larger cell's offset enters: the smaller cell's face centre lies on its own
+      // centre line, while its reconstruction vector reaches across to the larger cell's.
+      if (d == 2 || d == 4) {
+        if (std::fabs(g.dy(c) / g.dy(n) - 1.0f) < 0.1f) continue;
+        if (g.dy(c) > g.dy(n)) {
+          w.cx[0] = w.cx[0] + (1.0f - f) * g.dsx(c, k) * g.rpy(c, k) / a;
+        } else {
+          w.cx[s] = g.dsx(c, k) * f * g.rpy(n, kk) / a;
+        }
+      } else {
+        if (std::fabs(g.dx(c) / g.dx(n) - 1.0f) < 0.1f) continue;
+        if (g.dx(c) > g.dx(n)) {
+          w.cy[0] = w.cy[0] + (1.0f - f) * g.dsy(c, k) * g.rpx(c, k) / a;
+        } else {
+          w.cy[s] = g.dsy(c, k) * f * g.rpx(n, kk) / a;
+        }
+      }
+    }
+    store_side(c, w.cx, nullptr, kDrop, gc.nreconx, gc.kreconx, gc.reconxy, nullptr);
+    store_side(c, w.cy, nullptr, kDrop, gc.nrecony, gc.krecony, gc.reconyx, nullptr);
+  }
+  if (g.npolycells == 0) return;
+  // x list: (reconxx, reconxy) = dsx * weight * (rpx, rpy); y list: (reconyx, reconyy) likewise
+  // with dsy. Work vectors: cx/cy hold the rpx parts, px/py the rpy parts.
+  CellWeights wp(g.nmaxfaces);
+  for (int c = 1; c <= g.npolycells; ++c) {
+    const float a = g.areap(c);
+    w.clear();
+    wp.clear();
+    for (int k = 1; k <= g.ncface(c); ++k) {
+      const int n = g.cell2cell(c, k);
+      if (n <= 0 || n > g.ncells) continue;
+      const int kk = g.llec2llec(c, k);
+      const float f = intp.fintp(c, k);
+      const size_t s = static_cast<size_t>(k);
+      const float sx = g.dsx(c, k) / a, sy = g.dsy(c, k) / a;
+      w.cx[0] += sx * (1.0f - f) * g.rpx(c, k);
+      wp.cx[0] += sx * (1.0f - f) * g.rpy(c, k);
+      w.cy[0] += sy * (1.0f - f) * g.rpx(c, k);
+      wp.cy[0] += sy * (1.0f - f) * g.rpy(c, k);
+      w.cx[s] += sx * f * g.rpx(n, kk);
+      wp.cx[s] += sx * f * g.rpy(n, kk);
+      w.cy[s] += sy * f * g.rpx(n, kk);
+      wp.cy[s] += sy * f * g.rpy(n, kk);
+    }
+    store_side(c, w.cx, &wp.cx, kDrop, gc.nreconx, gc.kreconx, gc.reconxx, &gc.reconxy);
+    store_side(c, w.cy, &wp.cy, kDrop, gc.nrecony, gc.krecony, gc.reconyx, &gc.reconyy);
+  }
+}
+
+}  // namespace tav

@@ -1,0 +1,361 @@
+// Cell gradients from the coefficient lists: scalar and two-component fields, the joint-cell
+// variants, and the one-cell derivatives.
+#include "core/array.h"
+#include "grid/grid.h"
+#include "hydro/hydro.h"
+#include "numerics/der_lib.h"
+#include "numerics/numerics_internal.h"
+
+namespace tav {
+
+namespace {
+
+// Entry copies of the result arrays, read by the CBGGCR corrections. Kept between calls so that
+// a call only copies; every caller runs on the main thread.
+Array1<float> gx0, gy0, gx0v, gy0v;
+
+// The value that listed cell n contributes to the sums of cell i under option IOPT.
+template <int IOPT>
+inline bool use_neighbour(const Array1<int>& iwet, int n, int ncells) {
+  if constexpr (IOPT == 0) {
+    return true;
+  } else if constexpr (IOPT == 1) {
+    return iwet(n) == 1;
+  } else {
+    return iwet(n) == 1 || n <= ncells;
+  }
+}
+
+// The sums of one cell under option IOPT. ZERO_DRY: a cell that is not wet gets zero gradients
+// (option 1 everywhere, and option 2 in the vector joint-cell routine).
+template <int IOPT, bool ZERO_DRY>
+inline void scalar_cell(int i, const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
+  const GRADCOEF& gc = gradcoef;
+  const Array1<int>& iwet = flow.iwet;
+  const int ncells = grid.ncells;
+  if (ZERO_DRY && iwet(i) != 1) {
+    dphidx(i) = 0.0f;
+    dphidy(i) = 0.0f;
+    return;
+  }
+  const float pi = phi(i);
+  float sx = 0.0f, sy = 0.0f;
+  for (int t = 1; t <= gc.ncoefx(i); ++t) {
+    const int n = gc.kcoefx(i, t);
+    sx += gc.coefx(i, t) * (use_neighbour<IOPT>(iwet, n, ncells) ? phi(n) : pi);
+  }
+  for (int t = 1; t <= gc.ncoefy(i); ++t) {
+    const int n = gc.kcoefy(i, t);
+    sy += gc.coefy(i, t) * (use_neighbour<IOPT>(iwet, n, ncells) ? phi(n) : pi);
+  }
+  dphidx(i) = sx;
+  dphidy(i) = sy;
+}
+
+// Both components summed over the same lists with one neighbour decision per entry.
+template <int IOPT, bool ZERO_DRY>
+inline void vector_cell(int i, const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx,
+                        Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy) {
+  const GRADCOEF& gc = gradcoef;
+  const Array1<int>& iwet = flow.iwet;
+  const int ncells = grid.ncells;
+  if (ZERO_DRY && iwet(i) != 1) {
+    dudx(i) = dudy(i) = dvdx(i) = dvdy(i) = 0.0f;
+    return;
+  }
+  float sux = 0.0f, svx = 0.0f, suy = 0.0f, svy = 0.0f;
+  for (int t = 1; t <= gc.ncoefx(i); ++t) {
+    const int n = gc.kcoefx(i, t);
+    const int m = use_neighbour<IOPT>(iwet, n, ncells) ? n : i;
+    sux += gc.coefx(i, t) * u(m);
+    svx += gc.coefx(i, t) * v(m);
+  }
+  for (int t = 1; t <= gc.ncoefy(i); ++t) {
+    const int n = gc.kcoefy(i, t);
+    const int m = use_neighbour<IOPT>(iwet, n, ncells) ? n : i;
+    suy += gc.coefy(i, t) * u(m);
+    svy += gc.coefy(i, t) * v(m);
+  }
+  dudx(i) = sux;
+  dvdx(i) = svx;
+  dudy(i) = suy;
+  dvdy(i) = svy;
+}
+
+template <int IOPT>
+void base_pass_scalar(const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
+  const int ncells = grid.ncells;
+#pragma omp for schedule(static)
+  for (int i = 1; i <= ncells; ++i) scalar_cell<IOPT, IOPT == 1>(i, phi, dphidx, dphidy);
+}
+
+template <int IOPT>
+void base_pass_vector(const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx, Array1<float>& dudy,
+                      Array1<float>& dvdx, Array1<float>& dvdy) {
+  const int ncells = grid.ncells;
+#pragma omp for schedule(static)
+  for (int i = 1; i <= ncells; ++i) vector_cell<IOPT, IOPT == 1>(i, u, v, dudx, dudy, dvdx, dvdy);
+}
+
+// Base pass over the active cells (or, with a list, over the listed cells only).
+void base_pass_scalar(int iopt, const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
+  switch (iopt) {
+    case 0: base_pass_scalar<0>(phi, dphidx, dphidy); break;
+    case 1: base_pass_scalar<1>(phi, dphidx, dphidy); break;
+    case 2: base_pass_scalar<2>(phi, dphidx, dphidy); break;
+    default: break;
+  }
+}
+
+void base_pass_vector(int iopt, const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx,
+                      Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy) {
+  switch (iopt) {
+    case 0: base_pass_vector<0>(u, v, dudx, dudy, dvdx, dvdy); break;
+    case 1: base_pass_vector<1>(u, v, dudx, dudy, dvdx, dvdy); break;
+    case 2: base_pass_vector<2>(u, v, dudx, dudy, dvdx, dvdy); break;
+    default: break;
+  }
+}
+
+inline bool wet_active(int n) { return n <= grid.ncells && flow.iwet(n) == 1; }
+
+// CBGGCR correction of one joint cell: x with the earlier y gradients, y with the earlier x.
+inline void joint_correction(int c, const Array1<float>& gx, const Array1<float>& gy, float& dx, float& dy) {
+  const GRADCOEF& gc = gradcoef;
+  for (int t = 1; t <= gc.nreconx(c); ++t) {
+    const int n = gc.kreconx(c, t);
+    if (wet_active(n)) dx += gc.reconxy(c, t) * gy(n);
+  }
+  for (int t = 1; t <= gc.nrecony(c); ++t) {
+    const int n = gc.krecony(c, t);
+    if (wet_active(n)) dy += gc.reconyx(c, t) * gx(n);
+  }
+}
+
+inline void polygon_correction(int c, const Array1<float>& gx, const Array1<float>& gy, float& dx, float& dy) {
+  const GRADCOEF& gc = gradcoef;
+  for (int t = 1; t <= gc.nreconx(c); ++t) {
+    const int n = gc.kreconx(c, t);
+    if (wet_active(n)) dx = dx + gc.reconxx(c, t) * gx(n) + gc.reconxy(c, t) * gy(n);
+  }
+  for (int t = 1; t <= gc.nrecony(c); ++t) {
+    const int n = gc.krecony(c, t);
+    if (wet_active(n)) dy = dy + gc.reconyx(c, t) * gx(n) + gc.reconyy(c, t) * gy(n);
+  }
+}
+
+void corrections_scalar(Array1<float>& dphidx, Array1<float>& dphidy, bool joint_only) {
+  const Array1<int>& iwet = flow.iwet;
+  const int nj = njoint_listed();
+#pragma omp for schedule(static)
+  for (int j = 1; j <= nj; ++j) {
+    const int c = grid.jointcells(j);
+    if (iwet(c) == 1) joint_correction(c, gx0, gy0, dphidx(c), dphidy(c));
+  }
+  if (joint_only) return;
+  const int np = grid.npolycells;
+#pragma omp for schedule(static)
+  for (int i = 1; i <= np; ++i) {
+    if (iwet(i) == 1) polygon_correction(i, gx0, gy0, dphidx(i), dphidy(i));
+  }
+}
+
+void corrections_vector(Array1<float>& dudx, Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy,
+                        bool joint_only) {
+  const Array1<int>& iwet = flow.iwet;
+  const int nj = njoint_listed();
+#pragma omp for schedule(static)
+  for (int j = 1; j <= nj; ++j) {
+    const int c = grid.jointcells(j);
+    if (iwet(c) != 1) continue;
+    joint_correction(c, gx0, gy0, dudx(c), dudy(c));
+    joint_correction(c, gx0v, gy0v, dvdx(c), dvdy(c));
+  }
+  if (joint_only) return;
+  const int np = grid.npolycells;
+#pragma omp for schedule(static)
+  for (int i = 1; i <= np; ++i) {
+    if (iwet(i) != 1) continue;
+    polygon_correction(i, gx0, gy0, dudx(i), dudy(i));
+    polygon_correction(i, gx0v, gy0v, dvdx(i), dvdy(i));
+  }
+}
+
+}  // namespace
+
+// Gradient of a scalar at every active cell. Under CBGGCR the joint and polygon cells are
+// corrected with the gradients the result arrays held on entry (a lagged correction): the copies
+// are taken before the parallel region, so no correction reads a freshly written neighbour.
+void GRADXY(const Array1<float>& phi, int iopt, int method, int limiter, Array1<float>& dphidx,
+            Array1<float>& dphidy) {
+  const bool recon = method == 2;
+  if (recon) {
+    gx0 = dphidx;
+    gy0 = dphidy;
+  }
+#pragma omp parallel
+  {
+    base_pass_scalar(iopt, phi, dphidx, dphidy);
+    if (recon) corrections_scalar(dphidx, dphidy, false);
+  }
+  LIMITER_SCAL(phi, limiter, dphidx, dphidy);
+}
+
+void GRADXYVEC(const Array1<float>& u, const Array1<float>& v, int iopt, int method, int limiter,
+               Array1<float>& dudx, Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy) {
+  const bool recon = method == 2;
+  if (recon) {
+    gx0 = dudx;
+    gy0 = dudy;
+    gx0v = dvdx;
+    gy0v = dvdy;
+  }
+#pragma omp parallel
+  {
+    base_pass_vector(iopt, u, v, dudx, dudy, dvdx, dvdy);
+    if (recon) corrections_vector(dudx, dudy, dvdx, dvdy, false);
+  }
+  LIMITER_VEC(u, v, limiter, dudx, dudy, dvdx, dvdy);
+}
+
+void GRADXYRECON(const Array1<float>& phi, int iopt, Array1<float>& dphidx, Array1<float>& dphidy) {
+  if (grid.npolycells > 0) {
+    GRADXY(phi, iopt, der.dermethod, der.slopelimiter, dphidx, dphidy);
+    return;
+  }
+  const bool recon = der.dermethod == 2;
+  if (recon) {
+    gx0 = dphidx;
+    gy0 = dphidy;
+  }
+  const int nj = njoint_listed();
+#pragma omp parallel
+  {
+#pragma omp for schedule(static)
+    for (int j = 1; j <= nj; ++j) {
+      const int c = grid.jointcells(j);
+      switch (iopt) {
+        case 0: scalar_cell<0, false>(c, phi, dphidx, dphidy); break;
+        case 1: scalar_cell<1, true>(c, phi, dphidx, dphidy); break;
+        case 2: scalar_cell<2, false>(c, phi, dphidx, dphidy); break;
+        default: break;
+      }
+    }
+    if (recon) corrections_scalar(dphidx, dphidy, true);
+  }
+}
+
+void GRADXYVECRECON(const Array1<float>& u, const Array1<float>& v, int iopt, int method, int limiter,
+                    Array1<float>& dudx, Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy) {
+  if (grid.npolycells > 0) {
+    GRADXYVEC(u, v, iopt, method, limiter, dudx, dudy, dvdx, dvdy);
+    return;
+  }
+  const bool recon = method == 2;
+  if (recon) {
+    gx0 = dudx;
+    gy0 = dudy;
+    gx0v = dvdx;
+    gy0v = dvdy;
+  }
+  const int nj = njoint_listed();
+#pragma omp parallel
+  {
+    // Options 1 and 2 both give a dry joint cell zero gradients here.
+#pragma omp for schedule(static)
+    for (int j = 1; j <= nj; ++j) {
+      const int c = grid.jointcells(j);
+      switch (iopt) {
+        case 0: vector_cell<0, false>(c, u, v, dudx, dudy, dvdx, dvdy); break;
+        case 1: vector_cell<1, true>(c, u, v, dudx, dudy, dvdx, dvdy); break;
+        case 2: vector_cell<2, true>(c, u, v, dudx, dudy, dvdx, dvdy); break;
+        default: break;
+      }
+    }
+    if (recon) corrections_vector(dudx, dudy, dvdx, dvdy, true);
+  }
+}
+
+// ---- One-cell derivatives ----
+
+namespace {
+
+// Sum of one list of cell i; a listed cell enters with its value only when wet and active.
+inline float cell_sum(int i, const Array1<float>& phi, int count, const FaceArray<int>& list,
+                      const FaceArray<float>& weight) {
+  float d = 0.0f;
+  for (int t = 1; t <= count; ++t) {
+    const int n = list(i, t);
+    d += weight(i, t) * (wet_active(n) ? phi(n) : phi(i));
+  }
+  return d;
+}
+
+}  // namespace
+
+void DERX_CELL(int i, const Array1<float>& phi, float& d) {
+  const GRADCOEF& gc = gradcoef;
+  d = flow.iwet(i) != 0 ? cell_sum(i, phi, gc.ncoefx(i), gc.kcoefx, gc.coefx) : 0.0f;
+}
+
+void DERY_CELL(int i, const Array1<float>& phi, float& d) {
+  const GRADCOEF& gc = gradcoef;
+  d = flow.iwet(i) != 0 ? cell_sum(i, phi, gc.ncoefy(i), gc.kcoefy, gc.coefy) : 0.0f;
+}
+
+void DERXY_CELL(int i, const Array1<float>& fa, const Array1<float>& fb, float& dx, float& dy) {
+  DERX_CELL(i, fa, dx);
+  DERY_CELL(i, fb, dy);
+}
+
+void GRADXY_CELL(int i, const Array1<float>& phi, float& dx, float& dy) {
+  const GRADCOEF& gc = gradcoef;
+  const Array1<int>& iwet = flow.iwet;
+  dx = 0.0f;
+  dy = 0.0f;
+  if (iwet(i) == 0) return;
+  for (int t = 1; t <= gc.ncoefx(i); ++t) {
+    const int n = gc.kcoefx(i, t);
+    dx += gc.coefx(i, t) * (iwet(n) == 1 ? phi(n) : phi(i));
+  }
+  for (int t = 1; t <= gc.ncoefy(i); ++t) {
+    const int n = gc.kcoefy(i, t);
+    dy += gc.coefy(i, t) * (iwet(n) == 1 ? phi(n) : phi(i));
+  }
+}
+
+float DERN_FACE(int i, int k, const Array1<float>& phi, const Array1<float>& gx, const Array1<float>& gy) {
+  const GRID_DATA& g = grid;
+  const int n = g.cell2cell(i, k);
+  if (n <= 0) return 0.0f;  // closed boundary: no gradient across it
+  if (n > g.ncells) return (phi(n) - phi(i)) / g.dn(i, k);
+  const int kk = g.llec2llec(i, k);
+  return ((phi(n) + g.rpx(n, kk) * gx(n) + g.rpy(n, kk) * gy(n)) -
+          (phi(i) + g.rpx(i, k) * gx(i) + g.rpy(i, k) * gy(i))) /
+         g.dn(i, k);
+}
+
+void CURVXY(const Array1<float>& fx, const Array1<float>& fy, int iopt, Array1<float>& dxx, Array1<float>& dyy) {
+  if (iopt != 0 && iopt != 1) return;
+  const GRADCOEF& gc = gradcoef;
+  const Array1<int>& iwet = flow.iwet;
+  const int ncells = grid.ncells;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= ncells; ++i) {
+    float sx = 0.0f, sy = 0.0f;
+    if (iopt == 0 || iwet(i) != 0) {
+      for (int t = 1; t <= gc.ncoefy(i); ++t) {
+        const int n = gc.kcoefy(i, t);
+        sy += gc.coefy(i, t) * ((iopt == 0 || iwet(n) == 1) ? fy(n) : fy(i));
+      }
+      for (int t = 1; t <= gc.ncoefx(i); ++t) {
+        const int n = gc.kcoefx(i, t);
+        sx += gc.coefx(i, t) * ((iopt == 0 || iwet(n) == 1) ? fx(n) : fx(i));
+      }
+    }
+    dxx(i) = sx;
+    dyy(i) = sy;
+  }
+}
+
+}  // namespace tav

@@ -1,0 +1,391 @@
+#include "numerics/intp_lib.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/console.h"
+#include "core/stop.h"
+#include "grid/grid.h"
+#include "hydro/hydro.h"
+#include "numerics/numerics_internal.h"
+
+namespace tav {
+
+INTP_DATA intp;
+
+void INTP_INIT() {
+  INTP_FACE_WEIGHTS();
+  if (grid.npolycells > 0) {
+    intp.wnode.resize(grid.nnodes, grid.nmaxcellnode);
+    INTP_NODE_WEIGHTS(grid.nnodes, grid.nncell, grid.nmaxcellnode, grid.node2cell, grid.ncells, grid.ncellsD,
+                      grid.areap, intp.wnode);
+  }
+}
+
+// Cartesian and telescoping cells set their own slots from the two cell sizes across the face,
+// so the two sides of a face add up to 1 without one cell writing the other's row. Polygon
+// faces are set by their owner on both sides from the normal distances to the face.
+void INTP_FACE_WEIGHTS() {
+  const GRID_DATA& g = grid;
+  FaceArray<float>& fintp = intp.fintp;
+  fintp.resize(g.ncellsD, g.nmaxfaces);
+  for (int j = 1; j <= nreg_listed(); ++j) {
+    const int c = g.regcells(j);
+    for (int k = 1; k <= 4; ++k) {
+      const int n = g.cell2cell(c, k);
+      fintp(c, k) = (k == 1 || k == 3) ? g.dy(c) / (g.dy(c) + g.dy(n)) : g.dx(c) / (g.dx(c) + g.dx(n));
+    }
+  }
+  for (int j = 1; j <= njoint_listed(); ++j) {
+    const int c = g.jointcells(j);
+    for (int k = 1; k <= g.ncface(c); ++k) {
+      const int n = g.cell2cell(c, k);
+      const int d = g.idirface(c, k);
+      fintp(c, k) = (d == 2 || d == 4) ? g.dx(c) / (g.dx(c) + g.dx(n)) : g.dy(c) / (g.dy(c) + g.dy(n));
+    }
+  }
+  for (int c = 1; c <= g.npolycells; ++c) {
+    for (int j = 1; j <= g.nfaceown(c); ++j) {
+      const int k = g.kfaceown(c, j);
+      const int n = g.cell2cell(c, k);
+      if (n <= 0) continue;  // closed boundary: the face value is the cell's own
+      const int kk = g.llec2llec(c, k);
+      const float dc = std::sqrt(g.rnx(c, k) * g.rnx(c, k) + g.rny(c, k) * g.rny(c, k));
+      const float dn = std::sqrt(g.rnx(n, kk) * g.rnx(n, kk) + g.rny(n, kk) * g.rny(n, kk));
+      fintp(c, k) = dc / (dc + dn);
+      fintp(n, kk) = 1.0f - fintp(c, k);
+    }
+  }
+}
+
+namespace {
+
+inline float clamp_between(float v, float a, float b) {
+  return std::min(std::max(v, std::min(a, b)), std::max(a, b));
+}
+
+// The face value of the option pass for face k of active cell c.
+inline float option_value(int iopt, const Array1<float>& phi, int c, int k, int n, int kk, float f,
+                          const Array1<float>* gx, const Array1<float>* gy) {
+  const Array1<int>& iwet = flow.iwet;
+  const float pc = phi(c), pn = phi(n);
+  const float lin = (1.0f - f) * pc + f * pn;
+  switch (iopt) {
+    case 0:
+      return lin;
+    case 1: {
+      const bool wc = iwet(c) == 1, wn = iwet(n) == 1;
+      if (wc && wn) return lin;
+      if (wc) return pc;
+      if (wn) return pn;
+      return 0.5f * (pc + pn);
+    }
+    case 2:
+      return (n > grid.ncells && iwet(n) == 0) ? pc : lin;
+    case 3:
+      return (iwet(c) == 1 && iwet(n) == 1) ? lin : 0.0f;
+    default: {  // -1
+      const GRID_DATA& g = grid;
+      const float vc = pc + (*gx)(c) * g.rx(c, k) + (*gy)(c) * g.ry(c, k);
+      const float vn = pn + (*gx)(n) * g.rx(n, kk) + (*gy)(n) * g.ry(n, kk);
+      const bool wc = iwet(c) == 1, wn = iwet(n) == 1;
+      if (wc && wn) return clamp_between((1.0f - f) * vc + f * vn, pc, pn);
+      if (wc) return vc;
+      if (wn) return vn;
+      return 0.5f * (pc + pn);
+    }
+  }
+}
+
+void cell2face(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const Array1<float>* gx,
+               const Array1<float>* gy) {
+  const GRID_DATA& g = grid;
+  const Array1<int>& iwet = flow.iwet;
+  const FaceArray<float>& fintp = intp.fintp;
+  if (iopt == -1 && gx == nullptr) {
+    both("ERROR: Face interpolation option -1 needs the cell gradients");
+    stop_run("", false);
+  }
+  const bool option_pass = iopt >= -1 && iopt <= 3;
+  const bool skew = hydro.skewcorr && gx != nullptr;
+  const int ncells = g.ncells;
+  const int njoint = njoint_listed();
+#pragma omp parallel
+  {
+    if (option_pass) {
+#pragma omp for schedule(static)
+      for (int c = 1; c <= ncells; ++c) {
+        for (int j = 1; j <= g.nfaceown(c); ++j) {
+          const int k = g.kfaceown(c, j);
+          const int n = g.cell2cell(c, k);
+          if (n <= 0) {  // closed mesh boundary: the cell's own value (0 under option 3 when dry)
+            phik(c, k) = (iopt == 3 && iwet(c) != 1) ? 0.0f : phi(c);
+            continue;
+          }
+          const int kk = g.llec2llec(c, k);
+          const float v = option_value(iopt, phi, c, k, n, kk, fintp(c, k), gx, gy);
+          phik(c, k) = v;
+          phik(n, kk) = v;
+        }
+      }
+    }
+    if (skew) {
+      // Joint faces: the tangential offset of each side along the face times its gradient.
+#pragma omp for schedule(static)
+      for (int j = 1; j <= njoint; ++j) {
+        const int c = g.jointcells(j);
+        for (int jj = 1; jj <= g.nfaceown(c); ++jj) {
+          const int k = g.kfaceown(c, jj);
+          const int n = g.cell2cell(c, k);
+          const int kk = g.llec2llec(c, k);
+          const float f = fintp(c, k);
+          float v = phik(c, k);
+          if (std::fabs(g.fnx(c, k)) > 0.999f) {
+            v = v + (1.0f - f) * (*gy)(c) * g.rpy(c, k) + f * (*gy)(n) * g.rpy(n, kk);
+          } else {
+            v = v + (1.0f - f) * (*gx)(c) * g.rpx(c, k) + f * (*gx)(n) * g.rpx(n, kk);
+          }
+          v = clamp_between(v, phi(c), phi(n));
+          phik(c, k) = v;
+          phik(n, kk) = v;
+        }
+      }
+      // Polygon faces: both sides corrected between wet cells; a face with one wet side takes
+      // that cell's value extrapolated along its whole reconstruction vector.
+#pragma omp for schedule(static)
+      for (int c = 1; c <= g.npolycells; ++c) {
+        for (int jj = 1; jj <= g.nfaceown(c); ++jj) {
+          const int k = g.kfaceown(c, jj);
+          const int n = g.cell2cell(c, k);
+          if (n <= 0) continue;
+          const int kk = g.llec2llec(c, k);
+          const float f = fintp(c, k);
+          float v = phik(c, k);
+          const bool wc = iwet(c) == 1, wn = iwet(n) == 1;
+          if (wc && wn) {
+            v = v + (1.0f - f) * ((*gx)(c) * g.rpx(c, k) + (*gy)(c) * g.rpy(c, k)) +
+                f * ((*gx)(n) * g.rpx(n, kk) + (*gy)(n) * g.rpy(n, kk));
+            v = clamp_between(v, phi(c), phi(n));
+          } else if (wc) {
+            v = v + (*gx)(c) * g.rx(c, k) + (*gy)(c) * g.ry(c, k);
+          } else if (wn) {
+            v = v + (*gx)(n) * g.rx(n, kk) + (*gy)(n) * g.ry(n, kk);
+          }
+          phik(c, k) = v;
+          phik(n, kk) = v;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void INTP_CELL2FACE(const Array1<float>& phi, int iopt, FaceArray<float>& phik) {
+  cell2face(phi, iopt, phik, nullptr, nullptr);
+}
+
+void INTP_CELL2FACE(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const Array1<float>& gx,
+                    const Array1<float>& gy) {
+  cell2face(phi, iopt, phik, &gx, &gy);
+}
+
+void INTERP2FACEGRAD(const Array1<float>& phi, Array1<float>& gx, Array1<float>& gy, FaceArray<float>& phik) {
+  const GRID_DATA& g = grid;
+  const Array1<int>& iwet = flow.iwet;
+  const int ncells = g.ncells;
+#pragma omp parallel for schedule(static)
+  for (int c = 1; c <= ncells; ++c) {
+    for (int j = 1; j <= g.nfaceown(c); ++j) {
+      const int k = g.kfaceown(c, j);
+      const int n = g.cell2cell(c, k);
+      if (n <= 0) {
+        phik(c, k) = phi(c);
+        continue;
+      }
+      const float f = intp.fintp(c, k);
+      const float v = iwet(n) == 1 ? (1.0f - f) * phi(c) + f * phi(n) : phi(c);
+      phik(c, k) = v;
+      phik(g.cell2cell(c, k), g.llec2llec(c, k)) = v;
+    }
+  }
+#pragma omp parallel for schedule(static)
+  for (int c = 1; c <= ncells; ++c) {
+    float sx = 0.0f, sy = 0.0f;
+    for (int k = 1; k <= g.ncface(c); ++k) {
+      sx += phik(c, k) * g.dsx(c, k);
+      sy += phik(c, k) * g.dsy(c, k);
+    }
+    gx(c) = sx / g.areap(c);
+    gy(c) = sy / g.areap(c);
+  }
+}
+
+// ---- Mesh nodes ----
+
+namespace {
+
+// Normalises the slots of node i to sum 1; a node without an active cell keeps zeros instead
+// of dividing by zero.
+void normalise_node(Array2<float>& w, int i, int nmaxcellnode, float sum) {
+  if (!(sum > 0.0f)) {
+    for (int j = 1; j <= nmaxcellnode; ++j) w(i, j) = 0.0f;
+    return;
+  }
+  for (int j = 1; j <= nmaxcellnode; ++j) w(i, j) = w(i, j) / sum;
+}
+
+}  // namespace
+
+void INTP_NODE_WEIGHTS(int nnodes, const Array1<int>& nncell, int nmaxcellnode, const Array2<int>& node2cell,
+                       int ncells, int ncellsD, const Array1<float>& areap, Array2<float>& w) {
+  for (int i = 1; i <= nnodes; ++i) {
+    for (int j = 1; j <= nmaxcellnode; ++j) w(i, j) = 0.0f;
+    float sum = 0.0f;
+    for (int j = 1; j <= nncell(i); ++j) {
+      const int k = node2cell(i, j);
+      if (k < 1 || k > ncells) continue;
+      w(i, j) = 1.0f / areap(k);
+      sum += w(i, j);
+    }
+    normalise_node(w, i, nmaxcellnode, sum);
+  }
+}
+
+void INTP_NODE_WEIGHTS_IDW(int nnodes, const Array1<int>& nncell, int nmaxcellnode, const Array2<int>& node2cell,
+                           int ncells, int ncellsD, const Array1<float>& xnode, const Array1<float>& ynode,
+                           const Array1<float>& x, const Array1<float>& y, float power, Array2<float>& w) {
+  for (int i = 1; i <= nnodes; ++i) {
+    for (int j = 1; j <= nmaxcellnode; ++j) w(i, j) = 0.0f;
+    float sum = 0.0f;
+    for (int j = 1; j <= nncell(i); ++j) {
+      const int k = node2cell(i, j);
+      if (k < 1 || k > ncells) continue;
+      const float ex = xnode(i) - x(k), ey = ynode(i) - y(k);
+      w(i, j) = std::pow(std::sqrt(ex * ex + ey * ey), -power);
+      sum += w(i, j);
+    }
+    // A node on a cell centre has an infinite weight: the sum is not finite then, and the node
+    // is left without weights rather than given NaNs.
+    normalise_node(w, i, nmaxcellnode, std::isfinite(sum) ? sum : 0.0f);
+  }
+}
+
+void INTP_NODE_WEIGHTS_LIN(int nnodes, const Array1<int>& nncell, int nmaxcellnode, const Array2<int>& node2cell,
+                           int ncells, int ncellsD, const Array1<float>& xnode, const Array1<float>& ynode,
+                           const Array1<float>& x, const Array1<float>& y, Array2<float>& w) {
+  for (int i = 1; i <= nnodes; ++i) {
+    for (int j = 1; j <= nmaxcellnode; ++j) w(i, j) = 0.0f;
+    float sx = 0.0f, sy = 0.0f, sxx = 0.0f, syy = 0.0f, sxy = 0.0f;
+    for (int j = 1; j <= nncell(i); ++j) {
+      const int k = node2cell(i, j);
+      if (k < 1 || k > ncells) continue;
+      const float ex = xnode(i) - x(k), ey = ynode(i) - y(k);
+      sx += ex;
+      sy += ey;
+      sxx += ex * ex;
+      syy += ey * ey;
+      sxy += ex * ey;
+    }
+    const float d = sxx * syy - sxy * sxy;
+    const float a = sxy * (sy - sx);
+    float sum = 0.0f;
+    for (int j = 1; j <= nncell(i); ++j) {
+      const int k = node2cell(i, j);
+      if (k < 1 || k > ncells) continue;
+      const float ex = xnode(i) - x(k), ey = ynode(i) - y(k);
+      w(i, j) = 1.0f + ex * a / d - ey * a / d;
+      sum += w(i, j);
+    }
+    normalise_node(w, i, nmaxcellnode, std::isfinite(sum) ? sum : 0.0f);
+  }
+}
+
+void INTP_CELL2NODE_SCAL(const Array1<float>& cellval, Array1<float>& nodeval, int iopt) {
+  const GRID_DATA& g = grid;
+  for (int i = 1; i <= g.nnodes; ++i) {
+    float s = 0.0f, ws = 0.0f;
+    for (int j = 1; j <= g.nncell(i); ++j) {
+      const int k = g.node2cell(i, j);
+      if (k < 1) continue;
+      if (iopt == 1) {
+        s += intp.wnode(i, j) * cellval(k);
+      } else if (k <= g.ncells && flow.iwet(k) == 1) {
+        s += intp.wnode(i, j) * cellval(k);
+        ws += intp.wnode(i, j);
+      }
+    }
+    if (iopt == 1) {
+      nodeval(i) = s;
+    } else {
+      nodeval(i) = ws > 0.001f ? s / ws : -999.0f;
+    }
+  }
+}
+
+void INTP_CELL2NODE_VEC(const Array1<float>& u, const Array1<float>& v, Array2<float>& nodeval, int iopt) {
+  const GRID_DATA& g = grid;
+  for (int i = 1; i <= g.nnodes; ++i) {
+    float su = 0.0f, sv = 0.0f, ws = 0.0f;
+    for (int j = 1; j <= g.nncell(i); ++j) {
+      const int k = g.node2cell(i, j);
+      if (k < 1) continue;
+      const float w = intp.wnode(i, j);
+      if (iopt == 1) {
+        su += w * u(k);
+        sv += w * v(k);
+      } else if (k <= g.ncells && flow.iwet(k) == 1) {
+        su += w * u(k);
+        sv += w * v(k);
+        ws += w;
+      }
+    }
+    if (iopt == 1) {
+      nodeval(1, i) = su;
+      nodeval(2, i) = sv;
+    } else if (ws > 0.001f) {
+      nodeval(1, i) = su / ws;
+      nodeval(2, i) = sv / ws;
+    } else {
+      nodeval(1, i) = -999.0f;
+      nodeval(2, i) = -999.0f;
+    }
+  }
+}
+
+void INTP_NODE2CELL_SCAL(const Array1<float>& nodeval, Array1<float>& cellval) {
+  const GRID_DATA& g = grid;
+  for (int c = 1; c <= g.ncells; ++c) {
+    float s = 0.0f;
+    for (int j = 1; j <= g.ncface(c); ++j) s += nodeval(g.cell2node(c, j));
+    cellval(c) = s / static_cast<float>(g.ncface(c));
+  }
+}
+
+void INTP_NODE2CELL_VEC(const Array2<float>& nodeval, Array1<float>& u, Array1<float>& v) {
+  const GRID_DATA& g = grid;
+  for (int c = 1; c <= g.ncells; ++c) {
+    float su = 0.0f, sv = 0.0f;
+    for (int j = 1; j <= g.ncface(c); ++j) {
+      su += nodeval(1, g.cell2node(c, j));
+      sv += nodeval(2, g.cell2node(c, j));
+    }
+    u(c) = su / static_cast<float>(g.ncface(c));
+    v(c) = sv / static_cast<float>(g.ncface(c));
+  }
+}
+
+void INTP_NODE2FACE_SCAL(const Array1<float>& nodeval, FaceArray<float>& faceval) {
+  const GRID_DATA& g = grid;
+  for (int c = 1; c <= g.ncells; ++c) {
+    const int nf = g.ncface(c);
+    for (int j = 1; j <= nf; ++j) {
+      const int a = g.cell2node(c, j), b = g.cell2node(c, j == nf ? 1 : j + 1);
+      faceval(c, j) = 0.5f * (nodeval(a) + nodeval(b));
+    }
+  }
+}
+
+float COS_RAMP_DOWN(float t, float T) { return 0.5f + 0.5f * std::cos(3.1415927f * std::min(t, T) / T); }
+
+}  // namespace tav

@@ -1,0 +1,308 @@
+// Slope limiters: the six limiter functions, the directional limiters of regular and joint
+// cells, the face-based BJ and LCD limiters, and the dispatch by limiter code.
+//
+// The ratios are formed without a guard. A zero upwind difference gives an infinite ratio and
+// two zero differences give 0/0; the limiter functions map these explicitly (the IEEE results
+// would otherwise run through min/max as NaN), so a flat or one-sided stencil gives factor 0.
+#include <algorithm>
+#include <cmath>
+
+#include "grid/grid.h"
+#include "numerics/der_lib.h"
+#include "numerics/numerics_internal.h"
+
+namespace tav {
+
+float SLOPE_MINMOD(float r) {
+  if (!std::isfinite(r)) return 0.0f;
+  return std::max(0.0f, std::min(2.0f * r / (1.0f + r), 2.0f / (1.0f + r)));
+}
+
+float SLOPE_VAN_LEER(float r) {
+  if (!std::isfinite(r)) return 0.0f;
+  return std::max(0.0f, 4.0f * r / ((1.0f + r) * (1.0f + r)));
+}
+
+float SLOPE_VAN_ALBADA(float r) {
+  if (!std::isfinite(r)) return 0.0f;
+  return std::max(0.0f, 2.0f * r / (1.0f + r * r));
+}
+
+float SLOPE_MUSCL(float r) {
+  if (!std::isfinite(r)) return 0.0f;
+  return std::max(0.0f, std::min(4.0f * r / (1.0f + r), std::min(4.0f / (1.0f + r), 1.0f)));
+}
+
+float SLOPE_BJ(float r) {
+  if (std::isnan(r)) return 0.0f;
+  return std::max(0.0f, std::min(1.0f, r));
+}
+
+float SLOPE_BJV(float r) {
+  if (std::isnan(r)) return 0.0f;
+  if (std::isinf(r)) return 1.0f;  // the function's limit
+  return std::max(0.0f, (r * r + 2.0f * r + 0.001f) / (r * r + r + 2.001f));
+}
+
+namespace {
+
+inline float ratio_x(int c) { return der.dxratio.empty() ? 1.0f : der.dxratio(c); }
+inline float ratio_y(int c) { return der.dyratio.empty() ? 1.0f : der.dyratio(c); }
+
+// Factors of one field at a regular cell: x from E and W, y from N and S.
+inline void regular_factors(SlopeFn psi, const Array1<float>& phi, int c, float& ax, float& ay) {
+  const GRID_DATA& g = grid;
+  const float p = phi(c);
+  const float e = phi(g.cell2cell(c, 2)), w = phi(g.cell2cell(c, 4));
+  const float n = phi(g.cell2cell(c, 1)), s = phi(g.cell2cell(c, 3));
+  ax = psi((e - p) / (p - w) * ratio_x(c));
+  ay = psi((n - p) / (p - s) * ratio_y(c));
+}
+
+// At a joint cell each direction takes, of its neighbours, the value farthest from the cell's
+// own (the earlier face wins ties; none leaves the cell's value).
+inline void joint_factors(SlopeFn psi, const Array1<float>& phi, int c, float& ax, float& ay) {
+  const GRID_DATA& g = grid;
+  const float p = phi(c);
+  float far[5] = {p, p, p, p, p};
+  for (int k = 1; k <= g.ncface(c); ++k) {
+    const int d = g.idirface(c, k);
+    if (d < 1 || d > 4) continue;
+    const float vn = phi(g.cell2cell(c, k));
+    if (std::fabs(vn - p) > std::fabs(far[d] - p)) far[d] = vn;
+  }
+  ax = psi((far[2] - p) / (p - far[4]) * ratio_x(c));
+  ay = psi((far[1] - p) / (p - far[3]) * ratio_y(c));
+}
+
+}  // namespace
+
+void LIMITSLOPE(SlopeFn psi, const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
+  const int nr = nreg_listed(), nj = njoint_listed();
+#pragma omp parallel
+  {
+#pragma omp for schedule(static) nowait
+    for (int j = 1; j <= nr; ++j) {
+      const int c = grid.regcells(j);
+      float ax, ay;
+      regular_factors(psi, phi, c, ax, ay);
+      dphidx(c) = ax * dphidx(c);
+      dphidy(c) = ay * dphidy(c);
+    }
+#pragma omp for schedule(static)
+    for (int j = 1; j <= nj; ++j) {
+      const int c = grid.jointcells(j);
+      float ax, ay;
+      joint_factors(psi, phi, c, ax, ay);
+      dphidx(c) = ax * dphidx(c);
+      dphidy(c) = ay * dphidy(c);
+    }
+  }
+}
+
+void LIMITSLOPEVEC(SlopeFn psi, const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx,
+                   Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy) {
+  const int nr = nreg_listed(), nj = njoint_listed();
+#pragma omp parallel
+  {
+#pragma omp for schedule(static) nowait
+    for (int j = 1; j <= nr; ++j) {
+      const int c = grid.regcells(j);
+      float ux, uy, vx, vy;
+      regular_factors(psi, u, c, ux, uy);
+      regular_factors(psi, v, c, vx, vy);
+      dudx(c) = ux * dudx(c);
+      dudy(c) = uy * dudy(c);
+      dvdx(c) = vx * dvdx(c);
+      dvdy(c) = vy * dvdy(c);
+    }
+#pragma omp for schedule(static)
+    for (int j = 1; j <= nj; ++j) {
+      const int c = grid.jointcells(j);
+      float ux, uy, vx, vy;
+      joint_factors(psi, u, c, ux, uy);
+      joint_factors(psi, v, c, vx, vy);
+      dudx(c) = ux * dudx(c);
+      dudy(c) = uy * dudy(c);
+      dvdx(c) = vx * dvdx(c);
+      dvdy(c) = vy * dvdy(c);
+    }
+  }
+}
+
+namespace {
+
+// The face rules of the two face-based limiters, applied to one increment d with the face's
+// neighbour value (LCD) or the cell's bounds (BJ). Each lowers the factor a, which starts at 1.
+enum class FaceRule {
+  kBounds,         // BJ: M and m of the stencil, increments within 1e-6 of 0 skipped
+  kNeighbourSkip,  // LCD at joint cells: the neighbour difference, with the skip, on every face
+  kNeighbourOut    // LCD elsewhere: only an increment beyond the neighbour difference, no skip
+};
+
+inline void face_limit(SlopeFn psi, FaceRule rule, float d, float p, float vn, float mx, float mn, float& a) {
+  switch (rule) {
+    case FaceRule::kBounds:
+      if (d > 1e-6f) {
+        a = std::min(a, psi((mx - p) / d));
+      } else if (d < -1e-6f) {
+        a = std::min(a, psi((mn - p) / d));
+      }
+      break;
+    case FaceRule::kNeighbourSkip: {
+      const float dd = vn - p;
+      if (d > 1e-6f) {
+        a = std::min(a, psi(std::max(dd, 0.0f) / d));
+      } else if (d < -1e-6f) {
+        a = std::min(a, psi(std::min(dd, 0.0f) / d));
+      }
+      break;
+    }
+    case FaceRule::kNeighbourOut: {
+      const float dd = vn - p;
+      const float dp = std::max(dd, 0.0f), dm = std::min(dd, 0.0f);
+      if (d > dp) {
+        a = std::min(a, psi(dp / d));
+      } else if (d < dm) {
+        a = std::min(a, psi(dm / d));
+      }
+      break;
+    }
+  }
+}
+
+// Factor of one gradient component at a regular cell over its owned faces of one direction
+// (x: the east/west list with rx; y: the north/south list with ry).
+inline float regular_dir_factor(SlopeFn psi, FaceRule rule, const Array1<float>& phi, int c, float grad,
+                                const Array1<int>& nown, const FaceArray<int>& kown, const FaceArray<float>& r) {
+  const GRID_DATA& g = grid;
+  const float p = phi(c);
+  float mx = p, mn = p;
+  for (int j = 1; j <= nown(c); ++j) {
+    const float vn = phi(g.cell2cell(c, kown(c, j)));
+    mx = std::max(mx, vn);
+    mn = std::min(mn, vn);
+  }
+  float a = 1.0f;
+  for (int j = 1; j <= nown(c); ++j) {
+    const int k = kown(c, j);
+    face_limit(psi, rule, grad * r(c, k), p, phi(g.cell2cell(c, k)), mx, mn, a);
+  }
+  return a;
+}
+
+// Factor of both components together at a joint or polygon cell, over all its faces.
+inline float full_factor(SlopeFn psi, FaceRule rule, const Array1<float>& phi, int c, float gx, float gy) {
+  const GRID_DATA& g = grid;
+  const float p = phi(c);
+  float mx = p, mn = p;
+  for (int k = 1; k <= g.ncface(c); ++k) {
+    const int n = g.cell2cell(c, k);
+    if (n <= 0) continue;
+    mx = std::max(mx, phi(n));
+    mn = std::min(mn, phi(n));
+  }
+  float a = 1.0f;
+  for (int k = 1; k <= g.ncface(c); ++k) {
+    const int n = g.cell2cell(c, k);
+    if (n <= 0) continue;
+    face_limit(psi, rule, gx * g.rx(c, k) + gy * g.ry(c, k), p, phi(n), mx, mn, a);
+  }
+  return a;
+}
+
+// The three regions of a face-based limiter: regular cells by direction, joint cells and polygon
+// cells with both components together. `joint_rule` differs between BJ, LCD and LCDV-vector.
+void face_limiter(SlopeFn psi, FaceRule rule, FaceRule joint_rule, const Array1<float>& phi, Array1<float>& gx,
+                  Array1<float>& gy) {
+  const GRID_DATA& g = grid;
+  const int nr = nreg_listed(), nj = njoint_listed(), np = g.npolycells;
+#pragma omp parallel for schedule(static)
+  for (int j = 1; j <= nr; ++j) {
+    const int c = g.regcells(j);
+    const float ax = regular_dir_factor(psi, rule, phi, c, gx(c), g.nfaceownx, g.kfaceownx, g.rx);
+    const float ay = regular_dir_factor(psi, rule, phi, c, gy(c), g.nfaceowny, g.kfaceowny, g.ry);
+    gx(c) = ax * gx(c);
+    gy(c) = ay * gy(c);
+  }
+#pragma omp parallel for schedule(static)
+  for (int j = 1; j <= nj; ++j) {
+    const int c = g.jointcells(j);
+    const float a = full_factor(psi, joint_rule, phi, c, gx(c), gy(c));
+    gx(c) = a * gx(c);
+    gy(c) = a * gy(c);
+  }
+#pragma omp parallel for schedule(static)
+  for (int c = 1; c <= np; ++c) {
+    const float a = full_factor(psi, rule, phi, c, gx(c), gy(c));
+    gx(c) = a * gx(c);
+    gy(c) = a * gy(c);
+  }
+}
+
+}  // namespace
+
+void BJLIM(SlopeFn psi, const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
+  face_limiter(psi, FaceRule::kBounds, FaceRule::kBounds, phi, dphidx, dphidy);
+}
+
+void BJLIMVEC(SlopeFn psi, const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx,
+              Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy) {
+  // Each component has its own bounds and factors and is limited independently.
+  BJLIM(psi, u, dudx, dudy);
+  BJLIM(psi, v, dvdx, dvdy);
+}
+
+void LCDLIM(SlopeFn psi, const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
+  face_limiter(psi, FaceRule::kNeighbourOut, FaceRule::kNeighbourSkip, phi, dphidx, dphidy);
+}
+
+void LCDLIMVEC(SlopeFn psi, const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx,
+               Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy) {
+  // The vector form's joint cells take the bounded rule of the other cells.
+  face_limiter(psi, FaceRule::kNeighbourOut, FaceRule::kNeighbourOut, u, dudx, dudy);
+  face_limiter(psi, FaceRule::kNeighbourOut, FaceRule::kNeighbourOut, v, dvdx, dvdy);
+}
+
+namespace {
+
+SlopeFn slope_function(int code) {
+  switch (code) {
+    case 1: return SLOPE_MINMOD;
+    case 2: return SLOPE_VAN_LEER;
+    case 3: return SLOPE_VAN_ALBADA;
+    case 4: return SLOPE_MUSCL;
+    case 5: case 7: return SLOPE_BJ;
+    case 6: case 8: return SLOPE_BJV;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+void LIMITER_SCAL(const Array1<float>& phi, int code, Array1<float>& dphidx, Array1<float>& dphidy) {
+  const SlopeFn psi = slope_function(code);
+  if (code >= 1 && code <= 4) {
+    LIMITSLOPE(psi, phi, dphidx, dphidy);
+  } else if (code == 5 || code == 6) {
+    BJLIM(psi, phi, dphidx, dphidy);
+  } else if (code == 7 || code == 8) {
+    LCDLIM(psi, phi, dphidx, dphidy);
+  }
+}
+
+// LCD and LCDV limit velocity gradients with the vector LCD limiter, so that every code the
+// card accepts limits vector fields too.
+void LIMITER_VEC(const Array1<float>& u, const Array1<float>& v, int code, Array1<float>& dudx,
+                 Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy) {
+  const SlopeFn psi = slope_function(code);
+  if (code >= 1 && code <= 4) {
+    LIMITSLOPEVEC(psi, u, v, dudx, dudy, dvdx, dvdy);
+  } else if (code == 5 || code == 6) {
+    BJLIMVEC(psi, u, v, dudx, dudy, dvdx, dvdy);
+  } else if (code == 7 || code == 8) {
+    LCDLIMVEC(psi, u, v, dudx, dudy, dvdx, dvdy);
+  }
+}
+
+}  // namespace tav

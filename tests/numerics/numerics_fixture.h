@@ -1,0 +1,381 @@
+// Small grids for the numerics tests: Cartesian grids with given column widths and row heights,
+// telescoping grids (through the telescoping reader, with a generator for a refined block), and
+// triangle/quadrilateral meshes with their geometry built the way the mesh geometry defines it
+// (centroids, midpoint reconstruction vectors, normal distances summed across each face).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../bench/bench_grids.h"
+#include "core/console.h"
+#include "core/stop.h"
+#include "core/text_input.h"
+#include "grid/grid.h"
+#include "hydro/hydro.h"
+#include "hydro/linsys.h"
+#include "numerics/numerics.h"
+
+namespace tav::testing_num {
+
+// Cartesian grid: column widths w (west to east), row heights h (south to north), active cells
+// numbered with I fastest, one mirror-placed dummy cell behind every edge face.
+inline void make_cart(const std::vector<float>& w, const std::vector<float>& h) {
+  bench::cart_cells(w, h, 4);
+  GRID_GEOM_TEL();
+}
+
+inline void make_uniform_cart(int ni, int nj, float h) {
+  make_cart(std::vector<float>(static_cast<size_t>(ni), h), std::vector<float>(static_cast<size_t>(nj), h));
+}
+
+// Telescoping grid from the text of a .tel file, through the reader and the geometry.
+inline void make_tel(const std::string& text) {
+  grid = GRID_DATA{};
+  GRID_DEFAULT();
+  grid.igridtype = 1;
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string dir = ::testing::TempDir() + "/num_" + info->test_suite_name() + "_" + info->name();
+  std::filesystem::create_directories(dir);
+  grid.telfile = dir + "/grid.tel";
+  std::ofstream(grid.telfile) << text;
+  READ_GRID_TEL();
+  GRID_GEOM_TEL();
+}
+
+// The .tel text of an n x n block of cells of size h whose cells with column and row in
+// [r0, r1] (1-based) are each split into four cells of size h/2: a 2:1 step on every side of
+// the refined block.
+inline std::string refined_tel_text(int n, float h, int r0, int r1) {
+  const int m = 2 * n;  // quarter-cell resolution
+  std::vector<int> owner(static_cast<size_t>(m * m), 0);
+  struct Cell {
+    float x, y, d;
+  };
+  std::vector<Cell> cells;
+  auto at = [&](int a, int b) -> int& { return owner[static_cast<size_t>((b - 1) * m + (a - 1))]; };
+  for (int j = 1; j <= n; ++j) {
+    for (int i = 1; i <= n; ++i) {
+      const bool refine = i >= r0 && i <= r1 && j >= r0 && j <= r1;
+      if (!refine) {
+        cells.push_back({(static_cast<float>(i) - 0.5f) * h, (static_cast<float>(j) - 0.5f) * h, h});
+        const int idc = static_cast<int>(cells.size());
+        for (int b = 2 * j - 1; b <= 2 * j; ++b)
+          for (int a = 2 * i - 1; a <= 2 * i; ++a) at(a, b) = idc;
+      } else {
+        for (int b = 2 * j - 1; b <= 2 * j; ++b) {
+          for (int a = 2 * i - 1; a <= 2 * i; ++a) {
+            cells.push_back({(static_cast<float>(a) - 0.5f) * 0.5f * h, (static_cast<float>(b) - 0.5f) * 0.5f * h, 0.5f * h});
+            at(a, b) = static_cast<int>(cells.size());
+          }
+        }
+      }
+    }
+  }
+  // Neighbours of a side, walked in the file's order (N: west to east, E: north to south,
+  // S: east to west, W: south to north); one neighbour fills the first slot only.
+  auto side = [&](int a0, int b0, int a1, int b1, int da, int db, int out_a, int out_b, int self) {
+    std::vector<int> ids;
+    for (int a = a0, b = b0;; a += da, b += db) {
+      const int aa = a + out_a, bb = b + out_b;
+      const int nb = (aa >= 1 && aa <= m && bb >= 1 && bb <= m) ? at(aa, bb) : 0;
+      if (nb != 0 && nb != self && (ids.empty() || ids.back() != nb)) ids.push_back(nb);
+      if (a == a1 && b == b1) break;
+    }
+    if (ids.empty()) ids.push_back(0);
+    if (ids.size() == 1) ids.push_back(0);
+    return std::make_pair(ids[0], ids[1]);
+  };
+  std::ostringstream os;
+  os << "generated\n0 0 0 " << cells.size() << "\n";
+  for (size_t c = 0; c < cells.size(); ++c) {
+    const Cell& e = cells[c];
+    const int self = static_cast<int>(c) + 1;
+    const int q = e.d < h ? 1 : 2;  // quarter cells across the cell
+    const int a0 = static_cast<int>(std::lround(e.x / (0.5f * h) - 0.5f * static_cast<float>(q) + 1.0f));
+    const int b0 = static_cast<int>(std::lround(e.y / (0.5f * h) - 0.5f * static_cast<float>(q) + 1.0f));
+    const int a1 = a0 + q - 1, b1 = b0 + q - 1;
+    const auto nn = side(a0, b1, a1, b1, 1, 0, 0, 1, self);
+    const auto ee = side(a1, b1, a1, b0, 0, -1, 1, 0, self);
+    const auto ss = side(a1, b0, a0, b0, -1, 0, 0, -1, self);
+    const auto ww = side(a0, b0, a0, b1, 0, 1, -1, 0, self);
+    os << self << " " << e.x << " " << e.y << " " << e.d << " " << e.d << " " << nn.first << " " << nn.second << " "
+       << ee.first << " " << ee.second << " " << ss.first << " " << ss.second << " " << ww.first << " " << ww.second
+       << " 1.0\n";
+  }
+  return os.str();
+}
+
+// Mesh from nodes and elements (corner node lists, 1-based). Every edge without a second element
+// gets a dummy cell (open) or a 0 slot (closed).
+inline void make_mesh(const std::vector<std::pair<float, float>>& nodes, const std::vector<std::vector<int>>& elems,
+                      bool open_edges = true) {
+  grid = GRID_DATA{};
+  GRID_DEFAULT();
+  GRID_DATA& g = grid;
+  g.igridtype = 2;
+  const int ne = static_cast<int>(elems.size());
+  int nmf = 3;
+  for (const auto& e : elems) nmf = std::max(nmf, static_cast<int>(e.size()));
+  g.nmaxfaces = nmf;
+  g.ncells = ne;
+  g.nnodes = static_cast<int>(nodes.size());
+  g.xnode.resize(g.nnodes);
+  g.ynode.resize(g.nnodes);
+  for (int i = 1; i <= g.nnodes; ++i) {
+    g.xnode(i) = nodes[static_cast<size_t>(i - 1)].first;
+    g.ynode(i) = nodes[static_cast<size_t>(i - 1)].second;
+  }
+  // Edges: (min node, max node) -> (element, face).
+  std::map<std::pair<int, int>, std::vector<std::pair<int, int>>> edges;
+  int nopen = 0;
+  for (int c = 1; c <= ne; ++c) {
+    const auto& e = elems[static_cast<size_t>(c - 1)];
+    const int nf = static_cast<int>(e.size());
+    for (int j = 1; j <= nf; ++j) {
+      const int a = e[static_cast<size_t>(j - 1)], b = e[static_cast<size_t>(j % nf)];
+      edges[{std::min(a, b), std::max(a, b)}].push_back({c, j});
+    }
+  }
+  for (const auto& [key, list] : edges)
+    if (list.size() == 1 && open_edges) ++nopen;
+  g.ncellsD = ne + nopen;
+  const int nd = g.ncellsD;
+  g.ncface.resize(nd);
+  g.cell2cell.resize(nd, nmf);
+  g.llec2llec.resize(nd, nmf);
+  g.cell2node.resize(nd, nmf);
+  for (int c = 1; c <= ne; ++c) {
+    const auto& e = elems[static_cast<size_t>(c - 1)];
+    g.ncface(c) = static_cast<int>(e.size());
+    for (int j = 1; j <= g.ncface(c); ++j) g.cell2node(c, j) = e[static_cast<size_t>(j - 1)];
+  }
+  int d = ne;
+  for (const auto& [key, list] : edges) {
+    if (list.size() == 2) {
+      g.cell2cell(list[0].first, list[0].second) = list[1].first;
+      g.llec2llec(list[0].first, list[0].second) = list[1].second;
+      g.cell2cell(list[1].first, list[1].second) = list[0].first;
+      g.llec2llec(list[1].first, list[1].second) = list[0].second;
+    } else if (open_edges) {
+      ++d;
+      g.cell2cell(list[0].first, list[0].second) = d;
+      g.llec2llec(list[0].first, list[0].second) = 1;
+      g.ncface(d) = 1;
+      g.cell2cell(d, 1) = list[0].first;
+      g.llec2llec(d, 1) = list[0].second;
+    }
+  }
+  for (auto* a : {&g.x, &g.y, &g.areap, &g.zb, &g.dzbx, &g.dzby}) a->resize(nd);
+  for (auto* a : {&g.fnx, &g.fny, &g.ds, &g.dsx, &g.dsy, &g.rx, &g.ry, &g.rnx, &g.rny, &g.rpx, &g.rpy, &g.dn,
+                  &g.dnx, &g.dny, &g.dpn, &g.dsxy, &g.zbk})
+    a->resize(nd, nmf);
+  for (int c = 1; c <= ne; ++c) {
+    const int nf = g.ncface(c);
+    // Centroid and area from coordinates shifted by the first corner.
+    const float x0 = g.xnode(g.cell2node(c, 1)), y0 = g.ynode(g.cell2node(c, 1));
+    float a2 = 0.0f, cx = 0.0f, cy = 0.0f;
+    for (int j = 1; j <= nf; ++j) {
+      const int p = g.cell2node(c, j), q = g.cell2node(c, j % nf + 1);
+      const float xp = g.xnode(p) - x0, yp = g.ynode(p) - y0, xq = g.xnode(q) - x0, yq = g.ynode(q) - y0;
+      const float cr = xp * yq - xq * yp;
+      a2 += cr;
+      cx += (xp + xq) * cr;
+      cy += (yp + yq) * cr;
+    }
+    g.areap(c) = std::fabs(0.5f * a2);
+    g.x(c) = x0 + cx / (3.0f * a2);
+    g.y(c) = y0 + cy / (3.0f * a2);
+    for (int j = 1; j <= nf; ++j) {
+      const int p = g.cell2node(c, j), q = g.cell2node(c, j % nf + 1);
+      const float ex = g.xnode(q) - g.xnode(p), ey = g.ynode(q) - g.ynode(p);
+      const float len = std::sqrt(ex * ex + ey * ey);
+      float nx = ey / len, ny = -ex / len;
+      const float mx = 0.5f * (g.xnode(p) + g.xnode(q)), my = 0.5f * (g.ynode(p) + g.ynode(q));
+      if (nx * (mx - g.x(c)) + ny * (my - g.y(c)) < 0.0f) {
+        nx = -nx;
+        ny = -ny;
+      }
+      g.ds(c, j) = len;
+      g.fnx(c, j) = nx;
+      g.fny(c, j) = ny;
+      g.dsx(c, j) = len * nx;
+      g.dsy(c, j) = len * ny;
+      g.rx(c, j) = mx - g.x(c);
+      g.ry(c, j) = my - g.y(c);
+      const float r = std::sqrt(g.rx(c, j) * g.rx(c, j) + g.ry(c, j) * g.ry(c, j));
+      g.rnx(c, j) = r * nx;
+      g.rny(c, j) = r * ny;
+      g.rpx(c, j) = g.rx(c, j) - g.rnx(c, j);
+      g.rpy(c, j) = g.ry(c, j) - g.rny(c, j);
+    }
+  }
+  for (int dd = ne + 1; dd <= nd; ++dd) {
+    const int p = g.cell2cell(dd, 1), k = g.llec2llec(dd, 1);
+    g.areap(dd) = g.areap(p);
+    g.ds(dd, 1) = g.ds(p, k);
+    g.fnx(dd, 1) = -g.fnx(p, k);
+    g.fny(dd, 1) = -g.fny(p, k);
+    g.dsx(dd, 1) = -g.dsx(p, k);
+    g.dsy(dd, 1) = -g.dsy(p, k);
+    g.rnx(dd, 1) = -g.rnx(p, k);
+    g.rny(dd, 1) = -g.rny(p, k);
+    g.rx(dd, 1) = g.rnx(dd, 1);
+    g.ry(dd, 1) = g.rny(dd, 1);
+    g.x(dd) = g.x(p) + g.rx(p, k) + g.rnx(p, k);
+    g.y(dd) = g.y(p) + g.ry(p, k) + g.rny(p, k);
+  }
+  for (int i = 1; i <= nd; ++i) {
+    for (int j = 1; j <= g.ncface(i); ++j) {
+      const int c = g.cell2cell(i, j), f = g.llec2llec(i, j);
+      const float ri = std::sqrt(g.rnx(i, j) * g.rnx(i, j) + g.rny(i, j) * g.rny(i, j));
+      const float rc = c > 0 ? std::sqrt(g.rnx(c, f) * g.rnx(c, f) + g.rny(c, f) * g.rny(c, f)) : ri;
+      g.dn(i, j) = ri + rc;
+      g.dnx(i, j) = g.fnx(i, j) * g.dn(i, j);
+      g.dny(i, j) = g.fny(i, j) * g.dn(i, j);
+      g.dsxy(i, j) = g.ds(i, j) / g.dn(i, j);
+    }
+  }
+  g.npolycells = ne;
+  g.nfaceown.resize(nd);
+  g.kfaceown.resize(nd, nmf);
+  FaceArray<int> free(nd, nmf);
+  free.fill(1);
+  for (int i = 1; i <= ne; ++i) {
+    for (int j = 1; j <= g.ncface(i); ++j) {
+      if (free(i, j) != 1) continue;
+      free(i, j) = 0;
+      if (g.cell2cell(i, j) > 0) free(g.cell2cell(i, j), g.llec2llec(i, j)) = 0;
+      g.kfaceown(i, ++g.nfaceown(i)) = j;
+    }
+  }
+  // Cells around each node.
+  g.nmaxcellnode = 8;
+  g.nncell.resize(g.nnodes);
+  g.node2cell.resize(g.nnodes, g.nmaxcellnode);
+  for (int c = 1; c <= ne; ++c) {
+    for (int j = 1; j <= g.ncface(c); ++j) {
+      const int p = g.cell2node(c, j);
+      g.node2cell(p, ++g.nncell(p)) = c;
+    }
+  }
+}
+
+// A structured triangle mesh of n x n squares of size h, each cut along a diagonal whose
+// direction alternates, with the interior nodes shifted by a fixed pattern so that faces are
+// skewed.
+inline void make_tri_mesh(int n, float h, float jitter) {
+  std::vector<std::pair<float, float>> nodes;
+  for (int j = 0; j <= n; ++j) {
+    for (int i = 0; i <= n; ++i) {
+      float x = static_cast<float>(i) * h, y = static_cast<float>(j) * h;
+      if (i > 0 && i < n && j > 0 && j < n) {
+        x += jitter * h * std::sin(1.7f * static_cast<float>(i) + 2.3f * static_cast<float>(j));
+        y += jitter * h * std::cos(2.9f * static_cast<float>(i) - 1.1f * static_cast<float>(j));
+      }
+      nodes.push_back({x, y});
+    }
+  }
+  auto nid = [n](int i, int j) { return j * (n + 1) + i + 1; };
+  std::vector<std::vector<int>> elems;
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < n; ++i) {
+      const int a = nid(i, j), b = nid(i + 1, j), c = nid(i + 1, j + 1), d = nid(i, j + 1);
+      if ((i + j) % 2 == 0) {
+        elems.push_back({a, b, c});
+        elems.push_back({a, c, d});
+      } else {
+        elems.push_back({a, b, d});
+        elems.push_back({b, c, d});
+      }
+    }
+  }
+  make_mesh(nodes, elems);
+}
+
+// Skewed quadrilaterals: an n x n block whose interior nodes are shifted.
+inline void make_quad_mesh(int n, float h, float jitter) {
+  std::vector<std::pair<float, float>> nodes;
+  for (int j = 0; j <= n; ++j) {
+    for (int i = 0; i <= n; ++i) {
+      float x = static_cast<float>(i) * h, y = static_cast<float>(j) * h;
+      if (i > 0 && i < n && j > 0 && j < n) {
+        x += jitter * h * std::sin(1.3f * static_cast<float>(i) + 0.7f * static_cast<float>(j));
+        y += jitter * h * std::cos(0.9f * static_cast<float>(i) + 2.1f * static_cast<float>(j));
+      }
+      nodes.push_back({x, y});
+    }
+  }
+  auto nid = [n](int i, int j) { return j * (n + 1) + i + 1; };
+  std::vector<std::vector<int>> elems;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) elems.push_back({nid(i, j), nid(i + 1, j), nid(i + 1, j + 1), nid(i, j + 1)});
+  make_mesh(nodes, elems);
+}
+
+// Flow state sized to the grid, every cell wet; then the face weights and gradient tables. Two
+// threads, as a run with NUM_THREADS 2 has them: the loops run in parallel without the cost of
+// all cores on these small grids.
+inline void init_numerics(int method = 2, int limiter = 0) {
+  omp_set_num_threads(2);
+  flow = FLOW_STATE{};
+  HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
+  flow.iwet.fill(1);
+  hydro = HYDRO_PARAMS{};
+  gradcoef = GRADCOEF{};
+  intp = INTP_DATA{};
+  der = DER_SETTINGS{};
+  der.dermethod = method;
+  der.slopelimiter = limiter;
+  INTP_INIT();
+  DER_INIT();
+}
+
+// A field sampled at every cell centre, dummy cells included.
+inline Array1<float> sample(const std::function<float(float, float)>& f) {
+  Array1<float> a(grid.ncellsD);
+  for (int i = 1; i <= grid.ncellsD; ++i) a(i) = f(grid.x(i), grid.y(i));
+  return a;
+}
+
+// True when no face of cell c leads to a dummy cell or a closed boundary.
+inline bool interior(int c) {
+  for (int k = 1; k <= grid.ncface(c); ++k) {
+    const int n = grid.cell2cell(c, k);
+    if (n <= 0 || n > grid.ncells) return false;
+  }
+  return true;
+}
+
+// Captures the console for a test and resets it afterwards.
+class ConsoleCapture {
+ public:
+  ConsoleCapture() {
+    console_attach(Console{&out_, &in_, false});
+    diag_reset();
+  }
+  ~ConsoleCapture() { diag_reset(); }
+  std::string text() const { return out_.str(); }
+  std::vector<std::string> lines() const {
+    std::vector<std::string> v;
+    std::istringstream is(out_.str());
+    for (std::string l; std::getline(is, l);) v.push_back(l);
+    return v;
+  }
+
+ private:
+  std::ostringstream out_;
+  std::istringstream in_;
+};
+
+}  // namespace tav::testing_num
