@@ -407,11 +407,16 @@ inline void set_areamin() {
 // Captures the console for a test and resets it afterwards.
 class ConsoleCapture {
  public:
-  ConsoleCapture() {
+  ConsoleCapture() : previous_(console_current()) {
     console_attach(Console{&out_, &in_, false});
     diag_reset();
   }
-  ~ConsoleCapture() { diag_reset(); }
+  // The console that was attached before comes back, so that later output never reaches a stream
+  // that no longer exists.
+  ~ConsoleCapture() {
+    diag_reset();
+    console_attach(previous_);
+  }
   std::string text() const { return out_.str(); }
   std::vector<std::string> lines() const {
     std::vector<std::string> v;
@@ -421,6 +426,7 @@ class ConsoleCapture {
   }
 
  private:
+  Console previous_;
   std::ostringstream out_;
   std::istringstream in_;
 };
