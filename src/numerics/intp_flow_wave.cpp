@@ -235,19 +235,7 @@ void INTPCOEF_FLOW2WAVE_POLY(int ncells, int ncellsD, int nmaxfaces, const Array
       // d. The nearest active cell.
       if (rule == 0) {
         auto dist = [&](int c) { return search_distance(X - x(c), Y - y(c)); };
-        int best = 0;
-        if (search == IntpSearch::indexed) {
-          best = centres.nearest(X, Y, dist);
-        } else {
-          float dmin = 1e20f;
-          for (int c = 1; c <= ncells; ++c) {
-            const float d = dist(c);
-            if (d < dmin) {
-              dmin = d;
-              best = c;
-            }
-          }
-        }
+        const int best = nearest_of(search, centres, ncells, X, Y, dist);
         fw_cell(i, j, 0) = 1;
         fw_cell(i, j, 1) = best > 0 ? best : 1;
         fw_wgt(i, j, 1) = best > 0 ? fade(dist(best), D) : 0.0f;

@@ -114,23 +114,24 @@ void tri_stencils(int ntri, int nnode, const Array1<float>& xn, const Array1<flo
       continue;
     }
     auto dist = [&](int v) { return search_distance(px - xn(v), py - yn(v)); };
-    int best = 0;
-    if (search == IntpSearch::indexed) {
-      best = nodes.nearest(px, py, dist);
-    } else {
-      float dmin = 1e20f;
-      for (int v = 1; v <= nnode; ++v) {
-        const float d = dist(v);
-        if (d < dmin) {
-          dmin = d;
-          best = v;
-        }
-      }
-    }
+    const int best = nearest_of(search, nodes, nnode, px, py, dist);
     const int s[3] = {best, 0, 0};
     const float w[3] = {best > 0 ? fade(dist(best), D) : 0.0f, 0.0f, 0.0f};
     put(k, 1, s, w);
   }
+}
+
+// A row of the mesh builders: n, three sources, three weights (and a fourth weight 0 in the cell
+// builders' shape).
+auto tri_row(Array2<int>& src, Array2<float>& wgt, bool fourth) {
+  return [&src, &wgt, fourth](int k, int n, const int* s, const float* w) {
+    src(k, 1) = n;
+    for (int m = 1; m <= 3; ++m) {
+      src(k, m + 1) = s[m - 1];
+      wgt(k, m) = w[m - 1];
+    }
+    if (fourth) wgt(k, 4) = 0.0f;
+  };
 }
 
 }  // namespace
@@ -159,14 +160,7 @@ void INTPCOEF_TRI2PTS(int ntri, int nnode, const Array1<float>& xn, const Array1
                       Array2<float>& wgt, IntpSearch search) {
   src.fill(0);
   wgt.fill(0.0f);
-  tri_stencils(ntri, nnode, xn, yn, tri, npts, xp, yp, D, false, search,
-               [&](int k, int n, const int* s, const float* w) {
-                 src(k, 1) = n;
-                 for (int m = 1; m <= 3; ++m) {
-                   src(k, m + 1) = s[m - 1];
-                   wgt(k, m) = w[m - 1];
-                 }
-               });
+  tri_stencils(ntri, nnode, xn, yn, tri, npts, xp, yp, D, false, search, tri_row(src, wgt, false));
 }
 
 void INTPCOEF_TRI2CELLS(int ntri, int nnode, const Array1<float>& xn, const Array1<float>& yn,
@@ -176,15 +170,7 @@ void INTPCOEF_TRI2CELLS(int ntri, int nnode, const Array1<float>& xn, const Arra
   Array1<float> X, Y;
   place_listed(x02, y02, angle2, x2, y2, nlist, list, X, Y);
   src.fill(0);
-  tri_stencils(ntri, nnode, xn, yn, tri, nlist, X, Y, D, true, search,
-               [&](int k, int n, const int* s, const float* w) {
-                 src(k, 1) = n;
-                 for (int m = 1; m <= 3; ++m) {
-                   src(k, m + 1) = s[m - 1];
-                   wgt(k, m) = w[m - 1];
-                 }
-                 wgt(k, 4) = 0.0f;
-               });
+  tri_stencils(ntri, nnode, xn, yn, tri, nlist, X, Y, D, true, search, tri_row(src, wgt, true));
 }
 
 }  // namespace tav

@@ -51,6 +51,24 @@ int first_of(IntpSearch search, const BinIndex& index, int n, float x, float y, 
   return 0;
 }
 
+// The nearest of the points 1..n by dist(i) below 1e20, the lowest number on ties (0: none): a
+// scan in order where only a strictly smaller distance replaces the best, or the index's ring
+// search, which gives the same answer.
+template <typename Dist>
+int nearest_of(IntpSearch search, const BinIndex& index, int n, float x, float y, Dist dist) {
+  if (search == IntpSearch::indexed) return index.nearest(x, y, dist);
+  float dmin = 1e20f;
+  int best = 0;
+  for (int i = 1; i <= n; ++i) {
+    const float d = dist(i);
+    if (d < dmin) {
+      dmin = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
 // Nb and Side index as (cell, slot): Array2 for a parent grid, FaceArray for the flow grid.
 template <typename Nb, typename Side>
 class RectRules {
@@ -132,18 +150,8 @@ class RectRules {
 
   // d of the point builders: the nearest active cell (strictly nearer replaces, from 1e20).
   int nearest_active(float xl, float yl) const {
-    auto dist = [&](int j) { return search_distance(x_(j) - xl, y_(j) - yl); };
-    if (search_ == IntpSearch::indexed) return centres_.nearest(xl, yl, dist);
-    float dmin = 1e20f;
-    int best = 0;
-    for (int j = 1; j <= nact_; ++j) {
-      const float d = dist(j);
-      if (d < dmin) {
-        dmin = d;
-        best = j;
-      }
-    }
-    return best;
+    return nearest_of(search_, centres_, nact_, xl, yl,
+                      [&](int j) { return search_distance(x_(j) - xl, y_(j) - yl); });
   }
 
   static void set(INTP_STENCIL& st, int n, int s1, int s2, int s3, int s4, float w1, float w2, float w3, float w4) {
