@@ -9,6 +9,8 @@
 #include "core/text.h"
 #include "core/text_input.h"
 #include "grid/grid_internal.h"
+#include "run/card_loop.h"
+#include "run/card_readers.h"
 #include "run/paths.h"
 #include "run/run_control.h"
 
@@ -17,8 +19,6 @@ namespace tav {
 GRID_DATA grid;
 
 namespace {
-
-constexpr int kControlUnit = 77;
 
 void fill_table(Array1<std::string>& table, int first, std::initializer_list<const char*> words,
                 size_t width) {
@@ -41,18 +41,6 @@ std::string read_card_text(TextUnit& unit, const std::string& keyword) {
   r.read(kw, 37).read(value, 200);
   if (!r.ok()) unreadable_card(keyword);
   return value;
-}
-
-// A real value with an optional unit word (the unit word is not converted here).
-void read_card_real(TextUnit& unit, float& value) {
-  unit.backspace();
-  std::string line;
-  unit.read_record(line);
-  std::string kw;
-  float v = value;
-  ListReader r(line);
-  r.read(kw, 37).read(v);
-  if (r.ok() && !r.last_null() && !r.slash_seen()) value = v;
 }
 
 }  // namespace
@@ -117,10 +105,12 @@ void GRID_DEFAULT() {
 
 void GRID_CARDS(const std::string& keyword, bool& found) {
   found = true;
-  TextUnit& unit = fortran_unit(kControlUnit);
-  auto is = [&](const char* word) { return same_text(fixlen(keyword, 37), word); };
+  TextUnit& unit = fortran_unit(kCardUnit);
+  int status = 0;
+  const std::string card = fixlen(keyword, kKeywordLen);
+  auto is = [&](std::initializer_list<const char*> words) { return keyword_is(card, words); };
 
-  if (is("GRID_MODIFICATION_NUMBER")) {
+  if (is({"GRID_MODIFICATION_NUMBER"})) {
     unit.backspace();
     std::string kw;
     int n = grid.igridmod;
@@ -128,7 +118,7 @@ void GRID_CARDS(const std::string& keyword, bool& found) {
     r.read(kw, 37).read(n);
     if (!r.ok()) unreadable_card(keyword);
     grid.igridmod = n;
-  } else if (is("GRID_FILE")) {
+  } else if (is({"GRID_FILE"})) {
     const std::string name = read_card_text(unit, keyword);
     grid.gridfile = path_in_flowdir(name, run_files.flowdir);
     grid.gridfile_card = true;
@@ -137,10 +127,10 @@ void GRID_CARDS(const std::string& keyword, bool& found) {
     SPLIT_PATH(name, dir, base, ext);
     LOWERCASE(ext);
     if (ext.starts_with("2dm")) grid.igridtype = 2;
-  } else if (is("TELESCOPING") || is("TELESCOPING_FILE")) {
+  } else if (is({"TELESCOPING", "TELESCOPING_FILE"})) {
     grid.telfile = path_in_flowdir(read_card_text(unit, keyword), run_files.flowdir);
     grid.telfile_card = true;
-  } else if (is("BATHYMETRY_DATASET")) {
+  } else if (is({"BATHYMETRY_DATASET"})) {
     // The file named first is not kept: the bathymetry always comes from the grid file.
     unit.backspace();
     std::string kw, file, path;
@@ -148,30 +138,29 @@ void GRID_CARDS(const std::string& keyword, bool& found) {
     r.read(kw, 37).read(file, 37).read(path, 200);
     if (!r.ok()) unreadable_card(keyword);
     grid.depthdset = path;
-  } else if (is("GRID_CELL_TYPES")) {
+  } else if (is({"GRID_CELL_TYPES"})) {
     grid.celltypesdset = read_card_text(unit, keyword);
-  } else if (is("GRID_ANGLE")) {
+  } else if (is({"GRID_ANGLE"})) {
     // Held as 360 minus the card's angle; an unreadable value keeps the current orientation.
     float angle = 360.0f - grid.gridangle;
-    read_card_real(unit, angle);
+    CARD_SCALAR(kCardUnit, "deg", "deg", angle, status);
     grid.gridangle = 360.0f - angle;
-  } else if (is("GRID_ORIGIN_X")) {
-    read_card_real(unit, grid.xorigin);
-  } else if (is("GRID_ORIGIN_Y")) {
-    read_card_real(unit, grid.yorigin);
-  } else if (is("CELL_LATITUDES")) {
-    grid.latdset = read_card_text(unit, keyword);
-  } else if (is("CELL_LONGITUDES")) {
-    grid.londset = read_card_text(unit, keyword);
-  } else if (is("AVERAGE_LATITUDE") || is("LATITUDE_AVERAGE")) {
-    read_card_real(unit, grid.avglat);
-  } else if (is("AVERAGE_LONGITUDE")) {
-    std::string line;
-    unit.backspace();
-    unit.read_record(line);
-  } else if (is("HORIZONTAL_PROJECTION_BEGIN") || is("HORIZ_PROJ_BEGIN")) {
+  } else if (is({"GRID_ORIGIN_X"})) {
+    CARD_SCALAR(kCardUnit, "m", "m", grid.xorigin, status);
+  } else if (is({"GRID_ORIGIN_Y"})) {
+    CARD_SCALAR(kCardUnit, "m", "m", grid.yorigin, status);
+  } else if (is({"CELL_LATITUDES"})) {
+    // Only kept: the set-up does not read cell latitudes or longitudes.
+    CARD_DATASET(kCardUnit, run_files.mpfile, run_files.flowdir, grid.latfile, grid.latdset);
+  } else if (is({"CELL_LONGITUDES"})) {
+    CARD_DATASET(kCardUnit, run_files.mpfile, run_files.flowdir, grid.lonfile, grid.londset);
+  } else if (is({"AVERAGE_LATITUDE", "LATITUDE_AVERAGE"})) {
+    CARD_SCALAR(kCardUnit, "deg", "deg", grid.avglat, status);
+  } else if (is({"AVERAGE_LONGITUDE"})) {
+    card_line();
+  } else if (is({"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
     PROJ_HORIZ_BLOCK(unit, grid.gridproj);
-  } else if (is("VERTICAL_PROJECTION_BEGIN") || is("VERT_PROJ_BEGIN")) {
+  } else if (is({"VERTICAL_PROJECTION_BEGIN", "VERT_PROJ_BEGIN"})) {
     PROJ_VERT_BLOCK(unit, grid.gridproj);
   } else {
     found = false;

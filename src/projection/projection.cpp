@@ -7,16 +7,13 @@
 #include "core/text.h"
 #include "core/text_input.h"
 #include "grid/grid.h"
+#include "run/card_loop.h"
 
 namespace tav {
 
 namespace {
 
 constexpr int kBlockLines = 10;
-
-bool is_comment(const std::string& keyword) {
-  return !keyword.empty() && (keyword[0] == '!' || keyword[0] == '#');
-}
 
 // The next line's keyword; false when the file ends or cannot be read (which ends a block).
 bool next_keyword(TextUnit& unit, std::string& keyword) {
@@ -86,7 +83,7 @@ void PROJ_HORIZ_BLOCK(TextUnit& unit, PROJECTION_REC& proj) {
   for (int line = 1; line <= kBlockLines; ++line) {
     std::string keyword;
     if (!next_keyword(unit, keyword)) return;
-    if (is_comment(keyword)) continue;
+    if (is_comment_keyword(keyword)) continue;
     if (same_text(keyword, "HORIZONTAL_PROJECTION_END") || same_text(keyword, "HORIZ_PROJ_END"))
       return;
     if (same_text(keyword, "HORIZONTAL_PROJECTION_BEGIN") ||
@@ -128,7 +125,7 @@ void PROJ_VERT_BLOCK(TextUnit& unit, PROJECTION_REC& proj) {
   for (int line = 1; line <= kBlockLines; ++line) {
     std::string keyword;
     if (!next_keyword(unit, keyword)) return;
-    if (is_comment(keyword)) continue;
+    if (is_comment_keyword(keyword)) continue;
     if (same_text(keyword, "VERTICAL_PROJECTION_END") || same_text(keyword, "VERT_PROJ_END"))
       return;
     if (same_text(keyword, "VERTICAL_PROJECTION_BEGIN") || same_text(keyword, "VERT_PROJ_BEGIN")) {

@@ -58,6 +58,24 @@ TEST_F(GridCards, CardValuesAreStored) {
   EXPECT_FLOAT_EQ(grid.avglat, 41.5f);
 }
 
+TEST_F(GridCards, ScalarCardsConvertTheirUnitWords) {
+  run_files.mpfile = dir_ + "/run_mp.h5";
+  read_cards(
+      "GRID_ORIGIN_X 2 km\n"
+      "GRID_ORIGIN_Y 100 ft\n"
+      "GRID_ANGLE 1.5707963 rad\n"
+      "LATITUDE_AVERAGE 30 deg\n"
+      "CELL_LATITUDES Datasets/Lat\n");
+  EXPECT_FLOAT_EQ(grid.xorigin, 2000.0f);
+  EXPECT_FLOAT_EQ(grid.yorigin, 30.48f);
+  EXPECT_NEAR(grid.gridangle, 270.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(grid.avglat, 30.0f);
+  EXPECT_EQ(grid.latfile, dir_ + "/run_mp.h5");
+  EXPECT_EQ(grid.latdset, "Datasets/Lat");
+  // A unit of another kind stops the run.
+  expect_stop([&] { read_cards("GRID_ORIGIN_X 2 sec\n"); });
+}
+
 TEST_F(GridCards, MeshExtensionSetsGridTypeAndIsKept) {
   read_cards("GRID_FILE D:\\mesh\\bay.2DM\nGRID_FILE other.h5\n");
   EXPECT_EQ(grid.igridtype, 2);
