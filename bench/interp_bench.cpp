@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench_grids.h"
+#include "bench_sizes.h"
 #include "core/console.h"
 #include "numerics/numerics.h"
 
@@ -62,7 +63,12 @@ void BM_INTPCOEF_FLOW2WAVE(benchmark::State& state) {
   }
   console_attach(process_console());
 }
-BENCHMARK(BM_INTPCOEF_FLOW2WAVE)->ArgNames({"cells"})->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// 10^4 cells with 100 x 100 wave points; 10^5 cells with 500 x 500 (not in the smoke run).
+void cell_args(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"cells"})->Arg(10000)->Unit(benchmark::kMillisecond);
+  if (!bench_smoke()) b->Arg(100000);
+}
+BENCHMARK(BM_INTPCOEF_FLOW2WAVE)->Apply(cell_args);
 
 void BM_INTPCOEF_WAVE2FLOW(benchmark::State& state) {
   const Pair p = set_up(static_cast<int>(state.range(0)));
@@ -76,6 +82,6 @@ void BM_INTPCOEF_WAVE2FLOW(benchmark::State& state) {
   }
   console_attach(process_console());
 }
-BENCHMARK(BM_INTPCOEF_WAVE2FLOW)->ArgNames({"cells"})->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_INTPCOEF_WAVE2FLOW)->Apply(cell_args);
 
 }  // namespace
