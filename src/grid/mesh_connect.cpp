@@ -41,25 +41,16 @@ void write_node2cell_dump() {
   write_mesh_dump("_node2cell.txt", text);
 }
 
-void write_cell2node_dump() {
-  std::string text = "i,(cell2node(i,j),j=1,ncface(i))\n";
+// A free-format table: the header, then per cell i its number and row(i, 1..n(i)).
+template <typename Count>
+void write_cell_table(const std::string& suffix, const std::string& header, const FaceArray<int>& row, Count n) {
+  std::string text = header + "\n";
   for (int i = 1; i <= grid.ncellsD; ++i) {
     text += list_item(i);
-    const int n = i > grid.ncells ? 2 : grid.ncface(i);
-    for (int j = 1; j <= n; ++j) text += list_item(grid.cell2node(i, j));
+    for (int j = 1; j <= n(i); ++j) text += list_item(row(i, j));
     text += '\n';
   }
-  write_mesh_dump("_cell2node.txt", text);
-}
-
-void write_cell2cell_dump() {
-  std::string text = "i,(cell2cell(i,j),j=1,ncface(i))\n";
-  for (int i = 1; i <= grid.ncellsD; ++i) {
-    text += list_item(i);
-    for (int j = 1; j <= grid.ncface(i); ++j) text += list_item(grid.cell2cell(i, j));
-    text += '\n';
-  }
-  write_mesh_dump("_cell2cell.txt", text);
+  write_mesh_dump(suffix, text);
 }
 
 // Nodestring and segment of the dummy cell d of a nodestring segment (0, 0 for another cell).
@@ -158,8 +149,12 @@ void MESH_OPEN_FACE_DUMMIES() {
       }
     }
   }
-  if (output.celltonodeout) write_cell2node_dump();
-  if (output.celltocellout) write_cell2cell_dump();
+  if (output.celltonodeout)
+    write_cell_table("_cell2node.txt", "i,(cell2node(i,j),j=1,ncface(i))", grid.cell2node, search_corners);
+  if (output.celltocellout) {
+    write_cell_table("_cell2cell.txt", "i,(cell2cell(i,j),j=1,ncface(i))", grid.cell2cell,
+                     [](int i) { return grid.ncface(i); });
+  }
 }
 
 void MESH_LLEC2LLEC() {
@@ -167,11 +162,7 @@ void MESH_LLEC2LLEC() {
   for (int j = 1; j <= grid.ncellsD; ++j) {
     for (int k = 1; k <= grid.ncface(j); ++k) {
       const int c = grid.cell2cell(j, k);
-      int slot = 0;
-      if (c > 0) {
-        for (int f = 1; f <= grid.ncface(c); ++f)
-          if (grid.cell2cell(c, f) == j) slot = f;
-      }
+      const int slot = c > 0 ? twin_slot(c, j) : 0;
       if (slot == 0) connectivity_stop(" Problem in deriving llec2llec at" + list_item(j) + list_item(k));
       grid.llec2llec(j, k) = slot;
     }

@@ -128,18 +128,10 @@ TEST_F(MeshTest, NodestringInsideTheMeshStops) {
 }
 
 TEST_F(MeshTest, DumpsFollowTheirOutputCards) {
-  TextUnit& unit = fortran_unit(77);
-  unit.open_text("NODE_TO_CELL_OUTPUT ON\nOUTPUT_CELL_TO_NODE ON\nCELL_TO_CELL_OUTPUT OFF\nGEO_CELLS_OUTPUT ON\n"
-                 "CELL_FROM_CELL_OUTPUT ON\nOUTPUT_CELL_TO_CELL\n  ON\n");
-  for (;;) {
-    std::string keyword;
-    ListReader r(unit);
-    r.read(keyword, 37);
-    if (!r.ok()) break;
-    bool found = false;
-    OUTPUT_CARDS(keyword, found);
-    EXPECT_TRUE(found) << keyword;
-  }
+  read_cards(
+      "NODE_TO_CELL_OUTPUT ON\nOUTPUT_CELL_TO_NODE ON\nCELL_TO_CELL_OUTPUT OFF\nGEO_CELLS_OUTPUT ON\n"
+      "CELL_FROM_CELL_OUTPUT ON\nOUTPUT_CELL_TO_CELL\n  ON\n",
+      OUTPUT_CARDS);
   EXPECT_TRUE(output.nodetocellout);
   EXPECT_TRUE(output.celltonodeout);
   EXPECT_TRUE(output.celltocellout);  // the last card, its value on the next line, wins
