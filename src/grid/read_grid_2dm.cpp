@@ -91,6 +91,18 @@ void read_nodestring(TextUnit& unit) {
   }
 }
 
+// A pass ends after a million reads; a mesh that goes on beyond them would be read in part.
+void check_line_limit(TextUnit& unit, int nread) {
+  if (nread < kMaxMeshLines) return;
+  std::string rest;
+  while (unit.read_record(rest)) {
+    if (!is_blank(rest)) {
+      mesh_error("ERROR: Mesh file has more than" + list_item(kMaxMeshLines) + " lines",
+                 "  File: " + rtrim(grid.meshfile));
+    }
+  }
+}
+
 void first_pass(TextUnit& unit, int& nsegs_total) {
   int nread = 0;
   std::string word;
@@ -112,10 +124,7 @@ void first_pass(TextUnit& unit, int& nsegs_total) {
       nsegs_total += bnd.nodestrings(bnd.nnodestr).nsegs;
     }
   }
-  if (nread == kMaxMeshLines && !unit.at_eof()) {
-    mesh_error("ERROR: Mesh file has more than" + list_item(kMaxMeshLines) + " lines",
-               "  File: " + rtrim(grid.meshfile));
-  }
+  check_line_limit(unit, nread);
 }
 
 void check_nodestring_nodes() {
@@ -201,10 +210,7 @@ void second_pass(TextUnit& unit) {
       read_node(unit, counter, seen);
     }
   }
-  if (nread == kMaxMeshLines && !unit.at_eof()) {
-    mesh_error("ERROR: Mesh file has more than" + list_item(kMaxMeshLines) + " lines",
-               "  File: " + rtrim(grid.meshfile));
-  }
+  check_line_limit(unit, nread);
   // A repeated id leaves another one undefined: it would keep a cleared corner list or position.
   for (int i = 1; i <= grid.ncells; ++i) {
     if (grid.ncface(i) == 0) {

@@ -119,6 +119,19 @@ TEST_F(MeshTest, NodeOutOfSequenceIsReportedAndStoredUnderItsId) {
   EXPECT_FLOAT_EQ(grid.zbnode(3), -3.0f);
 }
 
+TEST_F(MeshTest, MeshBeyondAMillionLinesStops) {
+  std::string text = kTwoTriangles.text();
+  text.reserve(text.size() + 2000000 + 16);
+  for (int i = 7; i < 1000000; ++i) text += "X\n";  // 7 mesh lines, then others up to the limit
+  write_mesh(text + "\n  \n");  // blank lines after the limit are harmless
+  READ_GRID_2DM();
+  EXPECT_EQ(grid.ncells, 2);
+  SetUp();
+  write_mesh(text + "E3T 3 1 2 4\n");
+  expect_stop([] { READ_GRID_2DM(); });
+  EXPECT_NE(console_squeezed().find("ERROR: Mesh file has more than 1000000 lines"), std::string::npos);
+}
+
 // Meshes the reader cannot use stop with an ERROR naming the line or value, never a crash or a
 // silently empty or truncated mesh.
 TEST_F(MeshTest, BadMeshesStopWithAnError) {
