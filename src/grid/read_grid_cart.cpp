@@ -50,7 +50,7 @@ void check_edges(const Array1<float>& edges, const std::string& name, const std:
   float prev = 0.0f;
   for (int i = 1; i <= edges.size(); ++i) {
     if (!(edges(i) > prev))
-      grid_file_error("ERROR: " + name + " does not increase at position" + list_item(i), file);
+      grid_file_error("ERROR: " + name + " does not increase at position " + std::to_string(i), file);
     prev = edges(i);
   }
 }
@@ -77,6 +77,7 @@ void read_file(CartFile& c) {
   const size_t first = dpath.find('/');
   const std::string cogroup = first == std::string::npos ? "" : dpath.substr(0, first + 1);
 
+  if (dpath.empty()) grid_file_error("ERROR: No bathymetry dataset given (card BATHYMETRY_DATASET)", file);
   const hid_t gct = open_group(fid, ctgroup, file);
   grid.ncellsfull = dataset_count(gct, ctgroup, "CellTypes", file);
   const hid_t gco = open_group(fid, cogroup, file);
@@ -100,17 +101,17 @@ void read_file(CartFile& c) {
     grid_file_error("ERROR: Could not read " + cogroup + "CoordsJ", file);
 
   hid_t gdepth = -1;
-  if (dpath.empty()) grid_file_error("ERROR: No bathymetry dataset given (card BATHYMETRY_DATASET)", file);
   if (ovOpenGroup(fid, dpath, gdepth) < 0)
     grid_file_error("ERROR: Could not open bathymetry dataset " + dpath, file);
   int nvalues = 0;
-  if (ovGetNumValues(gdepth, nvalues) < 0 || ovReadScalarStep(gdepth, 1, n, c.depth.data()) < 0)
-    grid_file_error("ERROR: Could not read bathymetry dataset " + dpath, file);
+  if (ovGetNumValues(gdepth, nvalues) < 0) grid_file_error("ERROR: Could not read bathymetry dataset " + dpath, file);
   if (nvalues != n) {
-    grid_file_error("ERROR: Bathymetry dataset " + dpath + " has" + list_item(nvalues) +
-                        " values for" + list_item(n) + " grid cells",
+    grid_file_error("ERROR: Bathymetry dataset " + dpath + " has " + std::to_string(nvalues) +
+                        " values for " + std::to_string(n) + " grid cells",
                     file);
   }
+  if (ovReadScalarStep(gdepth, 1, n, c.depth.data()) < 0)
+    grid_file_error("ERROR: Could not read bathymetry dataset " + dpath, file);
   if (ovReadIntProperty(gct, "CellTypes", n, c.celltypes.data()) < 0)
     grid_file_error("ERROR: Could not read " + ctgroup + "CellTypes", file);
 
