@@ -159,15 +159,9 @@ void READ_GRID_CART() {
   grid.ncellsD = ncells + ndummy;
   check_active_cells(grid.gridfile);
 
-  const int nd = grid.ncellsD;
-  grid.icol.resize(nd);
-  grid.jrow.resize(nd);
-  grid.zb.resize(nd);
-  grid.x.resize(nd);
-  grid.y.resize(nd);
-  grid.dx.resize(nd);
-  grid.dy.resize(nd);
-  grid.zbk.resize(nd, grid.nmaxfaces);
+  allocate_cell_arrays();
+  grid.icol.resize(grid.ncellsD);
+  grid.jrow.resize(grid.ncellsD);
   grid.indmap.resize(grid.ncellsfull);
   grid.idmap.resize(grid.ncellsfull);
 
@@ -189,7 +183,6 @@ void READ_GRID_CART() {
     }
   }
 
-  grid.cell2cell.resize(nd, 4);
   for (int kk = 1; kk <= ncells; ++kk) {
     const int i = grid.icol(kk), j = grid.jrow(kk);
     if (j < nj && active(i, j + 1)) grid.cell2cell(kk, 1) = grid.indmap(j * ni + i);
@@ -216,9 +209,7 @@ void READ_GRID_CART() {
     }
   }
 
-  grid.ncface.resize(nd);
   grid.ncface.fill(4);
-  grid.idirface.resize(nd, 4);
   for (int kk = 1; kk <= ncells; ++kk)
     for (int f = 1; f <= 4; ++f) grid.idirface(kk, f) = f;
 

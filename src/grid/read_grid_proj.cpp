@@ -94,24 +94,17 @@ bool read_coordinates(ProjTexts& t) {
     t.hunits = "m";
     p.hunits = 2;
   }
+  // Codes 0..2 name their text and field value; other codes change nothing.
+  auto coded = [](int code, const char* const (&words)[3], const int (&values)[3], std::string& text, int& field) {
+    if (code < 0 || code > 2) return;
+    text = words[code];
+    field = values[code];
+  };
   code = -1;
-  if (ovReadVerticalUnits(coords, code) >= 0) {
-    const char* words[] = {"US ft", "Intl ft", "m"};
-    const int units[] = {1, 1, 2};
-    if (code >= 0 && code <= 2) {
-      t.vunits = words[code];
-      p.vunits = units[code];
-    }
-  }
+  if (ovReadVerticalUnits(coords, code) >= 0) coded(code, {"US ft", "Intl ft", "m"}, {1, 1, 2}, t.vunits, p.vunits);
   code = -1;
-  if (ovReadVerticalDatum(coords, code) >= 0) {
-    const char* words[] = {"Local", "NGVD29", "NAVD88"};
-    const int datums[] = {9, 8, 7};
-    if (code >= 0 && code <= 2) {
-      t.vdatum = words[code];
-      p.vdatum = datums[code];
-    }
-  }
+  if (ovReadVerticalDatum(coords, code) >= 0)
+    coded(code, {"Local", "NGVD29", "NAVD88"}, {9, 8, 7}, t.vdatum, p.vdatum);
   int version = 1, length = 0;
   std::string wkt;
   if (ovReadCoordVersion(coords, version) < 0 || ovGetWktLength(coords, length) < 0) return true;

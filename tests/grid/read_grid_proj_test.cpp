@@ -52,20 +52,31 @@ TEST_F(GridProj, WithoutCoordinatesTheGridIsLocalInMetres) {
 }
 
 TEST_F(GridProj, VerticalDatumAndUnitsCodes) {
-  read(Coords{.hunits = 2, .vunits = 2, .vdatum = 2});
-  EXPECT_EQ(grid.gridproj.vdatum, 7);
-  EXPECT_EQ(grid.gridproj.vunits, 2);
-  EXPECT_EQ(grid.gridproj.hunits, 2);
-  EXPECT_EQ(grid.vprojdesc, "\"NAVD88, m\"");
-  // No WKT: datum, system and zone stay blank.
-  EXPECT_EQ(grid.hprojdesc, "\", , , m\"");
-
-  read(Coords{.hunits = 0, .vunits = 1, .vdatum = 1});
-  EXPECT_EQ(grid.gridproj.vdatum, 8);
+  struct Case {
+    Coords coords;
+    int vdatum, vunits, hunits;
+    const char* vdesc;
+    const char* hdesc;  // no WKT: datum, system and zone stay blank
+  };
+  const Case cases[] = {
+      {{.hunits = 2, .vunits = 2, .vdatum = 2}, 7, 2, 2, "\"NAVD88, m\"", "\", , , m\""},
+      {{.hunits = 0, .vunits = 1, .vdatum = 1}, 8, 1, 1, "\"NGVD29, Intl ft\"", "\", , , US ft\""},
+      {{.hunits = 1, .vunits = 0, .vdatum = 0}, 9, 1, 1, "\"Local, US ft\"", "\", , , Intl ft\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vdesc);
+    read(c.coords);
+    EXPECT_EQ(grid.gridproj.vdatum, c.vdatum);
+    EXPECT_EQ(grid.gridproj.vunits, c.vunits);
+    EXPECT_EQ(grid.gridproj.hunits, c.hunits);
+    EXPECT_EQ(grid.vprojdesc, c.vdesc);
+    EXPECT_EQ(grid.hprojdesc, c.hdesc);
+  }
+  // Codes outside the tables change nothing, and the texts they would give stay blank.
+  read(Coords{.vunits = 7, .vdatum = 3});
+  EXPECT_EQ(grid.gridproj.vdatum, 9);
   EXPECT_EQ(grid.gridproj.vunits, 1);
-  EXPECT_EQ(grid.gridproj.hunits, 1);
-  EXPECT_EQ(grid.vprojdesc, "\"NGVD29, Intl ft\"");
-  EXPECT_EQ(grid.hprojdesc, "\", , , US ft\"");
+  EXPECT_EQ(grid.vprojdesc, "\", \"");
 }
 
 TEST_F(GridProj, UtmZoneAndDatumFromTheWkt) {
