@@ -2,6 +2,8 @@
 // grids of 10^4 to 10^6 cells, every cell wet, a smooth velocity field and its face fluxes.
 #include <benchmark/benchmark.h>
 
+#include "bench_sizes.h"
+
 #include "bench_grids.h"
 #include "hydro/hydro.h"
 #include "hydro/linsys.h"
@@ -43,4 +45,4 @@ void BM_DEFCORGAMMAGRADVEC(benchmark::State& state) {
 }  // namespace
 
 // 100^2, 316^2 and 1000^2 cells.
-BENCHMARK(BM_DEFCORGAMMAGRADVEC)->Arg(100)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DEFCORGAMMAGRADVEC)->Apply(tav::grid_side_args)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,8 @@
 // 10^6 cells, every cell wet.
 #include <benchmark/benchmark.h>
 
+#include "bench_sizes.h"
+
 #include "bench_grids.h"
 #include "hydro/hydro.h"
 #include "numerics/numerics.h"
@@ -63,7 +65,7 @@ void BM_INTP_CELL2FACE(benchmark::State& state) {
 }  // namespace
 
 // 100^2, 316^2 and 1000^2 cells.
-BENCHMARK(BM_GRADXY)->Arg(100)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GRADXYVEC)->Arg(100)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GRADXYVEC_BJ)->Arg(100)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_INTP_CELL2FACE)->Arg(100)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GRADXY)->Apply(tav::grid_side_args)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GRADXYVEC)->Apply(tav::grid_side_args)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GRADXYVEC_BJ)->Apply(tav::grid_side_args)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_INTP_CELL2FACE)->Apply(tav::grid_side_args)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,11 @@
 // The linear solvers on Poisson-like systems of 10^4 to 10^6 cells: one SOLVE of the pressure
 // correction per solver type with the type's default limit, the ILUTP factorisation (fill 8 and
 // 35), the triangular solves, the finite-volume operator product and the dot product kernel.
-// Under CI (CI set in the environment) only the smallest size runs, so that the smoke run stays
+// In the smoke run (TAV_BENCH_SMOKE set) only the smallest size runs, so that the smoke run stays
 // short.
 #include <benchmark/benchmark.h>
+
+#include "bench_sizes.h"
 #include <omp.h>
 
 #include <cmath>
@@ -22,7 +24,7 @@ namespace {
 using namespace tav;
 
 std::vector<int64_t> sides() {
-  if (std::getenv("CI") != nullptr) return {100};
+  if (tav::bench_smoke()) return {100};
   return {100, 316, 1000};  // 10^4, 10^5, 10^6 cells
 }
 
@@ -134,8 +136,8 @@ void register_all() {
                                            [type = type](benchmark::State& s) { BM_Solve(s, type); });
     b->ArgsProduct({sides(), {1, 4}})->ArgNames({"side", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
   }
-  // The factorisation and the triangular solves at 10^5 and 10^6 cells (10^4 under CI).
-  const std::vector<int64_t> large = std::getenv("CI") != nullptr ? std::vector<int64_t>{100}
+  // The factorisation and the triangular solves at 10^5 and 10^6 cells (10^4 in the smoke run).
+  const std::vector<int64_t> large = tav::bench_smoke() ? std::vector<int64_t>{100}
                                                                   : std::vector<int64_t>{316, 1000};
   benchmark::RegisterBenchmark("BM_ILUTP", BM_ILUTP)
       ->ArgsProduct({large, {8, 35}})

@@ -125,22 +125,28 @@ class Array2 {
   int lo1_ = 1, lo2_ = 1;
 };
 
-// Column-major 3-D array: a(i,j,k) with i fastest, all 1-based (per cell, class and layer).
+// Column-major 3-D array: a(i,j,k) with i fastest, 1-based unless lower bounds are given
+// (per cell, class and layer; a stencil table with its count in plane 0).
 template <typename T>
 class Array3 {
  public:
   Array3() = default;
   Array3(int n1, int n2, int n3) { resize(n1, n2, n3); }
 
-  void resize(int n1, int n2, int n3) {
-    n1_ = n1 > 0 ? n1 : 0;
-    n2_ = n2 > 0 ? n2 : 0;
-    n3_ = n3 > 0 ? n3 : 0;
+  void resize(int n1, int n2, int n3) { resize(1, n1, 1, n2, 1, n3); }
+  void resize(int lo1, int hi1, int lo2, int hi2, int lo3, int hi3) {
+    lo1_ = lo1;
+    lo2_ = lo2;
+    lo3_ = lo3;
+    n1_ = hi1 >= lo1 ? hi1 - lo1 + 1 : 0;
+    n2_ = hi2 >= lo2 ? hi2 - lo2 + 1 : 0;
+    n3_ = hi3 >= lo3 ? hi3 - lo3 + 1 : 0;
     v_.assign(static_cast<size_t>(n1_) * static_cast<size_t>(n2_) * static_cast<size_t>(n3_), T{});
   }
   void clear() {
     v_.clear();
     n1_ = n2_ = n3_ = 0;
+    lo1_ = lo2_ = lo3_ = 1;
   }
   void fill(const T& x) { std::fill(v_.begin(), v_.end(), x); }
 
@@ -151,6 +157,8 @@ class Array3 {
   int size1() const { return n1_; }
   int size2() const { return n2_; }
   int size3() const { return n3_; }
+  int lbound3() const { return lo3_; }
+  int ubound3() const { return lo3_ + n3_ - 1; }
   bool empty() const { return v_.empty(); }
   T* data() { return v_.data(); }
   const T* data() const { return v_.data(); }
@@ -159,15 +167,17 @@ class Array3 {
  private:
   size_t offset(int i, int j, int k) const {
 #ifdef TAV_CHECK_BOUNDS
-    if (i < 1 || i > n1_) array_bounds_fail("Array3 index 1", i, 1, n1_);
-    if (j < 1 || j > n2_) array_bounds_fail("Array3 index 2", j, 1, n2_);
-    if (k < 1 || k > n3_) array_bounds_fail("Array3 index 3", k, 1, n3_);
+    if (i < lo1_ || i >= lo1_ + n1_) array_bounds_fail("Array3 index 1", i, lo1_, lo1_ + n1_ - 1);
+    if (j < lo2_ || j >= lo2_ + n2_) array_bounds_fail("Array3 index 2", j, lo2_, lo2_ + n2_ - 1);
+    if (k < lo3_ || k >= lo3_ + n3_) array_bounds_fail("Array3 index 3", k, lo3_, lo3_ + n3_ - 1);
 #endif
-    return static_cast<size_t>(i - 1) +
-           static_cast<size_t>(n1_) * (static_cast<size_t>(j - 1) + static_cast<size_t>(n2_) * static_cast<size_t>(k - 1));
+    return static_cast<size_t>(i - lo1_) +
+           static_cast<size_t>(n1_) *
+               (static_cast<size_t>(j - lo2_) + static_cast<size_t>(n2_) * static_cast<size_t>(k - lo3_));
   }
   std::vector<T> v_;
   int n1_ = 0, n2_ = 0, n3_ = 0;
+  int lo1_ = 1, lo2_ = 1, lo3_ = 1;
 };
 
 // Per-face array of ncellsD cells by nmaxfaces slots, indexed (cell, slot) as the model writes

@@ -1,8 +1,9 @@
 #include "met/met.h"
+#include "met/wind_data.h"
 
 namespace tav {
 
-void WIND_DEFAULT() {}
+void WIND_DEFAULT() { wind = WIND_DATA{}; }
 void WIND_CARDS(const std::string& keyword, bool& found) { found = false; }
 void WIND_INIT() {}
 void WIND_SUMMARY() {}

@@ -11,7 +11,9 @@
 #include "run/model_main.h"
 #include "run/run_control.h"
 #include "sediment/sediment.h"
+#include "steering/coupling_data.h"
 #include "steering/steering.h"
+#include "met/wind_data.h"
 
 namespace tav {
 
@@ -22,6 +24,8 @@ void reset_modules() {
   run_files = RUN_FILES{};
   flow_time = FLOW_TIME{};
   steering = STEERING_SETTINGS{};
+  coupling = COUPLING_DATA{};
+  wind = WIND_DATA{};
   grid = GRID_DATA{};
   hydro = HYDRO_PARAMS{};
   flow = FLOW_STATE{};

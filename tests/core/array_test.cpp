@@ -33,6 +33,15 @@ TEST(Array, FortranIndexingAndLayout) {
   EXPECT_EQ(c.data()[1], 1);
   EXPECT_EQ(c.data()[2], 2);
   EXPECT_EQ(c.data()[6], 3);
+
+  Array3<int> z;  // a stencil table: count in plane 0, entries in planes 1..m
+  z.resize(1, 2, 1, 2, 0, 3);
+  z(2, 1, 0) = 4;
+  z(1, 1, 1) = 5;
+  EXPECT_EQ(z.data()[1], 4);
+  EXPECT_EQ(z.data()[4], 5);
+  EXPECT_EQ(z.lbound3(), 0);
+  EXPECT_EQ(z.ubound3(), 3);
 }
 
 #ifdef TAV_CHECK_BOUNDS
@@ -46,6 +55,11 @@ TEST(Array, OutOfBoundsStopsTheRun) {
   Array3<int> c(2, 2, 2);
   EXPECT_THROW(c(1, 1, 3), RunStop);
   EXPECT_THROW(c(0, 1, 1), RunStop);
+  Array3<int> z;
+  z.resize(1, 2, 1, 2, 0, 3);
+  EXPECT_NO_THROW(z(1, 1, 0));
+  EXPECT_THROW(z(1, 1, -1), RunStop);
+  EXPECT_THROW(z(1, 1, 4), RunStop);
 }
 #endif
 

@@ -357,14 +357,66 @@ inline bool interior(int c) {
   return true;
 }
 
+// The flow grid as a parent grid of the point builders: neighbour table, side codes and face
+// counts as (cell, slot) tables.
+struct ParentTables {
+  Array2<int> nb, side;
+  Array1<int> nf;
+};
+inline ParentTables parent_tables() {
+  ParentTables t;
+  t.nb.resize(grid.ncellsD, grid.nmaxfaces);
+  t.side.resize(grid.ncellsD, grid.nmaxfaces);
+  t.nf.resize(grid.ncellsD);
+  for (int c = 1; c <= grid.ncellsD; ++c) {
+    t.nf(c) = grid.ncface(c);
+    for (int k = 1; k <= grid.nmaxfaces; ++k) {
+      t.nb(c, k) = grid.cell2cell(c, k);
+      t.side(c, k) = grid.idirface.empty() ? 0 : grid.idirface(c, k);
+    }
+  }
+  return t;
+}
+
+// A wave grid: column widths dxw, row heights dyw, origin and angle; centres xw, yw in its axes.
+struct WaveGrid {
+  int ni = 0, nj = 0;
+  float x0 = 0.0f, y0 = 0.0f, angle = 0.0f;
+  Array1<float> dxw, dyw, xw, yw;
+  WaveGrid(int ni_, int nj_, float dx, float dy, float x0_, float y0_, float angle_)
+      : ni(ni_), nj(nj_), x0(x0_), y0(y0_), angle(angle_), dxw(ni_), dyw(nj_), xw(ni_), yw(nj_) {
+    dxw.fill(dx);
+    dyw.fill(dy);
+    for (int i = 1; i <= ni; ++i) xw(i) = i == 1 ? 0.5f * dxw(1) : xw(i - 1) + 0.5f * (dxw(i - 1) + dxw(i));
+    for (int j = 1; j <= nj; ++j) yw(j) = j == 1 ? 0.5f * dyw(1) : yw(j - 1) + 0.5f * (dyw(j - 1) + dyw(j));
+  }
+  // World position of wave point (i, j), in double.
+  void at(int i, int j, double& X, double& Y) const {
+    const double a = 0.017453292 * angle;
+    X = x0 + xw(i) * std::cos(a) - yw(j) * std::sin(a);
+    Y = y0 + xw(i) * std::sin(a) + yw(j) * std::cos(a);
+  }
+};
+
+// The grid's smallest active cell area, which the mesh geometry keeps in areamin.
+inline void set_areamin() {
+  grid.areamin = 1e30f;
+  for (int c = 1; c <= grid.ncells; ++c) grid.areamin = std::min(grid.areamin, grid.areap(c));
+}
+
 // Captures the console for a test and resets it afterwards.
 class ConsoleCapture {
  public:
-  ConsoleCapture() {
+  ConsoleCapture() : previous_(console_current()) {
     console_attach(Console{&out_, &in_, false});
     diag_reset();
   }
-  ~ConsoleCapture() { diag_reset(); }
+  // The console that was attached before comes back, so that later output never reaches a stream
+  // that no longer exists.
+  ~ConsoleCapture() {
+    diag_reset();
+    console_attach(previous_);
+  }
   std::string text() const { return out_.str(); }
   std::vector<std::string> lines() const {
     std::vector<std::string> v;
@@ -374,6 +426,7 @@ class ConsoleCapture {
   }
 
  private:
+  Console previous_;
   std::ostringstream out_;
   std::istringstream in_;
 };

@@ -1,0 +1,7 @@
+#include "met/wind_data.h"
+
+namespace tav {
+
+WIND_DATA wind;
+
+}  // namespace tav

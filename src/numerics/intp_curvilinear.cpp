@@ -1,0 +1,154 @@
+#include "numerics/intp_curvilinear.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/console.h"
+#include "core/fortran_format.h"
+#include "numerics/intp_rect_rules.h"
+
+namespace tav {
+
+namespace {
+
+// Half the absolute cross product, from the coordinates as they stand (met cells are large).
+float area3(float x1, float y1, float x2, float y2, float x3, float y3) {
+  return 0.5f * std::fabs(x1 * (y2 - y3) + x2 * (y3 - y1) + x3 * (y1 - y2));
+}
+
+// The windowed search over the points 1..npts at (X(k), Y(k)); row k of idx and w.
+void curv_search(int nx, int ny, const Array2<float>& xm, const Array2<float>& ym, int npts, const Array1<float>& X,
+                 const Array1<float>& Y, Array2<int>& idx, Array3<float>& w) {
+  const int ni = nx - 1, nj = ny - 1;
+  Array2<float> A(std::max(ni, 0), std::max(nj, 0));
+  for (int j = 1; j <= nj; ++j)
+    for (int i = 1; i <= ni; ++i)
+      A(i, j) = area3(xm(i, j), ym(i, j), xm(i + 1, j), ym(i + 1, j), xm(i + 1, j + 1), ym(i + 1, j + 1)) +
+                area3(xm(i, j), ym(i, j), xm(i + 1, j + 1), ym(i + 1, j + 1), xm(i, j + 1), ym(i, j + 1));
+  int ilo = 1, ihi = ni, jlo = 1, jhi = nj;
+  for (int m = 1; m <= npts; ++m) {
+    const float px = X(m), py = Y(m);
+    for (;;) {
+      int fi = 0, fj = 0;
+      float s = 0.0f, t = 0.0f;
+      for (int i = ilo; i <= ihi && fi == 0; ++i) {
+        for (int j = jlo; j <= jhi; ++j) {
+          const float S = area3(px, py, xm(i, j), ym(i, j), xm(i + 1, j), ym(i + 1, j));
+          const float E = area3(px, py, xm(i + 1, j), ym(i + 1, j), xm(i + 1, j + 1), ym(i + 1, j + 1));
+          const float N = area3(px, py, xm(i + 1, j + 1), ym(i + 1, j + 1), xm(i, j + 1), ym(i, j + 1));
+          const float W = area3(px, py, xm(i, j + 1), ym(i, j + 1), xm(i, j), ym(i, j));
+          if (S + E + N + W < 1.02f * A(i, j)) {
+            fi = i;
+            fj = j;
+            t = S / (S + N);
+            s = W / (W + E);
+            break;
+          }
+        }
+      }
+      if (fi > 0) {
+        idx(m, 1) = fi;
+        idx(m, 2) = fj;
+        w(m, 1, 1) = (1.0f - s) * (1.0f - t);
+        w(m, 2, 1) = s * (1.0f - t);
+        w(m, 1, 2) = (1.0f - s) * t;
+        w(m, 2, 2) = s * t;
+        ilo = std::max(fi - 1, 1);
+        ihi = std::min(fi + 1, ni);
+        jlo = std::max(fj - 1, 1);
+        jhi = std::min(fj + 1, nj);
+        break;
+      }
+      if (ilo == 1 && ihi == ni && jlo == 1 && jhi == nj) {
+        both(" no wind grid cell found for TAV cell i,x,y = " + list_item(m) + list_item(px) + list_item(py));
+        break;
+      }
+      ilo = std::max(ilo - 1, 1);
+      ihi = std::min(ihi + 1, ni);
+      jlo = std::max(jlo - 1, 1);
+      jhi = std::min(jhi + 1, nj);
+      diag(" expand search: " + list_item(ilo) + list_item(ihi) + list_item(jlo) + list_item(jhi));
+    }
+  }
+}
+
+bool counts(float v, float undef, float lower, float upper) {
+  return std::fabs(v - undef) > 0.001f && lower < v && v < upper;
+}
+
+// One parallel pass over the cells; phi2/out2 null for a single field. Corner indices that name
+// no met cell (only a damaged cache could hold them) count as no cell found.
+void curv_apply(int nx, int ny, int ncell, const Array2<int>& idx, const Array3<float>& w, float undef, float lower, float upper,
+                float def, const Array2<float>& phi1, Array1<float>& out1, const Array2<float>* phi2,
+                Array1<float>* out2) {
+#pragma omp parallel for schedule(static)
+  for (int c = 1; c <= ncell; ++c) {
+    const int i = idx(c, 1), j = idx(c, 2);
+    float r1 = def, r2 = def;
+    if (i * j != 0 && i >= 1 && i < nx && j >= 1 && j < ny) {
+      float W = 0.0f, s1 = 0.0f, s2 = 0.0f;
+      for (int b = 1; b <= 2; ++b) {
+        for (int a = 1; a <= 2; ++a) {
+          const float v1 = phi1(i + a - 1, j + b - 1);
+          bool ok = counts(v1, undef, lower, upper);
+          float v2 = 0.0f;
+          if (phi2) {
+            v2 = (*phi2)(i + a - 1, j + b - 1);
+            ok = ok && counts(v2, undef, lower, upper);
+          }
+          if (!ok) continue;
+          const float wc = w(c, a, b);
+          W += wc;
+          s1 += wc * v1;
+          s2 += wc * v2;
+        }
+      }
+      if (W > 1e-6f) {
+        r1 = s1 / W;
+        r2 = s2 / W;
+      }
+    }
+    out1(c) = r1;
+    if (out2) (*out2)(c) = r2;
+  }
+}
+
+}  // namespace
+
+void INTPCOEF_WIND2FLOW(int nx, int ny, const Array2<float>& xm, const Array2<float>& ym, int ld, int npts,
+                        const Array1<float>& xp, const Array1<float>& yp, Array2<int>& idx, Array3<float>& w) {
+  curv_search(nx, ny, xm, ym, npts, xp, yp, idx, w);
+}
+
+void INTPCOEF_CURV2CELLS(int nx, int ny, const Array2<float>& xm, const Array2<float>& ym, int ld, float x0,
+                         float y0, float angle, const Array1<float>& xc, const Array1<float>& yc, int nlist,
+                         const Array1<int>& list, Array2<int>& idx, Array3<float>& w) {
+  const float c = std::cos(intp_detail::kDegToRad * angle), s = std::sin(intp_detail::kDegToRad * angle);
+  Array1<float> X(std::max(nlist, 0)), Y(std::max(nlist, 0));
+  for (int k = 1; k <= nlist; ++k) intp_detail::from_frame(xc(list(k)), yc(list(k)), x0, y0, c, s, X(k), Y(k));
+  curv_search(nx, ny, xm, ym, nlist, X, Y, idx, w);
+}
+
+void INTP_CURV2TEL(int nx, int ny, int ld, int ncell, const Array2<int>& idx, const Array3<float>& w, float undef,
+                   float lower, float upper, float def, const Array2<float>& phi1, Array1<float>& out1) {
+  curv_apply(nx, ny, ncell, idx, w, undef, lower, upper, def, phi1, out1, nullptr, nullptr);
+}
+
+void INTP_CURV2TEL(int nx, int ny, int ld, int ncell, const Array2<int>& idx, const Array3<float>& w, float undef,
+                   float lower, float upper, float def, const Array2<float>& phi1, Array1<float>& out1,
+                   const Array2<float>& phi2, Array1<float>& out2) {
+  curv_apply(nx, ny, ncell, idx, w, undef, lower, upper, def, phi1, out1, &phi2, &out2);
+}
+
+void INTP_CURV2PTS(int nx, int ny, int npts, const Array2<int>& idx, const Array3<float>& w, float undef,
+                   float lower, float upper, float def, const Array2<float>& phi1, Array1<float>& out1) {
+  curv_apply(nx, ny, npts, idx, w, undef, lower, upper, def, phi1, out1, nullptr, nullptr);
+}
+
+void INTP_CURV2PTS(int nx, int ny, int npts, const Array2<int>& idx, const Array3<float>& w, float undef,
+                   float lower, float upper, float def, const Array2<float>& phi1, Array1<float>& out1,
+                   const Array2<float>& phi2, Array1<float>& out2) {
+  curv_apply(nx, ny, npts, idx, w, undef, lower, upper, def, phi1, out1, &phi2, &out2);
+}
+
+}  // namespace tav

@@ -1,0 +1,380 @@
+// Flow-to-wave and wave-to-flow interpolation coefficients.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "core/fortran_format.h"
+#include "numerics_fixture.h"
+
+namespace tav {
+namespace {
+
+using namespace testing_num;
+
+struct FlowToWave {
+  Array3<int> cell;
+  Array3<float> wgt;
+};
+
+// One boundary string per side of a Cartesian grid's active cells, from its dummy cells.
+Array1<BND_STRING> edge_strings() {
+  std::vector<std::vector<int>> sides(5);
+  for (int c = 1; c <= grid.ncells; ++c)
+    for (int k = 1; k <= grid.ncface(c); ++k)
+      if (grid.cell2cell(c, k) > grid.ncells) sides[static_cast<size_t>(grid.idirface(c, k))].push_back(c);
+  Array1<BND_STRING> b(4);
+  for (int s = 1; s <= 4; ++s) {
+    b(s).bckind = 3;
+    b(s).nbcells = static_cast<int>(sides[static_cast<size_t>(s)].size());
+    b(s).bcells.resize(b(s).nbcells);
+    b(s).bfaces.resize(b(s).nbcells);
+    for (int m = 1; m <= b(s).nbcells; ++m) {
+      b(s).bcells(m) = sides[static_cast<size_t>(s)][static_cast<size_t>(m - 1)];
+      b(s).bfaces(m) = s;
+    }
+  }
+  return b;
+}
+
+FlowToWave flow2wave(const WaveGrid& w, float af, float D, const Array1<BND_STRING>& strings,
+                     IntpSearch search = IntpSearch::indexed) {
+  FlowToWave r;
+  r.cell.resize(1, w.ni, 1, w.nj, 0, grid.nmaxcellnode);
+  r.wgt.resize(1, w.ni, 1, w.nj, 1, grid.nmaxcellnode);
+  INTPCOEF_FLOW2WAVE(grid.ncells, grid.ncellsD, grid.nmaxfaces, 100.0f, 50.0f, af, grid.x, grid.y, grid.dx, grid.dy,
+                     grid.cell2cell, grid.idirface, grid.ncface, w.ni, w.nj, w.x0, w.y0, w.angle, w.xw, w.yw, D,
+                     strings.size(), strings, r.cell, r.wgt, search);
+  return r;
+}
+
+FlowToWave flow2wave_poly(const WaveGrid& w, float D, IntpSearch search = IntpSearch::indexed) {
+  FlowToWave r;
+  r.cell.resize(1, w.ni, 1, w.nj, 0, grid.nmaxcellnode);
+  r.wgt.resize(1, w.ni, 1, w.nj, 1, grid.nmaxcellnode);
+  INTPCOEF_FLOW2WAVE_POLY(grid.ncells, grid.ncellsD, grid.nmaxfaces, grid.x, grid.y, grid.ncface, grid.cell2cell,
+                          grid.nnodes, grid.nmaxcellnode, grid.nncell, grid.node2cell, w.ni, w.nj, w.x0, w.y0,
+                          w.angle, w.xw, w.yw, D, r.cell, r.wgt, search);
+  return r;
+}
+
+// A wave grid's point (i, j) in the flow grid's frame (origin (100, 50), angle af).
+void flow_frame(const WaveGrid& w, int i, int j, float af, double& xl, double& yl) {
+  double X, Y;
+  w.at(i, j, X, Y);
+  const double a = 0.017453292 * af, dX = X - 100.0, dY = Y - 50.0;
+  xl = dX * std::cos(a) + dY * std::sin(a);
+  yl = -dX * std::sin(a) + dY * std::cos(a);
+}
+
+TEST(FlowToWave, QuarterPointBilinearWeightsAndCoincidence) {
+  make_uniform_cart(4, 4, 10.0f);
+  const Array1<BND_STRING> b = edge_strings();
+  // Wave cells of 7.5 x 5 m: point (1, 1) at (117.5, 70), flow (17.5, 20), 2.5 m east and 5 m
+  // north of cell 6; point (2, 2) at (125, 75), flow (25, 25), cell 11's centre.
+  WaveGrid w(2, 2, 7.5f, 5.0f, 113.75f, 67.5f, 0.0f);
+  const FlowToWave r = flow2wave(w, 0.0f, 100.0f, b);
+  EXPECT_EQ(r.cell(1, 1, 0), 4);
+  const int src[4] = {6, 7, 11, 10};
+  const float wt[4] = {0.375f, 0.125f, 0.125f, 0.375f};
+  for (int k = 1; k <= 4; ++k) {
+    EXPECT_EQ(r.cell(1, 1, k), src[k - 1]);
+    EXPECT_FLOAT_EQ(r.wgt(1, 1, k), wt[k - 1]);
+  }
+  // (2, 2) at flow (25, 25): cell 11's centre alone.
+  EXPECT_EQ(r.cell(2, 2, 0), 1);
+  EXPECT_EQ(r.cell(2, 2, 1), 11);
+  EXPECT_EQ(r.wgt(2, 2, 1), 1.0f);
+}
+
+TEST(FlowToWave, ProgressLinesEveryTenThousandPointsAndAtTheEnd) {
+  make_uniform_cart(3, 3, 10.0f);
+  const Array1<BND_STRING> b = edge_strings();
+  WaveGrid w(200, 120, 0.25f, 0.25f, 100.0f, 50.0f, 0.0f);
+  ConsoleCapture cap;
+  flow2wave(w, 0.0f, 10.0f, b);
+  const std::vector<std::string> expect = {"  Percent complete:  41.67", "  Percent complete:  83.33",
+                                           "  Percent complete: 100.00"};
+  EXPECT_EQ(cap.lines(), expect);
+}
+
+TEST(FlowToWave, OutsideTheGridFadesFromTheNearestBoundaryCell) {
+  make_uniform_cart(3, 2, 10.0f);  // centres x 5, 15, 25; y 5, 15
+  const Array1<BND_STRING> b = edge_strings();
+  // Points west of the grid at flow (-45, 5), 50 m from cell 1, and (-45, 10), equally far from
+  // cells 1 and 4: cell 4 is in the north string, which comes first, cell 1 only in later ones.
+  WaveGrid w(1, 2, 1.0f, 5.0f, 100.0f - 45.5f, 52.5f, 0.0f);
+  const FlowToWave r = flow2wave(w, 0.0f, 100.0f, b);
+  EXPECT_EQ(r.cell(1, 1, 0), 1);
+  EXPECT_EQ(r.cell(1, 1, 1), 1);
+  EXPECT_NEAR(r.wgt(1, 1, 1), 0.5f, 1e-6f);  // 50 m of 100
+  EXPECT_EQ(r.cell(1, 2, 1), 4);             // a tie: the earlier string
+  for (int k = 2; k <= 4; ++k) EXPECT_EQ(r.wgt(1, 1, k), 0.0f);
+  EXPECT_EQ(flow2wave(w, 0.0f, 50.0f, b).wgt(1, 1, 1), 0.0f);
+  // Without boundary strings a point outside keeps a valid cell with weight 0.
+  const FlowToWave none = flow2wave(w, 0.0f, 1e20f, Array1<BND_STRING>());
+  EXPECT_EQ(none.cell(1, 1, 0), 1);
+  EXPECT_EQ(none.cell(1, 1, 1), 1);
+  EXPECT_EQ(none.wgt(1, 1, 1), 0.0f);
+}
+
+// Applies the stencils to linear and bilinear fields of the flow frame.
+void expect_reproduces(const FlowToWave& r, const WaveGrid& w, float af, bool rect, int min3, int min4) {
+  auto lin = [](double x, double y) { return 3.0 + 0.7 * x - 1.3 * y; };
+  auto bil = [](double x, double y) { return 3.0 + 0.7 * x - 1.3 * y + 0.011 * x * y; };
+  int n3 = 0, n4 = 0;
+  for (int i = 1; i <= w.ni; ++i) {
+    for (int j = 1; j <= w.nj; ++j) {
+      const int n = r.cell(i, j, 0);
+      ASSERT_GE(n, 1);
+      for (int k = 1; k <= n; ++k) ASSERT_TRUE(r.cell(i, j, k) >= 1 && r.cell(i, j, k) <= grid.ncellsD);
+      if (n == 1) continue;
+      double xl, yl;
+      if (rect) flow_frame(w, i, j, af, xl, yl);
+      else w.at(i, j, xl, yl);
+      double ws = 0.0, fl = 0.0, fb = 0.0;
+      for (int k = 1; k <= n; ++k) {
+        const int c = r.cell(i, j, k);
+        ws += r.wgt(i, j, k);
+        fl += r.wgt(i, j, k) * lin(grid.x(c), grid.y(c));
+        fb += r.wgt(i, j, k) * bil(grid.x(c), grid.y(c));
+      }
+      EXPECT_NEAR(ws, 1.0, 1e-5);
+      if (n == 3) {
+        ++n3;
+        EXPECT_NEAR(fl, lin(xl, yl), 1e-5 * 200.0) << i << "," << j;
+      }
+      if (n == 4 && rect) {
+        const int c = r.cell(i, j, 1), e = r.cell(i, j, 2), ne = r.cell(i, j, 3), nn = r.cell(i, j, 4);
+        if (grid.x(e) != grid.x(ne) || grid.y(nn) != grid.y(ne) || grid.x(nn) != grid.x(c) || grid.y(e) != grid.y(c))
+          continue;  // an anchor whose four centres are not a rectangle: weights only
+        ++n4;
+        EXPECT_NEAR(fb, bil(xl, yl), 1e-5 * 200.0) << i << "," << j;
+      }
+    }
+  }
+  EXPECT_GE(n3, min3);
+  EXPECT_GE(n4, min4);
+}
+
+TEST(FlowToWave, StencilsReproduceLinearAndBilinearFields) {
+  // Cartesian with uneven cells, and a telescoping grid turned by 30 degrees under a wave grid
+  // turned by 70.
+  make_cart({8.0f, 12.0f, 10.0f, 7.0f, 15.0f}, {11.0f, 6.0f, 10.0f, 14.0f});
+  WaveGrid w0(37, 29, 1.7f, 1.9f, 98.0f, 47.0f, 0.0f);
+  expect_reproduces(flow2wave(w0, 0.0f, 20.0f, edge_strings()), w0, 0.0f, true, 0, 100);
+  make_tel(refined_tel_text(8, 10.0f, 3, 5));
+  const double a = 0.017453292 * 30.0;
+  WaveGrid w1(40, 40, 2.1f, 1.9f, static_cast<float>(100.0 + 70.0 * std::cos(a) - 10.0 * std::sin(a)),
+              static_cast<float>(50.0 + 70.0 * std::sin(a) + 10.0 * std::cos(a)), 100.0f);
+  expect_reproduces(flow2wave(w1, 30.0f, 20.0f, Array1<BND_STRING>()), w1, 30.0f, true, 10, 100);
+}
+
+TEST(FlowToWave, IndexedSearchGivesTheExhaustiveStencils) {
+  for (int trial = 0; trial < 3; ++trial) {
+    make_tel(refined_tel_text(7, 10.0f, 2 + trial, 3 + 2 * trial));
+    Array1<BND_STRING> b(1);
+    b(1).nbcells = 5;
+    b(1).bcells.resize(5);
+    for (int m = 1; m <= 5; ++m) b(1).bcells(m) = 3 * m;
+    WaveGrid w(31, 27, 2.9f + trial, 3.1f, 80.0f, 60.0f, 17.0f * static_cast<float>(trial));
+    const FlowToWave a = flow2wave(w, 5.0f * trial, 15.0f, b, IntpSearch::indexed);
+    const FlowToWave e = flow2wave(w, 5.0f * trial, 15.0f, b, IntpSearch::exhaustive);
+    EXPECT_TRUE(a.cell == e.cell) << trial;
+    EXPECT_TRUE(a.wgt == e.wgt) << trial;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// "Poly2cart.xyz" goes to the working directory: each test writes it in a directory of its own.
+class InTempDir {
+ public:
+  InTempDir() : old_(std::filesystem::current_path()) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const auto dir = std::filesystem::path(::testing::TempDir()) / (std::string("f2w_") + info->name());
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+  }
+  ~InTempDir() { std::filesystem::current_path(old_); }
+
+ private:
+  std::filesystem::path old_;
+};
+
+std::vector<std::string> read_lines(const std::string& path) {
+  std::vector<std::string> v;
+  std::ifstream f(path);
+  for (std::string l; std::getline(f, l);) v.push_back(l);
+  return v;
+}
+
+TEST(FlowToWaveMesh, ProgressTablePoly2cartAndReproduction) {
+  make_tri_mesh(6, 10.0f, 0.15f);
+  set_areamin();
+  // A fine wave grid over the mesh and beyond it: all four rules occur.
+  WaveGrid w(75, 80, 1.0f, 1.0f, -8.0f, -9.0f, 0.0f);
+  InTempDir here;
+  ConsoleCapture cap;
+  const FlowToWave r = flow2wave_poly(w, 40.0f);
+  const auto l = cap.lines();
+  ASSERT_EQ(l.size(), 2u + 6000u / 5000u + 1u);
+  EXPECT_EQ(l[0], " Percent   Matching  Interp.    Interp.   ");
+  EXPECT_EQ(l[1], " Complete   Points   Triangles  Polygons  Extrap.");
+  EXPECT_EQ(l[2].substr(0, 7), "  83.33");
+  EXPECT_EQ(l[3].substr(0, 7), " 100.00");
+  EXPECT_EQ(l[3].size(), 47u);
+
+  const auto xyz = read_lines("Poly2cart.xyz");
+  ASSERT_EQ(xyz.size(), 6000u);
+  int count[5] = {0, 0, 0, 0, 0};
+  for (int i = 1; i <= w.ni; ++i) {
+    for (int j = 1; j <= w.nj; ++j) {
+      std::istringstream is(xyz[static_cast<size_t>((i - 1) * w.nj + j - 1)]);
+      double X, Y;
+      int code;
+      is >> X >> Y >> code;
+      double ex, ey;
+      w.at(i, j, ex, ey);
+      EXPECT_NEAR(X, ex, 1e-4);
+      EXPECT_NEAR(Y, ey, 1e-4);
+      ASSERT_TRUE(code >= 1 && code <= 4);
+      ++count[code];
+      const int n = r.cell(i, j, 0);
+      if (code == 2) EXPECT_EQ(n, 3);
+      if (code == 1 || code == 4) EXPECT_EQ(n, 1);
+      if (code == 1) EXPECT_EQ(r.wgt(i, j, 1), 1.0f);
+      for (int k = 1; k <= n; ++k) EXPECT_TRUE(r.cell(i, j, k) >= 1 && r.cell(i, j, k) <= grid.ncells);
+    }
+  }
+  for (int c = 1; c <= 4; ++c) EXPECT_GT(count[c], 0) << c;
+  // The closing line carries the four counts.
+  EXPECT_EQ(l[3], fmt_F(100.0, 7, 2) + fmt_I(count[1], 10) + fmt_I(count[2], 10) + fmt_I(count[3], 10) +
+                      fmt_I(count[4], 10));
+  // Triangle stencils reproduce linear fields; polygon (inverse-distance) ones sum to 1.
+  FlowToWave tri = r;
+  for (int i = 1; i <= w.ni; ++i)
+    for (int j = 1; j <= w.nj; ++j)
+      if (r.cell(i, j, 0) > 3 || (r.cell(i, j, 0) == 3 && xyz[static_cast<size_t>((i - 1) * w.nj + j - 1)].back() != '2'))
+        tri.cell(i, j, 0) = 1;  // leave polygon stencils out of the linear check
+  expect_reproduces(tri, w, 0.0f, false, 100, 0);
+  for (int i = 1; i <= w.ni; ++i) {
+    for (int j = 1; j <= w.nj; ++j) {
+      float s = 0.0f;
+      for (int k = 1; k <= r.cell(i, j, 0); ++k) s += r.wgt(i, j, k);
+      if (r.cell(i, j, 0) > 1) EXPECT_NEAR(s, 1.0f, 1e-5f);
+    }
+  }
+  std::remove("Poly2cart.xyz");
+}
+
+TEST(FlowToWaveMesh, IndexedSearchGivesTheExhaustiveStencils) {
+  InTempDir here;
+  for (int trial = 0; trial < 2; ++trial) {
+    if (trial == 0) make_tri_mesh(7, 10.0f, 0.2f);
+    else make_quad_mesh(6, 10.0f, 0.25f);
+    set_areamin();
+    WaveGrid w(43, 41, 1.9f, 2.1f, -10.0f, -12.0f, 11.0f * static_cast<float>(trial));
+    ConsoleCapture cap;
+    const FlowToWave a = flow2wave_poly(w, 30.0f, IntpSearch::indexed);
+    const FlowToWave e = flow2wave_poly(w, 30.0f, IntpSearch::exhaustive);
+    EXPECT_TRUE(a.cell == e.cell) << trial;
+    EXPECT_TRUE(a.wgt == e.wgt) << trial;
+  }
+  std::remove("Poly2cart.xyz");
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct WaveToFlow {
+  Array2<int> ij;
+  Array2<float> wgt;
+};
+
+WaveToFlow wave2flow(const WaveGrid& w, float af, float Dw, IntpSearch search = IntpSearch::indexed) {
+  WaveToFlow r;
+  r.ij.resize(grid.ncellsD, 2);
+  r.wgt.resize(grid.ncellsD, 4);
+  r.ij.fill(-5);
+  INTPCOEF_WAVE2FLOW(w.ni, w.nj, w.x0, w.y0, w.angle, w.xw, w.yw, w.dxw, w.dyw, grid.ncells, grid.ncellsD, 100.0f,
+                     50.0f, af, grid.x, grid.y, Dw, r.ij, r.wgt, search);
+  return r;
+}
+
+TEST(WaveToFlow, RulesInOrderDummyCellsAndTheFade) {
+  // Flow cells of 5 m (centres 2.5 .. 57.5 in x, 2.5 .. 17.5 in y) at (100, 50); a wave grid of
+  // 10 m cells from (105, 50): wave points at flow x = 10, 20, 30, 40 and y = 5, 15.
+  make_uniform_cart(12, 4, 5.0f);
+  WaveGrid w(4, 2, 10.0f, 10.0f, 105.0f, 50.0f, 0.0f);
+  ConsoleCapture cap;
+  const WaveToFlow r = wave2flow(w, 0.0f, 20.0f);
+  EXPECT_EQ(cap.lines(), std::vector<std::string>{"  Percent complete: 100.00"});
+  for (int d = grid.ncells + 1; d <= grid.ncellsD; ++d) {
+    EXPECT_EQ(r.ij(d, 1), 0);
+    EXPECT_EQ(r.ij(d, 2), 0);
+  }
+  auto cell = [](int i, int j) { return (j - 1) * 12 + i; };
+  // Cell (3, 2) at (12.5, 7.5): bilinear in wave cell (1, 1), a = 0.25, b = 0.25.
+  EXPECT_EQ(r.ij(cell(3, 2), 1), 1);
+  EXPECT_EQ(r.ij(cell(3, 2), 2), 1);
+  EXPECT_FLOAT_EQ(r.wgt(cell(3, 2), 1), 0.5625f);
+  EXPECT_FLOAT_EQ(r.wgt(cell(3, 2), 3), 0.0625f);
+  // Cell (2, 1) at (7.5, 2.5): outer half of wave cell (1, 1), weight 1.
+  EXPECT_EQ(r.ij(cell(2, 1), 1), 1);
+  EXPECT_EQ(r.ij(cell(2, 1), 2), 1);
+  EXPECT_EQ(r.wgt(cell(2, 1), 1), 1.0f);
+  EXPECT_EQ(r.wgt(cell(2, 1), 2), 0.0f);
+  // Cell (1, 2) at (2.5, 7.5): west of the wave grid, nearest column 1's point (1, 1) at (10, 5).
+  EXPECT_EQ(r.ij(cell(1, 2), 1), 1);
+  EXPECT_EQ(r.ij(cell(1, 2), 2), 1);
+  EXPECT_NEAR(r.wgt(cell(1, 2), 1), 0.5f * std::cos(3.1415927f * std::sqrt(62.5f) / 20.0f) + 0.5f, 1e-6f);
+  // Cell (12, 3) at (57.5, 12.5): east of the grid, nearest the last column's (4, 2) at (40, 15).
+  EXPECT_EQ(r.ij(cell(12, 3), 1), 4);
+  EXPECT_EQ(r.ij(cell(12, 3), 2), 2);
+  EXPECT_NEAR(r.wgt(cell(12, 3), 1), 0.5f * std::cos(3.1415927f * std::sqrt(312.5f) / 20.0f) + 0.5f, 1e-6f);
+  // Cell (6, 2) at (27.5, 7.5): bilinear in (2, 1).
+  EXPECT_EQ(r.ij(cell(6, 2), 1), 2);
+}
+
+TEST(WaveToFlow, SingleColumnGridIsVisitedOnce) {
+  make_uniform_cart(6, 2, 5.0f);
+  WaveGrid w(1, 3, 10.0f, 10.0f, 100.0f, 20.0f, 0.0f);  // one column at flow x = 5, rows y = -25 .. -5
+  const WaveToFlow r = wave2flow(w, 0.0f, 100.0f);
+  for (int c = 1; c <= grid.ncells; ++c) {
+    ASSERT_EQ(r.ij(c, 1), 1);
+    ASSERT_EQ(r.ij(c, 2), 3);  // every cell lies north of the last row
+  }
+  WaveGrid w1(3, 1, 10.0f, 10.0f, 70.0f, 50.0f, 0.0f);  // one row at flow y = 5, columns x = -25 .. -5
+  const WaveToFlow r1 = wave2flow(w1, 0.0f, 100.0f);
+  for (int c = 1; c <= grid.ncells; ++c) ASSERT_EQ(r1.ij(c, 1), 3);
+}
+
+TEST(WaveToFlow, TurnedGridsDependOnlyOnGlobalPositionsAndTheIndexAgrees) {
+  make_tel(refined_tel_text(6, 10.0f, 2, 4));
+  WaveGrid w(23, 19, 3.0f, 3.5f, 90.0f, 40.0f, 25.0f);
+  const WaveToFlow a = wave2flow(w, 40.0f, 12.0f);
+  const WaveToFlow e = wave2flow(w, 40.0f, 12.0f, IntpSearch::exhaustive);
+  EXPECT_TRUE(a.ij == e.ij);
+  EXPECT_TRUE(a.wgt == e.wgt);
+  // The same cells given by their global centres on a mesh-style call.
+  Array1<float> X(grid.ncellsD), Y(grid.ncellsD);
+  const float c = std::cos(0.017453292f * 40.0f), s = std::sin(0.017453292f * 40.0f);
+  for (int k = 1; k <= grid.ncellsD; ++k) {
+    X(k) = 100.0f + grid.x(k) * c - grid.y(k) * s;
+    Y(k) = 50.0f + grid.x(k) * s + grid.y(k) * c;
+  }
+  WaveToFlow p;
+  p.ij.resize(grid.ncellsD, 2);
+  p.wgt.resize(grid.ncellsD, 4);
+  INTPCOEF_WAVE2FLOW_POLY(w.ni, w.nj, w.x0, w.y0, w.angle, w.xw, w.yw, w.dxw, w.dyw, grid.ncellsD, grid.ncells, X, Y,
+                          12.0f, p.ij, p.wgt);
+  EXPECT_TRUE(p.ij == a.ij);
+  EXPECT_TRUE(p.wgt == a.wgt);
+}
+
+}  // namespace
+}  // namespace tav
