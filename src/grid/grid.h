@@ -161,5 +161,23 @@ void POLYGON_MEASURES(int nmax, int n, const Array1<float>& px, const Array1<flo
                       Array1<float>& nyo, Array1<float>& pxo, Array1<float>& pyo);
 // Grid settings and counts to the console and the diagnostic log.
 void GRID_SUMMARY();
+// The grid's projection and its two description texts from the "Coordinates" group of the grid
+// file's grid group (the cell-types path without its last two components); a grid file without
+// one is local, in metres.
+void READ_GRID_PROJ();
+
+// Maps between full-grid fields (ncellsfull values in full-grid ID order) and active-cell fields
+// (entries 1..ncells), through indmap; cards and files name cells by full-grid ID.
+// Replaces the n full-grid IDs of `ids` by active cell numbers; stops on an inactive or unknown ID
+// (the IDs before it already replaced).
+void CHECK_CELL_ID(int n, Array1<int>& ids);
+// dst (resized to ncellsfull) gets -999 for inactive cells and, unless mode is 1, for dry cells
+// (flow.iwet not 1); the cell's value otherwise.
+void ACT2FULL_SCAL(const Array1<float>& src, Array1<float>& dst, int mode);
+// As ACT2FULL_SCAL, into dst(2, ncellsfull): the pair (u, v) of each cell.
+void ACT2FULL_VEC(const Array1<float>& u, const Array1<float>& v, Array2<float>& dst, int mode);
+// Copies the value of every active cell; every other entry of dst is left as it was.
+void FULL2ACT_SCAL(const Array1<float>& src, Array1<float>& dst);
+void FULL2ACT_VEC(const Array2<float>& src, Array1<float>& u, Array1<float>& v);
 
 }  // namespace tav

@@ -14,6 +14,10 @@ std::string table_entry(const Array1<std::string>& table, int code);
 // The summary's lines, as GRID_SUMMARY writes them to each channel.
 std::vector<std::string> grid_summary_lines();
 
+// Sizes the per-cell arrays the Cartesian and telescoping readers fill (x, y, dx, dy, zb, ncface)
+// to ncellsD and the per-face ones (cell2cell, idirface, zbk) to ncellsD x nmaxfaces, all zero.
+void allocate_cell_arrays();
+
 // Stops when the reader left no active cell: nothing can be computed on such a grid.
 void check_active_cells(const std::string& file);
 
