@@ -12,10 +12,9 @@ std::string cstr(std::string_view s) { return std::string(s); }
 
 // The storage rule of the numeric writers: below 50 values compression is dropped; otherwise
 // chunked exactly when c > 0, with a chunk of n/100 values kept within 10..1000 and n. A level of
-// 0 (compression switched off) is stored like no compression: deflate without chunks is refused
-// by HDF5, and the property would be lost.
+// 0 asks for deflate without chunks, which HDF5 refuses at creation.
 DSET_CREATE_PROPS property_record(int n, int compression) {
-  int c = ((compression > 0 && n < 50) || compression == 0) ? -1 : compression;
+  int c = (compression > 0 && n < 50) ? -1 : compression;
   DSET_CREATE_PROPS p;
   ovpInitDsetProps(p, 1, c > 0, c);
   hsize_t chunk = static_cast<hsize_t>(n / 100);

@@ -22,8 +22,8 @@ TEST_F(OlvaTest, PropertyStorageFollowsTheChunkRule) {
       {250000, 1, true, H5D_CHUNKED, 1000, 1},
       {80, -1, true, H5D_CONTIGUOUS, 0, -1},
       {1, -1, true, H5D_CONTIGUOUS, 0, -1},
-      {80, 0, true, H5D_CONTIGUOUS, 0, -1},  // compression off: stored plain, not refused
-      {10, 0, true, H5D_CONTIGUOUS, 0, -1},
+      {80, 0, false, H5D_CONTIGUOUS, 0, -1},  // deflate without chunks: refused
+      {10, 0, false, H5D_CONTIGUOUS, 0, -1},
       {80, -7, true, H5D_CONTIGUOUS, 0, -1},  // a level HDF5 refuses adds nothing
   };
   int k = 0;
