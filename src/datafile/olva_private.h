@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "datafile/olva.h"
@@ -120,6 +121,9 @@ struct GROUP_SEARCH {
   int slot_length = 0;
   int filled = 0;
   std::vector<std::string>* paths = nullptr;
+  // The groups on the way down (file number, address): a link back to one of them is not
+  // followed, so that a cycle of links ends the descent.
+  std::vector<std::pair<unsigned long, haddr_t>> ancestors;
 };
 int ovpRecurseCountGroups(hid_t handle, GROUP_SEARCH& search);
 int ovpCountGroupsOfType(hid_t start, std::string_view kind, int& count, int& slot_length,
