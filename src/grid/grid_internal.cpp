@@ -12,6 +12,13 @@ std::string table_entry(const Array1<std::string>& table, int code) {
   return rtrim(table(code));
 }
 
+int twin_slot(int c, int j) {
+  int slot = 0;
+  for (int f = 1; f <= grid.ncface(c); ++f)
+    if (grid.cell2cell(c, f) == j) slot = f;
+  return slot;
+}
+
 void check_active_cells(const std::string& file) {
   if (grid.ncells > 0) return;
   both("ERROR: Grid has no active cells");

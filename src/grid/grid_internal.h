@@ -17,4 +17,10 @@ std::vector<std::string> grid_summary_lines();
 // Stops when the reader left no active cell: nothing can be computed on such a grid.
 void check_active_cells(const std::string& file);
 
+// The last face slot of cell c whose neighbour is j (0 when none points back).
+int twin_slot(int c, int j);
+
+// Writes a mesh dump named flowdir + cardbase + suffix in one go; a failed write stops the run.
+void write_mesh_dump(const std::string& suffix, const std::string& text);
+
 }  // namespace tav
