@@ -78,15 +78,16 @@ int ovPropertyExists(hid_t group, std::string_view name, bool& exists) {
 }
 
 int ovGetPropertyCount(hid_t group, std::string_view name, int& count) {
+  int n = 0;
   H5Dset dset(H5Dopen2(group, cstr(name).c_str(), H5P_DEFAULT));
   if (!dset.ok()) return h5status(dset.get());
   H5Space space(H5Dget_space(dset));
   int rank = 0;
   std::vector<hsize_t> dims, maxdims;
   if (!space.ok() || H5Sis_simple(space) <= 0 || ovpGetSimpleDataspaceInfo(space, rank, dims, maxdims) < 0 ||
-      rank < 1)
+      rank < 1 || !ovpCount32(dims[0], n))
     return kOvBadDataspace;
-  count = static_cast<int>(dims[0]);
+  count = n;
   return 1;
 }
 
@@ -96,14 +97,16 @@ int ovGetStringPropertySize(hid_t group, std::string_view name, int& count, int&
   H5Type type(H5Dget_type(dset));
   if (!type.ok()) return h5status(type.get());
   if (H5Tget_class(type) != H5T_STRING) return kOvWrongClass;
-  size = static_cast<int>(H5Tget_size(type));
+  int stored_size = 0, n = 0;
+  if (!ovpCount32(H5Tget_size(type), stored_size)) return kOvBadDataspace;
+  size = stored_size;
   H5Space space(H5Dget_space(dset));
   int rank = 0;
   std::vector<hsize_t> dims, maxdims;
   if (!space.ok() || H5Sis_simple(space) <= 0 || ovpGetSimpleDataspaceInfo(space, rank, dims, maxdims) < 0 ||
-      rank != 1)
+      rank != 1 || !ovpCount32(dims[0], n))
     return kOvBadDataspace;
-  count = static_cast<int>(dims[0]);
+  count = n;
   return 1;
 }
 
