@@ -2,7 +2,9 @@
 
 namespace tav {
 
-void BOUND_DEFAULT() {}
+BC_RECORDS bnd;
+
+void BOUND_DEFAULT() { bnd = BC_RECORDS{}; }
 void BOUND_CARDS(const std::string& keyword, bool& found) { found = false; }
 void BOUND_INIT() {}
 void BOUND_SUMMARY() {}

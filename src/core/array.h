@@ -193,6 +193,12 @@ class FaceArray {
     ns_ = nslots > 0 ? nslots : 0;
     v_.assign(static_cast<size_t>(nc_) * static_cast<size_t>(ns_), T{});
   }
+  // Grows or shrinks the number of cells, keeping every entry of the cells that remain in
+  // place (the slot count is unchanged); new cells are value-initialised.
+  void resize_keep(int ncells) {
+    nc_ = ncells > 0 ? ncells : 0;
+    v_.resize(static_cast<size_t>(nc_) * static_cast<size_t>(ns_));
+  }
   void clear() {
     v_.clear();
     nc_ = ns_ = 0;

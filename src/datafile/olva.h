@@ -76,6 +76,17 @@ hid_t ovCreateFile(std::string_view name, bool overwrite, hid_t& file);
 hid_t ovCreateInMemoryFile(std::string_view name, hid_t& file);
 hid_t ovOpenFile(std::string_view name, bool read_only, hid_t& file);
 int ovCloseFile(hid_t file);
+// Closes a file when the reader that opened it leaves, also through a fatal stop; the strong
+// close degree closes the groups still open in it.
+struct OvFileCloser {
+  hid_t file = -1;
+  OvFileCloser() = default;
+  OvFileCloser(const OvFileCloser&) = delete;
+  OvFileCloser& operator=(const OvFileCloser&) = delete;
+  ~OvFileCloser() {
+    if (file >= 0) ovCloseFile(file);
+  }
+};
 int ovGetLibraryVersion(float& version);
 int ovGetFileVersion(hid_t file, float& version);
 

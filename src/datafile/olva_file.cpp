@@ -1,6 +1,7 @@
 // OLVA files and groups: library start-up, files marked by "File Type" = "Olva", open-object
 // bookkeeping, groups created along a path with their "Grouptype" kind, and the searches that
 // find groups of one kind below a start group.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -325,8 +326,16 @@ int ovpRecurseCountGroups(hid_t handle, GROUP_SEARCH& search) {
   } else if (type != H5I_GROUP) {
     return -1;
   }
+  H5O_info_t self;
+  herr_t r = H5Oget_info2(g, &self, H5O_INFO_BASIC);
+  if (r < 0) return r;
+  struct Descent {  // this group stays an ancestor while its members are searched
+    std::vector<std::pair<unsigned long, haddr_t>>& on_path;
+    ~Descent() { on_path.pop_back(); }
+  } descent{search.ancestors};
+  search.ancestors.emplace_back(self.fileno, self.addr);
   H5G_info_t info;
-  herr_t r = H5Gget_info(g, &info);
+  r = H5Gget_info(g, &info);
   if (r < 0) return r;
   for (hsize_t i = 0; i < info.nlinks; ++i) {
     H5O_info_t oinfo;
@@ -336,6 +345,9 @@ int ovpRecurseCountGroups(hid_t handle, GROUP_SEARCH& search) {
                               H5P_DEFAULT) < 0 || oinfo.type != H5O_TYPE_GROUP)
         continue;
     }
+    if (std::find(search.ancestors.begin(), search.ancestors.end(),
+                  std::make_pair(oinfo.fileno, oinfo.addr)) != search.ancestors.end())
+      continue;
     ssize_t len = H5Lget_name_by_idx(g, ".", H5_INDEX_NAME, H5_ITER_INC, i, nullptr, 0, H5P_DEFAULT);
     if (len < 0) {
       ovpErrorListAppend("Error in ovpRecurseCountGroups. The length of a group's name could not be found.");

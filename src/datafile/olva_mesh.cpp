@@ -191,8 +191,7 @@ int ovReadMeshNodeidsWidth(hid_t mesh, int& k) {
   if (r < 0) return r;
   std::vector<hsize_t> dims;
   if ((r = mesh_extent(elements, "Nodeids", 2, dims)) < 0) return r;
-  k = static_cast<int>(dims[1]);
-  return 1;
+  return ovpCount32(dims[1], k) ? 1 : kOvMeshDataset;
 }
 
 int ovReadMeshNodeids(hid_t mesh, int m, int k, int* nodeids) {

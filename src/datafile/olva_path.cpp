@@ -189,8 +189,7 @@ int path_dimension(hid_t group, const char* name, int rank, int axis, int& value
   std::vector<hsize_t> dims;
   int r = path_extent(group, name, rank, dims);
   if (r < 0) return r;
-  value = static_cast<int>(dims[axis]);
-  return 1;
+  return ovpCount32(dims[axis], value) ? 1 : kOvFailure;
 }
 }  // namespace
 

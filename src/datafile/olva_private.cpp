@@ -53,7 +53,15 @@ int write_numeric_attribute(hid_t handle, std::string_view name, int n, hid_t fi
   if (overwrite) {
     bool exists = false;
     ovpAttributeExists(handle, name, exists);
-    if (exists) attr.reset(H5Aopen(handle, cstr(name).c_str(), H5P_DEFAULT));
+    if (exists) {
+      attr.reset(H5Aopen(handle, cstr(name).c_str(), H5P_DEFAULT));
+      // HDF5 writes the whole stored attribute from the caller's values: another count would
+      // read past them.
+      if (attr.ok()) {
+        H5Space stored(H5Aget_space(attr));
+        if (H5Sget_simple_extent_npoints(stored) != static_cast<hssize_t>(n)) return kOvWrongCount;
+      }
+    }
   }
   if (!attr.ok()) attr.reset(H5Acreate2(handle, cstr(name).c_str(), filetype, space, H5P_DEFAULT, H5P_DEFAULT));
   if (!attr.ok()) return h5status(attr.get());

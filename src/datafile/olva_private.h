@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "datafile/olva.h"
@@ -103,6 +104,14 @@ class ErrorReportOff {
 // A negative HDF5 result (herr_t or hid_t) as a status.
 inline int h5status(std::int64_t r) { return r < 0 ? (r < INT32_MIN ? -1 : static_cast<int>(r)) : static_cast<int>(r > INT32_MAX ? INT32_MAX : r); }
 
+// A stored extent as a 32-bit count; false when it does not fit (a file may declare more values
+// than an int can count, and a wrapped count would be handed out negative).
+inline bool ovpCount32(hsize_t extent, int& count) {
+  if (extent > static_cast<hsize_t>(INT32_MAX)) return false;
+  count = static_cast<int>(extent);
+  return true;
+}
+
 // Opens name below loc with the report off; -1 when absent.
 hid_t ovpProbeDataset(hid_t loc, std::string_view name);
 bool ovpDatasetExists(hid_t loc, std::string_view name);
@@ -120,6 +129,9 @@ struct GROUP_SEARCH {
   int slot_length = 0;
   int filled = 0;
   std::vector<std::string>* paths = nullptr;
+  // The groups on the way down (file number, address): a link back to one of them is not
+  // followed, so that a cycle of links ends the descent.
+  std::vector<std::pair<unsigned long, haddr_t>> ancestors;
 };
 int ovpRecurseCountGroups(hid_t handle, GROUP_SEARCH& search);
 int ovpCountGroupsOfType(hid_t start, std::string_view kind, int& count, int& slot_length,

@@ -12,10 +12,9 @@ std::string cstr(std::string_view s) { return std::string(s); }
 
 // The storage rule of the numeric writers: below 50 values compression is dropped; otherwise
 // chunked exactly when c > 0, with a chunk of n/100 values kept within 10..1000 and n. A level of
-// 0 (compression switched off) is stored like no compression: deflate without chunks is refused
-// by HDF5, and the property would be lost.
+// 0 asks for deflate without chunks, which HDF5 refuses at creation.
 DSET_CREATE_PROPS property_record(int n, int compression) {
-  int c = ((compression > 0 && n < 50) || compression == 0) ? -1 : compression;
+  int c = (compression > 0 && n < 50) ? -1 : compression;
   DSET_CREATE_PROPS p;
   ovpInitDsetProps(p, 1, c > 0, c);
   hsize_t chunk = static_cast<hsize_t>(n / 100);
@@ -79,15 +78,16 @@ int ovPropertyExists(hid_t group, std::string_view name, bool& exists) {
 }
 
 int ovGetPropertyCount(hid_t group, std::string_view name, int& count) {
+  int n = 0;
   H5Dset dset(H5Dopen2(group, cstr(name).c_str(), H5P_DEFAULT));
   if (!dset.ok()) return h5status(dset.get());
   H5Space space(H5Dget_space(dset));
   int rank = 0;
   std::vector<hsize_t> dims, maxdims;
   if (!space.ok() || H5Sis_simple(space) <= 0 || ovpGetSimpleDataspaceInfo(space, rank, dims, maxdims) < 0 ||
-      rank < 1)
+      rank < 1 || !ovpCount32(dims[0], n))
     return kOvBadDataspace;
-  count = static_cast<int>(dims[0]);
+  count = n;
   return 1;
 }
 
@@ -97,14 +97,16 @@ int ovGetStringPropertySize(hid_t group, std::string_view name, int& count, int&
   H5Type type(H5Dget_type(dset));
   if (!type.ok()) return h5status(type.get());
   if (H5Tget_class(type) != H5T_STRING) return kOvWrongClass;
-  size = static_cast<int>(H5Tget_size(type));
+  int stored_size = 0, n = 0;
+  if (!ovpCount32(H5Tget_size(type), stored_size)) return kOvBadDataspace;
+  size = stored_size;
   H5Space space(H5Dget_space(dset));
   int rank = 0;
   std::vector<hsize_t> dims, maxdims;
   if (!space.ok() || H5Sis_simple(space) <= 0 || ovpGetSimpleDataspaceInfo(space, rank, dims, maxdims) < 0 ||
-      rank != 1)
+      rank != 1 || !ovpCount32(dims[0], n))
     return kOvBadDataspace;
-  count = static_cast<int>(dims[0]);
+  count = n;
   return 1;
 }
 

@@ -32,8 +32,10 @@ bool member_extent(hid_t g, const char* name, int rank, std::vector<hsize_t>& di
   H5Dset d(H5Dopen2(g, name, H5P_DEFAULT));
   if (!d.ok()) return false;
   H5Space s(H5Dget_space(d));
-  int have = 0;
-  return ovpSimpleExtent(s, have, dims) && have == rank;
+  int have = 0, n = 0;
+  if (!ovpSimpleExtent(s, have, dims) || have != rank) return false;
+  // Its sizes are handed out as 32-bit counts.
+  return std::all_of(dims.begin(), dims.end(), [&](hsize_t d) { return ovpCount32(d, n); });
 }
 
 hsize_t index_chunk(hsize_t width) {

@@ -112,7 +112,7 @@ struct GRID_DATA {
 
   // Mesh nodes.
   Array1<float> xnode, ynode, zbnode;
-  Array2<int> node2cell;  // nnodes x nmaxcellnode: cells around each node
+  Array2<int> node2cell;  // nnodes x nmaxcellnode: cells around each node, dummy cells included
   Array1<int> nncell;     // how many
 };
 
@@ -131,7 +131,53 @@ void READ_GRID_2DM();
 // Geometry of Cartesian and telescoping grids; of meshes.
 void GRID_GEOM_TEL();
 void GRID_GEOM_MESH();
+
+// Mesh connectivity, built by READ_GRID_2DM in this order from cell2node and ncface (elements,
+// then one dummy cell of ncface 1 per nodestring segment): MESH_NODESTRING_DUMMIES,
+// MESH_NODE2CELL, MESH_CELL2CELL, MESH_OPEN_FACE_DUMMIES, MESH_NODE2CELL again, MESH_LLEC2LLEC.
+// A dummy cell counts as a cell of two nodes in node2cell and in the neighbour search.
+// The nodestring segments' dummy cells: ncells+1 onward, nodes from the boundary module's list.
+void MESH_NODESTRING_DUMMIES();
+// node2cell and nncell (replacing earlier ones); stops above nmaxcellnode cells at a node.
+void MESH_NODE2CELL();
+// cell2cell by shared corner nodes; the highest-numbered match wins. Stops when a nodestring
+// segment is no element edge.
+void MESH_CELL2CELL();
+// One dummy cell behind every element face still without a neighbour, by element and face.
+void MESH_OPEN_FACE_DUMMIES();
+// llec2llec; stops when a neighbour has no face pointing back.
+void MESH_LLEC2LLEC();
+// The whole calling order above, from the nodestring dummies to llec2llec.
+void mesh_connectivity();
+
+// Area, centroid and per-edge measures of one polygon with corners (px, py)(1..n), in either
+// order; n <= nmax. Per edge k (corner k to k+1, n to 1): unit normal (fx, fy) pointing away
+// from the centroid, length len, (lx, ly) = len (fx, fy), (rxo, ryo) = midpoint - centroid,
+// (nxo, nyo) = |r| (fx, fy), (pxo, pyo) = r - (nxo, nyo). Single precision throughout, with the
+// corners shifted by their smallest x and y; a normal is flipped when r.n < 1e-7. Tests nothing.
+void POLYGON_MEASURES(int nmax, int n, const Array1<float>& px, const Array1<float>& py, float& area, float& xc,
+                      float& yc, Array1<float>& fx, Array1<float>& fy, Array1<float>& len, Array1<float>& lx,
+                      Array1<float>& ly, Array1<float>& rxo, Array1<float>& ryo, Array1<float>& nxo,
+                      Array1<float>& nyo, Array1<float>& pxo, Array1<float>& pyo);
 // Grid settings and counts to the console and the diagnostic log.
 void GRID_SUMMARY();
+// The grid's projection and its two description texts from the "Coordinates" group of the grid
+// file's grid group (the cell-types path without its last two components); a grid file without
+// one is local, in metres.
+void READ_GRID_PROJ();
+
+// Maps between full-grid fields (ncellsfull values in full-grid ID order) and active-cell fields
+// (entries 1..ncells), through indmap; cards and files name cells by full-grid ID.
+// Replaces the n full-grid IDs of `ids` by active cell numbers; stops on an inactive or unknown ID
+// (the IDs before it already replaced).
+void CHECK_CELL_ID(int n, Array1<int>& ids);
+// dst (resized to ncellsfull) gets -999 for inactive cells and, unless mode is 1, for dry cells
+// (flow.iwet not 1); the cell's value otherwise.
+void ACT2FULL_SCAL(const Array1<float>& src, Array1<float>& dst, int mode);
+// As ACT2FULL_SCAL, into dst(2, ncellsfull): the pair (u, v) of each cell.
+void ACT2FULL_VEC(const Array1<float>& u, const Array1<float>& v, Array2<float>& dst, int mode);
+// Copies the value of every active cell; every other entry of dst is left as it was.
+void FULL2ACT_SCAL(const Array1<float>& src, Array1<float>& dst);
+void FULL2ACT_VEC(const Array2<float>& src, Array1<float>& u, Array1<float>& v);
 
 }  // namespace tav

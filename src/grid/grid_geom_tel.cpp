@@ -68,9 +68,7 @@ void face_twins() {
       const int n = grid.cell2cell(k, f);
       int twin = 0;
       if (n <= grid.ncells) {
-        for (int g = 1; g <= grid.ncface(n); ++g) {
-          if (grid.cell2cell(n, g) == k) twin = g;
-        }
+        twin = twin_slot(n, k);
       } else {
         twin = opposite_dir(grid.idirface(k, f));
       }

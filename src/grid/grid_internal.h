@@ -14,7 +14,17 @@ std::string table_entry(const Array1<std::string>& table, int code);
 // The summary's lines, as GRID_SUMMARY writes them to each channel.
 std::vector<std::string> grid_summary_lines();
 
+// Sizes the per-cell arrays the Cartesian and telescoping readers fill (x, y, dx, dy, zb, ncface)
+// to ncellsD and the per-face ones (cell2cell, idirface, zbk) to ncellsD x nmaxfaces, all zero.
+void allocate_cell_arrays();
+
 // Stops when the reader left no active cell: nothing can be computed on such a grid.
 void check_active_cells(const std::string& file);
+
+// The last face slot of cell c whose neighbour is j (0 when none points back).
+int twin_slot(int c, int j);
+
+// Writes a mesh dump named flowdir + cardbase + suffix in one go; a failed write stops the run.
+void write_mesh_dump(const std::string& suffix, const std::string& text);
 
 }  // namespace tav

@@ -132,17 +132,8 @@ int mark_open_faces(TelRecords& t) {
 }
 
 void build_cells(const TelRecords& t) {
-  const int nd = grid.ncellsD;
-  grid.idmap.resize(nd);
-  grid.ncface.resize(nd);
-  grid.x.resize(nd);
-  grid.y.resize(nd);
-  grid.dx.resize(nd);
-  grid.dy.resize(nd);
-  grid.zb.resize(nd);
-  grid.cell2cell.resize(nd, grid.nmaxfaces);
-  grid.idirface.resize(nd, grid.nmaxfaces);
-  grid.zbk.resize(nd, grid.nmaxfaces);
+  allocate_cell_arrays();
+  grid.idmap.resize(grid.ncellsD);
 
   int d = grid.ncells;
   for (int i = 1; i <= grid.ncellsfull; ++i) {

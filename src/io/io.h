@@ -1,5 +1,6 @@
 // Datasets, output and hot start. For now: the settings that the flow set-up and the time loop
-// read, with their defaults; card handlers that take no card; empty set-up, output and summaries.
+// read, with their defaults; the output cards of the mesh dumps (the other handlers take no card);
+// empty set-up, output and summaries.
 #pragma once
 
 #include <string>
@@ -32,7 +33,9 @@ struct OUTPUT_SETTINGS {
   std::string globalfile;    // global solution file
   bool obscellson = false;
   bool savepointson = false;
+  // Mesh dumps: "_node2cell.txt", "_cell2node.txt", "_cell2cell.txt", "_geo.txt".
   bool nodetocellout = false, celltonodeout = false, celltocellout = false, geometryout = false;
+  bool cellfromcellout = false;  // taken from its card; no dump reads it
 };
 
 struct STAT_SETTINGS {

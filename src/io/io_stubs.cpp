@@ -19,7 +19,6 @@ void HOTSTART_REINIT() {}
 void WRITE_HOTSTART() {}
 
 void OUTPUT_DEFAULT() { output = OUTPUT_SETTINGS{}; }
-void OUTPUT_CARDS(const std::string& keyword, bool& found) { found = false; }
 void OUTPUT_INIT() {}
 void OUTPUT_SUMMARY() {}
 void OBSCELL_INIT() {}

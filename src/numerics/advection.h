@@ -73,8 +73,13 @@ struct AdvectionChoice {
   DefcorRoutine defcor = DefcorRoutine::kNone;
   NvWeightFn weight = nullptr;  // for the GAMMA-family corrections
 };
-// regular_grid: every active cell is regular (nregcells = ncells); skewcorr: the skewness switch.
+// regular_grid: every active cell is regular, as is_regular_grid() tells; skewcorr: the skewness
+// switch.
 AdvectionChoice select_advection(int code, EquationKind kind, bool regular_grid, bool skewcorr);
+// Every active cell is regular (nregcells = ncells) on a Cartesian or telescoping grid. A mesh
+// counts its rectangular elements into nregcells too, but its slots are not N, E, S, W, so it
+// is never regular here: the corrections that take the far-upwind cell by slot need that order.
+bool is_regular_grid();
 std::string defcor_name(DefcorRoutine r);
 std::string acoef_name(AcoefFn f);
 std::string nvweight_name(NvWeightFn w);

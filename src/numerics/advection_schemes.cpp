@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/text.h"
+#include "grid/grid.h"
 #include "numerics/advection.h"
 
 namespace tav {
@@ -86,6 +87,8 @@ float TVD_KOREN(float r) {
 }
 float TVD_VAN_ALBADA(float r) { return (r + r * r) / (r * r + 1.0f); }
 float TVD_SMART(float r) { return std::max(0.0f, std::min(2.0f * r, std::min(0.75f * r + 0.25f, 4.0f))); }
+
+bool is_regular_grid() { return grid.npolycells == 0 && grid.nregcells == grid.ncells; }
 
 AdvectionChoice select_advection(int code, EquationKind kind, bool regular_grid, bool skewcorr) {
   const bool mom = kind == EquationKind::kMomentum;

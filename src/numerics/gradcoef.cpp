@@ -278,15 +278,16 @@ void GRADCOEF_RECON() {
       const int kk = g.llec2llec(c, k);
       const float f = intp.fintp(c, k);
       const size_t s = static_cast<size_t>(k);
-      const float sx = g.dsx(c, k) / a, sy = g.dsy(c, k) / a;
-      w.cx[0] += sx * (1.0f - f) * g.rpx(c, k);
-      wp.cx[0] += sx * (1.0f - f) * g.rpy(c, k);
-      w.cy[0] += sy * (1.0f - f) * g.rpx(c, k);
-      wp.cy[0] += sy * (1.0f - f) * g.rpy(c, k);
-      w.cx[s] += sx * f * g.rpx(n, kk);
-      wp.cx[s] += sx * f * g.rpy(n, kk);
-      w.cy[s] += sy * f * g.rpx(n, kk);
-      wp.cy[s] += sy * f * g.rpy(n, kk);
+      // Each product divided by the area last: dsx (1 - f) rpx / A, dsx f rpx(n) / A, ...
+      const float sx = g.dsx(c, k), sy = g.dsy(c, k);
+      w.cx[0] += sx * (1.0f - f) * g.rpx(c, k) / a;
+      wp.cx[0] += sx * (1.0f - f) * g.rpy(c, k) / a;
+      w.cy[0] += sy * (1.0f - f) * g.rpx(c, k) / a;
+      wp.cy[0] += sy * (1.0f - f) * g.rpy(c, k) / a;
+      w.cx[s] += sx * f * g.rpx(n, kk) / a;
+      wp.cx[s] += sx * f * g.rpy(n, kk) / a;
+      w.cy[s] += sy * f * g.rpx(n, kk) / a;
+      wp.cy[s] += sy * f * g.rpy(n, kk) / a;
     }
     store_side(c, w.cx, &wp.cx, kDrop, gc.nreconx, gc.kreconx, gc.reconxx, &gc.reconxy);
     store_side(c, w.cy, &wp.cy, kDrop, gc.nrecony, gc.krecony, gc.reconyx, &gc.reconyy);

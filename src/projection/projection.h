@@ -3,6 +3,8 @@
 // tables that the grid module keeps (grid/grid.h); a record's fields hold the table positions.
 #pragma once
 
+#include <string>
+
 namespace tav {
 
 class TextUnit;
@@ -29,5 +31,9 @@ void PROJ_HORIZ_BLOCK(TextUnit& unit, PROJECTION_REC& proj);
 
 // Reads a vertical projection block likewise; an unknown datum or unit word stops the run.
 void PROJ_VERT_BLOCK(TextUnit& unit, PROJECTION_REC& proj);
+
+// The four-digit FIPS code of a State Plane zone named in words separated by blanks or
+// underscores, in any case (first 100 characters); `code` is left as it was when no zone matches.
+void SPZONE_LOOKUP(const std::string& name, std::string& code);
 
 }  // namespace tav

@@ -1,5 +1,6 @@
 // Every module's state back to its initial value, so that one process can run several cases.
 // A module that keeps state adds its records here.
+#include "boundary/boundary.h"
 #include "core/console.h"
 #include "core/text_input.h"
 #include "grid/grid.h"
@@ -28,6 +29,7 @@ void reset_modules() {
   wind = WIND_DATA{};
   grid = GRID_DATA{};
   hydro = HYDRO_PARAMS{};
+  bnd = BC_RECORDS{};
   flow = FLOW_STATE{};
   linsys = LINSYS_COEFS{};
   der = DER_SETTINGS{};

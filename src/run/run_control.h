@@ -113,4 +113,15 @@ void flow_setup_read_grid();
 void TIMESTEP_CONTROL();
 void UPDATE();
 
+// Routines that no driver calls yet.
+// Cell latitudes (grid.celllat, per active cell) from the float property "Lats" of the group that
+// CELL_LATITUDES names (its path up to the last "/") in the file it names (the model-parameter
+// file by default). An unreadable "Lats" gives zero latitudes, avglat 0 and a console line.
+void READ_CELL_LATITUDES();
+// Releases the flow state.
+void FLOW_FINISH();
+// With MAKE_FLOW_1D 1 on a Cartesian grid: every active cell of a column gets the column's mean
+// u, v and p, and the speed of the mean current. `value` is returned unchanged.
+void FLOW_MAKE_1D(float& value);
+
 }  // namespace tav

@@ -44,6 +44,18 @@ TEST(Array, FortranIndexingAndLayout) {
   EXPECT_EQ(z.ubound3(), 3);
 }
 
+TEST(Array, FaceArrayGrowsKeepingEveryCellInPlace) {
+  FaceArray<int> f(2, 3);
+  for (int c = 1; c <= 2; ++c)
+    for (int s = 1; s <= 3; ++s) f(c, s) = 10 * c + s;
+  f.resize_keep(4);
+  EXPECT_EQ(f.ncells(), 4);
+  EXPECT_EQ(f.nslots(), 3);
+  for (int c = 1; c <= 2; ++c)
+    for (int s = 1; s <= 3; ++s) EXPECT_EQ(f(c, s), 10 * c + s);
+  for (int s = 1; s <= 3; ++s) EXPECT_EQ(f(4, s), 0);
+}
+
 #ifdef TAV_CHECK_BOUNDS
 TEST(Array, OutOfBoundsStopsTheRun) {
   Array1<int> a(3);

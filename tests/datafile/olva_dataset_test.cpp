@@ -312,6 +312,33 @@ TEST_F(OlvaTest, ReadingStepsPointsAndSizes) {
   ovCloseFile(f);
 }
 
+// Sizes beyond 32 bits are refused rather than handed out as negative counts.
+TEST_F(OlvaTest, SizesBeyond32BitsAreRefused) {
+  hid_t f = new_file();
+  hid_t g = dataset_group(f, "Huge", false, false);
+  double t = 1.0;
+  DSET_CREATE_PROPS p;
+  ovpInitDsetProps(p, 1, true, -1);
+  ovpSetDsetPropsDim(p, 0, 1, H5S_UNLIMITED, 10);
+  ASSERT_GE(ovpWriteNewDsetDouble(g, "Times", p, &t), 0);
+  olva_test::declare_dataset(g, "Values", H5T_NATIVE_FLOAT, {1, 3000000000ull});
+  olva_test::declare_dataset(g, "Active", H5T_NATIVE_UCHAR, {1, 3000000000ull});
+  int n = 42;
+  EXPECT_EQ(ovGetNumValues(g, n), kOvDatasetFailure);
+  EXPECT_EQ(ovGetNumActive(g, n), kOvDatasetFailure);
+  EXPECT_EQ(n, 42);
+  int point = 1;
+  float value = 2.5f;
+  EXPECT_EQ(ovWriteScalarValuesAtIndices(g, 1, 1, &point, &value), kOvDatasetFailure);
+  hid_t h = dataset_group(f, "LongTimes", false, false);
+  olva_test::declare_dataset(h, "Times", H5T_NATIVE_DOUBLE, {3000000000ull});
+  EXPECT_EQ(ovCountTimeSteps(h, n), kOvDatasetFailure);
+  EXPECT_EQ(n, 42);
+  ovCloseGroup(h);
+  ovCloseGroup(g);
+  ovCloseFile(f);
+}
+
 TEST_F(OlvaTest, IndexedGroupsFillOnlyTheNamedPoints) {
   hid_t f = new_file();
   hid_t g = dataset_group(f, "Sparse", false, false);

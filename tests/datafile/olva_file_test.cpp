@@ -247,6 +247,26 @@ TEST_F(OlvaTest, GroupSearchEntersOnlyGenericAndKindlessGroups) {
   ovCloseFile(f);
 }
 
+// A file may link a group inside itself; the search must still end, visiting each group on the
+// way down once and finding what lies below.
+TEST_F(OlvaTest, GroupSearchEndsOnLinkCycles) {
+  hid_t f = new_file();
+  hid_t g;
+  hid_t plain = H5Gcreate2(f, "N", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);  // no kind
+  H5Gclose(plain);
+  ovCreateMeshGroup(f, "N/M", g), ovCloseGroup(g);
+  ovCreateGenericGroup(f, "A", g), ovCloseGroup(g);
+  ASSERT_GE(H5Lcreate_hard(f, "N", f, "N/again", H5P_DEFAULT, H5P_DEFAULT), 0);
+  ASSERT_GE(H5Lcreate_soft("/A", f, "A/up", H5P_DEFAULT, H5P_DEFAULT), 0);
+  int count = 0, slot = 0;
+  EXPECT_EQ(ovCountMeshGroups(f, count, slot), 1);
+  EXPECT_EQ(count, 1);
+  std::vector<std::string> paths;
+  EXPECT_EQ(ovGetMeshGroupPaths(f, count, slot, paths), 1);
+  EXPECT_EQ(paths, std::vector<std::string>{"N/M"});
+  ovCloseFile(f);
+}
+
 TEST_F(OlvaTest, GroupPathLengthAndRoot) {
   hid_t f = new_file();
   hid_t g;

@@ -22,8 +22,8 @@ TEST_F(OlvaTest, PropertyStorageFollowsTheChunkRule) {
       {250000, 1, true, H5D_CHUNKED, 1000, 1},
       {80, -1, true, H5D_CONTIGUOUS, 0, -1},
       {1, -1, true, H5D_CONTIGUOUS, 0, -1},
-      {80, 0, true, H5D_CONTIGUOUS, 0, -1},  // compression off: stored plain, not refused
-      {10, 0, true, H5D_CONTIGUOUS, 0, -1},
+      {80, 0, false, H5D_CONTIGUOUS, 0, -1},  // deflate without chunks: refused
+      {10, 0, false, H5D_CONTIGUOUS, 0, -1},
       {80, -7, true, H5D_CONTIGUOUS, 0, -1},  // a level HDF5 refuses adds nothing
   };
   int k = 0;
@@ -191,6 +191,14 @@ TEST_F(OlvaTest, AttributesByTypeAndShape) {
   ovpReadIntAttribute(g, "n", 1, &iv);
   EXPECT_EQ(iv, 9);
   EXPECT_EQ(ovpReadIntAttribute(g, "n", 2, &iv), kOvWrongCount);
+  // An existing attribute keeps its stored shape: a rewrite with another count is refused
+  // instead of reading past the caller's values, and the stored values stay.
+  const int three[3] = {4, 5, 6};
+  ASSERT_GE(ovpWriteIntAttribute(g, "trio", 3, three), 0);
+  EXPECT_EQ(ovpWriteIntAttribute(g, "trio", 1, &one), kOvWrongCount);
+  int trio[3] = {};
+  EXPECT_GE(ovpReadIntAttribute(g, "trio", 3, trio), 0);
+  EXPECT_EQ(std::vector<int>(trio, trio + 3), std::vector<int>(three, three + 3));
   float fv = 1.5f;
   EXPECT_GE(ovpWriteFloatAttribute(g, "x", 1, &fv), 0);
   EXPECT_LT(ovpWriteFloatAttribute(g, "x", 1, &fv), 0);

@@ -88,6 +88,20 @@ inline std::vector<hsize_t> dims_of(hid_t loc, const char* name) {
   return dims;
 }
 
+// A chunked dataset whose extent is dims (maximum the same) with nothing written: a file can
+// declare far more values than it stores.
+inline void declare_dataset(hid_t loc, const char* name, hid_t type, std::vector<hsize_t> dims) {
+  hid_t space = H5Screate_simple(static_cast<int>(dims.size()), dims.data(), nullptr);
+  std::vector<hsize_t> chunk(dims.size(), 1);
+  hid_t plist = H5Pcreate(H5P_DATASET_CREATE);
+  H5Pset_chunk(plist, static_cast<int>(chunk.size()), chunk.data());
+  hid_t d = H5Dcreate2(loc, name, type, space, H5P_DEFAULT, plist, H5P_DEFAULT);
+  EXPECT_GE(d, 0);
+  H5Dclose(d);
+  H5Pclose(plist);
+  H5Sclose(space);
+}
+
 inline int error_count() {
   int n = 0;
   return ovGetNumErrorMessages(n);

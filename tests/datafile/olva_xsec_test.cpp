@@ -210,6 +210,32 @@ TEST_F(XsecTest, AbsentDatasetsLeaveTheOutputsAlone) {
   EXPECT_EQ(n, 11);
 }
 
+// A count beyond 32 bits cannot be handed out: the count query refuses it, and the readers
+// treat it like any unreadable count, leaving their outputs alone.
+TEST_F(XsecTest, CountsBeyond32BitsAreRefused) {
+  hid_t family = H5Gopen2(x_, "XSECS", H5P_DEFAULT);
+  olva_test::declare_dataset(family, "CS ID", H5T_NATIVE_INT, {3000000000ull});
+  hid_t text = H5Tcopy(H5T_C_S1);
+  H5Tset_size(text, 9);
+  olva_test::declare_dataset(family, "CS Name", text, {3000000000ull});
+  H5Tclose(text);
+  int count = 42, size = 7;
+  EXPECT_EQ(ovGetPropertyCount(family, "CS ID", count), kOvBadDataspace);
+  EXPECT_EQ(ovGetStringPropertySize(family, "CS Name", count, size), kOvBadDataspace);
+  H5Gclose(family);
+  EXPECT_EQ(count, 42);
+  std::vector<int> ids = {5};
+  EXPECT_GT(ovReadXsecIds(x_, count, ids), 0);
+  EXPECT_EQ(count, 42);
+  EXPECT_EQ(ids, std::vector<int>{5});
+  std::vector<std::string> names = {"keep"};
+  size = 7;
+  EXPECT_GT(ovReadXsecNames(x_, count, names, size), 0);
+  EXPECT_EQ(count, 42);
+  EXPECT_EQ(size, 7);
+  EXPECT_EQ(names, std::vector<std::string>{"keep"});
+}
+
 TEST_F(XsecTest, PointPropExclusiveIsReadLikeTheLineOne) {
   int flags[2] = {1, 0};
   ASSERT_GE(ovWritePointPropExclusive(x_, 2, flags, -1), 0);

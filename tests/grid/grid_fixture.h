@@ -66,8 +66,8 @@ class GridTest : public ::testing::Test {
     for (std::string l; std::getline(s, l);) lines.push_back(l);
     return lines;
   }
-  // Offers every card of `text` to the grid's handler, as the card loop does.
-  void read_cards(const std::string& text) {
+  // Offers every card of `text` to a handler (the grid's unless named), as the card loop does.
+  void read_cards(const std::string& text, void (*handler)(const std::string&, bool&) = GRID_CARDS) {
     TextUnit& unit = fortran_unit(77);
     unit.open_text(text, dir_ + "/run.tavcards");
     for (;;) {
@@ -76,7 +76,7 @@ class GridTest : public ::testing::Test {
       r.read(keyword, 37);
       if (!r.ok()) break;
       bool found = false;
-      GRID_CARDS(keyword, found);
+      handler(keyword, found);
       EXPECT_TRUE(found) << keyword;
     }
   }

@@ -26,8 +26,10 @@ TEST_F(GridSetup, MissingGridFilesStopNamingThem) {
     std::string message;
   };
   const Case cases[] = {
-      {"GRID_FILE missing_grid.h5", "ERROR: Grid file not found: " + dir() + "missing_grid.h5"},
+      {"GRID_FILE missing_grid.h5", "ERROR: Could not open grid file: " + dir() + "missing_grid.h5"},
       {"TELESCOPING missing.tel", "ERROR: Telescoping grid file not found: " + dir() + "missing.tel"},
+      // No grid card and no grid: the Cartesian grid file named after the control file.
+      {"! no grid card", "ERROR: Could not open grid file: " + dir() + "bay_grid.h5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.card);

@@ -140,6 +140,20 @@ TEST(SchemeChoice, TableOfRoutines) {
   EXPECT_EQ(advection_scheme_code("hoab"), -1);
 }
 
+TEST(SchemeChoice, RegularGridsAreCartesianAndUnrefinedTelescopingOnly) {
+  make_uniform_cart(4, 3, 10.0f);
+  EXPECT_TRUE(is_regular_grid());
+  make_tel(refined_tel_text(4, 10.0f, 2, 3));
+  EXPECT_FALSE(is_regular_grid());
+  // A mesh of quadrilaterals all counted as rectangular elements: nregcells = ncells, but its
+  // slots run around each element, so the far-upwind cell of the regular-grid corrections would
+  // be taken from the wrong face.
+  make_quad_mesh(4, 10.0f, 0.0f);
+  grid.nregcells = grid.ncells;
+  EXPECT_FALSE(is_regular_grid());
+  EXPECT_EQ(defcor_name(select_advection(4, EquationKind::kScalar, is_regular_grid(), true).defcor), "DEFCORHLPAGRAD");
+}
+
 // ---- Deferred corrections ----
 
 // Random face fluxes (opposite in the twin slots) and coefficients on the grid in place.

@@ -271,6 +271,63 @@ TEST_F(GradOptions, VectorWithZeroSecondComponentMatchesScalar) {
   }
 }
 
+TEST(GradCoef, PolygonReconstructionWeightsFollowTheStatedArithmetic) {
+  // Each term is dsx (1 - f) rpx / A (own slot) or dsx f rpx(n) / A (neighbour slot), and the
+  // same with rpy and with dsy, summed over the faces in order: the division comes last. The
+  // stored weights must be these single-precision values bit for bit.
+  for (int kind : {0, 1}) {
+    if (kind == 0) {
+      make_tri_mesh(6, 7.3f, 0.23f);
+    } else {
+      make_quad_mesh(6, 13.1f, 0.21f);
+    }
+    init_numerics(2, 0);
+    const GRID_DATA& g = grid;
+    const GRADCOEF& gc = gradcoef;
+    int compared = 0;
+    for (int c = 1; c <= g.npolycells; ++c) {
+      const int nf = g.ncface(c);
+      const float a = g.areap(c);
+      // [list x/y][rpx/rpy][slot]
+      std::vector<float> w[2][2];
+      for (auto& side : w)
+        for (auto& part : side) part.assign(static_cast<size_t>(nf) + 1, 0.0f);
+      for (int k = 1; k <= nf; ++k) {
+        const int n = g.cell2cell(c, k);
+        if (n <= 0 || n > g.ncells) continue;
+        const int kk = g.llec2llec(c, k);
+        const float f = intp.fintp(c, k);
+        const float ds[2] = {g.dsx(c, k), g.dsy(c, k)};
+        const float own[2] = {g.rpx(c, k), g.rpy(c, k)}, nbr[2] = {g.rpx(n, kk), g.rpy(n, kk)};
+        for (int s = 0; s < 2; ++s) {
+          for (int p = 0; p < 2; ++p) {
+            w[s][p][0] += ds[s] * (1.0f - f) * own[p] / a;
+            w[s][p][static_cast<size_t>(k)] += ds[s] * f * nbr[p] / a;
+          }
+        }
+      }
+      // The list keeps a term when either of its two weights exceeds 5e-5: own slot first.
+      for (int s = 0; s < 2; ++s) {
+        const int cnt = s == 0 ? gc.nreconx(c) : gc.nrecony(c);
+        int t = 0;
+        for (int k = 0; k <= nf; ++k) {
+          const size_t q = static_cast<size_t>(k);
+          if (!(std::fabs(w[s][0][q]) > 5e-5f || std::fabs(w[s][1][q]) > 5e-5f)) continue;
+          ++t;
+          ASSERT_LE(t, cnt) << c;
+          const float wx = s == 0 ? gc.reconxx(c, t) : gc.reconyx(c, t);
+          const float wy = s == 0 ? gc.reconxy(c, t) : gc.reconyy(c, t);
+          EXPECT_EQ(wx, w[s][0][q]) << "cell " << c << " list " << s << " slot " << k;
+          EXPECT_EQ(wy, w[s][1][q]) << "cell " << c << " list " << s << " slot " << k;
+          ++compared;
+        }
+        EXPECT_EQ(t, cnt) << c;
+      }
+    }
+    EXPECT_GT(compared, 50);
+  }
+}
+
 TEST(Gradients, MethodOneLeavesJointAndPolygonCellsUncorrected) {
   // A failed step is recomputed with method 1 whatever the setting: the gradients then equal
   // the plain Green-Gauss sums, whatever the result arrays held.

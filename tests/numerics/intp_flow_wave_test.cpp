@@ -245,9 +245,15 @@ TEST(FlowToWaveMesh, ProgressTablePoly2cartAndReproduction) {
       ASSERT_TRUE(code >= 1 && code <= 4);
       ++count[code];
       const int n = r.cell(i, j, 0);
-      if (code == 2) EXPECT_EQ(n, 3);
-      if (code == 1 || code == 4) EXPECT_EQ(n, 1);
-      if (code == 1) EXPECT_EQ(r.wgt(i, j, 1), 1.0f);
+      if (code == 2) {
+        EXPECT_EQ(n, 3);
+      }
+      if (code == 1 || code == 4) {
+        EXPECT_EQ(n, 1);
+      }
+      if (code == 1) {
+        EXPECT_EQ(r.wgt(i, j, 1), 1.0f);
+      }
       for (int k = 1; k <= n; ++k) EXPECT_TRUE(r.cell(i, j, k) >= 1 && r.cell(i, j, k) <= grid.ncells);
     }
   }
@@ -266,7 +272,9 @@ TEST(FlowToWaveMesh, ProgressTablePoly2cartAndReproduction) {
     for (int j = 1; j <= w.nj; ++j) {
       float s = 0.0f;
       for (int k = 1; k <= r.cell(i, j, 0); ++k) s += r.wgt(i, j, k);
-      if (r.cell(i, j, 0) > 1) EXPECT_NEAR(s, 1.0f, 1e-5f);
+      if (r.cell(i, j, 0) > 1) {
+        EXPECT_NEAR(s, 1.0f, 1e-5f);
+      }
     }
   }
   std::remove("Poly2cart.xyz");

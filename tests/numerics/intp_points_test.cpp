@@ -159,8 +159,12 @@ void expect_reproduces(int npts, const Array1<float>& xl, const Array1<float>& y
       EXPECT_NEAR(fb, bil(xl(k), yl(k)), 1e-5 * 200.0) << k;
     }
   }
-  if (expect_triangles) EXPECT_GT(n3, 0);
-  if (expect_bilinear) EXPECT_GT(n4, 0);
+  if (expect_triangles) {
+    EXPECT_GT(n3, 0);
+  }
+  if (expect_bilinear) {
+    EXPECT_GT(n4, 0);
+  }
 }
 
 TEST(CellToPoints, StencilsReproduceLinearAndBilinearFields) {

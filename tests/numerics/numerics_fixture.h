@@ -1,7 +1,6 @@
 // Small grids for the numerics tests: Cartesian grids with given column widths and row heights,
 // telescoping grids (through the telescoping reader, with a generator for a refined block), and
-// triangle/quadrilateral meshes with their geometry built the way the mesh geometry defines it
-// (centroids, midpoint reconstruction vectors, normal distances summed across each face).
+// triangle/quadrilateral meshes through the mesh connectivity and geometry.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,13 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "../bench/bench_grids.h"
+#include "boundary/boundary.h"
 #include "core/console.h"
 #include "core/stop.h"
 #include "core/text_input.h"
@@ -116,159 +115,38 @@ inline std::string refined_tel_text(int n, float h, int r0, int r1) {
   return os.str();
 }
 
-// Mesh from nodes and elements (corner node lists, 1-based). Every edge without a second element
-// gets a dummy cell (open) or a 0 slot (closed).
-inline void make_mesh(const std::vector<std::pair<float, float>>& nodes, const std::vector<std::vector<int>>& elems,
-                      bool open_edges = true) {
+// Mesh from nodes and elements (corner node lists, 1-based), through the mesh connectivity and
+// geometry that a 2dm mesh gets: every edge without a second element gets a dummy cell.
+inline void make_mesh(const std::vector<std::pair<float, float>>& nodes, const std::vector<std::vector<int>>& elems) {
   grid = GRID_DATA{};
   GRID_DEFAULT();
+  bnd = BC_RECORDS{};
   GRID_DATA& g = grid;
   g.igridtype = 2;
-  const int ne = static_cast<int>(elems.size());
-  int nmf = 3;
-  for (const auto& e : elems) nmf = std::max(nmf, static_cast<int>(e.size()));
-  g.nmaxfaces = nmf;
-  g.ncells = ne;
+  g.nmaxcellnode = 8;
+  g.nmaxfaces = 3;
+  for (const auto& e : elems) g.nmaxfaces = std::max(g.nmaxfaces, static_cast<int>(e.size()));
+  g.ncells = static_cast<int>(elems.size());
+  g.npolycells = g.ncells;
+  g.ncellsD = g.ncells;
   g.nnodes = static_cast<int>(nodes.size());
   g.xnode.resize(g.nnodes);
   g.ynode.resize(g.nnodes);
+  g.zbnode.resize(g.nnodes);
   for (int i = 1; i <= g.nnodes; ++i) {
     g.xnode(i) = nodes[static_cast<size_t>(i - 1)].first;
     g.ynode(i) = nodes[static_cast<size_t>(i - 1)].second;
   }
-  // Edges: (min node, max node) -> (element, face).
-  std::map<std::pair<int, int>, std::vector<std::pair<int, int>>> edges;
-  int nopen = 0;
-  for (int c = 1; c <= ne; ++c) {
-    const auto& e = elems[static_cast<size_t>(c - 1)];
-    const int nf = static_cast<int>(e.size());
-    for (int j = 1; j <= nf; ++j) {
-      const int a = e[static_cast<size_t>(j - 1)], b = e[static_cast<size_t>(j % nf)];
-      edges[{std::min(a, b), std::max(a, b)}].push_back({c, j});
-    }
-  }
-  for (const auto& [key, list] : edges)
-    if (list.size() == 1 && open_edges) ++nopen;
-  g.ncellsD = ne + nopen;
-  const int nd = g.ncellsD;
-  g.ncface.resize(nd);
-  g.cell2cell.resize(nd, nmf);
-  g.llec2llec.resize(nd, nmf);
-  g.cell2node.resize(nd, nmf);
-  for (int c = 1; c <= ne; ++c) {
+  g.ncface.resize(g.ncells);
+  g.cell2node.resize(g.ncells, g.nmaxfaces);
+  for (int c = 1; c <= g.ncells; ++c) {
     const auto& e = elems[static_cast<size_t>(c - 1)];
     g.ncface(c) = static_cast<int>(e.size());
     for (int j = 1; j <= g.ncface(c); ++j) g.cell2node(c, j) = e[static_cast<size_t>(j - 1)];
   }
-  int d = ne;
-  for (const auto& [key, list] : edges) {
-    if (list.size() == 2) {
-      g.cell2cell(list[0].first, list[0].second) = list[1].first;
-      g.llec2llec(list[0].first, list[0].second) = list[1].second;
-      g.cell2cell(list[1].first, list[1].second) = list[0].first;
-      g.llec2llec(list[1].first, list[1].second) = list[0].second;
-    } else if (open_edges) {
-      ++d;
-      g.cell2cell(list[0].first, list[0].second) = d;
-      g.llec2llec(list[0].first, list[0].second) = 1;
-      g.ncface(d) = 1;
-      g.cell2cell(d, 1) = list[0].first;
-      g.llec2llec(d, 1) = list[0].second;
-    }
-  }
-  for (auto* a : {&g.x, &g.y, &g.areap, &g.zb, &g.dzbx, &g.dzby}) a->resize(nd);
-  for (auto* a : {&g.fnx, &g.fny, &g.ds, &g.dsx, &g.dsy, &g.rx, &g.ry, &g.rnx, &g.rny, &g.rpx, &g.rpy, &g.dn,
-                  &g.dnx, &g.dny, &g.dpn, &g.dsxy, &g.zbk})
-    a->resize(nd, nmf);
-  for (int c = 1; c <= ne; ++c) {
-    const int nf = g.ncface(c);
-    // Centroid and area from coordinates shifted by the first corner.
-    const float x0 = g.xnode(g.cell2node(c, 1)), y0 = g.ynode(g.cell2node(c, 1));
-    float a2 = 0.0f, cx = 0.0f, cy = 0.0f;
-    for (int j = 1; j <= nf; ++j) {
-      const int p = g.cell2node(c, j), q = g.cell2node(c, j % nf + 1);
-      const float xp = g.xnode(p) - x0, yp = g.ynode(p) - y0, xq = g.xnode(q) - x0, yq = g.ynode(q) - y0;
-      const float cr = xp * yq - xq * yp;
-      a2 += cr;
-      cx += (xp + xq) * cr;
-      cy += (yp + yq) * cr;
-    }
-    g.areap(c) = std::fabs(0.5f * a2);
-    g.x(c) = x0 + cx / (3.0f * a2);
-    g.y(c) = y0 + cy / (3.0f * a2);
-    for (int j = 1; j <= nf; ++j) {
-      const int p = g.cell2node(c, j), q = g.cell2node(c, j % nf + 1);
-      const float ex = g.xnode(q) - g.xnode(p), ey = g.ynode(q) - g.ynode(p);
-      const float len = std::sqrt(ex * ex + ey * ey);
-      float nx = ey / len, ny = -ex / len;
-      const float mx = 0.5f * (g.xnode(p) + g.xnode(q)), my = 0.5f * (g.ynode(p) + g.ynode(q));
-      if (nx * (mx - g.x(c)) + ny * (my - g.y(c)) < 0.0f) {
-        nx = -nx;
-        ny = -ny;
-      }
-      g.ds(c, j) = len;
-      g.fnx(c, j) = nx;
-      g.fny(c, j) = ny;
-      g.dsx(c, j) = len * nx;
-      g.dsy(c, j) = len * ny;
-      g.rx(c, j) = mx - g.x(c);
-      g.ry(c, j) = my - g.y(c);
-      const float r = std::sqrt(g.rx(c, j) * g.rx(c, j) + g.ry(c, j) * g.ry(c, j));
-      g.rnx(c, j) = r * nx;
-      g.rny(c, j) = r * ny;
-      g.rpx(c, j) = g.rx(c, j) - g.rnx(c, j);
-      g.rpy(c, j) = g.ry(c, j) - g.rny(c, j);
-    }
-  }
-  for (int dd = ne + 1; dd <= nd; ++dd) {
-    const int p = g.cell2cell(dd, 1), k = g.llec2llec(dd, 1);
-    g.areap(dd) = g.areap(p);
-    g.ds(dd, 1) = g.ds(p, k);
-    g.fnx(dd, 1) = -g.fnx(p, k);
-    g.fny(dd, 1) = -g.fny(p, k);
-    g.dsx(dd, 1) = -g.dsx(p, k);
-    g.dsy(dd, 1) = -g.dsy(p, k);
-    g.rnx(dd, 1) = -g.rnx(p, k);
-    g.rny(dd, 1) = -g.rny(p, k);
-    g.rx(dd, 1) = g.rnx(dd, 1);
-    g.ry(dd, 1) = g.rny(dd, 1);
-    g.x(dd) = g.x(p) + g.rx(p, k) + g.rnx(p, k);
-    g.y(dd) = g.y(p) + g.ry(p, k) + g.rny(p, k);
-  }
-  for (int i = 1; i <= nd; ++i) {
-    for (int j = 1; j <= g.ncface(i); ++j) {
-      const int c = g.cell2cell(i, j), f = g.llec2llec(i, j);
-      const float ri = std::sqrt(g.rnx(i, j) * g.rnx(i, j) + g.rny(i, j) * g.rny(i, j));
-      const float rc = c > 0 ? std::sqrt(g.rnx(c, f) * g.rnx(c, f) + g.rny(c, f) * g.rny(c, f)) : ri;
-      g.dn(i, j) = ri + rc;
-      g.dnx(i, j) = g.fnx(i, j) * g.dn(i, j);
-      g.dny(i, j) = g.fny(i, j) * g.dn(i, j);
-      g.dsxy(i, j) = g.ds(i, j) / g.dn(i, j);
-    }
-  }
-  g.npolycells = ne;
-  g.nfaceown.resize(nd);
-  g.kfaceown.resize(nd, nmf);
-  FaceArray<int> free(nd, nmf);
-  free.fill(1);
-  for (int i = 1; i <= ne; ++i) {
-    for (int j = 1; j <= g.ncface(i); ++j) {
-      if (free(i, j) != 1) continue;
-      free(i, j) = 0;
-      if (g.cell2cell(i, j) > 0) free(g.cell2cell(i, j), g.llec2llec(i, j)) = 0;
-      g.kfaceown(i, ++g.nfaceown(i)) = j;
-    }
-  }
-  // Cells around each node.
-  g.nmaxcellnode = 8;
-  g.nncell.resize(g.nnodes);
-  g.node2cell.resize(g.nnodes, g.nmaxcellnode);
-  for (int c = 1; c <= ne; ++c) {
-    for (int j = 1; j <= g.ncface(c); ++j) {
-      const int p = g.cell2node(c, j);
-      g.node2cell(p, ++g.nncell(p)) = c;
-    }
-  }
+  mesh_connectivity();
+  g.ncellsfull = g.nnodes;
+  GRID_GEOM_MESH();
 }
 
 // A structured triangle mesh of n x n squares of size h, each cut along a diagonal whose

@@ -19,7 +19,7 @@ int count_lines(const std::vector<std::string>& lines, const std::string& line) 
 }  // namespace
 
 TEST_F(CardLoop, EndParametersFirstConfiguresNothing) {
-  const std::string cards = write("a.tavcards", "END_PARAMETERS\nHYDRO_TIMESTEP 60\nNO_SUCH_CARD\n");
+  const std::string cards = write_cards("a.tavcards", "END_PARAMETERS\nHYDRO_TIMESTEP 60\nNO_SUCH_CARD\n");
   EXPECT_EQ(run({cards}), 0) << out();
   EXPECT_EQ(flow_time.dtbase, 0.0f);
   EXPECT_EQ(out().find("not found"), std::string::npos);
@@ -28,7 +28,7 @@ TEST_F(CardLoop, EndParametersFirstConfiguresNothing) {
 }
 
 TEST_F(CardLoop, CommentsUnknownAndLowerCaseCards) {
-  const std::string cards = write("a.tavcards",
+  const std::string cards = write_cards("a.tavcards",
                                   "!x\n! x\n#x\n# x\n"
                                   "HYDRO_TIMESTEP 30 ! a note after the value\n"
                                   "hydro_timestep 60\n"
@@ -49,7 +49,7 @@ TEST_F(CardLoop, CommentsUnknownAndLowerCaseCards) {
 }
 
 TEST_F(CardLoop, VersionPrescanMatchesElevenCharacters) {
-  const std::string cards = write("a.tavcards", "TAV_VERSION_2  5.5\nEND_PARAMETERS\n");
+  const std::string cards = write_cards("a.tavcards", "TAV_VERSION_2  5.5\nEND_PARAMETERS\n");
   EXPECT_EQ(run({cards}), 0) << out();
   EXPECT_FLOAT_EQ(run_control.inputversion, 5.5f);
   EXPECT_TRUE(has_line(" TAV_VERSION_2 not found"));
@@ -57,7 +57,7 @@ TEST_F(CardLoop, VersionPrescanMatchesElevenCharacters) {
 }
 
 TEST_F(CardLoop, LinesBeginningWithCommaOrSlashAreSkipped) {
-  const std::string cards = write("a.tavcards", "NO_SUCH_CARD 1\n, 2\n/ 3\n  ,\nEND_PARAMETERS\n");
+  const std::string cards = write_cards("a.tavcards", "NO_SUCH_CARD 1\n, 2\n/ 3\n  ,\nEND_PARAMETERS\n");
   EXPECT_EQ(run({cards}), 0) << out();
   EXPECT_EQ(count_lines(out_lines(), " NO_SUCH_CARD not found"), 1);
 }
@@ -68,7 +68,7 @@ TEST_F(CardLoop, AtMostOneThousandReadsBlankLinesNotCounted) {
   text += "\n   \n\n";
   text += "SPIN_UP_ITERATIONS 3\n";  // read 1000
   text += "NO_SUCH_CARD\n";          // read 1001: never made
-  const std::string cards = write("a.tavcards", text);
+  const std::string cards = write_cards("a.tavcards", text);
   EXPECT_EQ(run({cards}), 0) << out();
   EXPECT_EQ(flow_time.nspinup, 3);
   EXPECT_EQ(out().find("not found"), std::string::npos);
@@ -76,13 +76,13 @@ TEST_F(CardLoop, AtMostOneThousandReadsBlankLinesNotCounted) {
 
 TEST_F(CardLoop, LongKeywordsAreCutToTheirField) {
   const std::string cards =
-      write("a.tavcards", "SPIN_UP_ITERATIONS_WITH_A_VERY_LONG_TAIL_BEYOND 3\nEND_PARAMETERS\n");
+      write_cards("a.tavcards", "SPIN_UP_ITERATIONS_WITH_A_VERY_LONG_TAIL_BEYOND 3\nEND_PARAMETERS\n");
   EXPECT_EQ(run({cards}), 0) << out();
   EXPECT_TRUE(has_line(" SPIN_UP_ITERATIONS_WITH_A_VERY_LONG_T not found"));
 }
 
 TEST_F(CardLoop, FlowTimeCards) {
-  const std::string quick = write("b.tavcards",
+  const std::string quick = write_cards("b.tavcards",
                                   "HYDRO_TIMESTEP 0.5\n"
                                   "DURATION_RAMP 1\n"
                                   "IMPLICIT_WEIGHTING_FACTOR 2\n"
@@ -98,7 +98,7 @@ TEST_F(CardLoop, FlowTimeCards) {
   EXPECT_TRUE(run_control.debugmode);
   EXPECT_TRUE(has_line("Debug Mode:                     ON"));
 
-  const std::string dur = write("c.tavcards", "HYDRO_TIMESTEP 900\nSIMULATION_DURATION 1\nEND_PARAMETERS\n");
+  const std::string dur = write_cards("c.tavcards", "HYDRO_TIMESTEP 900\nSIMULATION_DURATION 1\nEND_PARAMETERS\n");
   EXPECT_EQ(run({dur}), 0) << out();
   EXPECT_EQ(flow_time.tend, 3600.0f);
   EXPECT_EQ(flow_time.timesec, 3600.0f);

@@ -14,6 +14,13 @@
 
 namespace tav::testing {
 
+// Two active 10 m cells side by side, 1 m deep: a telescoping grid file.
+inline const char* kTinyGrid =
+    "two-cell telescoping grid\n"
+    "0.0 0.0 0.0 2\n"
+    "1  5.0 5.0 10.0 10.0  0 0 2 0 0 0 0 0  1.0\n"
+    "2 15.0 5.0 10.0 10.0  0 0 0 0 0 0 1 0  1.0\n";
+
 class RunFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -33,6 +40,12 @@ class RunFixture : public ::testing::Test {
     const auto p = dir_ / name;
     std::ofstream(p) << text;
     return p.string();
+  }
+  // Writes a control file and, beside it, the tiny grid that a flow run needs (kTinyGrid, named
+  // like the control file, which the set-up reads whatever the grid cards say).
+  std::string write_cards(const std::string& name, const std::string& text) {
+    write(std::filesystem::path(name).replace_extension(".tel").string(), kTinyGrid);
+    return write(name, text);
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   std::string dir() const { return dir_.string() + "/"; }
@@ -69,7 +82,7 @@ class RunFixture : public ::testing::Test {
   std::ostringstream out_;
 };
 
-// A control file that runs no step: no grid, no duration.
+// A control file that runs no step: no duration.
 inline const char* kNoStepCards = "TAV_VERSION 1.0\nHYDRO_TIMESTEP 60.0\nEND_PARAMETERS\n";
 
 }  // namespace tav::testing

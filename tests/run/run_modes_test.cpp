@@ -15,7 +15,7 @@ namespace tav::testing {
 using RunModes = RunFixture;
 
 TEST_F(RunModes, OneControlFileIsAFlowRun) {
-  const std::string cards = write("bay.tavcards", kNoStepCards);
+  const std::string cards = write_cards("bay.tavcards", kNoStepCards);
   EXPECT_EQ(run({cards}), 0) << out();
   EXPECT_EQ(run_control.runmode, RUN_FLOW_ONLY);
   EXPECT_TRUE(run_control.cardinput);
@@ -43,7 +43,7 @@ TEST_F(RunModes, OneSimFileRunsTheWaveModelAlone) {
 }
 
 TEST_F(RunModes, ControlAndSimFileInEitherOrderSteer) {
-  const std::string cards = write("bay.tavcards", kNoStepCards);
+  const std::string cards = write_cards("bay.tavcards", kNoStepCards);
   const std::string sim = write("waves.sim", "");
   for (const auto& args : {std::vector<std::string>{cards, sim, "2", "9", "9", "9"},
                            std::vector<std::string>{sim, cards, "2", "9", "9", "9"}}) {
@@ -61,7 +61,7 @@ TEST_F(RunModes, ControlAndSimFileInEitherOrderSteer) {
 TEST_F(RunModes, SteeringCardsInTheControlFile) {
   write("waves.sim", "");
   const std::string cards =
-      write("bay.tavcards", std::string("WAVE_SIM_FILE waves.sim\nWAVE_WATER_LEVEL LINEAR\n") + kNoStepCards);
+      write_cards("bay.tavcards", std::string("WAVE_SIM_FILE waves.sim\nWAVE_WATER_LEVEL LINEAR\n") + kNoStepCards);
   EXPECT_EQ(run({cards}), 0) << out();
   EXPECT_EQ(run_control.runmode, RUN_STEERING);
   EXPECT_EQ(steering.steerint, 10800.0f);
@@ -71,7 +71,7 @@ TEST_F(RunModes, SteeringCardsInTheControlFile) {
   EXPECT_EQ(out().find("not found"), std::string::npos);
 
   write("bay_grid.h5", "");  // a file named on a dataset card must exist
-  const std::string dsets = write(
+  const std::string dsets = write_cards(
       "ds.tavcards", std::string("WAVE_HEIGHT_DATASET bay_grid.h5 Datasets/Hs\nSTEERING_INTERVAL 1.5\n") + kNoStepCards);
   EXPECT_EQ(run({dsets}), 0) << out();
   EXPECT_EQ(run_control.runmode, RUN_WAVE_DATASETS);
@@ -81,7 +81,7 @@ TEST_F(RunModes, SteeringCardsInTheControlFile) {
 }
 
 TEST_F(RunModes, PromptsWithoutArguments) {
-  const std::string cards = write("run.tavcards", kNoStepCards);
+  const std::string cards = write_cards("run.tavcards", kNoStepCards);
   EXPECT_EQ(run({}, cards + "\n0\n"), 0) << out();
   EXPECT_EQ(run_control.runmode, RUN_FLOW_ONLY);
   EXPECT_TRUE(has_line("Type name of TAV-Flow Card File or "));
@@ -103,7 +103,7 @@ TEST_F(RunModes, PromptsWithoutArguments) {
 }
 
 TEST_F(RunModes, NameWithoutDirectoryIsRelative) {
-  write("bay.tavcards", kNoStepCards);
+  write_cards("bay.tavcards", kNoStepCards);
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir_);
   const int status = run({"bay.tavcards"});
@@ -116,7 +116,7 @@ TEST_F(RunModes, NameWithoutDirectoryIsRelative) {
 }
 
 TEST_F(RunModes, BadInputStopsWithStatusOne) {
-  const std::string cards = write("bay.tavcards", kNoStepCards);
+  const std::string cards = write_cards("bay.tavcards", kNoStepCards);
   const std::string sim = write("waves.sim", "");
   const std::string missing = path("nothere.tavcards");
   EXPECT_EQ(run({missing}), 1);
@@ -145,17 +145,17 @@ TEST_F(RunModes, BadInputStopsWithStatusOne) {
     EXPECT_EQ(out().find("START OF SIMULATION"), std::string::npos);
   }
 
-  const std::string nodt = write("nodt.tavcards", "SIMULATION_DURATION 1.0\nEND_PARAMETERS\n");
+  const std::string nodt = write_cards("nodt.tavcards", "SIMULATION_DURATION 1.0\nEND_PARAMETERS\n");
   EXPECT_EQ(run({nodt}), 1);
   EXPECT_TRUE(has_line("ERROR: Invalid time step:"));
   EXPECT_TRUE(has_line("  The card HYDRO_TIMESTEP must give a positive time step"));
   EXPECT_NE(read("TAV_DIAG.txt").find("ERROR: Invalid time step:"), std::string::npos);
 
-  const std::string zero = write("zero.tavcards", "HYDRO_TIMESTEP 0\nEND_PARAMETERS\n");
+  const std::string zero = write_cards("zero.tavcards", "HYDRO_TIMESTEP 0\nEND_PARAMETERS\n");
   EXPECT_EQ(run({zero}), 1);
   EXPECT_TRUE(has_line("ERROR: Invalid time step:"));
 
-  const std::string bad = write("bad.tavcards", "HYDRO_TIMESTEP sixty\nEND_PARAMETERS\n");
+  const std::string bad = write_cards("bad.tavcards", "HYDRO_TIMESTEP sixty\nEND_PARAMETERS\n");
   EXPECT_EQ(run({bad}), 1);
   // The value that cannot be read leaves the time step unset, which the check refuses.
   EXPECT_TRUE(has_line("WARNING: Could not read TAV-Flow Control file card"));
@@ -163,8 +163,8 @@ TEST_F(RunModes, BadInputStopsWithStatusOne) {
 }
 
 TEST_F(RunModes, SeveralRunsInOneProcessStartAfresh) {
-  const std::string a = write("a.tavcards", "HYDRO_TIMESTEP 60\nSPIN_UP_ITERATIONS 3\nEND_PARAMETERS\n");
-  const std::string b = write("b.tavcards", kNoStepCards);
+  const std::string a = write_cards("a.tavcards", "HYDRO_TIMESTEP 60\nSPIN_UP_ITERATIONS 3\nEND_PARAMETERS\n");
+  const std::string b = write_cards("b.tavcards", kNoStepCards);
   EXPECT_EQ(run({a}), 0);
   EXPECT_EQ(flow_time.nspinup, 3);
   EXPECT_EQ(run({b}), 0);

@@ -92,7 +92,7 @@ TEST_F(TimeCards, DebugSwitch) {
 using TimeCardRuns = testing::RunFixture;
 
 TEST_F(TimeCardRuns, UnitErrorsEndTheRunWithStatusOne) {
-  EXPECT_EQ(run({write("m.tavcards", "HYDRO_TIMESTEP 1 m\nEND_PARAMETERS\n")}), 1);
+  EXPECT_EQ(run({write_cards("m.tavcards", "HYDRO_TIMESTEP 1 m\nEND_PARAMETERS\n")}), 1);
   const auto lines = out_lines();
   const auto at = std::find(lines.begin(), lines.end(), "ERROR: To and From Units do not match");
   ASSERT_NE(at, lines.end()) << out();
@@ -100,7 +100,7 @@ TEST_F(TimeCardRuns, UnitErrorsEndTheRunWithStatusOne) {
             (std::vector<std::string>{"ERROR: To and From Units do not match", " To Units: sec", " From Units: m",
                                       " Press any key to continue"}));
 
-  EXPECT_EQ(run({write("secs.tavcards", "HYDRO_TIMESTEP 1 secs\nEND_PARAMETERS\n")}), 1);
+  EXPECT_EQ(run({write_cards("secs.tavcards", "HYDRO_TIMESTEP 1 secs\nEND_PARAMETERS\n")}), 1);
   EXPECT_TRUE(has_line("ERROR: Unit Conversion error"));
   EXPECT_TRUE(has_line(" Unknown unit type: secs"));
 }
@@ -108,7 +108,7 @@ TEST_F(TimeCardRuns, UnitErrorsEndTheRunWithStatusOne) {
 TEST_F(TimeCardRuns, CardsThatCannotBeReadKeepEarlierValues) {
   // A bad ramp card keeps the 12 h of the card before it; a switch without a value takes the
   // next line, which the card loop then passes over.
-  const std::string cards = write("bay.tavcards",
+  const std::string cards = write_cards("bay.tavcards",
                                   "RAMP_DURATION 12 hrs\nRAMP_DURATION twelve\nDEBUG_MODE\nON\n"
                                   "HYDRO_TIMESTEP 0.5\nEND_PARAMETERS\n");
   EXPECT_EQ(run({cards}), 0) << out();
@@ -122,7 +122,7 @@ TEST_F(TimeCardRuns, CardsThatCannotBeReadKeepEarlierValues) {
 
 TEST_F(TimeCardRuns, SteeringCardsSetTheRunMode) {
   write("waves.sim", "");
-  EXPECT_EQ(run({write("steer.tavcards", std::string("WAVE_SIM_FILE waves.sim\nSTEERING_INTERVAL 90 min\n"
+  EXPECT_EQ(run({write_cards("steer.tavcards", std::string("WAVE_SIM_FILE waves.sim\nSTEERING_INTERVAL 90 min\n"
                                                      "FLOW_EXTRAPOLATION_DISTANCE 100 ft\n") +
                                              testing::kNoStepCards)}),
             0)
@@ -134,7 +134,7 @@ TEST_F(TimeCardRuns, SteeringCardsSetTheRunMode) {
 
   // Wave dataset cards: a path alone is a dataset of the default file; an h5 file must exist.
   write("waves_grid.h5", "");
-  EXPECT_EQ(run({write("ds.tavcards", std::string("WAVE_RSTRESS_DATASET Datasets/Rs\n"
+  EXPECT_EQ(run({write_cards("ds.tavcards", std::string("WAVE_RSTRESS_DATASET Datasets/Rs\n"
                                                   "WAVE_PERIOD_DATASET waves_grid.h5 Datasets/Tp\n") +
                                           testing::kNoStepCards)}),
             0)
@@ -144,7 +144,7 @@ TEST_F(TimeCardRuns, SteeringCardsSetTheRunMode) {
   EXPECT_EQ(run_files.wavedsettp, "Datasets/Tp");
   EXPECT_EQ(steering.steerint, -1.0f);
 
-  EXPECT_EQ(run({write("gone.tavcards", std::string("WAVE_HEIGHT_DATASET gone.h5 Datasets/Hs\n") +
+  EXPECT_EQ(run({write_cards("gone.tavcards", std::string("WAVE_HEIGHT_DATASET gone.h5 Datasets/Hs\n") +
                                             testing::kNoStepCards)}),
             1);
   EXPECT_TRUE(has_line("ERROR: Could not find file" + dir() + "gone.h5")) << out();

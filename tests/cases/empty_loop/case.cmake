@@ -6,4 +6,4 @@ add_test(NAME case_empty_loop
     -DCARDS=${CMAKE_SOURCE_DIR}/examples/empty_loop/run.tavcards
     -DCASE_DIR=${CMAKE_CURRENT_LIST_DIR}
     -DWORK_DIR=${CMAKE_BINARY_DIR}/cases/empty_loop
-    -P ${CMAKE_CURRENT_LIST_DIR}/check.cmake)
+    -P ${CMAKE_SOURCE_DIR}/tests/cases/run_case.cmake)
