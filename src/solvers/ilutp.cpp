@@ -14,6 +14,7 @@
 // next factorisation starts from the same matrix. The factor arrays grow when a row needs room.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -45,13 +46,23 @@ struct IlutpWork {
   }
 } work;
 
-// Room for `need` factor places: the arrays grow by half again, never shrink.
-void reserve_factors(int need) {
+// Room for `need` factor places, never shrinking. Growing copies what is stored, so a
+// factorisation that runs out at row i of n grows at once to what the rows so far project for
+// the whole matrix (at least by half again, at most the fill limits allow): one growth on the
+// first call on a grid instead of several.
+void reserve_factors(int need, int i = 0, int n = 0, int fill = 0) {
   CSR_STORAGE& c = csr;
   if (c.luval.size() >= need) return;
-  const int cap = std::max(need, c.luval.size() + c.luval.size() / 2);
-  c.luval.resize_keep(cap);
-  c.luidx.resize_keep(cap);
+  const long have = c.luval.size();
+  long cap = std::max<long>(need, have + have / 2);
+  if (i > 0) {
+    const long per_row = (static_cast<long>(need) - n - 1) / i + 1;
+    const long bound = static_cast<long>(n) + 1 + static_cast<long>(n) * (2 * fill - 1);
+    cap = std::max(cap, std::min(bound, static_cast<long>(need) + per_row * (n - i) * 11 / 10));
+  }
+  cap = std::min<long>(cap, std::numeric_limits<int>::max());
+  c.luval.resize_keep(static_cast<int>(cap));
+  c.luidx.resize_keep(static_cast<int>(cap));
 }
 
 }  // namespace
@@ -167,7 +178,7 @@ void ILUTP(int n, int& status) {
 
     // At most ilufill multipliers and ilufill - 1 U entries: make room first.
     if (f + 2 * fill > c.luval.size()) {
-      reserve_factors(f + 2 * fill);
+      reserve_factors(f + 2 * fill, i, n, fill);
       lv = one_based(c.luval.data());
       li = one_based(c.luidx.data());
     }
