@@ -60,6 +60,12 @@ void read_records(TextUnit& unit, TelRecords& t) {
                 "  File: " + rtrim(grid.telfile));
     }
   }
+  // Every record starts on a new line: a count beyond the lines left cannot be met, and sizing
+  // the records by it would exhaust memory before the short file is noticed.
+  if (n > unit.nrecords() - unit.position()) {
+    tel_error("ERROR: Telescoping grid file ends before all cell records",
+              "  File: " + rtrim(grid.telfile) + " (" + std::to_string(n) + " cell records announced)");
+  }
   grid.ncellsfull = n;
   t.x.resize(n);
   t.y.resize(n);

@@ -159,6 +159,9 @@ TEST_F(ReadGridTel, MalformedFilesAreRefusedNamingTheRecord) {
        "ERROR: Could not read a cell record"},
       {"too few records", "x\n0 0 0 3\n1 5 5 10 10 0 0 2 0 0 0 0 0 1\n",
        "ERROR: Telescoping grid file ends before all cell records"},
+      // A count far beyond the file must be refused before anything is sized by it.
+      {"count beyond the file", "x\n0 0 0 2000000000\n1 5 5 10 10 0 0 0 0 0 0 0 0 1\n",
+       "ERROR: Telescoping grid file ends before all cell records"},
       {"no cell count", "x\n0 0 0\n", "ERROR: Could not read the cell count"},
       {"no active cell", "x\n0 0 0 1\n1 5 5 10 10 0 0 0 0 0 0 0 0 -999\n",
        "ERROR: Grid has no active cells"},
