@@ -214,6 +214,20 @@ TEST_F(GridGeomTel, ZeroSizedCellStopsNamingCellAndFace) {
   EXPECT_EQ(lines[0], "ERROR: Problem in deriving ds at cell            2, face            1");
 }
 
+TEST_F(GridGeomTel, NeighbourCentredOnTheCellStopsInsteadOfAnInfiniteRatio) {
+  // Cell 2 is named east of cell 1 but has the same centre: no distance across the face.
+  write_tel(
+      "x\n0 0 0 2\n"
+      "1 5 5 10 10  0 0 2 0 0 0 0 0  1.0\n"
+      "2 5 5 10 10  0 0 0 0 0 0 1 0  1.0\n");
+  READ_GRID_TEL();
+  const RunStop s = expect_stop([] { GRID_GEOM_TEL(); });
+  EXPECT_FALSE(s.wait);
+  const auto lines = console_lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "ERROR: Problem in deriving dn at cell            1, face            2");
+}
+
 // Properties every grid must have, whatever its shape.
 TEST_F(GridGeomTel, InvariantsHoldOnEveryFixture) {
   for (const TelFixture& fx : all_fixtures()) {
