@@ -84,6 +84,13 @@ void read_records(TextUnit& unit, TelRecords& t) {
                                        : "ERROR: Could not read a cell record of the telescoping grid file",
                 record_text(i));
     }
+    // "nan" and "inf" read as numbers, but would spread through the whole geometry.
+    for (float v : {t.x(i), t.y(i), t.dx(i), t.dy(i), t.depth(i)}) {
+      if (!std::isfinite(v)) {
+        tel_error("ERROR: Cell record with a value that is not a finite number in telescoping grid file",
+                  record_text(i));
+      }
+    }
     // A neighbour ID outside the file would index past the records.
     for (int s = 1; s <= kSlots; ++s) {
       const int nb = t.nb(s, i);

@@ -157,6 +157,12 @@ TEST_F(ReadGridTel, MalformedFilesAreRefusedNamingTheRecord) {
       {"letters in a record",
        "x\n0 0 0 2\n1 5 5 ten 10 0 0 2 0 0 0 0 0 1\n2 15 5 10 10 0 0 0 0 0 0 1 0 1\n",
        "ERROR: Could not read a cell record"},
+      {"size that is not a number",
+       "x\n0 0 0 2\n1 5 5 nan 10 0 0 2 0 0 0 0 0 1\n2 15 5 10 10 0 0 0 0 0 0 1 0 1\n",
+       "ERROR: Cell record with a value that is not a finite number"},
+      {"depth beyond single precision",
+       "x\n0 0 0 2\n1 5 5 10 10 0 0 2 0 0 0 0 0 1e39\n2 15 5 10 10 0 0 0 0 0 0 1 0 1\n",
+       "ERROR: Cell record with a value that is not a finite number"},
       {"too few records", "x\n0 0 0 3\n1 5 5 10 10 0 0 2 0 0 0 0 0 1\n",
        "ERROR: Telescoping grid file ends before all cell records"},
       // A count far beyond the file must be refused before anything is sized by it.
