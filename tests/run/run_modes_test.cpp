@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "grid/grid.h"
 #include "run/run_control.h"
+#include "run/stopwatch.h"
 #include "run_fixture.h"
 #include "steering/steering.h"
 
@@ -167,7 +168,9 @@ TEST_F(RunModes, SeveralRunsInOneProcessStartAfresh) {
   const std::string b = write_cards("b.tavcards", kNoStepCards);
   EXPECT_EQ(run({a}), 0);
   EXPECT_EQ(flow_time.nspinup, 3);
+  watch_start("left over");  // a stop-watch of the earlier run
   EXPECT_EQ(run({b}), 0);
+  EXPECT_EQ(watch_data.nwatches, 0);
   EXPECT_EQ(flow_time.nspinup, 0);
   EXPECT_EQ(run_files.cardbase, "b");
 }
