@@ -186,45 +186,44 @@ TEST_F(GridGeomTel, HorizontalUnitsOtherThanMetresStop) {
   EXPECT_TRUE(grid.areap.empty());
 }
 
-TEST_F(GridGeomTel, OneSidedNeighbourStopsNamingCellAndFace) {
-  // Cell 1 names cell 2 to the east; cell 2 does not name cell 1 back.
-  write_tel(
-      "x\n0 0 0 3\n"
-      "1  5 5 10 10  0 0 2 0 0 0 0 0  1.0\n"
-      "2 15 5 10 10  0 0 3 0 0 0 0 0  1.0\n"
-      "3 25 5 10 10  0 0 0 0 0 0 2 0  1.0\n");
-  READ_GRID_TEL();
-  const RunStop s = expect_stop([] { GRID_GEOM_TEL(); });
-  EXPECT_FALSE(s.wait);
-  const auto lines = console_lines();
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "ERROR: Problem in deriving llec2llec at cell            1, face            2");
-}
-
-TEST_F(GridGeomTel, ZeroSizedCellStopsNamingCellAndFace) {
-  write_tel(
-      "x\n0 0 0 2\n"
-      "1  5 5 10 10  0 0 2 0 0 0 0 0  1.0\n"
-      "2 15 5 0 10  0 0 0 0 0 0 1 0  1.0\n");
-  READ_GRID_TEL();
-  expect_stop([] { GRID_GEOM_TEL(); });
-  const auto lines = console_lines();
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "ERROR: Problem in deriving ds at cell            2, face            1");
-}
-
-TEST_F(GridGeomTel, NeighbourCentredOnTheCellStopsInsteadOfAnInfiniteRatio) {
-  // Cell 2 is named east of cell 1 but has the same centre: no distance across the face.
-  write_tel(
-      "x\n0 0 0 2\n"
-      "1 5 5 10 10  0 0 2 0 0 0 0 0  1.0\n"
-      "2 5 5 10 10  0 0 0 0 0 0 1 0  1.0\n");
-  READ_GRID_TEL();
-  const RunStop s = expect_stop([] { GRID_GEOM_TEL(); });
-  EXPECT_FALSE(s.wait);
-  const auto lines = console_lines();
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "ERROR: Problem in deriving dn at cell            1, face            2");
+// Faces the geometry cannot measure stop at once, naming the cell and the slot, without a pause.
+TEST_F(GridGeomTel, FaceFaultsStopNamingCellAndFace) {
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* line;
+  };
+  const Case cases[] = {
+      // Cell 1 names cell 2 to the east; cell 2 does not name cell 1 back.
+      {"one-sided neighbour",
+       "x\n0 0 0 3\n"
+       "1  5 5 10 10  0 0 2 0 0 0 0 0  1.0\n"
+       "2 15 5 10 10  0 0 3 0 0 0 0 0  1.0\n"
+       "3 25 5 10 10  0 0 0 0 0 0 2 0  1.0\n",
+       "ERROR: Problem in deriving llec2llec at cell            1, face            2"},
+      {"zero-sized cell",
+       "x\n0 0 0 2\n"
+       "1  5 5 10 10  0 0 2 0 0 0 0 0  1.0\n"
+       "2 15 5 0 10  0 0 0 0 0 0 1 0  1.0\n",
+       "ERROR: Problem in deriving ds at cell            2, face            1"},
+      // Cell 2 is named east of cell 1 but has the same centre: no distance across the face,
+      // which would make ds/dn infinite.
+      {"neighbour centred on the cell",
+       "x\n0 0 0 2\n"
+       "1 5 5 10 10  0 0 2 0 0 0 0 0  1.0\n"
+       "2 5 5 10 10  0 0 0 0 0 0 1 0  1.0\n",
+       "ERROR: Problem in deriving dn at cell            1, face            2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    out_.str("");
+    write_tel(c.text);
+    READ_GRID_TEL();
+    const RunStop s = expect_stop([] { GRID_GEOM_TEL(); });
+    EXPECT_FALSE(s.wait);
+    EXPECT_EQ(console_lines(), std::vector<std::string>{c.line});
+  }
 }
 
 // Properties every grid must have, whatever its shape.
