@@ -1,6 +1,8 @@
 // The Cartesian OLVA grid reader on grid files written with the raw HDF5 API.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <fstream>
 #include <sstream>
 
@@ -194,6 +196,10 @@ TEST_F(CartReader, UnreadableGridFilesStopNamingWhatIsMissing) {
        "ERROR: CoordsI does not increase at position 3"},
       {"a row of no height", [](CartFile& c) { c.coordsj = {0.0, 10.0}; },
        "ERROR: CoordsJ does not increase at position 1"},
+      {"a depth that is not a number", [](CartFile& c) { c.depth[4] = std::nanf(""); },
+       "ERROR: Depth of cell 5 in Grid/Datasets/Depth is not a finite number"},
+      {"an infinite last edge", [](CartFile& c) { c.coordsi.back() = HUGE_VAL; },
+       "ERROR: CoordsI does not increase at position 3"},
       {"not an OLVA file", [](CartFile& c) { c.olva_signature = false; },
        "ERROR: Could not open grid file: " + dir_ + "/bay_grid.h5"},
   };
