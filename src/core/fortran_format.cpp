@@ -80,8 +80,9 @@ std::string fmt_F(double x, int w, int d) {
   std::string s = buf;
   const bool neg = std::signbit(x);
   if (neg) s = "-" + s;
-  if (static_cast<int>(s.size()) > w) {
-    // The optional leading zero goes first when the field is tight.
+  if (static_cast<int>(s.size()) > w && d > 0) {
+    // The optional leading zero goes first when the field is tight (with no decimals it is the
+    // only digit and stays).
     const size_t z = neg ? 1 : 0;
     if (s.size() > z + 1 && s[z] == '0' && s[z + 1] == '.') s.erase(z, 1);
   }

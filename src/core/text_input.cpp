@@ -261,14 +261,17 @@ ListReader::Tok ListReader::next(std::string& text, bool& quoted) {
   return null_value ? Tok::Null : Tok::Value;
 }
 
-ListReader& ListReader::read(std::string& s, size_t width) {
+// One item: a value is handed to `assign` (which returns false when it cannot convert it); a
+// null item, a slash or the end of the input leave the variable as it was.
+template <typename Assign>
+ListReader& ListReader::read_item(Assign assign) {
   if (!active()) return *this;
   std::string text;
   bool quoted = false;
   last_null_ = false;
   switch (next(text, quoted)) {
     case Tok::Value:
-      s = fixlen(text, width);
+      if (!assign(text, quoted)) status_ = kReadBadValue;
       break;
     case Tok::Null:
       last_null_ = true;
@@ -281,6 +284,13 @@ ListReader& ListReader::read(std::string& s, size_t width) {
       break;
   }
   return *this;
+}
+
+ListReader& ListReader::read(std::string& s, size_t width) {
+  return read_item([&](const std::string& text, bool) {
+    s = fixlen(text, width);
+    return true;
+  });
 }
 
 bool parse_fortran_logical(std::string_view s, bool& v) {
@@ -292,34 +302,15 @@ bool parse_fortran_logical(std::string_view s, bool& v) {
   return true;
 }
 
-// One numeric or logical item: a value converts (or fails with kReadBadValue); a null item, a
-// slash or the end of the input leave the variable as it was.
+// A numeric or logical item; quoted text is never a number.
 template <typename T>
 ListReader& ListReader::read_value(T& v, bool (*parse)(std::string_view, T&)) {
-  if (!active()) return *this;
-  std::string text;
-  bool quoted = false;
-  last_null_ = false;
-  switch (next(text, quoted)) {
-    case Tok::Value: {
-      T r{};
-      if (quoted || !parse(text, r))
-        status_ = kReadBadValue;
-      else
-        v = r;
-      break;
-    }
-    case Tok::Null:
-      last_null_ = true;
-      break;
-    case Tok::Slash:
-      slash_ = true;
-      break;
-    case Tok::End:
-      status_ = kReadEnd;
-      break;
-  }
-  return *this;
+  return read_item([&](const std::string& text, bool quoted) {
+    T r{};
+    if (quoted || !parse(text, r)) return false;
+    v = r;
+    return true;
+  });
 }
 
 ListReader& ListReader::read(long long& v) { return read_value<long long>(v, parse_fortran_int); }

@@ -82,6 +82,8 @@ class ListReader {
  private:
   Tok next(std::string& text, bool& quoted);
   bool fetch_record();
+  template <typename Assign>
+  ListReader& read_item(Assign assign);
   template <typename T>
   ListReader& read_value(T& v, bool (*parse)(std::string_view, T&));
   bool active() const { return status_ == kReadOk && !slash_; }

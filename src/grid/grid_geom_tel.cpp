@@ -213,6 +213,9 @@ void normals_and_vectors() {
           stop_run("  Press any key to continue.", true);
         }
       }
+      // Centres that do not lie apart across the face (a cell named as its own neighbour, a
+      // record repeated) would make ds/dn infinite.
+      if (!(grid.dn(k, f) > 0.0f)) face_fault("dn", k, f);
     }
   }
 }

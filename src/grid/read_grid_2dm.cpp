@@ -8,6 +8,7 @@
 // E3T/E4Q id n1 n2 n3 [n4], ND id x y depth, NS followed by up to ten node numbers per line (a
 // string goes on at the next line after ten numbers and ends at the first negative number from
 // its second on). Other words are ignored.
+#include <cmath>
 #include <string>
 
 #include "boundary/boundary.h"
@@ -176,7 +177,9 @@ void read_node(TextUnit& unit, int& counter, Array1<char>& seen) {
   float x = 0.0f, y = 0.0f, depth = 0.0f;
   ListReader r(unit);
   r.read(word, kCardWordLen).read(m).read(x).read(y).read(depth);
-  if (!r.ok() || r.slash_seen() || r.last_null()) {
+  // "nan" and "inf" read as numbers, but no node can stand there.
+  if (!r.ok() || r.slash_seen() || r.last_null() || !std::isfinite(x) || !std::isfinite(y) ||
+      !std::isfinite(depth)) {
     mesh_error("ERROR: Could not read node (id, x, y and depth)", line_text(record));
   }
   if (m < 1 || m > grid.nnodes) {

@@ -8,6 +8,7 @@
 // neighbour) gets a dummy cell one cell size across it, created per cell in N, E, S, W order.
 // Every file access is checked: a grid that cannot be read whole is never run.
 #include <cstdint>
+#include <cmath>
 #include <string>
 
 #include "core/console.h"
@@ -49,7 +50,7 @@ int dataset_count(hid_t group, const std::string& group_path, const char* name, 
 void check_edges(const Array1<float>& edges, const std::string& name, const std::string& file) {
   float prev = 0.0f;
   for (int i = 1; i <= edges.size(); ++i) {
-    if (!(edges(i) > prev))
+    if (!(edges(i) > prev) || !std::isfinite(edges(i)))
       grid_file_error("ERROR: " + name + " does not increase at position " + std::to_string(i), file);
     prev = edges(i);
   }
@@ -117,6 +118,11 @@ void read_file(CartFile& c) {
 
   check_edges(c.coordsi, "CoordsI", file);
   check_edges(c.coordsj, "CoordsJ", file);
+  // A NaN or infinite depth of an active cell would spread through every equation unseen.
+  for (int m = 1; m <= n; ++m) {
+    if (c.celltypes(m) > 0 && !std::isfinite(c.depth(m)))
+      grid_file_error("ERROR: Depth of cell " + std::to_string(m) + " in " + dpath + " is not a finite number", file);
+  }
 }
 
 // Report of an active cell whose four neighbours are all dummy cells.

@@ -60,6 +60,12 @@ void read_records(TextUnit& unit, TelRecords& t) {
                 "  File: " + rtrim(grid.telfile));
     }
   }
+  // Every record starts on a new line: a count beyond the lines left cannot be met, and sizing
+  // the records by it would exhaust memory before the short file is noticed.
+  if (n > unit.nrecords() - unit.position()) {
+    tel_error("ERROR: Telescoping grid file ends before all cell records",
+              "  File: " + rtrim(grid.telfile) + " (" + std::to_string(n) + " cell records announced)");
+  }
   grid.ncellsfull = n;
   t.x.resize(n);
   t.y.resize(n);
@@ -77,6 +83,13 @@ void read_records(TextUnit& unit, TelRecords& t) {
       tel_error(r.status() == kReadEnd ? "ERROR: Telescoping grid file ends before all cell records"
                                        : "ERROR: Could not read a cell record of the telescoping grid file",
                 record_text(i));
+    }
+    // "nan" and "inf" read as numbers, but would spread through the whole geometry.
+    for (float v : {t.x(i), t.y(i), t.dx(i), t.dy(i), t.depth(i)}) {
+      if (!std::isfinite(v)) {
+        tel_error("ERROR: Cell record with a value that is not a finite number in telescoping grid file",
+                  record_text(i));
+      }
     }
     // A neighbour ID outside the file would index past the records.
     for (int s = 1; s <= kSlots; ++s) {

@@ -85,7 +85,16 @@ void TIMESTEP_CONTROL() {
       }
     }
     t.nsteady += 1;
+    const float before = t.timesec;
     t.timesec = t.timesec + t.dt;
+    // Late in a long run a small step can vanish in single precision: the clock would stand still
+    // and the loop would never end.
+    if (!(t.timesec > before)) {
+      both("ERROR: The time step is too small to advance the simulation time");
+      both("  Time (s):     " + list_item(before));
+      both("  Time step (s):" + list_item(t.dt));
+      stop_run("  Press any key to continue.");
+    }
     t.timehrs = t.timesec / 3600.0f;
     t.ramp = COS_RAMP(t.timehrs, t.durramp);
   }

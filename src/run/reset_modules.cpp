@@ -11,7 +11,9 @@
 #include "processes/processes.h"
 #include "run/model_main.h"
 #include "run/run_control.h"
+#include "run/stopwatch.h"
 #include "sediment/sediment.h"
+#include "solvers/solvers.h"
 #include "steering/coupling_data.h"
 #include "steering/steering.h"
 #include "met/wind_data.h"
@@ -32,6 +34,8 @@ void reset_modules() {
   bnd = BC_RECORDS{};
   flow = FLOW_STATE{};
   linsys = LINSYS_COEFS{};
+  solver = SOLVER_DATA{};
+  csr = CSR_STORAGE{};
   der = DER_SETTINGS{};
   gradcoef = GRADCOEF{};
   intp = INTP_DATA{};
@@ -42,6 +46,7 @@ void reset_modules() {
   sedstate = SED_STATE{};
   saldata = SAL_DATA{};
   q3d = Q3D_SETTINGS{};
+  watch_data = WATCH_DATA{};
 }
 
 }  // namespace tav

@@ -33,6 +33,12 @@ TEST(FortranFormat, EditDescriptorsMatchFortran) {
       {fmt_F(2.25, 6, 1), "   2.2"},
       {fmt_F(2.35, 6, 1), "   2.4"},
       {fmt_F(12.5, 10, 0), "       12."},
+      // Without decimals the zero before the point is the only digit and is never dropped.
+      {fmt_F(0.0, 1, 0), "*"},
+      {fmt_F(0.4, 1, 0), "*"},
+      {fmt_F(-0.4, 2, 0), "**"},
+      {fmt_F(-0.4, 3, 0), "-0."},
+      {fmt_F(0.04, 2, 1), ".0"},
       {fmt_E(12345.678, 12, 4), "  0.1235E+05"},
       {fmt_E(-0.00012345, 12, 4), " -0.1234E-03"},
       {fmt_E(0.0, 12, 4), "  0.0000E+00"},

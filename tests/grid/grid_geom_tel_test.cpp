@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
 #include <utility>
 
 #include "grid/grid.h"
@@ -187,31 +186,44 @@ TEST_F(GridGeomTel, HorizontalUnitsOtherThanMetresStop) {
   EXPECT_TRUE(grid.areap.empty());
 }
 
-TEST_F(GridGeomTel, OneSidedNeighbourStopsNamingCellAndFace) {
-  // Cell 1 names cell 2 to the east; cell 2 does not name cell 1 back.
-  write_tel(
-      "x\n0 0 0 3\n"
-      "1  5 5 10 10  0 0 2 0 0 0 0 0  1.0\n"
-      "2 15 5 10 10  0 0 3 0 0 0 0 0  1.0\n"
-      "3 25 5 10 10  0 0 0 0 0 0 2 0  1.0\n");
-  READ_GRID_TEL();
-  const RunStop s = expect_stop([] { GRID_GEOM_TEL(); });
-  EXPECT_FALSE(s.wait);
-  const auto lines = console_lines();
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "ERROR: Problem in deriving llec2llec at cell            1, face            2");
-}
-
-TEST_F(GridGeomTel, ZeroSizedCellStopsNamingCellAndFace) {
-  write_tel(
-      "x\n0 0 0 2\n"
-      "1  5 5 10 10  0 0 2 0 0 0 0 0  1.0\n"
-      "2 15 5 0 10  0 0 0 0 0 0 1 0  1.0\n");
-  READ_GRID_TEL();
-  expect_stop([] { GRID_GEOM_TEL(); });
-  const auto lines = console_lines();
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "ERROR: Problem in deriving ds at cell            2, face            1");
+// Faces the geometry cannot measure stop at once, naming the cell and the slot, without a pause.
+TEST_F(GridGeomTel, FaceFaultsStopNamingCellAndFace) {
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* line;
+  };
+  const Case cases[] = {
+      // Cell 1 names cell 2 to the east; cell 2 does not name cell 1 back.
+      {"one-sided neighbour",
+       "x\n0 0 0 3\n"
+       "1  5 5 10 10  0 0 2 0 0 0 0 0  1.0\n"
+       "2 15 5 10 10  0 0 3 0 0 0 0 0  1.0\n"
+       "3 25 5 10 10  0 0 0 0 0 0 2 0  1.0\n",
+       "ERROR: Problem in deriving llec2llec at cell            1, face            2"},
+      {"zero-sized cell",
+       "x\n0 0 0 2\n"
+       "1  5 5 10 10  0 0 2 0 0 0 0 0  1.0\n"
+       "2 15 5 0 10  0 0 0 0 0 0 1 0  1.0\n",
+       "ERROR: Problem in deriving ds at cell            2, face            1"},
+      // Cell 2 is named east of cell 1 but has the same centre: no distance across the face,
+      // which would make ds/dn infinite.
+      {"neighbour centred on the cell",
+       "x\n0 0 0 2\n"
+       "1 5 5 10 10  0 0 2 0 0 0 0 0  1.0\n"
+       "2 5 5 10 10  0 0 0 0 0 0 1 0  1.0\n",
+       "ERROR: Problem in deriving dn at cell            1, face            2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    out_.str("");
+    write_tel(c.text);
+    READ_GRID_TEL();
+    const RunStop s = expect_stop([] { GRID_GEOM_TEL(); });
+    EXPECT_FALSE(s.wait);
+    EXPECT_EQ(console_lines(), std::vector<std::string>{c.line});
+  }
 }
 
 // Properties every grid must have, whatever its shape.
@@ -221,46 +233,7 @@ TEST_F(GridGeomTel, InvariantsHoldOnEveryFixture) {
     grid = GRID_DATA{};
     GRID_DEFAULT();
     build(fx.text);
-    const int nc = grid.ncells;
-    int distinct = 0, owned = 0;
-    float area = 0.0f;
-    for (int k = 1; k <= nc; ++k) {
-      area += grid.areap(k);
-      EXPECT_EQ(grid.indmap(grid.idmap(k)), k);
-      float sx = 0.0f, sy = 0.0f;
-      std::set<int> own(&grid.kfaceown(k, 1), &grid.kfaceown(k, 1) + grid.nfaceown(k));
-      owned += grid.nfaceown(k);
-      EXPECT_EQ(grid.nfaceown(k), grid.nfaceownx(k) + grid.nfaceowny(k));
-      for (int f = 1; f <= grid.ncface(k); ++f) {
-        const int n = grid.cell2cell(k, f);
-        ASSERT_GE(n, 1);
-        ASSERT_LE(n, grid.ncellsD);
-        EXPECT_EQ(grid.cell2cell(n, grid.llec2llec(k, f)), k) << k << "," << f;
-        sx += grid.ds(k, f) * grid.fnx(k, f);
-        sy += grid.ds(k, f) * grid.fny(k, f);
-        if (n > nc) {
-          ++distinct;
-          EXPECT_TRUE(own.count(f)) << "boundary face " << k << "," << f;
-        } else if (k < n) {
-          ++distinct;
-          const int g = grid.llec2llec(k, f);
-          const bool mine = own.count(f) > 0;
-          int theirs = 0;
-          for (int i = 1; i <= grid.nfaceown(n); ++i) theirs += grid.kfaceown(n, i) == g ? 1 : 0;
-          EXPECT_EQ((mine ? 1 : 0) + theirs, 1) << "face " << k << "," << f;
-        }
-      }
-      EXPECT_NEAR(sx, 0.0f, 1e-5f) << k;
-      EXPECT_NEAR(sy, 0.0f, 1e-5f) << k;
-    }
-    EXPECT_EQ(owned, distinct);
-    EXPECT_FLOAT_EQ(area, fx.domain_area);
-    EXPECT_EQ(grid.nregcells + grid.njointcells, nc);
-    for (int i = 0; i <= grid.ncellsfull; ++i) {
-      if (grid.indmap(i) != 0) {
-        EXPECT_EQ(grid.idmap(grid.indmap(i)), i);
-      }
-    }
+    expect_grid_invariants(fx.domain_area);
   }
 }
 

@@ -1,6 +1,8 @@
 // The Cartesian OLVA grid reader on grid files written with the raw HDF5 API.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <fstream>
 #include <sstream>
 
@@ -117,6 +119,32 @@ TEST_F(CartReader, CellTypesOfZeroAndBelowAreInactive) {
   expect_consistent_neighbours();
 }
 
+TEST_F(CartReader, GeometryInvariantsHoldWithUnevenSpacingAndHoles) {
+  struct Case {
+    const char* what;
+    CartFile file;
+    float domain_area;
+  };
+  CartFile uneven = all_active(3, 2);
+  uneven.coordsi = {10.0, 30.0, 60.0};
+  uneven.coordsj = {4.0, 10.0};
+  CartFile holes = all_active(3, 3);
+  holes.coordsi = {2.0, 5.0, 9.0};
+  holes.coordsj = {1.0, 3.0, 6.0};
+  holes.celltypes = {1, 1, 1, 1, 0, 1, 1, 1, -1};  // middle and north-east corner inactive
+  const Case cases[] = {{"uneven columns and rows", uneven, 600.0f},
+                        {"holes", holes, 54.0f - 6.0f - 12.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    read(c.file);
+    GRID_GEOM_TEL();
+    expect_grid_invariants(c.domain_area);
+    // Neighbours across a face share the size along it: no cell of a Cartesian grid is joint.
+    EXPECT_EQ(grid.njointcells, 0);
+  }
+}
+
 TEST_F(CartReader, CellTypesAtTheRootWhenThePathHasNoGroup) {
   CartFile c = all_active(2, 2);
   c.celltypes_group = "/";
@@ -168,6 +196,10 @@ TEST_F(CartReader, UnreadableGridFilesStopNamingWhatIsMissing) {
        "ERROR: CoordsI does not increase at position 3"},
       {"a row of no height", [](CartFile& c) { c.coordsj = {0.0, 10.0}; },
        "ERROR: CoordsJ does not increase at position 1"},
+      {"a depth that is not a number", [](CartFile& c) { c.depth[4] = std::nanf(""); },
+       "ERROR: Depth of cell 5 in Grid/Datasets/Depth is not a finite number"},
+      {"an infinite last edge", [](CartFile& c) { c.coordsi.back() = HUGE_VAL; },
+       "ERROR: CoordsI does not increase at position 3"},
       {"not an OLVA file", [](CartFile& c) { c.olva_signature = false; },
        "ERROR: Could not open grid file: " + dir_ + "/bay_grid.h5"},
   };

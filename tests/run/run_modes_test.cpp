@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "grid/grid.h"
 #include "run/run_control.h"
+#include "run/stopwatch.h"
 #include "run_fixture.h"
 #include "steering/steering.h"
 
@@ -167,9 +168,40 @@ TEST_F(RunModes, SeveralRunsInOneProcessStartAfresh) {
   const std::string b = write_cards("b.tavcards", kNoStepCards);
   EXPECT_EQ(run({a}), 0);
   EXPECT_EQ(flow_time.nspinup, 3);
+  watch_start("left over");  // a stop-watch of the earlier run
   EXPECT_EQ(run({b}), 0);
+  EXPECT_EQ(watch_data.nwatches, 0);
   EXPECT_EQ(flow_time.nspinup, 0);
   EXPECT_EQ(run_files.cardbase, "b");
+}
+
+}  // namespace tav::testing
+
+namespace tav::testing {
+
+// After a fatal stop the program waits for one line, but only when the routine asked for a wait
+// and input is a terminal; a stop without a wait never reads, so a script's input is not eaten.
+TEST_F(RunModes, StopWaitsForOneLineOnlyOnATerminal) {
+  const std::string missing = path("nothere.tavcards");
+  const std::string nodate = write_cards("nodate.tavcards", "STARTING_DATE_TIME 2012\nEND_PARAMETERS\n");
+  struct Case {
+    std::string arg;
+    bool interactive;
+    const char* next_line;  // what input still holds after the run
+  } cases[] = {
+      {missing, true, "second"},  // pause line, then one line read
+      {missing, false, "first"},  // not a terminal: nothing read
+      {nodate, true, "first"},    // stop at once, without a wait
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    std::istringstream in("first\nsecond\n");
+    EXPECT_EQ(model_main({c.arg}, Console{&out, &in, c.interactive}), 1) << out.str();
+    console_attach(Console{});
+    std::string next;
+    std::getline(in, next);
+    EXPECT_EQ(next, c.next_line) << c.arg << " interactive " << c.interactive;
+  }
 }
 
 }  // namespace tav::testing

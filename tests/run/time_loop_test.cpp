@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/console.h"
+#include "core/stop.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "processes/processes.h"
@@ -105,6 +106,18 @@ TEST_F(TimestepControl, DoublingNeedsSteadyConvergedSteps) {
   flow_time.timesec = 10.0f;
   TIMESTEP_CONTROL();
   EXPECT_EQ(flow_time.dt, 10.0f);
+}
+
+TEST_F(TimestepControl, AStepTooSmallToAdvanceTheClockStops) {
+  base_step(1.0f);
+  flow_time.timesec = 1.7e7f;  // the spacing of floats here is 2 s: t + 1 rounds back to t
+  EXPECT_THROW(step(STATUS_CONVERGED), RunStop);
+  EXPECT_NE(out_.str().find("ERROR: The time step is too small to advance the simulation time"), std::string::npos);
+  reset_modules();
+  base_step(2.0f);
+  flow_time.timesec = 1.7e7f;
+  step(STATUS_CONVERGED);
+  EXPECT_EQ(flow_time.timesec, 1.7e7f + 2.0f);
 }
 
 TEST_F(TimestepControl, OrderFlagFollowsTheStepSize) {

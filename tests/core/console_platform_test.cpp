@@ -1,0 +1,115 @@
+// The diagnostic log and file replacement: a log that is complete at any moment, and a result
+// file that is never seen half written.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/console.h"
+#include "core/platform.h"
+#include "core/stop.h"
+
+namespace tav {
+namespace {
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream f(p);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class ScratchDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("tav_core_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    diag_reset();
+    console_attach(Console{});
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path dir_;
+};
+
+using DiagLog = ScratchDir;
+using AtomicWrite = ScratchDir;
+
+TEST_F(DiagLog, EveryLineIsInTheFileAsSoonAsItIsWritten) {
+  const auto log = dir_ / "TAV_DIAG.txt";
+  { std::ofstream(log) << "old run\n"; }
+  diag_set_path(log.string());
+  diag_create();
+  EXPECT_EQ(slurp(log), "");  // a new run's log starts empty
+  {
+    DiagBlock block;
+    diag(" first");
+    EXPECT_EQ(slurp(log), " first\n");  // readable while the block is still open
+    {
+      DiagBlock nested;  // a block inside a block keeps the one open log
+      diag(" second");
+    }
+    diag(" third");
+    EXPECT_EQ(slurp(log), " first\n second\n third\n");
+  }
+  diag("outside a block");  // opened, appended and closed
+  EXPECT_EQ(slurp(log), " first\n second\n third\noutside a block\n");
+}
+
+TEST_F(DiagLog, StopWritesThePauseLineAndCarriesTheWait) {
+  std::ostringstream out;
+  console_attach(Console{&out, nullptr, false});
+  try {
+    stop_run("Press any key to continue.");
+    FAIL() << "stop_run returned";
+  } catch (const RunStop& s) {
+    EXPECT_TRUE(s.wait);
+    EXPECT_EQ(s.status, 1);
+  }
+  try {
+    stop_run("", false);
+  } catch (const RunStop& s) {
+    EXPECT_FALSE(s.wait);
+  }
+  EXPECT_EQ(out.str(), "Press any key to continue.\n");  // no line for an empty pause
+
+  // A pause without a stop reads one line on a terminal only.
+  for (bool terminal : {false, true}) {
+    std::istringstream in("a\nb\n");
+    console_attach(Console{&out, &in, terminal});
+    pause_run("  Press any key to continue.");
+    std::string next;
+    std::getline(in, next);
+    EXPECT_EQ(next, terminal ? "b" : "a");
+  }
+}
+
+TEST_F(AtomicWrite, ReplacesWholeOrNotAtAll) {
+  const auto target = dir_ / "result.txt";
+  ASSERT_TRUE(write_file_atomically(target.string(), "first\n"));
+  ASSERT_TRUE(write_file_atomically(target.string(), "second\n"));
+  EXPECT_EQ(slurp(target), "second\n");
+
+  // A target that cannot be replaced (here a directory) is left as it was, and no temporary
+  // file is left beside it.
+  const auto blocked = dir_ / "blocked";
+  std::filesystem::create_directories(blocked / "inside");
+  EXPECT_FALSE(write_file_atomically(blocked.string(), "lost\n"));
+  EXPECT_TRUE(std::filesystem::is_directory(blocked / "inside"));
+  // A directory that does not exist: nothing is written anywhere.
+  EXPECT_FALSE(write_file_atomically((dir_ / "no_such_dir" / "x.txt").string(), "lost\n"));
+
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_)) ++entries;
+  EXPECT_EQ(entries, 2);  // result.txt and blocked
+}
+
+}  // namespace
+}  // namespace tav
