@@ -81,25 +81,65 @@ void CSR_POSMAP() {
   }
 }
 
+namespace {
+
+// Plain-pointer access to the pattern for the refill loops, which run at every Krylov solve.
+struct PatternView {
+  const int *nlo, *nup, *klo, *kup, *pos;
+  size_t nk, np;  // column strides of klower/kupper and of csrpos
+  explicit PatternView(const CSR_STORAGE& c)
+      : nlo(c.nlower.data()),
+        nup(c.nupper.data()),
+        klo(c.klower.data()),
+        kup(c.kupper.data()),
+        pos(c.csrpos.data()),
+        nk(static_cast<size_t>(c.klower.size1())),
+        np(static_cast<size_t>(c.csrpos.size1())) {}
+  int nlower(int i) const { return nlo[i - 1]; }
+  int nupper(int i) const { return nup[i - 1]; }
+  int klower(int i, int j) const { return klo[static_cast<size_t>(i - 1) + nk * static_cast<size_t>(j - 1)]; }
+  int kupper(int i, int j) const { return kup[static_cast<size_t>(i - 1) + nk * static_cast<size_t>(j - 1)]; }
+  int csrpos(int i, int k) const { return pos[static_cast<size_t>(i - 1) + np * static_cast<size_t>(k)]; }
+};
+
+}  // namespace
+
 void COEF2CSR(const FaceArray<float>& acoef, const Array1<float>& ap) {
   CSR_STORAGE& c = csr;
   const int n = grid.ncells;
+  const PatternView v(c);
+  const size_t ns = static_cast<size_t>(acoef.nslots());
+  const float* const a = acoef.data();
+  const float* const d = ap.data();
+  float* const val = c.csrval.data();  // csrval(p) at val[p-1]
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= c.nlower(i); ++j) c.csrval(c.csrpos(i, c.klower(i, j))) = 0.0f - acoef(i, c.klower(i, j));
-    c.csrval(c.csrpos(i, 0)) = ap(i);
-    for (int j = 1; j <= c.nupper(i); ++j) c.csrval(c.csrpos(i, c.kupper(i, j))) = 0.0f - acoef(i, c.kupper(i, j));
+    const float* const ai = a + static_cast<size_t>(i - 1) * ns;  // acoef(i, k) at ai[k-1]
+    for (int j = 1; j <= v.nlower(i); ++j) {
+      const int k = v.klower(i, j);
+      val[v.csrpos(i, k) - 1] = 0.0f - ai[k - 1];
+    }
+    val[v.csrpos(i, 0) - 1] = d[i - 1];
+    for (int j = 1; j <= v.nupper(i); ++j) {
+      const int k = v.kupper(i, j);
+      val[v.csrpos(i, k) - 1] = 0.0f - ai[k - 1];
+    }
   }
 }
 
 void COEF2CSR_SERIAL(const FaceArray<float>& acoef, const Array1<float>& ap) {
   CSR_STORAGE& c = csr;
   const int n = grid.ncells;
-  int p = 0;
+  const PatternView v(c);
+  const size_t ns = static_cast<size_t>(acoef.nslots());
+  const float* const a = acoef.data();
+  const float* const d = ap.data();
+  float* val = c.csrval.data();
   for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= c.nlower(i); ++j) c.csrval(++p) = 0.0f - acoef(i, c.klower(i, j));
-    c.csrval(++p) = ap(i);
-    for (int j = 1; j <= c.nupper(i); ++j) c.csrval(++p) = 0.0f - acoef(i, c.kupper(i, j));
+    const float* const ai = a + static_cast<size_t>(i - 1) * ns;  // acoef(i, k) at ai[k-1]
+    for (int j = 1; j <= v.nlower(i); ++j) *val++ = 0.0f - ai[v.klower(i, j) - 1];
+    *val++ = d[i - 1];
+    for (int j = 1; j <= v.nupper(i); ++j) *val++ = 0.0f - ai[v.kupper(i, j) - 1];
   }
 }
 
@@ -111,50 +151,30 @@ Array1<float> unpermute_buffer;
 // columns, the result is in factor numbering and goes back to cells: x(perm(k)) = z(k).
 void LU_SOLVE(int n, const float* y, float* x) {
   const CSR_STORAGE& c = csr;
-  const Array1<float>& lv = c.luval;
-  const Array1<int>& li = c.luidx;
+  const auto lv = solvers_detail::one_based(c.luval.data());
+  const auto li = solvers_detail::one_based(c.luidx.data());
+  const auto up = solvers_detail::one_based(c.luupper.data());
+  const auto xs = solvers_detail::one_based(x);
   for (int i = 1; i <= n; ++i) {
     float xi = y[i - 1];
-    for (int p = li(i); p < c.luupper(i); ++p) xi -= lv(p) * x[li(p) - 1];
-    x[i - 1] = xi;
+    for (int p = li[i], pend = up[i]; p < pend; ++p) xi -= lv[p] * xs[li[p]];
+    xs[i] = xi;
   }
   for (int i = n; i >= 1; --i) {
-    float xi = x[i - 1];
-    for (int p = c.luupper(i); p < li(i + 1); ++p) xi -= lv(p) * x[li(p) - 1];
-    x[i - 1] = xi * lv(i);
+    float xi = xs[i];
+    for (int p = up[i], pend = li[i + 1]; p < pend; ++p) xi -= lv[p] * xs[li[p]];
+    xs[i] = xi * lv[i];
   }
   if (c.npivots > 0) {
     Array1<float>& z = solvers_detail::sized(unpermute_buffer, n);
-    for (int k = 1; k <= n; ++k) z(k) = x[k - 1];
-    for (int k = 1; k <= n; ++k) x[c.perm(k) - 1] = z(k);
+    for (int k = 1; k <= n; ++k) z(k) = xs[k];
+    for (int k = 1; k <= n; ++k) xs[c.perm(k)] = z(k);
   }
 }
 
 void LU_SOLVE(int n, const Array1<float>& y, Array1<float>& x) { LU_SOLVE(n, y.data(), x.data()); }
 
-void MAGNITUDE_SPLIT(float* v, int* idx, int n, int ncut) {
-  if (ncut < 1 || ncut > n) return;
-  // v[j - 1] is element j.
-  int first = 1, last = n;
-  for (;;) {
-    int mid = first;
-    const float key = std::fabs(v[first - 1]);
-    for (int j = first + 1; j <= last; ++j) {
-      if (std::fabs(v[j - 1]) > key) {
-        ++mid;
-        std::swap(v[mid - 1], v[j - 1]);
-        std::swap(idx[mid - 1], idx[j - 1]);
-      }
-    }
-    std::swap(v[mid - 1], v[first - 1]);
-    std::swap(idx[mid - 1], idx[first - 1]);
-    if (mid == ncut) return;
-    if (mid > ncut)
-      last = mid - 1;
-    else
-      first = mid + 1;
-  }
-}
+void MAGNITUDE_SPLIT(float* v, int* idx, int n, int ncut) { solvers_detail::magnitude_split(v, idx, n, ncut); }
 
 void CEAAMBK(int n, const float* a, const int* ja, const int* ia, const float* b, float* c) {
 #pragma omp parallel for schedule(static)

@@ -14,25 +14,55 @@
 // next factorisation starts from the same matrix. The factor arrays grow when a row needs room.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
+#include <vector>
 
 #include "solvers/solvers.h"
 #include "solvers/solvers_internal.h"
 
 namespace tav {
 
+using solvers_detail::one_based;
+
 namespace {
 
-Array1<float> w_buffer;
-Array1<int> jw_buffer, iw_buffer;
+Array1<int> iw_buffer;
 
-// Room for `need` factor places: the arrays grow by half again, never shrink.
-void reserve_factors(int need) {
+// Work data of the factorisation, kept between calls so that no call allocates once the sizes
+// are known. The row being factorised is dense in `wd` (by column, valid where `inrow` is set);
+// `pending` lists its L columns not yet eliminated and `ucol` its U columns (the diagonal first,
+// then the others in the order they appeared, which the selection of kept entries depends on).
+struct IlutpWork {
+  std::vector<float> wd, uval, mval;
+  std::vector<int> ucol, mcol, pending;
+  std::vector<unsigned char> inrow;
+  void size_for(int n) {
+    const size_t m = static_cast<size_t>(n) + 2;
+    if (wd.size() >= m) return;
+    for (auto* v : {&wd, &uval, &mval}) v->resize(m);
+    for (auto* v : {&ucol, &mcol, &pending}) v->resize(m);
+    inrow.resize(m);
+  }
+} work;
+
+// Room for `need` factor places, never shrinking. Growing copies what is stored, so a
+// factorisation that runs out at row i of n grows at once to what the rows so far project for
+// the whole matrix (at least by half again, at most the fill limits allow): one growth on the
+// first call on a grid instead of several.
+void reserve_factors(int need, int i = 0, int n = 0, int fill = 0) {
   CSR_STORAGE& c = csr;
   if (c.luval.size() >= need) return;
-  const int cap = std::max(need, c.luval.size() + c.luval.size() / 2);
-  c.luval.resize_keep(cap);
-  c.luidx.resize_keep(cap);
+  const long have = c.luval.size();
+  long cap = std::max<long>(need, have + have / 2);
+  if (i > 0) {
+    const long per_row = (static_cast<long>(need) - n - 1) / i + 1;
+    const long bound = static_cast<long>(n) + 1 + static_cast<long>(n) * (2 * fill - 1);
+    cap = std::max(cap, std::min(bound, static_cast<long>(need) + per_row * (n - i) * 11 / 10));
+  }
+  cap = std::min<long>(cap, std::numeric_limits<int>::max());
+  c.luval.resize_keep(static_cast<int>(cap));
+  c.luidx.resize_keep(static_cast<int>(cap));
 }
 
 }  // namespace
@@ -42,163 +72,176 @@ void ILUTP(int n, int& status) {
   const SOLVER_DATA& s = solver;
   const int fill = s.ilufill;
   const float drop = s.iludrop, pivot = s.ilupivot;
-  Array1<float>& w = solvers_detail::sized(w_buffer, n + 1);
-  if (jw_buffer.size() != 2 * n) jw_buffer.resize(2 * n);
   if (c.perm.size() != 2 * n) c.perm.resize(2 * n);
-  Array1<int>& jw = jw_buffer;
-  Array1<int>& perm = c.perm;
-  Array1<float>& lv = c.luval;
-  Array1<int>& li = c.luidx;
   if (c.luupper.size() != n) c.luupper.resize(n);
+  work.size_for(n);
+  // Work rows indexed from 1 (pending from 0).
+  float* const wd = work.wd.data();
+  float* const uval = work.uval.data();
+  float* const mval = work.mval.data();
+  int* const ucol = work.ucol.data();
+  int* const mcol = work.mcol.data();
+  int* const pending = work.pending.data();
+  unsigned char* const inrow = work.inrow.data();
+  // perm[k]: cell of factor column k; iperm[cell]: its column.
+  const auto perm = one_based(c.perm.data());
+  const auto iperm = one_based(c.perm.data() + n);
+  const auto csrrow = one_based(c.csrrow.data());
+  const auto csrcol = one_based(c.csrcol.data());
+  const auto csrval = one_based(c.csrval.data());
+  const auto luupper = one_based(c.luupper.data());
 
 #pragma omp parallel for schedule(static)
   for (int j = 1; j <= n; ++j) {
-    jw(n + j) = 0;
-    perm(j) = j;
-    perm(n + j) = j;
+    inrow[j] = 0;
+    perm[j] = j;
+    iperm[j] = j;
   }
   // Initial room: the leading places and the entries of the matrix; more when rows need it.
   reserve_factors(n + 1 + std::max(c.csrnnz, 1));
-  li(1) = n + 2;
+  auto lv = one_based(c.luval.data());
+  auto li = one_based(c.luidx.data());
+  li[1] = n + 2;
   int f = n + 2;
   c.npivots = 0;
 
   for (int i = 1; i <= n; ++i) {
-    const int p0 = c.csrrow(i), p1 = c.csrrow(i + 1) - 1;
+    const int p0 = csrrow[i], p1 = csrrow[i + 1] - 1;
     float tnorm = 0.0f;
-    for (int p = p0; p <= p1; ++p) tnorm += std::fabs(c.csrval(p));
+    for (int p = p0; p <= p1; ++p) tnorm += std::fabs(csrval[p]);
     tnorm = tnorm / static_cast<float>(p1 - p0 + 1);
 
-    // Expand the row: L part at 1..lenl, diagonal at i, U part at i+1..i+lenu-1.
-    int lenl = 0, lenu = 1;
-    jw(i) = i;
-    w(i) = 0.0f;
-    jw(n + i) = i;
-    for (int p = p0; p <= p1; ++p) {
-      const int k = perm(n + c.csrcol(p));
-      const float a = c.csrval(p);
-      if (k < i) {
-        ++lenl;
-        jw(lenl) = k;
-        w(lenl) = a;
-        jw(n + k) = lenl;
-      } else if (k == i) {
-        w(i) = a;
-      } else {
-        ++lenu;
-        const int q = i + lenu - 1;
-        jw(q) = k;
-        w(q) = a;
-        jw(n + k) = q;
+    // L columns not yet eliminated, ascending, at head..tail-1; a row's matrix columns and the
+    // columns that elimination adds mostly arrive in ascending order, so insertion is cheap.
+    int head = 0, tail = 0;
+    auto add_pending = [&](int col) {
+      int k = tail++;
+      while (k > head && pending[k - 1] > col) {
+        pending[k] = pending[k - 1];
+        --k;
       }
+      pending[k] = col;
+    };
+    // Expand the row.
+    int lenu = 1;
+    ucol[1] = i;
+    wd[i] = 0.0f;
+    inrow[i] = 1;
+    for (int p = p0; p <= p1; ++p) {
+      const int k = iperm[csrcol[p]];
+      wd[k] = csrval[p];
+      if (k == i) continue;
+      inrow[k] = 1;
+      if (k < i)
+        add_pending(k);
+      else
+        ucol[++lenu] = k;
     }
 
-    // Eliminate with earlier rows, smallest column first.
-    int len = 0;
-    for (int jj = 1; jj <= lenl; ++jj) {
-      int kmin = jj;
-      for (int k = jj + 1; k <= lenl; ++k)
-        if (jw(k) < jw(kmin)) kmin = k;
-      if (kmin != jj) {
-        std::swap(jw(jj), jw(kmin));
-        std::swap(w(jj), w(kmin));
-        jw(n + jw(kmin)) = kmin;
-        jw(n + jw(jj)) = jj;
-      }
-      const int r = jw(jj);
-      jw(n + r) = 0;
-      const float fact = w(jj) * lv(r);
-      if (std::fabs(fact) <= drop) continue;
-      for (int q = c.luupper(r); q < li(r + 1); ++q) {
-        const float sv = fact * lv(q);
-        const int j = perm(n + li(q));
-        if (j >= i) {
-          const int pos = jw(n + j);
-          if (pos == 0) {
-            ++lenu;
-            const int at = i + lenu - 1;
-            jw(at) = j;
-            jw(n + j) = at;
-            w(at) = -sv;
-          } else {
-            w(pos) = w(pos) - sv;
-          }
+    // Eliminate with earlier rows, smallest column first. Every column an earlier row adds lies
+    // right of that row, so taking the smallest pending column each time gives the ascending
+    // order of the whole elimination.
+    const bool unpivoted = c.npivots == 0;
+    // Subtracts fact times the U part of factor row r from the row; `cols` maps a stored cell to
+    // its current column.
+    auto update = [&](int r, float fact, auto cols) {
+      for (int q = luupper[r], qend = li[r + 1]; q < qend; ++q) {
+        const float sv = fact * lv[q];
+        const int j = cols(li[q]);
+        if (inrow[j]) {
+          wd[j] = wd[j] - sv;
         } else {
-          const int pos = jw(n + j);
-          if (pos == 0) {
-            ++lenl;
-            jw(lenl) = j;
-            jw(n + j) = lenl;
-            w(lenl) = -sv;
-          } else {
-            w(pos) = w(pos) - sv;
-          }
+          inrow[j] = 1;
+          wd[j] = -sv;
+          if (j >= i)
+            ucol[++lenu] = j;
+          else
+            add_pending(j);
         }
       }
+    };
+    int len = 0;
+    while (head < tail) {
+      const int r = pending[head++];
+      const float fact = wd[r] * lv[r];
+      inrow[r] = 0;
+      if (std::fabs(fact) <= drop) continue;
+      if (unpivoted)
+        update(r, fact, [](int cell) { return cell; });
+      else
+        update(r, fact, [iperm](int cell) { return iperm[cell]; });
       ++len;
-      w(len) = fact;
-      jw(len) = r;
+      mval[len] = fact;
+      mcol[len] = r;
     }
-    for (int k = 1; k <= lenu; ++k) jw(n + jw(i + k - 1)) = 0;
+    for (int k = 1; k <= lenu; ++k) inrow[ucol[k]] = 0;
 
     // At most ilufill multipliers and ilufill - 1 U entries: make room first.
-    reserve_factors(f + 2 * fill);
+    if (f + 2 * fill > c.luval.size()) {
+      reserve_factors(f + 2 * fill, i, n, fill);
+      lv = one_based(c.luval.data());
+      li = one_based(c.luidx.data());
+    }
 
     // L part: the largest multipliers, stored with the cell their row's pivot column stands for.
     const int ml = std::min(len, fill);
-    MAGNITUDE_SPLIT(&w(1), &jw(1), len, ml);
+    solvers_detail::magnitude_split(mval + 1, mcol + 1, len, ml);
     for (int k = 1; k <= ml; ++k) {
-      lv(f) = w(k);
-      li(f) = perm(jw(k));
+      lv[f] = mval[k];
+      li[f] = perm[mcol[k]];
       ++f;
     }
-    c.luupper(i) = f;
+    luupper[i] = f;
 
     // U part: drop relative to the row's mean magnitude, then keep the largest.
     int cnt = 0;
     const float udrop = drop * tnorm;
-    for (int k = 1; k <= lenu - 1; ++k) {
-      if (std::fabs(w(i + k)) > udrop) {
+    uval[1] = wd[i];
+    for (int k = 2; k <= lenu; ++k) {
+      const float v = wd[ucol[k]];
+      if (std::fabs(v) > udrop) {
         ++cnt;
-        w(i + cnt) = w(i + k);
-        jw(i + cnt) = jw(i + k);
+        uval[cnt + 1] = v;
+        ucol[cnt + 1] = ucol[k];
       }
     }
     const int mu = std::min(cnt + 1, fill);
-    if (cnt > 0) MAGNITUDE_SPLIT(&w(i + 1), &jw(i + 1), cnt, mu);
+    if (cnt > 0) solvers_detail::magnitude_split(uval + 2, ucol + 2, cnt, mu);
 
     // Pivot: a kept U entry well above the diagonal takes its place.
-    int imax = i;
-    float xmax = std::fabs(w(i));
+    int imax = 1;
+    float xmax = std::fabs(uval[1]);
     const float x0 = xmax;
-    for (int k = i + 1; k <= i + mu - 1; ++k) {
-      const float ak = std::fabs(w(k));
+    for (int k = 2; k <= mu; ++k) {
+      const float ak = std::fabs(uval[k]);
       if (ak > xmax && ak * pivot > x0) {
         imax = k;
         xmax = ak;
       }
     }
-    std::swap(w(i), w(imax));
-    const int j = jw(imax);
+    std::swap(uval[1], uval[imax]);
+    const int j = ucol[imax];
     if (j != i) {
-      std::swap(perm(i), perm(j));
-      perm(n + perm(i)) = i;
-      perm(n + perm(j)) = j;
+      std::swap(perm[i], perm[j]);
+      iperm[perm[i]] = i;
+      iperm[perm[j]] = j;
       ++c.npivots;
     }
-    for (int k = i + 1; k <= i + mu - 1; ++k) {
-      li(f) = perm(jw(k));
-      lv(f) = w(k);
+    for (int k = 2; k <= mu; ++k) {
+      li[f] = perm[ucol[k]];
+      lv[f] = uval[k];
       ++f;
     }
 
-    if (w(i) == 0.0f) w(i) = (drop + 0.0001f) * tnorm;
-    lv(i) = 1.0f / w(i);
-    li(i + 1) = f;
+    float d = uval[1];
+    if (d == 0.0f) d = (drop + 0.0001f) * tnorm;
+    lv[i] = 1.0f / d;
+    li[i + 1] = f;
   }
 
-  // Factor columns from cells to the final factor numbering.
-  for (int q = li(1); q < li(n + 1); ++q) li(q) = perm(n + li(q));
+  // Factor columns from cells to the final factor numbering (nothing to do without exchanges).
+  if (c.npivots > 0)
+    for (int q = li[1]; q < li[n + 1]; ++q) li[q] = iperm[li[q]];
   status = 0;
 }
 

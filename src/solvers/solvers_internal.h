@@ -6,6 +6,8 @@
 #include <omp.h>
 
 #include <array>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "core/array.h"
@@ -82,6 +84,41 @@ struct SipFactors {
   Array1<float> ls, lw, lp, ue, un;
 };
 void sip_factorise(const FaceArray<float>& acoef, const Array1<float>& ap, SipFactors& f);
+
+// A plain pointer read with the model's 1-based indices: v[i] is element i of the array that
+// starts at p. For the hot loops, where the array classes' own indexing costs.
+template <typename T>
+struct OneBased {
+  T* p;
+  T& operator[](int i) const { return p[i - 1]; }
+};
+template <typename T>
+OneBased<T> one_based(T* p) { return {p}; }
+
+// MAGNITUDE_SPLIT, inline for the factorisation: an unstable partial quicksort whose exact swap
+// sequence fixes the stored order of the factor entries. v[j - 1] is element j.
+inline void magnitude_split(float* v, int* idx, int n, int ncut) {
+  if (ncut < 1 || ncut > n) return;
+  int first = 1, last = n;
+  for (;;) {
+    int mid = first;
+    const float key = std::fabs(v[first - 1]);
+    for (int j = first + 1; j <= last; ++j) {
+      if (std::fabs(v[j - 1]) > key) {
+        ++mid;
+        std::swap(v[mid - 1], v[j - 1]);
+        std::swap(idx[mid - 1], idx[j - 1]);
+      }
+    }
+    std::swap(v[mid - 1], v[first - 1]);
+    std::swap(idx[mid - 1], idx[first - 1]);
+    if (mid == ncut) return;
+    if (mid > ncut)
+      last = mid - 1;
+    else
+      first = mid + 1;
+  }
+}
 
 // Reusable work vector: sized on first use and whenever the size changes, never shrunk.
 inline Array1<float>& sized(Array1<float>& a, int n) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 
 #include "core/stop.h"
@@ -358,6 +359,171 @@ TEST_F(SolverTest, PivotedFactorsStillInvertTheMatrixAndRepeat) {
   EXPECT_EQ(csr.luidx, li);
   EXPECT_EQ(csr.luupper, lu);
   EXPECT_LE(lu_solve_error(b), 1e-5);
+}
+
+// The factorisation written out row by row the plain way: the row expanded into w, the smallest
+// pending L column found by a scan, the kept entries selected with MAGNITUDE_SPLIT. Every entry
+// of the fast factorisation, and its order, must match it bit for bit, pivots included.
+struct PlainFactors {
+  std::vector<float> lv;
+  std::vector<int> li, up, perm;
+  int npivots = 0;
+};
+PlainFactors plain_ilutp(int n) {
+  const CSR_STORAGE& c = csr;
+  const int fill = solver.ilufill;
+  const float drop = solver.iludrop, pivot = solver.ilupivot;
+  PlainFactors F;
+  std::vector<float> w(static_cast<size_t>(n) + 2);
+  std::vector<int> jw(2 * static_cast<size_t>(n) + 2, 0), perm(2 * static_cast<size_t>(n) + 1);
+  F.lv.assign(static_cast<size_t>(n) + 2, 0.0f);
+  F.li.assign(static_cast<size_t>(n) + 2, 0);
+  F.up.assign(static_cast<size_t>(n) + 1, 0);
+  for (int j = 1; j <= n; ++j) perm[static_cast<size_t>(j)] = perm[static_cast<size_t>(n + j)] = j;
+  auto W = [&](int k) -> float& { return w[static_cast<size_t>(k)]; };
+  auto J = [&](int k) -> int& { return jw[static_cast<size_t>(k)]; };
+  auto P = [&](int k) -> int& { return perm[static_cast<size_t>(k)]; };
+  auto put = [&](float v, int col) {
+    F.lv.push_back(v);
+    F.li.push_back(col);
+  };
+  F.li[1] = n + 2;
+  for (int i = 1; i <= n; ++i) {
+    float t = 0.0f;
+    for (int p = c.csrrow(i); p < c.csrrow(i + 1); ++p) t += std::fabs(c.csrval(p));
+    t = t / static_cast<float>(c.csrrow(i + 1) - c.csrrow(i));
+    int lenl = 0, lenu = 1;
+    J(i) = i;
+    W(i) = 0.0f;
+    J(n + i) = i;
+    for (int p = c.csrrow(i); p < c.csrrow(i + 1); ++p) {
+      const int k = P(n + c.csrcol(p));
+      if (k < i) {
+        ++lenl;
+        J(lenl) = k;
+        W(lenl) = c.csrval(p);
+        J(n + k) = lenl;
+      } else if (k == i) {
+        W(i) = c.csrval(p);
+      } else {
+        ++lenu;
+        J(i + lenu - 1) = k;
+        W(i + lenu - 1) = c.csrval(p);
+        J(n + k) = i + lenu - 1;
+      }
+    }
+    int len = 0;
+    for (int jj = 1; jj <= lenl; ++jj) {
+      int kmin = jj;
+      for (int k = jj + 1; k <= lenl; ++k)
+        if (J(k) < J(kmin)) kmin = k;
+      if (kmin != jj) {
+        std::swap(J(jj), J(kmin));
+        std::swap(W(jj), W(kmin));
+        J(n + J(kmin)) = kmin;
+        J(n + J(jj)) = jj;
+      }
+      const int r = J(jj);
+      J(n + r) = 0;
+      const float fact = W(jj) * F.lv[static_cast<size_t>(r)];
+      if (std::fabs(fact) <= drop) continue;
+      for (int q = F.up[static_cast<size_t>(r)]; q < F.li[static_cast<size_t>(r + 1)]; ++q) {
+        const float sv = fact * F.lv[static_cast<size_t>(q)];
+        const int j = P(n + F.li[static_cast<size_t>(q)]);
+        int pos = J(n + j);
+        if (pos == 0) {
+          pos = j >= i ? i + lenu++ : ++lenl;
+          J(pos) = j;
+          J(n + j) = pos;
+          W(pos) = -sv;
+        } else {
+          W(pos) = W(pos) - sv;
+        }
+      }
+      ++len;
+      W(len) = fact;
+      J(len) = r;
+    }
+    for (int k = 1; k <= lenu; ++k) J(n + J(i + k - 1)) = 0;
+    const int ml = std::min(len, fill);
+    MAGNITUDE_SPLIT(&W(1), &J(1), len, ml);
+    for (int k = 1; k <= ml; ++k) put(W(k), P(J(k)));
+    F.up[static_cast<size_t>(i)] = static_cast<int>(F.li.size());
+    int cnt = 0;
+    for (int k = 1; k <= lenu - 1; ++k) {
+      if (std::fabs(W(i + k)) > drop * t) {
+        ++cnt;
+        W(i + cnt) = W(i + k);
+        J(i + cnt) = J(i + k);
+      }
+    }
+    const int mu = std::min(cnt + 1, fill);
+    if (cnt > 0) MAGNITUDE_SPLIT(&W(i + 1), &J(i + 1), cnt, mu);
+    int imax = i;
+    float xmax = std::fabs(W(i));
+    const float x0 = xmax;
+    for (int k = i + 1; k <= i + mu - 1; ++k) {
+      if (std::fabs(W(k)) > xmax && std::fabs(W(k)) * pivot > x0) {
+        imax = k;
+        xmax = std::fabs(W(k));
+      }
+    }
+    std::swap(W(i), W(imax));
+    const int j = J(imax);
+    if (j != i) {
+      std::swap(P(i), P(j));
+      P(n + P(i)) = i;
+      P(n + P(j)) = j;
+      ++F.npivots;
+    }
+    for (int k = i + 1; k <= i + mu - 1; ++k) put(W(k), P(J(k)));
+    if (W(i) == 0.0f) W(i) = (drop + 0.0001f) * t;
+    F.lv[static_cast<size_t>(i)] = 1.0f / W(i);
+    F.li[static_cast<size_t>(i + 1)] = static_cast<int>(F.li.size());
+  }
+  for (size_t q = static_cast<size_t>(n) + 2; q < F.li.size(); ++q) F.li[q] = P(n + F.li[q]);
+  F.perm.assign(perm.begin() + 1, perm.end());
+  return F;
+}
+
+TEST_F(SolverTest, FactorsMatchThePlainRowByRowFactorisation) {
+  // Banded random matrices with unsorted fill: a diagonally dominant one, and one with weak
+  // diagonals and negative entries that forces column exchanges.
+  for (bool weak : {false, true}) {
+    std::mt19937 rng(weak ? 5u : 3u);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    const int n = 300;
+    std::vector<std::vector<std::pair<int, float>>> rows(n);
+    for (int i = 1; i <= n; ++i) {
+      std::set<int> cols = {i};
+      for (int k = 0; k < 5; ++k) cols.insert(std::clamp(i + static_cast<int>(u(rng) * 41.0f) - 20, 1, n));
+      for (int col : cols) {
+        const float off = u(rng) < 0.3f ? -2.5f * u(rng) : 0.5f + 4.0f * u(rng);
+        rows[static_cast<size_t>(i - 1)].push_back({col, col == i ? (weak ? 0.2f + u(rng) : 30.0f) : off});
+      }
+    }
+    set_matrix(rows);
+    for (int fill : {1, 3, 8, 35}) {
+      for (float drop : {0.0f, 0.001f, 0.05f}) {
+        solver.ilufill = fill;
+        solver.iludrop = drop;
+        const PlainFactors want = plain_ilutp(n);
+        int status;
+        ILUTP(n, status);
+        const int end = csr.luidx(n + 1);
+        ASSERT_EQ(end, static_cast<int>(want.li.size())) << weak << " " << fill << " " << drop;
+        EXPECT_EQ(csr.npivots, want.npivots);
+        if (weak && fill > 1) {
+          EXPECT_GT(csr.npivots, 0);
+        }
+        bool same = std::memcmp(&csr.luval(1), want.lv.data() + 1, sizeof(float) * static_cast<size_t>(end - 1)) == 0;
+        for (int q = 1; q < end; ++q) same = same && csr.luidx(q) == want.li[static_cast<size_t>(q)];
+        for (int i = 1; i <= n; ++i) same = same && csr.luupper(i) == want.up[static_cast<size_t>(i)];
+        for (int k = 1; k <= 2 * n; ++k) same = same && csr.perm(k) == want.perm[static_cast<size_t>(k - 1)];
+        EXPECT_TRUE(same) << weak << " " << fill << " " << drop;
+      }
+    }
+  }
 }
 
 }  // namespace
