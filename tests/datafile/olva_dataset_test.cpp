@@ -414,9 +414,9 @@ TEST_F(OlvaTest, ActivityFlagsAndExtendableGroups) {
   // Extendable: "Values" can widen; new columns read as the fill value.
   hid_t e = -1;
   ASSERT_EQ(ovCreateScalarDatasetExtendable(f, "E", "m", "Hours", -5.0f, -1, e), 1);
-  float v[2] = {1, 2};
+  float v[3] = {1, 2, 3};
   ASSERT_GE(ovAppendScalarStep(e, 0.0, 2, v), 0);
-  EXPECT_EQ(ovAppendScalarStep(e, 1.0, 3, v), kOvDatasetFailure);
+  EXPECT_EQ(ovAppendScalarStep(e, 1.0, 3, v), kOvDatasetFailure);  // wider than "Values" until extended
   ASSERT_GE(ovExtendScalarDataset(e, 3), 0);
   float w[3] = {4, 5, 6};
   ASSERT_GE(ovAppendScalarStep(e, 2.0, 3, w), 0);
