@@ -230,6 +230,18 @@ struct LimField {
   Array1<float>* gy;
 };
 
+// Both components of every field at a joint or polygon cell, by the factor of rule R.
+template <FaceRule R, class Psi, size_t NF>
+inline void full_cell(Psi psi, const std::array<LimField, NF>& fields, int c) {
+  for (const LimField& f : fields) {
+    Array1<float>& gx = *f.gx;
+    Array1<float>& gy = *f.gy;
+    const float a = full_factor<R>(psi, *f.phi, c, gx(c), gy(c));
+    gx(c) = a * gx(c);
+    gy(c) = a * gy(c);
+  }
+}
+
 // The three regions of a face-based limiter: regular cells by direction, joint cells and polygon
 // cells with both components together. `JR` (the joint cells' rule) differs between BJ, LCD and
 // LCDV-vector. The fields of a vector are limited independently, each with its own bounds, but
@@ -255,25 +267,10 @@ void face_limiter(Psi psi, const std::array<LimField, NF>& fields) {
     }
 #pragma omp for schedule(static)
     for (int j = 1; j <= nj; ++j) {
-      const int c = g.jointcells(j);
-      for (const LimField& f : fields) {
-        Array1<float>& gx = *f.gx;
-        Array1<float>& gy = *f.gy;
-        const float a = full_factor<JR>(psi, *f.phi, c, gx(c), gy(c));
-        gx(c) = a * gx(c);
-        gy(c) = a * gy(c);
-      }
+      full_cell<JR>(psi, fields, g.jointcells(j));
     }
 #pragma omp for schedule(static)
-    for (int c = 1; c <= np; ++c) {
-      for (const LimField& f : fields) {
-        Array1<float>& gx = *f.gx;
-        Array1<float>& gy = *f.gy;
-        const float a = full_factor<R>(psi, *f.phi, c, gx(c), gy(c));
-        gx(c) = a * gx(c);
-        gy(c) = a * gy(c);
-      }
-    }
+    for (int c = 1; c <= np; ++c) full_cell<R>(psi, fields, c);
   }
 }
 
