@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "grid/grid.h"
 #include "numerics/advection.h"
+#include "numerics/nv_weights.h"
 
 namespace tav {
 
@@ -40,38 +41,10 @@ float ACOEF_EXPONENTIAL(float d, float f) {
   return d * r / std::max(em1, 1e-6f) + std::max(0.0f, -f);
 }
 
-// Interval tests are lower < x <= upper, in table order; NaN fails every test and gives 0.
-float NVWEIGHT_GAMMA(float x) {
-  if (x > 0.0f && x <= 0.5f) return 2.0f * x;
-  if (x > 0.5f && x <= 1.0f) return 1.0f;
-  return 0.0f;
-}
-
-float NVWEIGHT_CUBISTA(float xf) {
-  const double x = xf;
-  if (x > 0.0 && x <= 0.375) return static_cast<float>(1.5 * x / (1.0 - x));
-  if (x > 0.375 && x <= 0.75) return static_cast<float>((3.0 - 2.0 * x) / (4.0 - 4.0 * x));
-  if (x > 0.75 && x <= 1.0) return 1.5f;
-  return 0.0f;
-}
-
-float NVWEIGHT_ALVSMART(float xf) {
-  const double x = xf;
-  if (x > 0.0 && x <= 0.25) return static_cast<float>(2.5 * x / (1.0 - x));
-  if (x > 0.25 && x <= 0.75) return static_cast<float>((3.0 - 2.0 * x) / (4.0 - 4.0 * x));
-  if (x > 0.75 && x <= 1.0) return 1.5f;
-  return 0.0f;
-}
-
-float NVWEIGHT_HOAB(float xf) {
-  const double x = xf;
-  constexpr double b = static_cast<double>(0.1667f);  // the single-precision breakpoint, not 1/6
-  if (x > 0.0 && x <= b) return static_cast<float>(5.0 * x / (1.0 - x));
-  if (x > b && x <= 0.5) return 1.0f;
-  if (x > 0.5 && x <= 0.75) return static_cast<float>(0.5 / (1.0 - x));
-  if (x > 0.75 && x <= 1.0) return 2.0f;
-  return 0.0f;
-}
+float NVWEIGHT_GAMMA(float x) { return nv_gamma(x); }
+float NVWEIGHT_CUBISTA(float x) { return nv_cubista(x); }
+float NVWEIGHT_ALVSMART(float x) { return nv_alvsmart(x); }
+float NVWEIGHT_HOAB(float x) { return nv_hoab(x); }
 
 float TVD_SUPERBEE(float r) { return std::max(0.0f, std::max(std::min(1.0f, 2.0f * r), std::min(2.0f, r))); }
 float TVD_MINMOD(float r) { return std::max(0.0f, std::min(1.0f, r)); }

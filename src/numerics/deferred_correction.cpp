@@ -13,6 +13,7 @@
 #include "numerics/advection.h"
 #include "numerics/der_lib.h"
 #include "numerics/intp_lib.h"
+#include "numerics/nv_weights.h"
 #include "numerics/numerics_internal.h"
 
 namespace tav {
@@ -56,9 +57,10 @@ void for_rows(bool all_rows, RowFn row) {
   for (int c = 1; c <= np; ++c) row(c);
 }
 
-// Visits the owned faces of cell P in one list; `face` returns whether to store its values.
-template <class FaceFn>
-inline void visit(int P, int count, const FaceArray<int>& slots, Face kind, bool two, FaceFn& face) {
+// Visits the owned faces of cell P in one list; `face` returns whether to store its values. The
+// face kind is a compile-time constant, so that each list's face code keeps only its own branch.
+template <Face K, class FaceFn>
+inline void visit(int P, int count, const FaceArray<int>& slots, bool two, FaceFn& face) {
   const GRID_DATA& g = grid;
   if (!wet(P)) return;
   for (int j = 1; j <= count; ++j) {
@@ -67,7 +69,7 @@ inline void visit(int P, int count, const FaceArray<int>& slots, Face kind, bool
     if (N <= 0 || N > g.ncells || !wet(N)) continue;
     const int kk = g.llec2llec(P, k);
     float vu = 0.0f, vv = 0.0f;
-    if (!face(P, k, N, kk, kind, vu, vv)) continue;
+    if (!face(P, k, N, kk, std::integral_constant<Face, K>{}, vu, vv)) continue;
     dcu(P, k) = vu;
     dcu(N, kk) = -vu;
     if (two) {
@@ -98,24 +100,24 @@ void frame(const Passes& ps, bool two, Array1<float>& su, Array1<float>* sv, Fac
     });
     if (ps.one_pass) {
 #pragma omp for schedule(static)
-      for (int P = 1; P <= ncells; ++P) visit(P, g.nfaceown(P), g.kfaceown, Face::kRegular, two, face);
+      for (int P = 1; P <= ncells; ++P) visit<Face::kRegular>(P, g.nfaceown(P), g.kfaceown, two, face);
     } else {
       if (ps.regular) {
 #pragma omp for schedule(static)
         for (int j = 1; j <= nr; ++j) {
           const int P = g.regcells(j);
-          visit(P, g.nfaceownx(P), g.kfaceownx, Face::kRegular, two, face);
-          visit(P, g.nfaceowny(P), g.kfaceowny, Face::kRegular, two, face);
+          visit<Face::kRegular>(P, g.nfaceownx(P), g.kfaceownx, two, face);
+          visit<Face::kRegular>(P, g.nfaceowny(P), g.kfaceowny, two, face);
         }
       }
 #pragma omp for schedule(static)
       for (int j = 1; j <= nj; ++j) {
         const int P = g.jointcells(j);
-        visit(P, g.nfaceownx(P), g.kfaceownx, Face::kX, two, face);
-        visit(P, g.nfaceowny(P), g.kfaceowny, Face::kY, two, face);
+        visit<Face::kX>(P, g.nfaceownx(P), g.kfaceownx, two, face);
+        visit<Face::kY>(P, g.nfaceowny(P), g.kfaceowny, two, face);
       }
 #pragma omp for schedule(static)
-      for (int P = 1; P <= np; ++P) visit(P, g.nfaceown(P), g.kfaceown, Face::kPolygon, two, face);
+      for (int P = 1; P <= np; ++P) visit<Face::kPolygon>(P, g.nfaceown(P), g.kfaceown, two, face);
     }
     for_rows(ps.all_rows, [&](int c) {
       float s = 0.0f, t = 0.0f;
@@ -203,8 +205,8 @@ inline Skew skew_term(int P, int k, int N, int kk, Face kind, float F, float a, 
 // ---- Any grid: far-upwind value extrapolated from the upwind cell's gradient ----
 
 // The scheme's correction through one face for one field; returns whether to store v.
-template <Scheme S, float (*W)(float)>
-inline bool gradient_face(int P, int k, int N, int kk, Face kind, const Field& fd, float& v) {
+template <Scheme S, float (*W)(float), Face kind>
+inline bool gradient_face(int P, int k, int N, int kk, const Field& fd, float& v) {
   const GRID_DATA& g = grid;
   const Array1<float>& phi = *fd.phi;
   const float F = flow.flux(P, k);
@@ -248,34 +250,35 @@ inline bool gradient_face(int P, int k, int N, int kk, Face kind, const Field& f
 template <Scheme S, float (*W)(float)>
 void gradient_scalar(const Field& fd, Array1<float>& su) {
   frame({true, false, true}, false, su, nullptr,
-        [&](int P, int k, int N, int kk, Face kind, float& vu, float&) {
-          return gradient_face<S, W>(P, k, N, kk, kind, fd, vu);
+        [&](int P, int k, int N, int kk, auto kind, float& vu, float&) {
+          return gradient_face<S, W, decltype(kind)::value>(P, k, N, kk, fd, vu);
         });
 }
 
 template <Scheme S, float (*W)(float)>
 void gradient_vector(const Field& fu, const Field& fv, Array1<float>& su, Array1<float>& sv) {
-  frame({true, false, true}, true, su, &sv, [&](int P, int k, int N, int kk, Face kind, float& vu, float& vv) {
-    const bool a = gradient_face<S, W>(P, k, N, kk, kind, fu, vu);
-    const bool b = gradient_face<S, W>(P, k, N, kk, kind, fv, vv);
+  frame({true, false, true}, true, su, &sv, [&](int P, int k, int N, int kk, auto kind, float& vu, float& vv) {
+    const bool a = gradient_face<S, W, decltype(kind)::value>(P, k, N, kk, fu, vu);
+    const bool b = gradient_face<S, W, decltype(kind)::value>(P, k, N, kk, fv, vv);
     if (!a) vu = 0.0f;
     if (!b) vv = 0.0f;
     return a || b;
   });
 }
 
-// Dispatches a weight function to its instantiation once per call: the face loops then call it
-// directly, not through a pointer per face. Only the four weight functions have instantiations.
+// Dispatches a weight function to its instantiation once per call: the face loops then run the
+// inline body, not a call through a pointer per face. Only the four weight functions have
+// instantiations.
 template <class Fn>
 void with_weight(NvWeightFn w, Fn run) {
   if (w == NVWEIGHT_GAMMA) {
-    run(std::integral_constant<NvWeightFn, NVWEIGHT_GAMMA>{});
+    run(std::integral_constant<NvWeightFn, nv_gamma>{});
   } else if (w == NVWEIGHT_CUBISTA) {
-    run(std::integral_constant<NvWeightFn, NVWEIGHT_CUBISTA>{});
+    run(std::integral_constant<NvWeightFn, nv_cubista>{});
   } else if (w == NVWEIGHT_ALVSMART) {
-    run(std::integral_constant<NvWeightFn, NVWEIGHT_ALVSMART>{});
+    run(std::integral_constant<NvWeightFn, nv_alvsmart>{});
   } else if (w == NVWEIGHT_HOAB) {
-    run(std::integral_constant<NvWeightFn, NVWEIGHT_HOAB>{});
+    run(std::integral_constant<NvWeightFn, nv_hoab>{});
   }
 }
 
@@ -319,7 +322,7 @@ void DEFCORGAMMAGRADVEC(NvWeightFn w, const Array1<float>& u, const Array1<float
 
 void DEFCORPARAGRAD(const Array1<float>& dphidx, const Array1<float>& dphidy, Array1<float>& su) {
   const Field fd{nullptr, &dphidx, &dphidy};
-  frame({false, false, false}, false, su, nullptr, [&](int P, int k, int N, int kk, Face kind, float& vu, float&) {
+  frame({false, false, false}, false, su, nullptr, [&](int P, int k, int N, int kk, auto kind, float& vu, float&) {
     const Skew sk = skew_term(P, k, N, kk, kind, flow.flux(P, k), linsys.acoef(P, k), fd);
     vu = sk.s;
     return sk.term;
@@ -329,7 +332,7 @@ void DEFCORPARAGRAD(const Array1<float>& dphidx, const Array1<float>& dphidy, Ar
 void DEFCORPARAGRADVEC(const Array1<float>& dudx, const Array1<float>& dudy, const Array1<float>& dvdx,
                        const Array1<float>& dvdy, Array1<float>& su, Array1<float>& sv) {
   const Field fu{nullptr, &dudx, &dudy}, fv{nullptr, &dvdx, &dvdy};
-  frame({false, false, false}, true, su, &sv, [&](int P, int k, int N, int kk, Face kind, float& vu, float& vv) {
+  frame({false, false, false}, true, su, &sv, [&](int P, int k, int N, int kk, auto kind, float& vu, float& vv) {
     const float F = flow.flux(P, k), a = linsys.acoef(P, k);
     const Skew su_ = skew_term(P, k, N, kk, kind, F, a, fu);
     const Skew sv_ = skew_term(P, k, N, kk, kind, F, a, fv);

@@ -5,6 +5,7 @@
 // two zero differences give 0/0; the limiter functions map these explicitly (the IEEE results
 // would otherwise run through min/max as NaN), so a flat or one-sided stencil gives factor 0.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "grid/grid.h"
@@ -140,128 +141,182 @@ enum class FaceRule {
   kNeighbourOut    // LCD elsewhere: only an increment beyond the neighbour difference, no skip
 };
 
-inline void face_limit(SlopeFn psi, FaceRule rule, float d, float p, float vn, float mx, float mn, float& a) {
-  switch (rule) {
-    case FaceRule::kBounds:
-      if (d > 1e-6f) {
-        a = std::min(a, psi((mx - p) / d));
-      } else if (d < -1e-6f) {
-        a = std::min(a, psi((mn - p) / d));
-      }
-      break;
-    case FaceRule::kNeighbourSkip: {
-      const float dd = vn - p;
-      if (d > 1e-6f) {
-        a = std::min(a, psi(std::max(dd, 0.0f) / d));
-      } else if (d < -1e-6f) {
-        a = std::min(a, psi(std::min(dd, 0.0f) / d));
-      }
-      break;
+// The limiter function as a type, so that the two face functions of the card are inlined into
+// the face loops (one call through a pointer per face was most of the limiter's cost); any other
+// function goes through its pointer.
+template <SlopeFn F>
+struct FixedPsi {
+  float operator()(float r) const { return F(r); }
+};
+struct PointerPsi {
+  SlopeFn f;
+  float operator()(float r) const { return f(r); }
+};
+
+template <FaceRule R, class Psi>
+inline void face_limit(Psi psi, float d, float p, float vn, float mx, float mn, float& a) {
+  if constexpr (R == FaceRule::kBounds) {
+    if (d > 1e-6f) {
+      a = std::min(a, psi((mx - p) / d));
+    } else if (d < -1e-6f) {
+      a = std::min(a, psi((mn - p) / d));
     }
-    case FaceRule::kNeighbourOut: {
-      const float dd = vn - p;
-      const float dp = std::max(dd, 0.0f), dm = std::min(dd, 0.0f);
-      if (d > dp) {
-        a = std::min(a, psi(dp / d));
-      } else if (d < dm) {
-        a = std::min(a, psi(dm / d));
-      }
-      break;
+  } else if constexpr (R == FaceRule::kNeighbourSkip) {
+    const float dd = vn - p;
+    if (d > 1e-6f) {
+      a = std::min(a, psi(std::max(dd, 0.0f) / d));
+    } else if (d < -1e-6f) {
+      a = std::min(a, psi(std::min(dd, 0.0f) / d));
+    }
+  } else {
+    const float dd = vn - p;
+    const float dp = std::max(dd, 0.0f), dm = std::min(dd, 0.0f);
+    if (d > dp) {
+      a = std::min(a, psi(dp / d));
+    } else if (d < dm) {
+      a = std::min(a, psi(dm / d));
     }
   }
 }
 
 // Factor of one gradient component at a regular cell over its owned faces of one direction
 // (x: the east/west list with rx; y: the north/south list with ry).
-inline float regular_dir_factor(SlopeFn psi, FaceRule rule, const Array1<float>& phi, int c, float grad,
-                                const Array1<int>& nown, const FaceArray<int>& kown, const FaceArray<float>& r) {
+template <FaceRule R, class Psi>
+inline float regular_dir_factor(Psi psi, const Array1<float>& phi, int c, float grad, const Array1<int>& nown,
+                                const FaceArray<int>& kown, const FaceArray<float>& r) {
   const GRID_DATA& g = grid;
   const float p = phi(c);
+  const int nf = nown(c);
   float mx = p, mn = p;
-  for (int j = 1; j <= nown(c); ++j) {
+  for (int j = 1; j <= nf; ++j) {
     const float vn = phi(g.cell2cell(c, kown(c, j)));
     mx = std::max(mx, vn);
     mn = std::min(mn, vn);
   }
   float a = 1.0f;
-  for (int j = 1; j <= nown(c); ++j) {
+  for (int j = 1; j <= nf; ++j) {
     const int k = kown(c, j);
-    face_limit(psi, rule, grad * r(c, k), p, phi(g.cell2cell(c, k)), mx, mn, a);
+    face_limit<R>(psi, grad * r(c, k), p, phi(g.cell2cell(c, k)), mx, mn, a);
   }
   return a;
 }
 
 // Factor of both components together at a joint or polygon cell, over all its faces.
-inline float full_factor(SlopeFn psi, FaceRule rule, const Array1<float>& phi, int c, float gx, float gy) {
+template <FaceRule R, class Psi>
+inline float full_factor(Psi psi, const Array1<float>& phi, int c, float gx, float gy) {
   const GRID_DATA& g = grid;
   const float p = phi(c);
+  const int nf = g.ncface(c);
   float mx = p, mn = p;
-  for (int k = 1; k <= g.ncface(c); ++k) {
+  for (int k = 1; k <= nf; ++k) {
     const int n = g.cell2cell(c, k);
     if (n <= 0) continue;
     mx = std::max(mx, phi(n));
     mn = std::min(mn, phi(n));
   }
   float a = 1.0f;
-  for (int k = 1; k <= g.ncface(c); ++k) {
+  for (int k = 1; k <= nf; ++k) {
     const int n = g.cell2cell(c, k);
     if (n <= 0) continue;
-    face_limit(psi, rule, gx * g.rx(c, k) + gy * g.ry(c, k), p, phi(n), mx, mn, a);
+    face_limit<R>(psi, gx * g.rx(c, k) + gy * g.ry(c, k), p, phi(n), mx, mn, a);
   }
   return a;
 }
 
+// One field of a face-based limiter: its values and the gradient components it limits.
+struct LimField {
+  const Array1<float>* phi;
+  Array1<float>* gx;
+  Array1<float>* gy;
+};
+
+// Both components of every field at a joint or polygon cell, by the factor of rule R.
+template <FaceRule R, class Psi, size_t NF>
+inline void full_cell(Psi psi, const std::array<LimField, NF>& fields, int c) {
+  for (const LimField& f : fields) {
+    Array1<float>& gx = *f.gx;
+    Array1<float>& gy = *f.gy;
+    const float a = full_factor<R>(psi, *f.phi, c, gx(c), gy(c));
+    gx(c) = a * gx(c);
+    gy(c) = a * gy(c);
+  }
+}
+
 // The three regions of a face-based limiter: regular cells by direction, joint cells and polygon
-// cells with both components together. `joint_rule` differs between BJ, LCD and LCDV-vector.
-void face_limiter(SlopeFn psi, FaceRule rule, FaceRule joint_rule, const Array1<float>& phi, Array1<float>& gx,
-                  Array1<float>& gy) {
+// cells with both components together. `JR` (the joint cells' rule) differs between BJ, LCD and
+// LCDV-vector. The fields of a vector are limited independently, each with its own bounds, but
+// in one pass over the cells: a cell reads only its own gradients, so this equals one pass per
+// field and reads the grid tables once.
+template <FaceRule R, FaceRule JR, class Psi, size_t NF>
+void face_limiter(Psi psi, const std::array<LimField, NF>& fields) {
   const GRID_DATA& g = grid;
   const int nr = nreg_listed(), nj = njoint_listed(), np = g.npolycells;
-#pragma omp parallel for schedule(static)
-  for (int j = 1; j <= nr; ++j) {
-    const int c = g.regcells(j);
-    const float ax = regular_dir_factor(psi, rule, phi, c, gx(c), g.nfaceownx, g.kfaceownx, g.rx);
-    const float ay = regular_dir_factor(psi, rule, phi, c, gy(c), g.nfaceowny, g.kfaceowny, g.ry);
-    gx(c) = ax * gx(c);
-    gy(c) = ay * gy(c);
+#pragma omp parallel
+  {
+#pragma omp for schedule(static)
+    for (int j = 1; j <= nr; ++j) {
+      const int c = g.regcells(j);
+      for (const LimField& f : fields) {
+        Array1<float>& gx = *f.gx;
+        Array1<float>& gy = *f.gy;
+        const float ax = regular_dir_factor<R>(psi, *f.phi, c, gx(c), g.nfaceownx, g.kfaceownx, g.rx);
+        const float ay = regular_dir_factor<R>(psi, *f.phi, c, gy(c), g.nfaceowny, g.kfaceowny, g.ry);
+        gx(c) = ax * gx(c);
+        gy(c) = ay * gy(c);
+      }
+    }
+#pragma omp for schedule(static)
+    for (int j = 1; j <= nj; ++j) {
+      full_cell<JR>(psi, fields, g.jointcells(j));
+    }
+#pragma omp for schedule(static)
+    for (int c = 1; c <= np; ++c) full_cell<R>(psi, fields, c);
   }
-#pragma omp parallel for schedule(static)
-  for (int j = 1; j <= nj; ++j) {
-    const int c = g.jointcells(j);
-    const float a = full_factor(psi, joint_rule, phi, c, gx(c), gy(c));
-    gx(c) = a * gx(c);
-    gy(c) = a * gy(c);
-  }
-#pragma omp parallel for schedule(static)
-  for (int c = 1; c <= np; ++c) {
-    const float a = full_factor(psi, rule, phi, c, gx(c), gy(c));
-    gx(c) = a * gx(c);
-    gy(c) = a * gy(c);
+}
+
+// Runs `run` with the limiter function as an inlinable type.
+template <class Run>
+void with_psi(SlopeFn psi, Run run) {
+  if (psi == SLOPE_BJ) {
+    run(FixedPsi<SLOPE_BJ>{});
+  } else if (psi == SLOPE_BJV) {
+    run(FixedPsi<SLOPE_BJV>{});
+  } else {
+    run(PointerPsi{psi});
   }
 }
 
 }  // namespace
 
 void BJLIM(SlopeFn psi, const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
-  face_limiter(psi, FaceRule::kBounds, FaceRule::kBounds, phi, dphidx, dphidy);
+  with_psi(psi, [&](auto f) {
+    face_limiter<FaceRule::kBounds, FaceRule::kBounds>(f, std::array<LimField, 1>{{{&phi, &dphidx, &dphidy}}});
+  });
 }
 
 void BJLIMVEC(SlopeFn psi, const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx,
               Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy) {
   // Each component has its own bounds and factors and is limited independently.
-  BJLIM(psi, u, dudx, dudy);
-  BJLIM(psi, v, dvdx, dvdy);
+  with_psi(psi, [&](auto f) {
+    face_limiter<FaceRule::kBounds, FaceRule::kBounds>(
+        f, std::array<LimField, 2>{{{&u, &dudx, &dudy}, {&v, &dvdx, &dvdy}}});
+  });
 }
 
 void LCDLIM(SlopeFn psi, const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
-  face_limiter(psi, FaceRule::kNeighbourOut, FaceRule::kNeighbourSkip, phi, dphidx, dphidy);
+  with_psi(psi, [&](auto f) {
+    face_limiter<FaceRule::kNeighbourOut, FaceRule::kNeighbourSkip>(
+        f, std::array<LimField, 1>{{{&phi, &dphidx, &dphidy}}});
+  });
 }
 
 void LCDLIMVEC(SlopeFn psi, const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx,
                Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy) {
   // The vector form's joint cells take the bounded rule of the other cells.
-  face_limiter(psi, FaceRule::kNeighbourOut, FaceRule::kNeighbourOut, u, dudx, dudy);
-  face_limiter(psi, FaceRule::kNeighbourOut, FaceRule::kNeighbourOut, v, dvdx, dvdy);
+  with_psi(psi, [&](auto f) {
+    face_limiter<FaceRule::kNeighbourOut, FaceRule::kNeighbourOut>(
+        f, std::array<LimField, 2>{{{&u, &dudx, &dudy}, {&v, &dvdx, &dvdy}}});
+  });
 }
 
 namespace {
