@@ -224,7 +224,10 @@ ListReader::Tok ListReader::next(std::string& text, bool& quoted) {
   int repeat = 1;
   if (auto star = head.find('*'); star != std::string::npos && star > 0) {
     long long r = 0;
-    if (parse_fortran_int(head.substr(0, star), r) && r > 0 && head[0] != '+' && head[0] != '-') {
+    // A count beyond int would wrap to a small or negative one and silently read the item once;
+    // left whole, the item fails to convert instead.
+    if (parse_fortran_int(head.substr(0, star), r) && r > 0 && r <= INT_MAX && head[0] != '+' &&
+        head[0] != '-') {
       repeat = static_cast<int>(r);
       head = head.substr(star + 1);
     }

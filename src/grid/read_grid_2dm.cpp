@@ -8,7 +8,10 @@
 // E3T/E4Q id n1 n2 n3 [n4], ND id x y depth, NS followed by up to ten node numbers per line (a
 // string goes on at the next line after ten numbers and ends at the first negative number from
 // its second on). Other words are ignored.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "boundary/boundary.h"
@@ -198,6 +201,22 @@ void read_node(TextUnit& unit, int& counter, Array1<char>& seen) {
   }
 }
 
+// Two elements on the same corners cover one area twice and face each other across every edge,
+// so the pair would pass as a closed patch of water without a boundary.
+void check_repeated_elements() {
+  std::map<std::array<int, 4>, int> first_of;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    std::array<int, 4> corners = {0, 0, 0, 0};
+    for (int j = 1; j <= grid.ncface(i); ++j) corners[static_cast<size_t>(j - 1)] = grid.cell2node(i, j);
+    std::sort(corners.begin(), corners.end());
+    const auto [it, fresh] = first_of.emplace(corners, i);
+    if (!fresh) {
+      mesh_error("ERROR: Mesh elements" + list_item(it->second) + " and" + list_item(i) + " have the same corner nodes",
+                 "  File: " + rtrim(grid.meshfile));
+    }
+  }
+}
+
 void second_pass(TextUnit& unit) {
   Array1<char> seen(grid.nnodes);
   int counter = 0;
@@ -221,6 +240,7 @@ void second_pass(TextUnit& unit) {
                  "  File: " + rtrim(grid.meshfile));
     }
   }
+  check_repeated_elements();
   for (int v = 1; v <= grid.nnodes; ++v) {
     if (seen(v) == 0) {
       mesh_error("ERROR: Node" + list_item(v) + " is not defined in the mesh file",

@@ -62,6 +62,24 @@ TEST(ListReader, ItemsNumbersAndTexts) {
 }
 
 TEST(ListReader, NullItemsEndAndBadValues) {
+  // Repeat counts beyond int are bad values, not counts wrapped to one (or a negative number).
+  for (const char* text : {"4294967297*5 7", "2147483648*5 7", "99999999999999999999*5 7"}) {
+    SCOPED_TRACE(text);
+    ListReader r(text);
+    int a = 3, b = 3;
+    r.read(a).read(b);
+    EXPECT_EQ(r.status(), kReadBadValue);
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(b, 3);
+  }
+  {
+    ListReader r("2147483647*");  // the largest count still counts, as null items
+    int a = 3;
+    r.read(a).read(a);
+    EXPECT_TRUE(r.ok());
+    EXPECT_TRUE(r.last_null());
+    EXPECT_EQ(a, 3);
+  }
   {
     ListReader r("1,,3");
     int a = 0, b = 7, c = 0;

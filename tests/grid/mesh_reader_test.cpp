@@ -170,6 +170,10 @@ TEST_F(MeshTest, BadMeshesStopWithAnError) {
       {"zero-area element", "E3T 1 1 2 3\nND 1 0 0 1\nND 2 1 1 1\nND 3 2 2 1\n",
        "ERROR: Mesh element 1 has zero area"},
       {"repeated corner", "E4Q 1 1 2 3 3\n" + nodes, "ERROR: Mesh element 1 has a face of zero length"},
+      {"two elements on the same corners", "E3T 1 1 2 3\nE3T 2 2 3 1\n" + nodes,
+       "ERROR: Mesh elements 1 and 2 have the same corner nodes"},
+      {"quadrilateral repeated", "E4Q 1 1 2 4 3\nE4Q 2 3 1 2 4\n" + nodes,
+       "ERROR: Mesh elements 1 and 2 have the same corner nodes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
