@@ -1,4 +1,4 @@
-#include "run/special_functions.h"
+#include "run/math_functions.h"
 
 #include <gtest/gtest.h>
 
