@@ -102,6 +102,10 @@ void READ_SIM_FILE(const std::string& path) {
   ListReader header(rec.size() > 10 ? fixlen(rec.substr(10), 80) : std::string());
   header.read(wave.x0).read(wave.y0).read(wave.grid_angle);
   if (!header.ok()) return;
+  if (!std::isfinite(wave.x0) || !std::isfinite(wave.y0) || !std::isfinite(wave.grid_angle)) {
+    both("ERROR: The grid origin or angle is not a finite number in the wave simulation file " + path);
+    stop_run("", false);
+  }
   wave.sin_angle = std::sin(wave.grid_angle * 0.017453292f);
   wave.cos_angle = std::cos(wave.grid_angle * 0.017453292f);
 

@@ -3,8 +3,10 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/console.h"
@@ -119,11 +121,11 @@ const Tag* find_tag(const std::string& line) {
 
 // The n cells (i j pairs, free format over as many lines as they take) after a "!kout" or
 // "!inest" line, then the lines blank in columns 1-10 that follow them (at most 80).
-void read_tagged_cells(TextUnit& u, int n, const char* tag, Array2<int>& cells) {
+void read_tagged_cells(TextUnit& u, long long n, const char* tag, Array2<int>& cells) {
+  // Grown as the cells are read: a count the file does not hold takes no memory.
   std::vector<int> ij;
-  ij.reserve(static_cast<size_t>(std::min(n, 100000)) * 2);
   ListReader r(u);
-  for (long k = 0; k < 2L * n; ++k) {
+  for (long long k = 0; k < 2 * n; ++k) {
     int v = 0;
     r.read(v);
     if (!r.ok() || r.last_null() || r.slash_seen()) {
@@ -133,8 +135,8 @@ void read_tagged_cells(TextUnit& u, int n, const char* tag, Array2<int>& cells) 
     }
     ij.push_back(v);
   }
-  cells.resize(2, n);
-  for (int k = 1; k <= n; ++k) {
+  cells.resize(2, static_cast<int>(n));
+  for (int k = 1; k <= static_cast<int>(n); ++k) {
     cells(1, k) = ij[static_cast<size_t>(2 * (k - 1))];
     cells(2, k) = ij[static_cast<size_t>(2 * (k - 1) + 1)];
   }
@@ -145,6 +147,17 @@ void read_tagged_cells(TextUnit& u, int n, const char* tag, Array2<int>& cells) 
       u.backspace();
       return;
     }
+  }
+}
+
+// An infinite or NaN coefficient would pass every range check and spread through the results.
+void check_finite(const std::string& file) {
+  const WAVE_OPTIONS& o = wave.opt;
+  const std::pair<const char*, float> reals[] = {{"akap", o.akap}, {"bf", o.bf}, {"ark", o.ark}, {"arkr", o.arkr}};
+  for (const auto& [name, v] : reals) {
+    if (std::isfinite(v)) continue;
+    both(std::string("ERROR: The wave option ") + name + " is not a finite number in " + file);
+    stop_run("", false);
   }
 }
 
@@ -185,9 +198,9 @@ void wave_read_tagged_options(TextUnit& u) {
     if (!tag->slot.i && !tag->slot.f) continue;  // "!free"
     ListReader r(line);
     tag->slot.read(r, o);
-    // A negative kout asks for the heights only, of |kout| cells all the same.
+    // A negative kout asks for heights only, of its |kout| cells, which follow all the same.
     if (tag->slot.i == &WAVE_OPTIONS::kout && o.kout != 0)
-      read_tagged_cells(u, std::abs(o.kout), tag->text, o.ijsel);
+      read_tagged_cells(u, std::llabs(o.kout), tag->text, o.ijsel);
     else if (tag->slot.i == &WAVE_OPTIONS::inest && o.inest >= 1)
       read_tagged_cells(u, o.inest, tag->text, o.ijnest);
   }
@@ -220,6 +233,7 @@ void wave_read_options() {
     wave_read_tagged_options(u);
   else
     read_option_line(first, o);
+  check_finite(u.path());
 
   int ibk_std = 0;
   if (file_exists("std.dat")) {
@@ -227,6 +241,7 @@ void wave_read_options() {
     std::string line;
     if (s.open("std.dat")) s.read_record(line);
     ibk_std = wave_apply_std_dat(line);
+    check_finite("std.dat");
   }
 
   o.iproc = wave_thread_count(o.iproc, o.isolv, processors_available());

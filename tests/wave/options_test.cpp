@@ -159,6 +159,15 @@ TEST_F(Options, FixedAndTaggedLayouts) {
   }
 }
 
+TEST_F(Options, NonFiniteCoefficientStops) {
+  EXPECT_EQ(stop_status([this] { read_options("nan !ark\n"); }), 1);
+  EXPECT_TRUE(has_line("ERROR: The wave option ark is not a finite number in options.std"));
+  wave = WAVE_STATIC_ARRAYS{};
+  write("std.dat", "0 0 0 0 0 0 0 0 0 0 -inf\n");
+  EXPECT_EQ(stop_status([this] { read_options("1 0\n"); }), 1);
+  EXPECT_TRUE(has_line("ERROR: The wave option akap is not a finite number in std.dat"));
+}
+
 TEST_F(Options, ShortCellListStops) {
   EXPECT_EQ(stop_status([this] { read_options("2 !kout\n1 2\n3\n"); }), 1);
   EXPECT_TRUE(has_line("ERROR: Could not read cell 2 of the 2 cells after !kout in the wave options file options.std"));

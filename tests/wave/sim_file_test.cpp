@@ -125,6 +125,12 @@ TEST_F(SimFile, UnreadableSimulationFileStops) {
   EXPECT_TRUE(has_line("ERROR: Could not open the wave simulation file: gone/bay.sim"));
 }
 
+TEST_F(SimFile, NonFiniteHeaderStops) {
+  write("bay.sim", header("TAV", "0 inf 30"));
+  EXPECT_EQ(stop_status([] { READ_SIM_FILE("bay.sim"); }), 1);
+  EXPECT_TRUE(has_line("ERROR: The grid origin or angle is not a finite number in the wave simulation file bay.sim"));
+}
+
 TEST_F(SimFile, CpuTime) {
   PRINT_CPU_TIME(0.0, 3725.5);
   PRINT_CPU_TIME(10.0, 70.25);
