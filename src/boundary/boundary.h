@@ -53,6 +53,12 @@ struct NestParentInput {
 // velocity file and path. Returns the parent's position, 1..nparent.
 int settle_nest_parent(const NestParentInput& in);
 
+// A parent's start given as a date (day number) or as hours after the run's start, and the other
+// of the two from it; run_jday is the run's start day number. Day numbers stay double and only
+// the relative hours become float, so a parent starting an hour after the run is 1 h, not 1.03 h.
+float parent_offset_hours(double parent_jday, double run_jday);
+double parent_start_jday(float offset_hours, double run_jday);
+
 void BOUND_CARDS(const std::string& keyword, bool& found);
 void BOUND_INIT();
 void BOUND_SUMMARY();

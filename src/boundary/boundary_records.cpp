@@ -81,4 +81,12 @@ int settle_nest_parent(const NestParentInput& in) {
   return p;
 }
 
+float parent_offset_hours(double parent_jday, double run_jday) {
+  return static_cast<float>((parent_jday - run_jday) * 24.0);
+}
+
+double parent_start_jday(float offset_hours, double run_jday) {
+  return static_cast<double>(offset_hours) / 24.0 + run_jday;
+}
+
 }  // namespace tav

@@ -806,7 +806,7 @@ TEST_F(BoundaryRecords, NestedBoundariesPointIntoTheParentList) {
 }
 
 // A parent starting at 01:00 keeps its hour: day numbers are held in double, where a float
-// near day 45000 resolves only 1/256 day.
+// near day 45000 resolves only 1/256 day (5.6 min).
 TEST_F(BoundaryRecords, ParentStartKeepsTheHour) {
   NestParentInput in = block("bay.tel", 2);
   DATETIME2JDAY(2023, 3, 15, 1, 0, 0, in.start_jday);
@@ -815,6 +815,20 @@ TEST_F(BoundaryRecords, ParentStartKeepsTheHour) {
   JDAY2DATETIME(bnd.parentrec(1).start_jday, y, mo, d, h, mi, s);
   EXPECT_EQ(y * 10000 + mo * 100 + d, 20230315);
   EXPECT_EQ(h * 3600 + mi * 60 + s, 3600);
+}
+
+// The two forms of a parent's start convert into each other to the second: a start one hour and
+// one day before a 10:20 run start gives -25 h, and -25 h gives back 09:20 the day before.
+TEST_F(BoundaryRecords, ParentOffsetAndStartDayConvertToTheSecond) {
+  double run = 0.0, parent = 0.0;
+  DATETIME2JDAY(2023, 3, 15, 10, 20, 0, run);
+  DATETIME2JDAY(2023, 3, 14, 9, 20, 0, parent);
+  EXPECT_EQ(parent_offset_hours(parent, run), -25.0f);
+  EXPECT_EQ(parent_offset_hours(run + 1.0 / 24.0, run), 1.0f);
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  JDAY2DATETIME(parent_start_jday(-25.0f, run), y, mo, d, h, mi, s);
+  EXPECT_EQ(y * 10000 + mo * 100 + d, 20230314);
+  EXPECT_EQ(h * 3600 + mi * 60 + s, 9 * 3600 + 20 * 60);
 }
 
 }  // namespace
