@@ -1,7 +1,11 @@
 // Bottom and wall friction, and vegetation: no cards taken and nothing to set up yet.
+#include "hydro/friction.h"
 #include "hydro/hydro.h"
 
 namespace tav {
+
+FRIC_PARAMS fric;
+FRIC_ARRAYS fricarr;
 
 void FRIC_DEFAULT() {}
 void FRIC_CARDS(const std::string& keyword, bool& found) { found = false; }

@@ -4,7 +4,10 @@
 // level arrays that UPDATE shifts. The flow step itself is empty: it reports a converged step.
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/array.h"
 #include "hydro/linsys.h"
@@ -67,6 +70,12 @@ struct FLOW_STATE {
 };
 
 
+// Turbulence models: the code of TURBULENCE_MODEL is the word's position.
+inline constexpr std::array<std::string_view, 6> TURBULENCE_MODEL_TABLE = {
+    "CONSTANT", "FALCONER", "PARABOLIC", "SUBGRID-WU", "MIXING-LENGTH", "SUBGRID"};
+// The model's name, "" for a code outside the table.
+std::string turbulence_model_name(int iturb);
+
 extern HYDRO_PARAMS hydro;
 extern FLOW_STATE flow;
 
@@ -74,6 +83,8 @@ void HYDRO_DEFAULT();
 void HYDRO_CARDS(const std::string& keyword, bool& found);
 void HYDRO_INIT();
 void HYDRO_SUMMARY();
+// The lines HYDRO_SUMMARY writes, from the settings as they stand.
+std::vector<std::string> hydro_summary_lines();
 void HYDRO_DEALLOC();
 // Sizes the flow state to the grid (ncellsD cells by nmaxfaces slots), all zero.
 void HYDRO_ALLOC(int ncellsD, int nmaxfaces);

@@ -159,8 +159,6 @@ void HYDRO_INIT() {
   run_control.solstatus = STATUS_ITERATING;
 }
 
-void HYDRO_SUMMARY() {}
-
 void HYDRO_DEALLOC() { flow = FLOW_STATE{}; }
 
 }  // namespace tav

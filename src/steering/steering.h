@@ -30,6 +30,14 @@ void STEERING_DEFAULT();
 // The steering cards of the start-up pre-read (keyword of the line just read on unit 77).
 void STEERING_CARDS(const std::string& keyword);
 
+// Surface roller settings. The hydrodynamic cards set the mass-flux switch.
+struct ROLLER_DATA {
+  bool roller_on = false;
+  bool roller_massflux = false;  // the roller adds to the wave mass flux on the flow cells
+};
+
+extern ROLLER_DATA roller;
+
 // Surface roller.
 void ROLLER_DEFAULT();
 void ROLLER_CARDS(const std::string& keyword, bool& found);
