@@ -69,9 +69,10 @@ void list_in_super(const std::string& prefix, const std::string& dset_file) {
   std::string text = super_head(prefix);
   if (file_exists(sup)) {
     std::ifstream in(sup, std::ios::binary);
+    if (!in) ascii_write_failed(sup);
     std::ostringstream all;
     all << in.rdbuf();
-    text = all.str();
+    if (!all.str().empty()) text = all.str();
     std::istringstream lines(text);
     for (std::string l; std::getline(lines, l);) {
       if (rtrim(l) == entry) return;
