@@ -183,12 +183,11 @@ void WRITE_TSD_HEADER(const std::string& file, const std::string& name1, const s
 void WRITE_TSD_RECORD(const std::string& file, int n, float time, const Array1<float>& values) {
   const std::string name = rtrim(file);
   if (!file_exists(name)) series_error({"ERROR: Could not find output file: ", name});
+  // The time, then the values, 10000 to a line.
   std::string line = wide_F(time, 10, 4) + " ";
-  for (int i = 1; i <= n; ++i) {
-    if (i > 1 && (i - 1) % 10000 == 0) line += '\n';
-    line += value_field(values(i));
-  }
-  line += '\n';
+  fmt_records(
+      n, 10000, [&](int i) { return value_field(values(i)); },
+      [&](const std::string& rec) { line += rec + "\n"; });
   std::ofstream f(name, std::ios::out | std::ios::app | std::ios::binary);
   f.write(line.data(), static_cast<std::streamsize>(line.size()));
   f.close();

@@ -124,6 +124,9 @@ TEST_F(SeriesFiles, TsdFilesThatCannotBeUsedStopTheRun) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.front(), c.first_line);
     EXPECT_NE(lines.back().find("Press any key to continue."), std::string::npos);
+    const std::vector<std::string> log = lines_of(log_text());
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), c.first_line);
   }
 }
 
@@ -199,6 +202,31 @@ TEST_F(SeriesFiles, TsdNumbersTooWideForTheirFieldsStayReadable) {
   EXPECT_EQ(c, 1.0f);
 }
 
+TEST_F(SeriesFiles, TsdRecordsOfManyValuesGoOnOverLinesAndReadBack) {
+  const std::string file = path("many.tsd");
+  const int n = 10001;
+  WRITE_TSD_HEADER(file, "A", "B", n + 1, 2, 41289.0);
+  Array1<float> v(n);
+  for (int i = 1; i <= n; ++i) v(i) = 0.25f * static_cast<float>(i);
+  WRITE_TSD_RECORD(file, n, 0.0f, v);
+  WRITE_TSD_RECORD(file, n, 1.0f, v);
+  const std::vector<std::string> lines = lines_of(read_file(file));
+  ASSERT_EQ(lines.size(), 2u + 2u * 2u);
+  EXPECT_EQ(lines[2].size(), 11u + 10000u * 11u);
+  EXPECT_EQ(lines[3], "  2500.2500");
+  std::string n1, n2;
+  int nval = 0, nrec = 0;
+  double start = 0.0;
+  Array1<float> t;
+  Array2<float> table;
+  READ_TSD(file, n1, n2, nval, nrec, start, t, table);
+  ASSERT_EQ(nval, n);
+  ASSERT_EQ(nrec, 2);
+  EXPECT_EQ(t(2), 1.0f);
+  EXPECT_EQ(table(2, n), 2500.25f);
+  EXPECT_EQ(table(1, 10000), 2500.0f);
+}
+
 TEST_F(SeriesFiles, TsdRecordWithoutItsFileStops) {
   const std::string file = path("gone.tsd");
   Array1<float> v(1);
@@ -268,6 +296,7 @@ TEST_F(SeriesFiles, XysFilesThatCannotBeUsedStopTheRun) {
     std::filesystem::remove(file);
     if (!c.text.empty()) write_file(file, c.text);
     out_.str("");
+    diag_create();
     int n = 0;
     Array1<float> t, q;
     const RunStop s = expect_stop([&] { READ_XYS(file, n, t, q); });
@@ -276,6 +305,9 @@ TEST_F(SeriesFiles, XysFilesThatCannotBeUsedStopTheRun) {
     const std::vector<std::string> lines = console_lines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.front(), c.first_line);
+    const std::vector<std::string> log = lines_of(log_text());
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), c.first_line);
   }
   // The missing file's own lines, exactly.
   std::filesystem::remove(file);
