@@ -68,7 +68,7 @@ TEST_F(SpcsTest, Nad27TexasSouthCentral) {
 }
 
 TEST_F(SpcsTest, ZoneListsAndTheEastSwitch) {
-  const double lon = 81.0, lat = 27.5;
+  const double lon = 80.0, lat = 27.5;
   double n901 = 0.0, e901 = 0.0, n902 = 0.0, e902 = 0.0;
   SPCS83_GEO2GRID(lon, lat, {901, 0, 0}, false, n901, e901);
   SPCS83_GEO2GRID(lon, lat, {902, 0, 0}, false, n902, e902);
@@ -80,8 +80,8 @@ TEST_F(SpcsTest, ZoneListsAndTheEastSwitch) {
   SPCS83_GEO2GRID(lon, lat, {901, 0, 902}, false, n, e);  // the list ends at its first 0
   EXPECT_EQ(e, e901);
   EXPECT_EQ(n, n901);
-  // An east longitude of 279 is 81 degrees west.
-  SPCS83_GEO2GRID(279.0, lat, {901, 0, 0}, true, n, e);
+  // An east longitude of 280 is 80 degrees west.
+  SPCS83_GEO2GRID(280.0, lat, {901, 0, 0}, true, n, e);
   EXPECT_NEAR(e, e901, 1e-6);
   EXPECT_NEAR(n, n901, 1e-6);
   // A bad zone in the list is reported and skipped; the good ones still convert.
@@ -163,6 +163,9 @@ TEST_F(SpcsTest, EveryZoneResolvesInTheDatabase) {
       ASSERT_NE(crs, nullptr) << id << ": " << proj_error();
       EXPECT_EQ(proj_get_type(crs), PJ_TYPE_PROJECTED_CRS) << id;
       EXPECT_FALSE(proj_is_deprecated(crs)) << id;
+      PJ* base = proj_crs_get_geodetic_crs(proj_context(), crs);
+      EXPECT_STREQ(proj_get_id_code(base, 0), datum == 0 ? "4267" : "4269") << id;
+      proj_destroy(base);
       const std::string name = to_upper(proj_get_name(crs));
       EXPECT_TRUE(name.starts_with(datum == 0 ? "NAD27 / " : "NAD83 / ")) << z.fips << " " << name;
       char code4[8];
