@@ -60,7 +60,19 @@ float parent_offset_hours(double parent_jday, double run_jday);
 double parent_start_jday(float offset_hours, double run_jday);
 
 void BOUND_CARDS(const std::string& keyword, bool& found);
+// So far the last two steps of the boundary initialisation: the boundary-string list and the
+// wall faces.
 void BOUND_INIT();
+// bndstr from the records: kinds in code order 1..10, records in list order.
+void bound_string_list();
+// wallcell/wallface: every face of an active cell towards a dummy cell that no boundary string
+// opens, by cell and then face slot.
+void bound_wall_faces();
+// Zero gradient at the open boundaries: each dummy cell of a boundary string takes its cell's value.
+void BOUND_ZEROGRAD(Array1<float>& phi);
+// Face fluxes of the flux and cross-shore boundaries from the velocity held by their dummy cells
+// (iwet of the boundary cell times ds hk u.n), with the opposite sign on the dummy's slot.
+void BOUND_FLUX_FACES();
 void BOUND_SUMMARY();
 
 }  // namespace tav

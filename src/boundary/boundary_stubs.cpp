@@ -3,7 +3,10 @@
 namespace tav {
 
 void BOUND_CARDS(const std::string& keyword, bool& found) { found = false; }
-void BOUND_INIT() {}
+void BOUND_INIT() {
+  bound_string_list();
+  bound_wall_faces();
+}
 void BOUND_SUMMARY() {}
 
 }  // namespace tav

@@ -126,9 +126,18 @@ void hydro_solver_init();
 void SOLVE_FAIL_REPORT(int i, int code);
 
 void FLOW_IMP();
+// Wet flags of every cell and the depth, narrow channels, ponds, edge flags, start values of
+// newly wet cells, the wall distance (MIXING-LENGTH) and the faces whose wet state changed.
 void FLOW_WETDRY();
+// dist(i), i = 1..ncells: distance to the nearest dry cell (dummy cells included, i itself not),
+// centre distance less half the dry cell's width; 1e6 when none is nearer.
+void DISTANCE2WALL(Array1<float>& dist);
+// Velocity gradients, face values of p, face depths and the gradient of p.
 void FLOW_GRAD_INTERP();
+// Face depths hk from the face values pk, and the Green-Gauss gradient of p from them.
+void flow_face_depths();
 void FLOW_EDDYVIS();
+// Face fluxes from the interpolated normal velocity, the flux-boundary faces, and flux1 = flux.
 void FLOW_CONVFLUX();
 
 void FRIC_DEFAULT();
