@@ -31,15 +31,16 @@ int bins_per_row(int N) {
   return nb >= 1 ? nb : N;
 }
 
-// The neighbour terms of equation n that `take`(slot, number) admits. The restart of the running
-// sum when it exceeds 100 is the model's own safeguard against runaway couplings.
-template <typename Value, typename Take>
-inline float neighbour_sum(const Array2<float>& a, const Array2<int>& t, int n, int N, Value&& x, Take&& take) {
+// The neighbour terms of equation n in a Gauss-Seidel sweep, x(m) giving the value it sees of
+// unknown m. The restart of the running sum when it exceeds 100 is the model's own safeguard
+// against runaway couplings.
+template <typename Value>
+inline float neighbour_sum(const Array2<float>& a, const Array2<int>& t, int n, int N, Value&& x) {
   float s = 0.0f;
   for (int slot = 2; slot <= 5; ++slot) {
     const float c = a(slot, n);
     const int m = t(slot, n);
-    if (std::fabs(c) < kMinCoef || m == n || m < 1 || m > N || !take(slot, m)) continue;
+    if (std::fabs(c) < kMinCoef || m == n || m < 1 || m > N) continue;
     const float xm = x(m);
     if (!(xm > kMinNeighbour)) continue;
     if (std::fabs(s) > kSumRestart) s = 0.0f;
@@ -47,8 +48,6 @@ inline float neighbour_sum(const Array2<float>& a, const Array2<int>& t, int n, 
   }
   return s;
 }
-
-constexpr auto kAllSlots = [](int, int) { return true; };
 
 // Start values bvec / diagonal into xsol; the largest magnitude. ADI takes only positive
 // diagonals.
@@ -195,7 +194,7 @@ float gsr_sweep(int N, int nb, float tabs, bool& malformed) {
         }
         // The row's own earlier bins are already new.
         const auto value = [&](int m) { return m >= n0 && m < n ? xn(m) : x(m); };
-        const float v = (b(n) - neighbour_sum(a, t, n, N, value, kAllSlots)) / d;
+        const float v = (b(n) - neighbour_sum(a, t, n, N, value)) / d;
         xn(n) = v;
         if (std::fabs(old) >= tabs) resid = std::max(resid, std::fabs(v - old) / std::fabs(old));
       }
@@ -249,7 +248,7 @@ ColumnSolve column_gsm(int i, int j1, int j2, int N, float tol, int limit) {
         if (std::fabs(d) < kMinCoef) continue;
         if (t(1, n) != n) return failed(1, "GSM TYPE 1:", i, r);
         const float old = x(n);
-        const float v = (w.bvec(n) - neighbour_sum(a, t, n, N, value, kAllSlots)) / d;
+        const float v = (w.bvec(n) - neighbour_sum(a, t, n, N, value)) / d;
         x(n) = v;
         if (std::fabs(old) >= tabs) r.resid = std::max(r.resid, std::fabs(v - old) / std::fabs(old));
       }
