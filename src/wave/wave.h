@@ -192,11 +192,21 @@ struct WAVE_STATIC_ARRAYS {
   int windcyc = 0;         // wind records to skip (the cycle number of "wind1.dat")
   bool set_up = false;     // the first call's set-up is complete
 
+  // Depth grid and field files (read on the first call). Depth statistics: the largest and
+  // smallest depth after the clamps, and of column 1 as read; the two height constants of the
+  // spectrum preparation follow from them.
+  float dmax = 0.0f, dmin = 10000.0f;
+  float dbmax = 0.0f, dbmin = 10000.0f;
+  float hcut = 0.001f;     // small-height threshold, m: 0.05 when dmax > 3
+  float hlim = 0.0f;       // height cap of the seaward column, m: 0.78 dbmax until replaced
+  bool fricfile = false;   // the friction field file was found and belongs to this grid
+
   WAVE_OPTIONS opt;
   WAVE_FILE_NAMES files;
 
   // Open input units and output streams that live from call to call.
   TextUnit opt_unit, spec_unit, dep_unit, struct_unit, wind_unit, spec2_unit;
+  TextUnit wl_unit;  // water-level file, after its last complete record (closed when it fails)
   WaveOutFile obse_out, selht_out;  // observation spectra, selected heights
 };
 
@@ -280,6 +290,26 @@ std::vector<std::string> wave_options_echo_lines();
 // Opens the selected-heights and observation-spectra outputs the options ask for.
 void wave_open_selected_outputs();
 
+// ---- Depth grid, water levels and field files ----------------------------------------------
+
+// Outcome of a free-format read of field values.
+enum class FieldRead {
+  Ok,
+  End,  // the file ended first
+  Bad,  // a value is not a finite number (a null item or "/" counts as such)
+};
+// One free-format read of n values into v[0..n-1], beginning on the unit's next record; it may
+// span records and drops the rest of its last one. v is written only up to the failure.
+FieldRead wave_read_values(TextUnit& u, long long n, float* v);
+// Stops the run after "ERROR: Could not read <item> of the <kind> file <path> ..." with the
+// record where the read failed and why.
+[[noreturn]] void wave_read_stop(const TextUnit& u, std::string_view kind, std::string_view item, FieldRead r);
+
+// Depth and water level of a pass (before its record header; not in pass 2): in a steered run
+// depth0 + wlev, otherwise from the second spectrum on the next record of the water-level file,
+// applied only when the whole record was read.
+void wave_depth_of_spectrum();
+
 // ---- Phases of a run, in the order WAVE_MODEL calls them -----------------------------------
 
 // First call: steps of the set-up that read files. Each returns after its own stops.
@@ -287,9 +317,11 @@ void wave_open_inputs();            // options, spectral input, depth file
 void wave_open_structure_file();
 void wave_open_wind_file();
 void wave_wind_cycle();             // "wind1.dat"
-void wave_read_depth_grid();        // depth header and grid; sizes the planes
+// Depth header and rows (sizes the planes), the first water level, the cell sizes.
+void wave_read_depth_grid();
 void wave_read_structures();
-void wave_read_field_files();       // reflection, mud and friction fields
+// Forward and backward reflection fields into fref and bref; mud and friction headers checked.
+void wave_read_field_files();
 void wave_output_setup();           // point lists, steering cycle, text output files
 // Spectral input header, second wave file, nested input and the restart skip; false when the
 // spectral input ended meanwhile.
