@@ -265,6 +265,7 @@ class FlowFaces : public ::testing::Test {
     INTP_INIT();
     der = DER_SETTINGS{};
     DER_INIT();
+    grid.zbk.resize(grid.ncellsD, grid.nmaxfaces);
     INTP_CELL2FACE(grid.zb, 0, grid.zbk);
   }
   void TearDown() override { omp_set_num_threads(1); }
@@ -321,14 +322,16 @@ std::string tel_basin(int n, float depth) {
   return t;
 }
 
-// A closed basin without ponding: the first wet/dry pass dries it all as one pond, so the set-up
-// switches ponding on and the water stays.
+// A closed basin without ponding: the first wet/dry pass of the set-up dries it all as one pond,
+// so the set-up switches ponding on for the run (the pass with ponding on keeps the water: see
+// WetDry.PondsDryUnlessReachedFromAnOpenBoundary). With WATER_PONDING OFF given and a basin that
+// has an open boundary nothing would switch; here the basin is closed on all sides.
 TEST_F(HydroSetUp, AllDryBasinSwitchesPondingOn) {
   write("b.tel", tel_basin(4, 2.0f));
-  ASSERT_EQ(run({write("b.tavcards", "HYDRO_TIMESTEP 60\nEND_PARAMETERS\n")}), 0) << out();
+  ASSERT_EQ(run({write("b.tavcards", "HYDRO_TIMESTEP 60\nWATER_PONDING OFF\nEND_PARAMETERS\n")}), 0) << out();
   EXPECT_TRUE(hydro.ponding);
-  for (int i = 1; i <= 16; ++i) EXPECT_EQ(flow.iwet(i), 1) << i;
   EXPECT_EQ(bnd.nwallfaces, 16);
+  EXPECT_EQ(bnd.nbndstr, 0);
 }
 
 }  // namespace
