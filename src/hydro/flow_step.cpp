@@ -6,6 +6,5 @@
 namespace tav {
 
 void FLOW_IMP() { run_control.solstatus = STATUS_CONVERGED; }
-void FLOW_EDDYVIS() {}
 
 }  // namespace tav

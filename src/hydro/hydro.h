@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/array.h"
+#include "hydro/friction.h"
 #include "hydro/linsys.h"
+#include "hydro/vegetation.h"
 
 namespace tav {
 
@@ -136,19 +138,15 @@ void DISTANCE2WALL(Array1<float>& dist);
 void FLOW_GRAD_INTERP();
 // Face depths hk from the face values pk, and the Green-Gauss gradient of p from them.
 void flow_face_depths();
+// Eddy viscosity of the cells by the turbulence model (with the wave terms when waves are
+// present), extended at the edges of the wet area, then at the faces (0 on faces with a dry side
+// and around rubble mounds).
 void FLOW_EDDYVIS();
+// Wave fields act on the flow: the run mode says waves are present (3 or more) and the coupling
+// has allocated the flow-side wave fields.
+bool flow_waves_present();
 // Face fluxes from the interpolated normal velocity, the flux-boundary faces, and flux1 = flux.
 void FLOW_CONVFLUX();
 
-void FRIC_DEFAULT();
-void FRIC_CARDS(const std::string& keyword, bool& found);
-void FRIC_INIT();
-void FRIC_SUMMARY();
-void FRIC_EVAL();
-
-void VEG_DEFAULT();
-void VEG_CARDS(const std::string& keyword, bool& found);
-void VEG_INIT();
-bool vegetation_on();
 
 }  // namespace tav

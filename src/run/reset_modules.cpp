@@ -39,6 +39,7 @@ void reset_modules() {
   fric = FRIC_PARAMS{};
   fricarr = FRIC_ARRAYS{};
   meanstress = MEANSTRESS_COEFS{};
+  veg = VEG_PARAMS{};
   bnd = BC_RECORDS{};
   flow = FLOW_STATE{};
   linsys = LINSYS_COEFS{};
