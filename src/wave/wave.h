@@ -55,6 +55,8 @@ struct WAVE_OPTIONS {
   // output cells ijnest(1..2, n), n = 1..inest: grid indices of the simulation grid.
   Array2<int> ijsel;
   Array2<int> ijnest;
+  // The options-file record of each cell's j, for the messages about it.
+  Array1<int> ijsel_rec, ijnest_rec;
 };
 
 // The file-name table, filled by READ_SIM_FILE: defaults, replaced by the simulation file's
@@ -201,6 +203,26 @@ struct WAVE_STATIC_ARRAYS {
   float hlim = 0.0f;       // height cap of the seaward column, m: 0.78 dbmax until replaced
   bool fricfile = false;   // the friction field file was found and belongs to this grid
 
+  // Output files, steering cycles and the spectral input (read on the first call).
+  bool opt_fixed = false;  // the options file has the fixed layout: its point lists follow line 1
+  int nf0 = 0, nd0 = 0;    // frequencies and direction bins of the spectral input
+  Array1<float> freq0;     // its frequencies, Hz, increasing
+  float pangle = 0.0f;     // parent grid angle of nested input, degrees, next to grid_angle
+  int ncyc2 = 0;           // cycles of the second wave file already used ("wave1.dat")
+  int nestcyc = 0;         // cycles of the nested input already used ("nest1.dat")
+  int inst = 0;            // the nest spectra also go to "nst.dat"
+  int nest_resets = 0;     // resets of "nest.dat" in this run
+
+  // The record of the pass (the spectral input's record header and values).
+  Array2<float> spec;      // spec(k, j), frequency index fastest: (nf0 + 3) x nd0
+  int jd1 = 1, jd2 = 0;    // direction bins in use
+  int jmid = 0;            // middle direction bin
+  int iprp_pass = 1;       // the pass's copy of iprp
+  int fastmode = 0;        // 0 none, 1 seven-bin window, 2 merged bins
+  double idate = 0.0;      // index of the record (a sequence number or a date-time)
+  float sptide = 0.0f;     // water level of the record, m
+  Array1<float> xnest, ynest, hnest;  // nest points of a time step: position (m), height (m)
+
   WAVE_OPTIONS opt;
   WAVE_FILE_NAMES files;
 
@@ -208,6 +230,11 @@ struct WAVE_STATIC_ARRAYS {
   TextUnit opt_unit, spec_unit, dep_unit, struct_unit, wind_unit, spec2_unit;
   TextUnit wl_unit;  // water-level file, after its last complete record (closed when it fails)
   WaveOutFile obse_out, selht_out;  // observation spectra, selected heights
+  WaveOutFile nest_out;              // nest spectra
+  WaveOutFile wave_out, brk_out, rads_out;      // wave field, breaking, radiation stress
+  WaveOutFile total_out, swell_out, sea_out;    // "total.wav", "swell.wav", "sea.wav"
+  WaveOutFile setup_out;             // set-up ("setup.wav")
+  WaveOutFile wavspc_out, nst_out;   // nest spectra of two-pass runs ("wav.spc"), "nst.dat"
 };
 
 extern WAVE_STATIC_ARRAYS wave;
@@ -310,6 +337,25 @@ FieldRead wave_read_values(TextUnit& u, long long n, float* v);
 // applied only when the whole record was read.
 void wave_depth_of_spectrum();
 
+// ---- Output files, steering cycles and the spectral input ----------------------------------
+
+// Every text output of the run, in one list (committed together at the end of the set-up, flushed
+// after every spectrum).
+std::vector<WaveOutFile*> wave_out_files();
+// The cycle number written before "swsteer" in a chained cycle's simulation-file name (the
+// number after the last separator, or in the seven characters before "swsteer"); false when
+// those characters are not an integer.
+bool sim_name_cycle_number(const std::string& name, int& cycle);
+// The two characters before "swsteer" are a separator and `digit` (cycle 1, cycle 2).
+bool sim_name_cycle_is(const std::string& name, char digit);
+// The header line of a text output: NI, NJ and dx, free format.
+std::string wave_grid_header();
+// Passes over one record of the spectral input (a five-value header and nf0 x nd0 values):
+// Ok, End at its header, or End inside its values (`in_values`). A malformed value stops the run.
+FieldRead wave_skip_spectrum(TextUnit& u, bool& in_values);
+// The message of a spectral input that ends inside a record.
+void wave_input_ended();
+
 // ---- Phases of a run, in the order WAVE_MODEL calls them -----------------------------------
 
 // First call: steps of the set-up that read files. Each returns after its own stops.
@@ -330,6 +376,8 @@ bool wave_spectral_header();
 // One pass: per-pass initialisation, then the spectrum input and its preparation.
 void wave_pass_init();
 PassInput wave_prepare_pass();
+// The record of the pass into spec (the first step of the preparation).
+PassInput wave_spectrum_input();
 // Period, peak bin and the corrections before the march (a pass with waves).
 void wave_pass_period();
 bool wave_calm_pass();  // true when pass 2 is calm: the march is skipped
