@@ -153,6 +153,9 @@ void size_spectrum_arrays() {
     w.freq0.resize(w.nf0);
     w.freq.resize(w.nf0 + 3);
     w.spec.resize(w.nf0 + 3, w.nd0);
+    w.dfreq.resize(w.nf0 + 3);
+    w.spec1d.resize(w.nf0 + 3);
+    for (Array1<float>* a : {&w.theta, &w.cosdir, &w.sindir, &w.wspread}) a->resize(w.nd0);
     const int nsp = std::max({w.nspec, w.nspec2, 1});
     w.xnest.resize(nsp);
     w.ynest.resize(nsp);

@@ -223,6 +223,22 @@ struct WAVE_STATIC_ARRAYS {
   float sptide = 0.0f;     // water level of the record, m
   Array1<float> xnest, ynest, hnest;  // nest points of a time step: position (m), height (m)
 
+  // The spectrum as its preparation leaves it, and the marching frame of the pass.
+  Array1<float> dfreq;     // frequency-bin widths, Hz (nf0 + 3)
+  Array1<float> spec1d;    // direction-summed spectrum (nf0 + 3)
+  Array1<float> theta, cosdir, sindir;  // direction of each bin, radians, and its cosine and sine (nd0)
+  Array1<float> wspread;   // wind-sea directional weights (nd0)
+  float dtheta = 0.0f;     // direction-bin width, radians
+  float omwind = 0.0f;     // frequency limit of the seed (Hz), then of the wind sea (rad/s)
+  float dirin = 0.0f;      // dominant incident direction, radians (bnddir too)
+  float hin = 0.0f;        // incident height as first computed (the "Original" report), m
+  float ec = 0.0f, es = 0.0f;  // bin energy times the cosine and the sine of the bin direction
+  float hsfac = 4.0f;      // height per square root of energy
+  Array2<int> icell;       // cell type of the marching frame
+  Array1<float> dyl;       // width of each row across the marching axis (M + 2)
+  Array1<float> bndrowfac; // factor of the boundary spectrum per row (M + 2)
+  Array1<float> hbnd;      // incident height per row of the seaward column (M + 2)
+
   WAVE_OPTIONS opt;
   WAVE_FILE_NAMES files;
 
@@ -355,6 +371,43 @@ std::string wave_grid_header();
 FieldRead wave_skip_spectrum(TextUnit& u, bool& in_values);
 // The message of a spectral input that ends inside a record.
 void wave_input_ended();
+
+// ---- Spectrum preparation, marching frame, frequency bins and wind sea ----------------------
+
+// Bin widths dfreq(1..nf) from freq: half the distance of the neighbours, the end bins copying
+// theirs; with two bins both are freq(2) - freq(1).
+void wave_bin_widths();
+// 4 sqrt(dtheta sum spec(k, j) dfreq(k)) over k = 1..nf and j = j1..j2.
+float wave_hs(int j1, int j2);
+// Direction bins, widths, fast mode, seed, dominant direction and height cap of the record just
+// read; Outputs for a pass without waves and without wind.
+PassInput wave_prepare_spectrum();
+// The corner of the grid that becomes the origin of the marching frame, with the spectrum and the
+// wind turned into it.
+void wave_origin_corner();
+// The working depth, cell types and cell sizes of the marching frame, cleaned along its edges.
+void wave_working_grid();
+// Pass 2 without a spectrum and without wind: the frame turned half a turn, outputs at zero.
+void wave_calm_frame();
+// The frequency axis of the spectrum: seed, peak, truncation, groups of three, extension bins,
+// then energy per bin.
+void wave_frequency_bins();
+// The wind-sea weights and, for a negligible incident spectrum, the wind-sea spectrum.
+void wave_wind_sea();
+// A grid without incident waves under wind: its seaward column closed, the incident direction
+// that of the wind (called by the wind-field step).
+void wave_wind_only_grid();
+// The incident wave inflated to the height the wind could raise, and the boundary heights.
+void wave_inflation_and_boundary();
+
+// Steps of the preparation that read the per-spectrum fields (issue of the fields).
+void wave_friction_mud();       // friction and mud fields of the pass
+void wave_current_wind();       // current and wind fields of the pass
+void wave_structure_depths();   // structure depths, uniform columns, corner depths
+void wave_block_depths();       // block cells become land
+void wave_cell_types();         // cell types and reflection cell lists
+void wave_deep_columns();       // leading columns passed quickly
+void wave_nested_spectra();     // the further spectra of a nested time step
 
 // ---- Phases of a run, in the order WAVE_MODEL calls them -----------------------------------
 

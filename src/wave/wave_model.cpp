@@ -189,6 +189,10 @@ void wave_pass_init() {
                              &w.sea_hgt, &w.sea_per, &w.sea_dir})
       p->fill(0.0f);
   }
+  w.bndrowfac.fill(1.0f);
+  w.icell.fill(1);
+  w.spec1d.fill(0.0f);
+  w.wspread.fill(0.0f);
   w.iprp_pass = w.opt.iprp;
   w.jd1 = 1;
   w.fastmode = 0;

@@ -198,7 +198,7 @@ TEST_F(SpectralInput, RestartSkip) {
     clear_out();
     steer(1);
     EXPECT_EQ(wave.spec_stamp.low, 11 + r.skipped);
-    EXPECT_EQ(wave.spec(1, 1), 1.0f + r.skipped);
+    EXPECT_EQ(wave.idate, 11.0 + r.skipped);
     const std::string line = " Skipping" + list_item(2) + " spectra";
     EXPECT_EQ(has_line(line), r.skipped > 0);
     EXPECT_EQ(read("TAV_DIAG.txt").find("\n" + line + "\n") != std::string::npos, r.skipped > 0);
@@ -309,11 +309,11 @@ TEST_F(SpectralInput, SteeredRunStartsTheInputAgain) {
   clear_out();
   steer(3);
   EXPECT_TRUE(has_line(" *** Reset Input Spectrum ***")) << out();
-  EXPECT_EQ(wave.spec(1, 1), 1.0f);
+  EXPECT_EQ(wave.idate, 21.0);
   EXPECT_EQ(wave.spec_stamp.low, 21 + 3 - 1);
   EXPECT_TRUE(has_line("Wave Input Index =      23"));
   steer(4);
-  EXPECT_EQ(wave.spec(1, 1), 2.0f);
+  EXPECT_EQ(wave.idate, 22.0);
   // An input without records cannot start again.
   reset_modules();
   diag_set_path("TAV_DIAG.txt");
@@ -410,7 +410,7 @@ TEST_F(SpectralInput, ChainedNestedRunStopsAtItsSecondSpectrum) {
   EXPECT_EQ(run({"runs/2swsteer.sim"}), 0) << out();
   EXPECT_TRUE(has_line(" inside time loop, itms = " + list_item(2)));
   EXPECT_EQ(wave.spec_count, 2);
-  EXPECT_EQ(wave.spec(1, 1), 1.0f);  // the second record was never read
+  EXPECT_EQ(wave.idate, 1.0);  // the second record was never read
 }
 
 }  // namespace tav::testing

@@ -55,8 +55,8 @@ TEST_F(WaveData, PlanesSizedFromTheGrid) {
   EXPECT_EQ(wave.dxc.size(), 602);
   // The bytes the memory check counts are the bytes taken.
   const WAVE_STATIC_ARRAYS& w = wave;
-  double held = 4.0 * (w.brk_flag.size() + w.dxc.size() + w.dyc.size() + w.dxl.size() + w.rowmdir.size() +
-                       w.runupfac.size());
+  double held = 4.0 * (w.brk_flag.size() + w.icell.size() + w.dxc.size() + w.dyc.size() + w.dxl.size() +
+                       w.rowmdir.size() + w.runupfac.size() + w.dyl.size() + w.bndrowfac.size() + w.hbnd.size());
   for (const Array2<float>* a : {&w.depth, &w.depth0, &w.wlev, &w.flowu, &w.flowv, &w.fref, &w.bref, &w.wl_in,
                                  &w.rs_fx, &w.rs_fy, &w.wave_hgt, &w.wave_per, &w.wave_dir, &w.brk_diss,
                                  &w.view_hgt, &w.dep, &w.curu, &w.curv, &w.ucorn, &w.vcorn, &w.swell_hgt,
