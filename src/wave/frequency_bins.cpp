@@ -39,7 +39,17 @@ std::string peak_line(const char* label, int kp) {
   return std::string(" ") + label + list_item(kp) + list_item(wave.freq(kp));
 }
 
-// Moves bins k..nf (frequency, width, spec1d and the direction rows in use) by `by` places.
+// Clears bins from..to of spec and spec1d: bins dropped from the axis hold no energy, so that
+// the sum of all of spec is the energy of the spectrum.
+void clear_bins(int from, int to) {
+  WAVE_STATIC_ARRAYS& w = wave;
+  for (int k = from; k <= to; ++k) {
+    w.spec1d(k) = 0.0f;
+    for (int j = 1; j <= w.spec.size2(); ++j) w.spec(k, j) = 0.0f;
+  }
+}
+
+// Moves `count` bins (frequency, width, spec1d and the direction rows in use) from `from` to `to`.
 void shift_bins(int from, int to, int count) {
   WAVE_STATIC_ARRAYS& w = wave;
   auto move = [&](int src, int dst) {
@@ -99,6 +109,7 @@ void truncate_tails(int& kp, float& emax) {
   w.nf = k2 - k1 + 1;
   kp = kp - k1 + 1;
   if (k1 != 1) shift_bins(k1, 1, w.nf);
+  clear_bins(w.nf + 1, nf);
 }
 
 // Many bins: groups of three centred on r, r + 3, ... with the peak a centre; each new bin is the
@@ -161,6 +172,7 @@ void group_by_threes(int& kp, float& emax) {
     if (c == kp) newkp = n;
   }
   w.nf = groups;
+  clear_bins(groups + 1, nf);
   kp = newkp;
   emax = w.spec1d(kp);
   con("");

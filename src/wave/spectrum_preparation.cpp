@@ -98,10 +98,10 @@ void fast_mode() {
       w.spec(k, q) = v;
     }
   }
-  // The sum of the values times the bin width stays.
+  // The sum of the values times the bin width stays; the old bins beyond the merged ones go.
   const float f = static_cast<float>(nm + 1) / 36.0f;
   for (int j = 1; j <= w.spec.size2(); ++j)
-    for (int k = 1; k <= w.spec.size1(); ++k) w.spec(k, j) *= f;
+    for (int k = 1; k <= w.spec.size1(); ++k) w.spec(k, j) = j <= nm ? w.spec(k, j) * f : 0.0f;
   w.jd2 = nm;
   w.dtheta = bin_width(nm, w.opt.iview);
   w.jmid = (nm + 1) / 2;
