@@ -215,7 +215,7 @@ struct WAVE_STATIC_ARRAYS {
 
   // The record of the pass (the spectral input's record header and values).
   Array2<float> spec;      // spec(k, j), frequency index fastest: (nf0 + 3) x nd0
-  int jd1 = 1, jd2 = 0;    // direction bins in use
+                           // (direction bins jd1..jd2 in use: see the column system below)
   int jmid = 0;            // middle direction bin
   int iprp_pass = 1;       // the pass's copy of iprp
   int fastmode = 0;        // 0 none, 1 seven-bin window, 2 merged bins
@@ -238,6 +238,21 @@ struct WAVE_STATIC_ARRAYS {
   Array1<float> dyl;       // width of each row across the marching axis (M + 2)
   Array1<float> bndrowfac; // factor of the boundary spectrum per row (M + 2)
   Array1<float> hbnd;      // incident height per row of the seaward column (M + 2)
+
+  // The column system of one segment and frequency bin, filled by the column discretisation and
+  // solved by GSR, ADI or GSM, and the working wave action it is solved for. Unknown
+  // n = (j - j1) nb + (m - jd1) + 1 numbers row j of the segment and direction bin m, with
+  // nb = jd2 - jd1 + 1; equation n reads
+  //   amat(1, n) x(n) + sum over s = 2..5 of amat(s, n) x(imat(s, n)) = bvec(n),
+  // slots 2..5 being the row below, the row above, the bin below and the bin above (number 0:
+  // none; a reflection may point anywhere in the segment). Sized by column_system_alloc.
+  int jd1 = 1, jd2 = 0;          // direction bins in use
+  Array2<float> amat;            // (5, rows x bins)
+  Array2<int> imat;              // (5, rows x bins); imat(1, n) = n
+  Array1<float> bvec, xsol;      // rows x bins
+  Array2<float> wac;             // (rows, bins): action of the current frequency bin
+  Array1<float> xnew;            // GSR: the values a half sweep computes
+  Array1<float> line_c, line_d;  // ADI: one line's eliminated coefficients, max(rows, bins)
 
   WAVE_OPTIONS opt;
   WAVE_FILE_NAMES files;
@@ -272,6 +287,9 @@ void wave_note(std::string_view line);
 void wave_alloc(int ni, int nj);
 // Bytes of the planes wave_alloc takes for such a grid.
 double wave_grid_bytes(int ni, int nj);
+// Sizes the column system, the solvers' buffers and `wac` for segments of up to `rows` rows and
+// `bins` direction bins (bin numbers 1..bins); nothing changes when they already have that size.
+void column_system_alloc(int rows, int bins);
 
 struct CellIJ {
   int i = 0, j = 0;
