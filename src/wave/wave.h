@@ -118,6 +118,31 @@ class WaveOutFile {
   std::ofstream f_;
 };
 
+struct CellIJ {
+  int i = 0, j = 0;
+  bool operator==(const CellIJ&) const = default;
+};
+
+// Entries of the structure lists: a run-up cell (its top above the water level, m); a breakwater
+// (draft, or depth without it, m; its kind; the depth before it, m); a bottom mound (kind, crest
+// elevation above the datum, m; its depth and slope flag of the current spectrum).
+struct WaveRunupCell {
+  int i = 0, j = 0;
+  float height = 0.0f;
+};
+struct WaveBreakwater {
+  int i = 0, j = 0;
+  float value = 0.0f;
+  int kind = 0;
+  float prior = 0.0f;
+};
+struct WaveMound {
+  int i = 0, j = 0, kind = 0;
+  float crest = 0.0f;
+  float depth = 0.0f;
+  int slope = 0;
+};
+
 // What the preparation of a pass found (Parts of the spectral input and its preparation).
 enum class PassInput {
   March,    // a spectrum to march
@@ -239,6 +264,27 @@ struct WAVE_STATIC_ARRAYS {
   Array1<float> bndrowfac; // factor of the boundary spectrum per row (M + 2)
   Array1<float> hbnd;      // incident height per row of the seaward column (M + 2)
 
+  // The fields of an incident spectrum in the marching frame, the cell types and the wall lists.
+  Array2<float> fric;      // bottom-friction coefficient
+  Array2<float> mudf;      // mud value, as read
+  Array2<float> wndx, wndy;  // wind along the local x and y axes, m/s
+  Array2<float> depc;      // depth at the lower-left corner of each cell, (NI + 1) x (NJ + 1)
+  Array1<float> coldmin;   // smallest depth of each column (M + 2)
+  Array1<int> icolflat, icolflat2;  // columns from which the depth is not uniform along j (M + 2)
+  int istrfirst = 10000;   // first local column with a structure or run-up cell, minus one
+  TextUnit cur_unit;       // current file, open between spectra while icur is 1
+  bool wind_cycle_done = false;  // the wind records of earlier cycles were passed over
+  std::vector<CellIJ> blocks;    // block cells of the pass ("block.dat"), local indices
+  // Forward- and backward-reflection cells: ifref(1..2, k) = (i, j), their wall angles (degrees)
+  // and coefficients; nfref and nbref of them.
+  int nfref = 0, nbref = 0;
+  Array2<int> ifref, ibref;
+  Array1<float> fref_ang, fref_coef, bref_ang, bref_coef;
+  // Structure lists (simulation-grid indices), filled by the structure reader.
+  std::vector<WaveRunupCell> runup;
+  std::vector<WaveBreakwater> breakwaters;
+  std::vector<WaveMound> mounds;
+
   // The column system of one segment and frequency bin, filled by the column discretisation and
   // solved by GSR, ADI or GSM, and the working wave action it is solved for. Unknown
   // n = (j - j1) nb + (m - jd1) + 1 numbers row j of the segment and direction bin m, with
@@ -291,10 +337,6 @@ double wave_grid_bytes(int ni, int nj);
 // `bins` direction bins (bin numbers 1..bins); nothing changes when they already have that size.
 void column_system_alloc(int rows, int bins);
 
-struct CellIJ {
-  int i = 0, j = 0;
-  bool operator==(const CellIJ&) const = default;
-};
 // The element of a marching-frame plane that holds cell (I, J) of a simulation grid of ni x nj
 // cells, for orientation code 0..3, and the way back.
 CellIJ orient_to_frame(int code, int I, int J, int ni, int nj);

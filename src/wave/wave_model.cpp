@@ -185,10 +185,13 @@ void wave_pass_init() {
   w.spec.fill(0.0f);
   // Pass 2 keeps the currents, the wind and the forcing of pass 1.
   if (w.pass_no != 2) {
-    for (Array2<float>* p : {&w.curu, &w.curv, &w.rs_fx, &w.rs_fy, &w.swell_hgt, &w.swell_per, &w.swell_dir,
-                             &w.sea_hgt, &w.sea_per, &w.sea_dir})
+    for (Array2<float>* p : {&w.curu, &w.curv, &w.wndx, &w.wndy, &w.rs_fx, &w.rs_fy, &w.swell_hgt, &w.swell_per,
+                             &w.swell_dir, &w.sea_hgt, &w.sea_per, &w.sea_dir})
       p->fill(0.0f);
   }
+  w.mudf.fill(0.0f);
+  w.coldmin.fill(999.0f);
+  w.istrfirst = 10000;
   w.bndrowfac.fill(1.0f);
   w.icell.fill(1);
   w.spec1d.fill(0.0f);

@@ -4,12 +4,6 @@
 namespace tav {
 
 void wave_read_structures() {}
-void wave_friction_mud() {}
-void wave_current_wind() {}
-void wave_structure_depths() {}
-void wave_block_depths() {}
-void wave_cell_types() {}
-void wave_deep_columns() {}
 void wave_nested_spectra() {}
 void BOUNDARY_SPECTRUM() {}
 void SPECTRAL_MARCH(int /*lead*/) {}
