@@ -119,6 +119,28 @@ TEST_F(SpectrumFields, BadCurrentFileStops) {
   }
 }
 
+// Pass 2 marches in the frame of pass 1 turned half a turn: the current and the wind of pass 1 move
+// with it and change sign; no file is read.
+TEST_F(SpectrumFields, SecondPassTurnsTheFieldsOfTheFirst) {
+  frame(3, 2, 5.0f, 2);
+  wave.opt.icur = 1;
+  wave.files.curr = "no such file";
+  wave.iwindf = 1;
+  for (int j = 1; j <= 2; ++j) {
+    for (int i = 1; i <= 3; ++i) {
+      wave.curu(i, j) = wave.wndx(i, j) = static_cast<float>(10 * i + j);
+      wave.curv(i, j) = wave.wndy(i, j) = 1.0f;
+    }
+  }
+  wave.pass_no = 2;
+  wave_current_wind();
+  EXPECT_EQ(wave.curu(1, 1), -32.0f);
+  EXPECT_EQ(wave.curu(3, 2), -11.0f);
+  EXPECT_EQ(wave.curv(2, 1), -1.0f);
+  EXPECT_EQ(wave.wndx(1, 2), -31.0f);
+  EXPECT_EQ(wave.wndy(3, 1), -1.0f);
+}
+
 // A steered run takes the flow model's current, with no current where the flow cell is dry.
 TEST_F(SpectrumFields, SteeredCurrent) {
   run_control.runmode = RUN_STEERING;
