@@ -8,6 +8,7 @@
 
 #include "../bench/bench_grids.h"
 #include "boundary/boundary.h"
+#include "datafile/olva.h"
 #include "grid/grid.h"
 #include "hydro/friction.h"
 #include "hydro/hydro.h"
@@ -129,19 +130,6 @@ TEST_F(Friction, SummaryWithWaves) {
                                       "    Bottom boundary layer streaming: ON"}));
 }
 
-// A dummy cell takes the values of its first active neighbour.
-TEST_F(Friction, DummyCellsCopyTheirActiveNeighbour) {
-  fric_cards("MANNINGS_N_CONSTANT 0.02\n");
-  init_and_summary();
-  for (int i = 1; i <= grid.ncells; ++i) fricarr.cmann(i) = 0.01f * static_cast<float>(i);
-  FRIC_INIT();
-  for (int d = grid.ncells + 1; d <= grid.ncellsD; ++d) {
-    int owner = 0;
-    for (int k = 1; k <= 4 && owner == 0; ++k) owner = grid.cell2cell(d, k);
-    ASSERT_EQ(fricarr.cmann(d), 0.02f) << d;  // FRIC_INIT fills constants everywhere first
-  }
-}
-
 // Every kind brings the three measures into agreement; the linear kind gives cfrict uelwc = k h.
 TEST_F(Friction, EvaluationOfTheFourKinds) {
   for (int i = 1; i <= grid.ncellsD; ++i) flow.h(i) = i <= 3 ? 2.0f : 20.0f;
@@ -232,6 +220,40 @@ TEST_F(Friction, WavesSelectTheMeanStressModel) {
   run_control.runmode = RUN_FLOW_ONLY;
   FRIC_EVAL();
   EXPECT_FLOAT_EQ(fricarr.uelwc(1), 0.4f);
+}
+
+// MANNINGS_N_CONSTANT then ROUGHNESS_DATASET: the dataset decides (kind 3); it holds roughness
+// heights, floored at 1e-5 m before they become lengths (/ 30); dummies copy their cell.
+TEST_F(Friction, RoughnessHeightsFromADataset) {
+  testing::ScratchDir dir("fricdset");
+  run_files.flowdir = dir.dir();
+  run_files.mpfile = dir.dir() + "bay_mp.h5";
+  grid.ncellsfull = grid.ncells;
+  grid.indmap.resize(0, grid.ncells);
+  for (int j = 1; j <= grid.ncells; ++j) grid.indmap(j) = j;
+  {
+    hid_t f = -1;
+    ASSERT_GE(ovCreateFile(run_files.mpfile, true, f), 0);
+    hid_t g = -1;
+    ASSERT_GT(ovCreateScalarDataset(f, "Datasets/Roughness", "m", "Hours", 0, g), 0);
+    const std::vector<float> heights = {0.0f, 0.03f, 0.3f, 1e-6f, 0.06f, 0.09f};
+    ASSERT_GE(ovAppendScalarStep(g, 0.0, 6, heights.data()), 0);
+    ovCloseGroup(g);
+    ovCloseFile(f);
+  }
+  fric_cards("MANNINGS_N_CONSTANT 0.02\nROUGHNESS_DATASET Datasets/Roughness\n");
+  EXPECT_EQ(fric.frickind, 3);
+  EXPECT_FALSE(fric.fricconst);
+  const auto lines = init_and_summary();
+  EXPECT_EQ(lines.at(1), "    Roughness Height File:      bay_mp.h5");
+  EXPECT_EQ(lines.at(2), "    Roughness Height Path:      Datasets/Roughness");
+  const float want[7] = {0.0f, 1e-5f / 30.0f, 0.001f, 0.01f, 1e-5f / 30.0f, 0.002f, 0.003f};
+  for (int i = 1; i <= 6; ++i) EXPECT_FLOAT_EQ(fricarr.z0b(i), want[i]) << i;
+  for (int d = grid.ncells + 1; d <= grid.ncellsD; ++d) {
+    int owner = 0;
+    for (int k = 1; k <= grid.ncface(d) && owner == 0; ++k) owner = grid.cell2cell(d, k);
+    ASSERT_EQ(fricarr.z0b(d), fricarr.z0b(owner)) << d;
+  }
 }
 
 using FrictionRuns = testing::RunFixture;
