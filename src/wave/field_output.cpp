@@ -24,12 +24,11 @@ std::string fixed_stamp(int w1, int w2a, int w2b, int w3a, int w3b) {
   return fmt_I(h / 10, w3a) + fmt_I(l + 100000 * (h % 10), w3b);
 }
 
-// A direction turned by `add` degrees (none for 0, which keeps a negative zero as it stands),
-// floored at -99.9 with a single view.
-float turned(float v, float add) {
-  const float d = add == 0.0f ? v : v + add;
-  return wave.opt.iview < 1 && d < -99.9f ? -99.9f : d;
-}
+// A direction turned by `add` degrees (none for 0, which keeps a negative zero as it stands).
+float turned(float v, float add) { return add == 0.0f ? v : v + add; }
+
+// The text files floor the directions of a single view at -99.9.
+float floored(float d) { return wave.opt.iview < 1 && d < -99.9f ? -99.9f : d; }
 
 float frame_turn() { return 90.0f * static_cast<float>(wave.grid_orient); }
 
@@ -48,7 +47,7 @@ void write_fields(WaveOutFile& f, const std::string& stamp, const Array2<float>&
     wave_write_rows(f, 16, [&per](int i, int j) { return fmt_F(per(i, j), 7, 3); });
   else
     wave_write_rows(f, 16, [&per](int i, int j) { return fmt_F(per(i, j), 5, 1); });
-  wave_write_rows(f, 16, [&dir, turn](int i, int j) { return fmt_F(turned(dir(i, j), turn), 6, 1); });
+  wave_write_rows(f, 16, [&dir, turn](int i, int j) { return fmt_F(floored(turned(dir(i, j), turn)), 6, 1); });
 }
 
 }  // namespace
@@ -61,6 +60,7 @@ CellIJ wave_user_cell(int I, int J) {
 }
 
 float wave_user_dir(int i, int j) { return turned(wave.wave_dir(i, j), frame_turn()); }
+float wave_text_dir(int i, int j) { return floored(wave_user_dir(i, j)); }
 
 // A quarter turn per code; a zero stays a positive zero.
 void wave_user_vector(float fx, float fy, float& ux, float& uy) {

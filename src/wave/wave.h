@@ -535,8 +535,10 @@ CellIJ wave_user_cell(int I, int J);
 int wave_user_ni();
 int wave_user_nj();
 // The direction of working cell (i, j) in the user's frame: wave_dir plus 90 x grid_orient
-// degrees, floored at -99.9 with a single view; wave_dir itself stays in the marching frame.
+// degrees (wave_dir itself stays in the marching frame); the text files floor it at -99.9 with
+// a single view.
 float wave_user_dir(int i, int j);
+float wave_text_dir(int i, int j);
 // A forcing (fx, fy) along the working axes, turned into the user grid's axes.
 void wave_user_vector(float fx, float fy, float& ux, float& uy);
 

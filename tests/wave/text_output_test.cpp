@@ -227,7 +227,7 @@ TEST_F(TextOutput, DirectionsTurnedBackAndFloored) {
     EXPECT_EQ(lines(body("wavfld")).back(), r.total);
     // Two views pass the direction through the combination (its rounding aside, unchanged).
     EXPECT_NEAR(wave.wave_dir(1, 1), r.dir, 1e-3f);
-    EXPECT_NEAR(wave_user_dir(1, 1), std::stof(r.total), 0.05f);
+    EXPECT_NEAR(wave_text_dir(1, 1), std::stof(r.total), 0.05f);
   }
 }
 
