@@ -1,9 +1,13 @@
 // Cell gradients and face interpolation of a velocity-like field on Cartesian grids of 10^4 to
-// 10^6 cells, every cell wet.
+// 10^6 cells, and the corrected gradients on distorted triangle meshes of the same sizes; every
+// cell wet.
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 #include "bench_sizes.h"
 
+#include "../tests/numerics/mesh_builders.h"
 #include "bench_grids.h"
 #include "hydro/hydro.h"
 #include "numerics/numerics.h"
@@ -62,6 +66,61 @@ void BM_INTP_CELL2FACE(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(grid.ncells));
 }
 
+// A triangle mesh of about `cells` elements whose interior nodes are moved by up to 0.3 of the
+// spacing, with the default method (CBGGCR: the lagged correction runs on every cell).
+void set_up_mesh(int64_t cells) {
+  const int n = static_cast<int>(std::lround(std::sqrt(static_cast<double>(cells) / 2.0)));
+  testing_num::make_jittered_tri_mesh(n, 10.0f, 0.3f);
+  flow = FLOW_STATE{};
+  HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
+  flow.iwet.fill(1);
+  der = DER_SETTINGS{};
+  INTP_INIT();
+  DER_INIT();
+}
+
+// Bytes a corrected gradient call must move at least once: the lists (counts, an index and a
+// weight per term, two weights per correction term) and the wet flag of every listed cell; per
+// field component the value or the two entry gradients of every listed cell, the entry copies
+// (read and written) and the results (written, then read and written by the correction).
+int64_t gradient_bytes(int components) {
+  const GRADCOEF& gc = gradcoef;
+  const bool recon = !gc.nreconx.empty();
+  int64_t terms = 0, rterms = 0;
+  for (int c = 1; c <= grid.ncells; ++c) {
+    terms += gc.ncoefx(c) + gc.ncoefy(c);
+    if (recon) rterms += gc.nreconx(c) + gc.nrecony(c);
+  }
+  const int64_t ncells = grid.ncells, ncellsD = grid.ncellsD;
+  const int64_t shared = ncells * (recon ? 16 : 8) + terms * 8 + rterms * 12 + (terms + rterms) * 4;
+  const int64_t per_component = terms * 4 + ncells * 8 + (recon ? rterms * 8 + ncellsD * 16 + ncells * 16 : 0);
+  return shared + components * per_component;
+}
+
+void BM_GRADXY_MESH(benchmark::State& state) {
+  set_up_mesh(state.range(0));
+  const Array1<float> p = bench::smooth_field(0.01f, 0.02f);
+  Array1<float> gx(grid.ncellsD), gy(grid.ncellsD);
+  for (auto _ : state) {
+    GRADXY(p, 1, der.dermethod, 0, gx, gy);
+    benchmark::DoNotOptimize(gx.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(grid.ncells));
+  state.SetBytesProcessed(state.iterations() * gradient_bytes(1));
+}
+
+void BM_GRADXYVEC_MESH(benchmark::State& state) {
+  set_up_mesh(state.range(0));
+  const Array1<float> u = bench::smooth_field(0.01f, 0.02f), v = bench::smooth_field(0.03f, 0.01f);
+  Array1<float> ux(grid.ncellsD), uy(grid.ncellsD), vx(grid.ncellsD), vy(grid.ncellsD);
+  for (auto _ : state) {
+    GRADXYVEC(u, v, 1, der.dermethod, 0, ux, uy, vx, vy);
+    benchmark::DoNotOptimize(ux.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(grid.ncells));
+  state.SetBytesProcessed(state.iterations() * gradient_bytes(2));
+}
+
 }  // namespace
 
 // 100^2, 316^2 and 1000^2 cells.
@@ -69,3 +128,6 @@ BENCHMARK(BM_GRADXY)->Apply(tav::grid_side_args)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GRADXYVEC)->Apply(tav::grid_side_args)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GRADXYVEC_BJ)->Apply(tav::grid_side_args)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_INTP_CELL2FACE)->Apply(tav::grid_side_args)->Unit(benchmark::kMillisecond);
+// Distorted triangle meshes of 10^4, 10^5 and 10^6 elements.
+BENCHMARK(BM_GRADXY_MESH)->ArgName("cells")->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GRADXYVEC_MESH)->ArgName("cells")->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -24,6 +24,7 @@
 #include "hydro/hydro.h"
 #include "hydro/linsys.h"
 #include "numerics/numerics.h"
+#include "mesh_builders.h"
 
 namespace tav::testing_num {
 
@@ -113,40 +114,6 @@ inline std::string refined_tel_text(int n, float h, int r0, int r1) {
        << " 1.0\n";
   }
   return os.str();
-}
-
-// Mesh from nodes and elements (corner node lists, 1-based), through the mesh connectivity and
-// geometry that a 2dm mesh gets: every edge without a second element gets a dummy cell.
-inline void make_mesh(const std::vector<std::pair<float, float>>& nodes, const std::vector<std::vector<int>>& elems) {
-  grid = GRID_DATA{};
-  GRID_DEFAULT();
-  bnd = BC_RECORDS{};
-  GRID_DATA& g = grid;
-  g.igridtype = 2;
-  g.nmaxcellnode = 8;
-  g.nmaxfaces = 3;
-  for (const auto& e : elems) g.nmaxfaces = std::max(g.nmaxfaces, static_cast<int>(e.size()));
-  g.ncells = static_cast<int>(elems.size());
-  g.npolycells = g.ncells;
-  g.ncellsD = g.ncells;
-  g.nnodes = static_cast<int>(nodes.size());
-  g.xnode.resize(g.nnodes);
-  g.ynode.resize(g.nnodes);
-  g.zbnode.resize(g.nnodes);
-  for (int i = 1; i <= g.nnodes; ++i) {
-    g.xnode(i) = nodes[static_cast<size_t>(i - 1)].first;
-    g.ynode(i) = nodes[static_cast<size_t>(i - 1)].second;
-  }
-  g.ncface.resize(g.ncells);
-  g.cell2node.resize(g.ncells, g.nmaxfaces);
-  for (int c = 1; c <= g.ncells; ++c) {
-    const auto& e = elems[static_cast<size_t>(c - 1)];
-    g.ncface(c) = static_cast<int>(e.size());
-    for (int j = 1; j <= g.ncface(c); ++j) g.cell2node(c, j) = e[static_cast<size_t>(j - 1)];
-  }
-  mesh_connectivity();
-  g.ncellsfull = g.nnodes;
-  GRID_GEOM_MESH();
 }
 
 // A structured triangle mesh of n x n squares of size h, each cut along a diagonal whose
