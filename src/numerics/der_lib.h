@@ -2,7 +2,8 @@
 // and weights (GRADCOEF) are built once at set-up from the grid geometry; the gradient routines
 // only multiply and add. A wet/dry option decides which neighbour values enter the sums, the
 // CBGGCR method corrects joint and polygon cells with the gradients the result arrays held on
-// entry (so each field keeps its own pair of gradient arrays for the whole run), and a slope
+// entry (so each field keeps its own pair of gradient arrays for the whole run; cells where that
+// correction could grow from call to call take the least-squares gradient instead), and a slope
 // limiter is applied last.
 //
 // Wet/dry option iopt of the gradient routines:
@@ -50,6 +51,11 @@ struct DER_SETTINGS {
 // with joint or polygon cells, the reconstruction part corrects the derivatives with earlier
 // gradients: x += reconxx * gx0(n) + reconxy * gy0(n) over the x-correction list, y += reconyx *
 // gx0(n) + reconyy * gy0(n) over the y list (reconxx and reconyy exist on meshes only).
+//
+// Fed back call after call, the correction converges only where it does not amplify: every
+// correction row keeps its absolute weights within kReconRowBound. A cell whose row would exceed
+// it (a distorted triangle) takes the weighted least-squares gradient under CBGGCR instead, from
+// the lsq lists, whose row j belongs to cell lsqcells(j); its correction rows are empty.
 struct GRADCOEF {
   Array1<int> ncoefx, ncoefy;
   FaceArray<int> kcoefx, kcoefy;
@@ -57,7 +63,17 @@ struct GRADCOEF {
   Array1<int> nreconx, nrecony;
   FaceArray<int> kreconx, krecony;
   FaceArray<float> reconxy, reconyx, reconxx, reconyy;
+  int nlsqcells = 0;
+  Array1<int> lsqcells;
+  Array1<int> nlsqx, nlsqy;
+  FaceArray<int> klsqx, klsqy;
+  FaceArray<float> lsqx, lsqy;
 };
+
+// Largest sum of absolute weights of a correction row: each CBGGCR call then shrinks the
+// distance to the converged gradients by this factor at least. Rows of right triangles sum to
+// 0.41 and of 2:1 telescoping steps to 0.17, so they keep the exact correction.
+inline constexpr float kReconRowBound = 0.75f;
 
 extern DER_SETTINGS der;
 extern GRADCOEF gradcoef;

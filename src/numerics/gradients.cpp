@@ -26,30 +26,51 @@ inline bool use_neighbour(const Array1<int>& iwet, int n, int ncells) {
   }
 }
 
+// The sum over row `row` of one list, for cell i under option IOPT: a listed cell that the option
+// replaces enters with phi(i).
+template <int IOPT>
+inline float list_sum(int i, int row, int count, const FaceArray<int>& list, const FaceArray<float>& weight,
+                      const Array1<float>& phi) {
+  const Array1<int>& iwet = flow.iwet;
+  const int ncells = grid.ncells;
+  const float pi = phi(i);
+  float s = 0.0f;
+  for (int t = 1; t <= count; ++t) {
+    const int n = list(row, t);
+    s += weight(row, t) * (use_neighbour<IOPT>(iwet, n, ncells) ? phi(n) : pi);
+  }
+  return s;
+}
+
+// The same for both components, with one neighbour decision per entry.
+template <int IOPT>
+inline void list_sum2(int i, int row, int count, const FaceArray<int>& list, const FaceArray<float>& weight,
+                      const Array1<float>& u, const Array1<float>& v, float& su, float& sv) {
+  const Array1<int>& iwet = flow.iwet;
+  const int ncells = grid.ncells;
+  float a = 0.0f, b = 0.0f;
+  for (int t = 1; t <= count; ++t) {
+    const int n = list(row, t);
+    const int m = use_neighbour<IOPT>(iwet, n, ncells) ? n : i;
+    a += weight(row, t) * u(m);
+    b += weight(row, t) * v(m);
+  }
+  su = a;
+  sv = b;
+}
+
 // The sums of one cell under option IOPT. ZERO_DRY: a cell that is not wet gets zero gradients
 // (option 1 everywhere, and option 2 in the vector joint-cell routine).
 template <int IOPT, bool ZERO_DRY>
 inline void scalar_cell(int i, const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
   const GRADCOEF& gc = gradcoef;
-  const Array1<int>& iwet = flow.iwet;
-  const int ncells = grid.ncells;
-  if (ZERO_DRY && iwet(i) != 1) {
+  if (ZERO_DRY && flow.iwet(i) != 1) {
     dphidx(i) = 0.0f;
     dphidy(i) = 0.0f;
     return;
   }
-  const float pi = phi(i);
-  float sx = 0.0f, sy = 0.0f;
-  for (int t = 1; t <= gc.ncoefx(i); ++t) {
-    const int n = gc.kcoefx(i, t);
-    sx += gc.coefx(i, t) * (use_neighbour<IOPT>(iwet, n, ncells) ? phi(n) : pi);
-  }
-  for (int t = 1; t <= gc.ncoefy(i); ++t) {
-    const int n = gc.kcoefy(i, t);
-    sy += gc.coefy(i, t) * (use_neighbour<IOPT>(iwet, n, ncells) ? phi(n) : pi);
-  }
-  dphidx(i) = sx;
-  dphidy(i) = sy;
+  dphidx(i) = list_sum<IOPT>(i, i, gc.ncoefx(i), gc.kcoefx, gc.coefx, phi);
+  dphidy(i) = list_sum<IOPT>(i, i, gc.ncoefy(i), gc.kcoefy, gc.coefy, phi);
 }
 
 // Both components summed over the same lists with one neighbour decision per entry.
@@ -57,29 +78,63 @@ template <int IOPT, bool ZERO_DRY>
 inline void vector_cell(int i, const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx,
                         Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy) {
   const GRADCOEF& gc = gradcoef;
-  const Array1<int>& iwet = flow.iwet;
-  const int ncells = grid.ncells;
-  if (ZERO_DRY && iwet(i) != 1) {
+  if (ZERO_DRY && flow.iwet(i) != 1) {
     dudx(i) = dudy(i) = dvdx(i) = dvdy(i) = 0.0f;
     return;
   }
-  float sux = 0.0f, svx = 0.0f, suy = 0.0f, svy = 0.0f;
-  for (int t = 1; t <= gc.ncoefx(i); ++t) {
-    const int n = gc.kcoefx(i, t);
-    const int m = use_neighbour<IOPT>(iwet, n, ncells) ? n : i;
-    sux += gc.coefx(i, t) * u(m);
-    svx += gc.coefx(i, t) * v(m);
+  list_sum2<IOPT>(i, i, gc.ncoefx(i), gc.kcoefx, gc.coefx, u, v, dudx(i), dvdx(i));
+  list_sum2<IOPT>(i, i, gc.ncoefy(i), gc.kcoefy, gc.coefy, u, v, dudy(i), dvdy(i));
+}
+
+// CBGGCR at the cells whose correction could amplify: the least-squares sums replace the base
+// sums of the wet ones (the dry ones keep them, as they would keep them uncorrected). Only these
+// cells are written, and no correction reads the results, so the pass needs no barrier.
+template <int IOPT>
+void lsq_pass_scalar(const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
+  const GRADCOEF& gc = gradcoef;
+  const Array1<int>& iwet = flow.iwet;
+  const int m = gc.nlsqcells;
+#pragma omp for schedule(static) nowait
+  for (int j = 1; j <= m; ++j) {
+    const int c = gc.lsqcells(j);
+    if (iwet(c) != 1) continue;
+    dphidx(c) = list_sum<IOPT>(c, j, gc.nlsqx(j), gc.klsqx, gc.lsqx, phi);
+    dphidy(c) = list_sum<IOPT>(c, j, gc.nlsqy(j), gc.klsqy, gc.lsqy, phi);
   }
-  for (int t = 1; t <= gc.ncoefy(i); ++t) {
-    const int n = gc.kcoefy(i, t);
-    const int m = use_neighbour<IOPT>(iwet, n, ncells) ? n : i;
-    suy += gc.coefy(i, t) * u(m);
-    svy += gc.coefy(i, t) * v(m);
+}
+
+template <int IOPT>
+void lsq_pass_vector(const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx, Array1<float>& dudy,
+                     Array1<float>& dvdx, Array1<float>& dvdy) {
+  const GRADCOEF& gc = gradcoef;
+  const Array1<int>& iwet = flow.iwet;
+  const int m = gc.nlsqcells;
+#pragma omp for schedule(static) nowait
+  for (int j = 1; j <= m; ++j) {
+    const int c = gc.lsqcells(j);
+    if (iwet(c) != 1) continue;
+    list_sum2<IOPT>(c, j, gc.nlsqx(j), gc.klsqx, gc.lsqx, u, v, dudx(c), dvdx(c));
+    list_sum2<IOPT>(c, j, gc.nlsqy(j), gc.klsqy, gc.lsqy, u, v, dudy(c), dvdy(c));
   }
-  dudx(i) = sux;
-  dvdx(i) = svx;
-  dudy(i) = suy;
-  dvdy(i) = svy;
+}
+
+void lsq_pass_scalar(int iopt, const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
+  switch (iopt) {
+    case 0: lsq_pass_scalar<0>(phi, dphidx, dphidy); break;
+    case 1: lsq_pass_scalar<1>(phi, dphidx, dphidy); break;
+    case 2: lsq_pass_scalar<2>(phi, dphidx, dphidy); break;
+    default: break;
+  }
+}
+
+void lsq_pass_vector(int iopt, const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx,
+                     Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy) {
+  switch (iopt) {
+    case 0: lsq_pass_vector<0>(u, v, dudx, dudy, dvdx, dvdy); break;
+    case 1: lsq_pass_vector<1>(u, v, dudx, dudy, dvdx, dvdy); break;
+    case 2: lsq_pass_vector<2>(u, v, dudx, dudy, dvdx, dvdy); break;
+    default: break;
+  }
 }
 
 template <int IOPT>
@@ -196,7 +251,10 @@ void GRADXY(const Array1<float>& phi, int iopt, int method, int limiter, Array1<
 #pragma omp parallel
   {
     base_pass_scalar(iopt, phi, dphidx, dphidy);
-    if (recon) corrections_scalar(dphidx, dphidy, false);
+    if (recon) {
+      lsq_pass_scalar(iopt, phi, dphidx, dphidy);
+      corrections_scalar(dphidx, dphidy, false);
+    }
   }
   LIMITER_SCAL(phi, limiter, dphidx, dphidy);
 }
@@ -213,7 +271,10 @@ void GRADXYVEC(const Array1<float>& u, const Array1<float>& v, int iopt, int met
 #pragma omp parallel
   {
     base_pass_vector(iopt, u, v, dudx, dudy, dvdx, dvdy);
-    if (recon) corrections_vector(dudx, dudy, dvdx, dvdy, false);
+    if (recon) {
+      lsq_pass_vector(iopt, u, v, dudx, dudy, dvdx, dvdy);
+      corrections_vector(dudx, dudy, dvdx, dvdy, false);
+    }
   }
   LIMITER_VEC(u, v, limiter, dudx, dudy, dvdx, dvdy);
 }
@@ -241,7 +302,10 @@ void GRADXYRECON(const Array1<float>& phi, int iopt, Array1<float>& dphidx, Arra
         default: break;
       }
     }
-    if (recon) corrections_scalar(dphidx, dphidy, true);
+    if (recon) {
+      lsq_pass_scalar(iopt, phi, dphidx, dphidy);
+      corrections_scalar(dphidx, dphidy, true);
+    }
   }
 }
 
@@ -272,7 +336,10 @@ void GRADXYVECRECON(const Array1<float>& u, const Array1<float>& v, int iopt, in
         default: break;
       }
     }
-    if (recon) corrections_vector(dudx, dudy, dvdx, dvdy, true);
+    if (recon) {
+      lsq_pass_vector(iopt, u, v, dudx, dudy, dvdx, dvdy);
+      corrections_vector(dudx, dudy, dvdx, dvdy, true);
+    }
   }
 }
 
