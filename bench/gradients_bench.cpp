@@ -16,73 +16,26 @@ namespace {
 
 using namespace tav;
 
-void set_up(int n, int limiter) {
-  bench::make_cart_grid(n);
-  flow = FLOW_STATE{};
-  HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
-  flow.iwet.fill(1);
-  der = DER_SETTINGS{};
-  der.slopelimiter = limiter;
-  INTP_INIT();
-  DER_INIT();
-}
+// A Cartesian grid of side n, or a triangle mesh of about n elements whose interior nodes are
+// moved by up to 0.3 of the spacing (CBGGCR then corrects every cell, and bounds the rows of
+// the most distorted ones).
+enum class Grid { cartesian, mesh };
 
-void gradxyvec(benchmark::State& state, int limiter) {
-  const int n = static_cast<int>(state.range(0));
-  set_up(n, limiter);
-  const Array1<float> u = bench::smooth_field(0.01f, 0.02f), v = bench::smooth_field(0.03f, 0.01f);
-  Array1<float> ux(grid.ncellsD), uy(grid.ncellsD), vx(grid.ncellsD), vy(grid.ncellsD);
-  for (auto _ : state) {
-    GRADXYVEC(u, v, 1, der.dermethod, der.slopelimiter, ux, uy, vx, vy);
-    benchmark::DoNotOptimize(ux.data());
+void set_up(Grid kind, int64_t n, int limiter) {
+  if (kind == Grid::cartesian) {
+    bench::make_cart_grid(static_cast<int>(n));
+  } else {
+    testing_num::make_jittered_tri_mesh(static_cast<int>(std::lround(std::sqrt(static_cast<double>(n) / 2.0))), 10.0f,
+                                        0.3f);
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(grid.ncells));
+  bench::numerics_state(limiter);
 }
 
-void BM_GRADXYVEC(benchmark::State& state) { gradxyvec(state, 0); }
-void BM_GRADXYVEC_BJ(benchmark::State& state) { gradxyvec(state, 5); }
-
-void BM_GRADXY(benchmark::State& state) {
-  set_up(static_cast<int>(state.range(0)), 0);
-  const Array1<float> p = bench::smooth_field(0.01f, 0.02f);
-  Array1<float> gx(grid.ncellsD), gy(grid.ncellsD);
-  for (auto _ : state) {
-    GRADXY(p, 1, der.dermethod, 0, gx, gy);
-    benchmark::DoNotOptimize(gx.data());
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(grid.ncells));
-}
-
-void BM_INTP_CELL2FACE(benchmark::State& state) {
-  set_up(static_cast<int>(state.range(0)), 0);
-  const Array1<float> p = bench::smooth_field(0.01f, 0.02f);
-  Array1<float> gx(grid.ncellsD), gy(grid.ncellsD);
-  GRADXY(p, 1, der.dermethod, 0, gx, gy);
-  FaceArray<float> pk(grid.ncellsD, grid.nmaxfaces);
-  for (auto _ : state) {
-    INTP_CELL2FACE(p, 1, pk, gx, gy);
-    benchmark::DoNotOptimize(pk.data());
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(grid.ncells));
-}
-
-// A triangle mesh of about `cells` elements whose interior nodes are moved by up to 0.3 of the
-// spacing, with the default method (CBGGCR: the lagged correction runs on every cell).
-void set_up_mesh(int64_t cells) {
-  const int n = static_cast<int>(std::lround(std::sqrt(static_cast<double>(cells) / 2.0)));
-  testing_num::make_jittered_tri_mesh(n, 10.0f, 0.3f);
-  flow = FLOW_STATE{};
-  HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
-  flow.iwet.fill(1);
-  der = DER_SETTINGS{};
-  INTP_INIT();
-  DER_INIT();
-}
-
-// Bytes a corrected gradient call must move at least once: the lists (counts, an index and a
-// weight per term, two weights per correction term) and the wet flag of every listed cell; per
-// field component the value or the two entry gradients of every listed cell, the entry copies
-// (read and written) and the results (written, then read and written by the correction).
+// Bytes a gradient call must move at least once: the lists (counts, an index and a weight per
+// term, two weights per correction term, the least-squares lists) and the wet flag of every
+// listed cell; per field component the value or the two entry gradients of every listed cell,
+// with CBGGCR the entry copies (read and written), and the results (written, and read and
+// written again by the correction).
 int64_t gradient_bytes(int components) {
   const GRADCOEF& gc = gradcoef;
   const bool recon = !gc.nreconx.empty();
@@ -91,14 +44,27 @@ int64_t gradient_bytes(int components) {
     terms += gc.ncoefx(c) + gc.ncoefy(c);
     if (recon) rterms += gc.nreconx(c) + gc.nrecony(c);
   }
+  for (int j = 1; j <= gc.nlsqcells; ++j) terms += gc.nlsqx(j) + gc.nlsqy(j);
   const int64_t ncells = grid.ncells, ncellsD = grid.ncellsD;
   const int64_t shared = ncells * (recon ? 16 : 8) + terms * 8 + rterms * 12 + (terms + rterms) * 4;
   const int64_t per_component = terms * 4 + ncells * 8 + (recon ? rterms * 8 + ncellsD * 16 + ncells * 16 : 0);
   return shared + components * per_component;
 }
 
-void BM_GRADXY_MESH(benchmark::State& state) {
-  set_up_mesh(state.range(0));
+void gradxyvec(benchmark::State& state, Grid kind, int limiter) {
+  set_up(kind, state.range(0), limiter);
+  const Array1<float> u = bench::smooth_field(0.01f, 0.02f), v = bench::smooth_field(0.03f, 0.01f);
+  Array1<float> ux(grid.ncellsD), uy(grid.ncellsD), vx(grid.ncellsD), vy(grid.ncellsD);
+  for (auto _ : state) {
+    GRADXYVEC(u, v, 1, der.dermethod, der.slopelimiter, ux, uy, vx, vy);
+    benchmark::DoNotOptimize(ux.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(grid.ncells));
+  if (limiter == 0) state.SetBytesProcessed(state.iterations() * gradient_bytes(2));
+}
+
+void gradxy(benchmark::State& state, Grid kind) {
+  set_up(kind, state.range(0), 0);
   const Array1<float> p = bench::smooth_field(0.01f, 0.02f);
   Array1<float> gx(grid.ncellsD), gy(grid.ncellsD);
   for (auto _ : state) {
@@ -109,16 +75,23 @@ void BM_GRADXY_MESH(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * gradient_bytes(1));
 }
 
-void BM_GRADXYVEC_MESH(benchmark::State& state) {
-  set_up_mesh(state.range(0));
-  const Array1<float> u = bench::smooth_field(0.01f, 0.02f), v = bench::smooth_field(0.03f, 0.01f);
-  Array1<float> ux(grid.ncellsD), uy(grid.ncellsD), vx(grid.ncellsD), vy(grid.ncellsD);
+void BM_GRADXY(benchmark::State& state) { gradxy(state, Grid::cartesian); }
+void BM_GRADXYVEC(benchmark::State& state) { gradxyvec(state, Grid::cartesian, 0); }
+void BM_GRADXYVEC_BJ(benchmark::State& state) { gradxyvec(state, Grid::cartesian, 5); }
+void BM_GRADXY_MESH(benchmark::State& state) { gradxy(state, Grid::mesh); }
+void BM_GRADXYVEC_MESH(benchmark::State& state) { gradxyvec(state, Grid::mesh, 0); }
+
+void BM_INTP_CELL2FACE(benchmark::State& state) {
+  set_up(Grid::cartesian, state.range(0), 0);
+  const Array1<float> p = bench::smooth_field(0.01f, 0.02f);
+  Array1<float> gx(grid.ncellsD), gy(grid.ncellsD);
+  GRADXY(p, 1, der.dermethod, 0, gx, gy);
+  FaceArray<float> pk(grid.ncellsD, grid.nmaxfaces);
   for (auto _ : state) {
-    GRADXYVEC(u, v, 1, der.dermethod, 0, ux, uy, vx, vy);
-    benchmark::DoNotOptimize(ux.data());
+    INTP_CELL2FACE(p, 1, pk, gx, gy);
+    benchmark::DoNotOptimize(pk.data());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(grid.ncells));
-  state.SetBytesProcessed(state.iterations() * gradient_bytes(2));
 }
 
 }  // namespace

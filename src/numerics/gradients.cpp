@@ -1,5 +1,7 @@
 // Cell gradients from the coefficient lists: scalar and two-component fields, the joint-cell
 // variants, and the one-cell derivatives.
+#include <type_traits>
+
 #include "core/array.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
@@ -88,55 +90,40 @@ inline void vector_cell(int i, const Array1<float>& u, const Array1<float>& v, A
 
 // CBGGCR at the cells whose correction could amplify: the least-squares sums replace the base
 // sums of the wet ones (the dry ones keep them, as they would keep them uncorrected). Only these
-// cells are written, and no correction reads the results, so the pass needs no barrier.
-template <int IOPT>
-void lsq_pass_scalar(const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
+// cells are written, and no correction reads the results, so the pass needs no barrier. Runs
+// body(c, j) for the wet cells c = lsqcells(j).
+template <class Body>
+void lsq_pass(Body body) {
   const GRADCOEF& gc = gradcoef;
   const Array1<int>& iwet = flow.iwet;
   const int m = gc.nlsqcells;
 #pragma omp for schedule(static) nowait
   for (int j = 1; j <= m; ++j) {
     const int c = gc.lsqcells(j);
-    if (iwet(c) != 1) continue;
+    if (iwet(c) == 1) body(c, j);
+  }
+}
+
+template <int IOPT>
+void lsq_pass_scalar(const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
+  const GRADCOEF& gc = gradcoef;
+  lsq_pass([&](int c, int j) {
     dphidx(c) = list_sum<IOPT>(c, j, gc.nlsqx(j), gc.klsqx, gc.lsqx, phi);
     dphidy(c) = list_sum<IOPT>(c, j, gc.nlsqy(j), gc.klsqy, gc.lsqy, phi);
-  }
+  });
 }
 
 template <int IOPT>
 void lsq_pass_vector(const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx, Array1<float>& dudy,
                      Array1<float>& dvdx, Array1<float>& dvdy) {
   const GRADCOEF& gc = gradcoef;
-  const Array1<int>& iwet = flow.iwet;
-  const int m = gc.nlsqcells;
-#pragma omp for schedule(static) nowait
-  for (int j = 1; j <= m; ++j) {
-    const int c = gc.lsqcells(j);
-    if (iwet(c) != 1) continue;
+  lsq_pass([&](int c, int j) {
     list_sum2<IOPT>(c, j, gc.nlsqx(j), gc.klsqx, gc.lsqx, u, v, dudx(c), dvdx(c));
     list_sum2<IOPT>(c, j, gc.nlsqy(j), gc.klsqy, gc.lsqy, u, v, dudy(c), dvdy(c));
-  }
+  });
 }
 
-void lsq_pass_scalar(int iopt, const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
-  switch (iopt) {
-    case 0: lsq_pass_scalar<0>(phi, dphidx, dphidy); break;
-    case 1: lsq_pass_scalar<1>(phi, dphidx, dphidy); break;
-    case 2: lsq_pass_scalar<2>(phi, dphidx, dphidy); break;
-    default: break;
-  }
-}
-
-void lsq_pass_vector(int iopt, const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx,
-                     Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy) {
-  switch (iopt) {
-    case 0: lsq_pass_vector<0>(u, v, dudx, dudy, dvdx, dvdy); break;
-    case 1: lsq_pass_vector<1>(u, v, dudx, dudy, dvdx, dvdy); break;
-    case 2: lsq_pass_vector<2>(u, v, dudx, dudy, dvdx, dvdy); break;
-    default: break;
-  }
-}
-
+// Base pass over the active cells.
 template <int IOPT>
 void base_pass_scalar(const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
   const int ncells = grid.ncells;
@@ -152,22 +139,14 @@ void base_pass_vector(const Array1<float>& u, const Array1<float>& v, Array1<flo
   for (int i = 1; i <= ncells; ++i) vector_cell<IOPT, IOPT == 1>(i, u, v, dudx, dudy, dvdx, dvdy);
 }
 
-// Base pass over the active cells (or, with a list, over the listed cells only).
-void base_pass_scalar(int iopt, const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
+// Runs f with the wet/dry option as a compile-time constant: options 0, 1 and 2; any other skips
+// the sums.
+template <class F>
+void with_iopt(int iopt, F f) {
   switch (iopt) {
-    case 0: base_pass_scalar<0>(phi, dphidx, dphidy); break;
-    case 1: base_pass_scalar<1>(phi, dphidx, dphidy); break;
-    case 2: base_pass_scalar<2>(phi, dphidx, dphidy); break;
-    default: break;
-  }
-}
-
-void base_pass_vector(int iopt, const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx,
-                      Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy) {
-  switch (iopt) {
-    case 0: base_pass_vector<0>(u, v, dudx, dudy, dvdx, dvdy); break;
-    case 1: base_pass_vector<1>(u, v, dudx, dudy, dvdx, dvdy); break;
-    case 2: base_pass_vector<2>(u, v, dudx, dudy, dvdx, dvdy); break;
+    case 0: f(std::integral_constant<int, 0>{}); break;
+    case 1: f(std::integral_constant<int, 1>{}); break;
+    case 2: f(std::integral_constant<int, 2>{}); break;
     default: break;
   }
 }
@@ -250,9 +229,9 @@ void GRADXY(const Array1<float>& phi, int iopt, int method, int limiter, Array1<
   }
 #pragma omp parallel
   {
-    base_pass_scalar(iopt, phi, dphidx, dphidy);
+    with_iopt(iopt, [&](auto o) { base_pass_scalar<decltype(o)::value>(phi, dphidx, dphidy); });
     if (recon) {
-      lsq_pass_scalar(iopt, phi, dphidx, dphidy);
+      with_iopt(iopt, [&](auto o) { lsq_pass_scalar<decltype(o)::value>(phi, dphidx, dphidy); });
       corrections_scalar(dphidx, dphidy, false);
     }
   }
@@ -270,9 +249,9 @@ void GRADXYVEC(const Array1<float>& u, const Array1<float>& v, int iopt, int met
   }
 #pragma omp parallel
   {
-    base_pass_vector(iopt, u, v, dudx, dudy, dvdx, dvdy);
+    with_iopt(iopt, [&](auto o) { base_pass_vector<decltype(o)::value>(u, v, dudx, dudy, dvdx, dvdy); });
     if (recon) {
-      lsq_pass_vector(iopt, u, v, dudx, dudy, dvdx, dvdy);
+      with_iopt(iopt, [&](auto o) { lsq_pass_vector<decltype(o)::value>(u, v, dudx, dudy, dvdx, dvdy); });
       corrections_vector(dudx, dudy, dvdx, dvdy, false);
     }
   }
@@ -303,7 +282,7 @@ void GRADXYRECON(const Array1<float>& phi, int iopt, Array1<float>& dphidx, Arra
       }
     }
     if (recon) {
-      lsq_pass_scalar(iopt, phi, dphidx, dphidy);
+      with_iopt(iopt, [&](auto o) { lsq_pass_scalar<decltype(o)::value>(phi, dphidx, dphidy); });
       corrections_scalar(dphidx, dphidy, true);
     }
   }
@@ -337,7 +316,7 @@ void GRADXYVECRECON(const Array1<float>& u, const Array1<float>& v, int iopt, in
       }
     }
     if (recon) {
-      lsq_pass_vector(iopt, u, v, dudx, dudy, dvdx, dvdy);
+      with_iopt(iopt, [&](auto o) { lsq_pass_vector<decltype(o)::value>(u, v, dudx, dudy, dvdx, dvdy); });
       corrections_vector(dudx, dudy, dvdx, dvdy, true);
     }
   }

@@ -91,9 +91,10 @@ inline MeshNodes jittered_nodes(int n, float h, float jitter, uint64_t seed) {
 
 inline int block_node(int n, int i, int j) { return j * (n + 1) + i + 1; }
 
-// Two triangles per square of the jittered block, cut along a diagonal whose direction
-// alternates like a chequerboard: 2 n^2 elements.
-inline void make_jittered_tri_mesh(int n, float h, float jitter, uint64_t seed = 7) {
+// The elements of an n x n block of squares on the nodes above: two triangles per square, cut
+// along a diagonal whose direction alternates like a chequerboard (2 n^2 elements), or the
+// squares themselves (n^2).
+inline MeshElems block_triangles(int n) {
   MeshElems elems;
   elems.reserve(2 * static_cast<size_t>(n) * static_cast<size_t>(n));
   for (int j = 0; j < n; ++j) {
@@ -109,17 +110,24 @@ inline void make_jittered_tri_mesh(int n, float h, float jitter, uint64_t seed =
       }
     }
   }
-  make_mesh(jittered_nodes(n, h, jitter, seed), elems);
+  return elems;
 }
 
-// The jittered block as quadrilaterals: n^2 elements.
-inline void make_jittered_quad_mesh(int n, float h, float jitter, uint64_t seed = 7) {
+inline MeshElems block_quads(int n) {
   MeshElems elems;
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i)
       elems.push_back({block_node(n, i, j), block_node(n, i + 1, j), block_node(n, i + 1, j + 1),
                        block_node(n, i, j + 1)});
-  make_mesh(jittered_nodes(n, h, jitter, seed), elems);
+  return elems;
+}
+
+inline void make_jittered_tri_mesh(int n, float h, float jitter, uint64_t seed = 7) {
+  make_mesh(jittered_nodes(n, h, jitter, seed), block_triangles(n));
+}
+
+inline void make_jittered_quad_mesh(int n, float h, float jitter, uint64_t seed = 7) {
+  make_mesh(jittered_nodes(n, h, jitter, seed), block_quads(n));
 }
 
 // The smallest interior angle, in degrees, over the elements of the grid.

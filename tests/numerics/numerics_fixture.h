@@ -116,56 +116,33 @@ inline std::string refined_tel_text(int n, float h, int r0, int r1) {
   return os.str();
 }
 
+// The nodes of an n x n block of squares of size h, the interior ones shifted by jitter * h times
+// (sin(a i + b j), cos(c i + d j)).
+inline MeshNodes patterned_nodes(int n, float h, float jitter, float a, float b, float c, float d) {
+  MeshNodes nodes;
+  for (int j = 0; j <= n; ++j) {
+    for (int i = 0; i <= n; ++i) {
+      float x = static_cast<float>(i) * h, y = static_cast<float>(j) * h;
+      if (i > 0 && i < n && j > 0 && j < n) {
+        x += jitter * h * std::sin(a * static_cast<float>(i) + b * static_cast<float>(j));
+        y += jitter * h * std::cos(c * static_cast<float>(i) + d * static_cast<float>(j));
+      }
+      nodes.push_back({x, y});
+    }
+  }
+  return nodes;
+}
+
 // A structured triangle mesh of n x n squares of size h, each cut along a diagonal whose
 // direction alternates, with the interior nodes shifted by a fixed pattern so that faces are
 // skewed.
 inline void make_tri_mesh(int n, float h, float jitter) {
-  std::vector<std::pair<float, float>> nodes;
-  for (int j = 0; j <= n; ++j) {
-    for (int i = 0; i <= n; ++i) {
-      float x = static_cast<float>(i) * h, y = static_cast<float>(j) * h;
-      if (i > 0 && i < n && j > 0 && j < n) {
-        x += jitter * h * std::sin(1.7f * static_cast<float>(i) + 2.3f * static_cast<float>(j));
-        y += jitter * h * std::cos(2.9f * static_cast<float>(i) - 1.1f * static_cast<float>(j));
-      }
-      nodes.push_back({x, y});
-    }
-  }
-  auto nid = [n](int i, int j) { return j * (n + 1) + i + 1; };
-  std::vector<std::vector<int>> elems;
-  for (int j = 0; j < n; ++j) {
-    for (int i = 0; i < n; ++i) {
-      const int a = nid(i, j), b = nid(i + 1, j), c = nid(i + 1, j + 1), d = nid(i, j + 1);
-      if ((i + j) % 2 == 0) {
-        elems.push_back({a, b, c});
-        elems.push_back({a, c, d});
-      } else {
-        elems.push_back({a, b, d});
-        elems.push_back({b, c, d});
-      }
-    }
-  }
-  make_mesh(nodes, elems);
+  make_mesh(patterned_nodes(n, h, jitter, 1.7f, 2.3f, 2.9f, -1.1f), block_triangles(n));
 }
 
 // Skewed quadrilaterals: an n x n block whose interior nodes are shifted.
 inline void make_quad_mesh(int n, float h, float jitter) {
-  std::vector<std::pair<float, float>> nodes;
-  for (int j = 0; j <= n; ++j) {
-    for (int i = 0; i <= n; ++i) {
-      float x = static_cast<float>(i) * h, y = static_cast<float>(j) * h;
-      if (i > 0 && i < n && j > 0 && j < n) {
-        x += jitter * h * std::sin(1.3f * static_cast<float>(i) + 0.7f * static_cast<float>(j));
-        y += jitter * h * std::cos(0.9f * static_cast<float>(i) + 2.1f * static_cast<float>(j));
-      }
-      nodes.push_back({x, y});
-    }
-  }
-  auto nid = [n](int i, int j) { return j * (n + 1) + i + 1; };
-  std::vector<std::vector<int>> elems;
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) elems.push_back({nid(i, j), nid(i + 1, j), nid(i + 1, j + 1), nid(i, j + 1)});
-  make_mesh(nodes, elems);
+  make_mesh(patterned_nodes(n, h, jitter, 1.3f, 0.7f, 0.9f, 2.1f), block_quads(n));
 }
 
 // Flow state sized to the grid, every cell wet; then the face weights and gradient tables. Two
