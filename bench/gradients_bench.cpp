@@ -32,7 +32,7 @@ void set_up(Grid kind, int64_t n, int limiter) {
 }
 
 // Bytes a gradient call must move at least once: the lists (counts, an index and a weight per
-// term, two weights per correction term, the least-squares lists) and the wet flag of every
+// term, two weights per correction term) and the wet flag of every
 // listed cell; per field component the value or the two entry gradients of every listed cell,
 // with CBGGCR the entry copies (read and written), and the results (written, and read and
 // written again by the correction).
@@ -44,7 +44,6 @@ int64_t gradient_bytes(int components) {
     terms += gc.ncoefx(c) + gc.ncoefy(c);
     if (recon) rterms += gc.nreconx(c) + gc.nrecony(c);
   }
-  for (int j = 1; j <= gc.nlsqcells; ++j) terms += gc.nlsqx(j) + gc.nlsqy(j);
   const int64_t ncells = grid.ncells, ncellsD = grid.ncellsD;
   const int64_t shared = ncells * (recon ? 16 : 8) + terms * 8 + rterms * 12 + (terms + rterms) * 4;
   const int64_t per_component = terms * 4 + ncells * 8 + (recon ? rterms * 8 + ncellsD * 16 + ncells * 16 : 0);

@@ -54,8 +54,10 @@ struct DER_SETTINGS {
 //
 // Fed back call after call, the correction converges only where it does not amplify: every
 // correction row keeps its absolute weights within kReconRowBound. A cell whose row would exceed
-// it (a distorted triangle) takes the weighted least-squares gradient under CBGGCR instead, from
-// the lsq lists, whose row j belongs to cell lsqcells(j); its correction rows are empty.
+// it (a distorted triangle) takes the weighted least-squares gradient under CBGGCR instead: its
+// base lists hold the least-squares weights, its correction rows are empty, and its Green-Gauss
+// weights are kept in the gg lists, whose row j belongs to cell lsqcells(j), for callers that
+// pass method 1.
 struct GRADCOEF {
   Array1<int> ncoefx, ncoefy;
   FaceArray<int> kcoefx, kcoefy;
@@ -65,9 +67,9 @@ struct GRADCOEF {
   FaceArray<float> reconxy, reconyx, reconxx, reconyy;
   int nlsqcells = 0;
   Array1<int> lsqcells;
-  Array1<int> nlsqx, nlsqy;
-  FaceArray<int> klsqx, klsqy;
-  FaceArray<float> lsqx, lsqy;
+  Array1<int> nggx, nggy;
+  FaceArray<int> kggx, kggy;
+  FaceArray<float> ggx, ggy;
 };
 
 // Largest sum of absolute weights of a correction row: each CBGGCR call then shrinks the
@@ -106,8 +108,10 @@ void GRADXYRECON(const Array1<float>& phi, int iopt, Array1<float>& dphidx, Arra
 void GRADXYVECRECON(const Array1<float>& u, const Array1<float>& v, int iopt, int method, int limiter,
                     Array1<float>& dudx, Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy);
 
-// One-cell derivatives, safe inside parallel loops. The cell's own wet test is iwet != 0; a
-// listed cell enters with its value only when wet (iwet = 1) and active, else with phi(i).
+// One-cell derivatives from the base lists (under CBGGCR the least-squares ones at the cells
+// whose correction could amplify), safe inside parallel loops. The cell's own wet test is
+// iwet != 0; a listed cell enters with its value only when wet (iwet = 1) and active, else with
+// phi(i).
 void DERX_CELL(int i, const Array1<float>& phi, float& d);
 void DERY_CELL(int i, const Array1<float>& phi, float& d);
 void DERXY_CELL(int i, const Array1<float>& fa, const Array1<float>& fb, float& dx, float& dy);

@@ -30,18 +30,16 @@ struct CellWeights {
 };
 
 // One side's list of cell c: the cell first, then its face neighbours in face order, each only
-// when its weight exceeds tau (or, with a second weight set, when either does). The list is row
-// `row` of the target arrays: the cell itself, or its place in a list of cells.
+// when its weight exceeds tau (or, with a second weight set, when either does).
 void store_side(int c, const std::vector<float>& w, const std::vector<float>* w2, float tau, Array1<int>& count,
-                FaceArray<int>& list, FaceArray<float>& weight, FaceArray<float>* weight2, int row = 0) {
+                FaceArray<int>& list, FaceArray<float>& weight, FaceArray<float>* weight2) {
   const GRID_DATA& g = grid;
-  const int r = row > 0 ? row : c;
   auto keep = [&](size_t s) { return std::fabs(w[s]) > tau || (w2 != nullptr && std::fabs((*w2)[s]) > tau); };
   auto put = [&](int n, size_t s) {
-    const int t = ++count(r);
-    list(r, t) = n;
-    weight(r, t) = w[s];
-    if (weight2 != nullptr) (*weight2)(r, t) = (*w2)[s];
+    const int t = ++count(c);
+    list(c, t) = n;
+    weight(c, t) = w[s];
+    if (weight2 != nullptr) (*weight2)(c, t) = (*w2)[s];
   };
   if (keep(0)) put(c, 0);
   for (int k = 1; k <= g.ncface(c); ++k) {
@@ -266,26 +264,57 @@ void scale_recon_row(int c, bool xside, float f) {
   for (int t = 1; t <= n; ++t) b(c, t) *= f;
 }
 
+// The number of terms the base lists keep of one side's weights w of cell c.
+int kept_terms(int c, const std::vector<float>& w) {
+  const GRID_DATA& g = grid;
+  const float tau = base_threshold(w, g.ncface(c));
+  int m = std::fabs(w[0]) > tau ? 1 : 0;
+  for (int k = 1; k <= g.ncface(c); ++k)
+    if (g.cell2cell(c, k) > 0 && std::fabs(w[static_cast<size_t>(k)]) > tau) ++m;
+  return m;
+}
+
+void clear_row(Array1<int>& n, FaceArray<int>& k, FaceArray<float>& w, int row) {
+  n(row) = 0;
+  for (int t = 1; t <= k.nslots(); ++t) {
+    k(row, t) = 0;
+    w(row, t) = 0.0f;
+  }
+}
+
+// Copies row `from` of one list set into row `to` of another (the columns beyond the count
+// cleared).
+void copy_row(const Array1<int>& n0, const FaceArray<int>& k0, const FaceArray<float>& w0, int from, Array1<int>& n1,
+              FaceArray<int>& k1, FaceArray<float>& w1, int to) {
+  n1(to) = n0(from);
+  for (int t = 1; t <= k1.nslots(); ++t) {
+    k1(to, t) = t <= n0(from) ? k0(from, t) : 0;
+    w1(to, t) = t <= n0(from) ? w0(from, t) : 0.0f;
+  }
+}
+
 // The lagged correction feeds each call's gradients into the next: g <- G phi + R g. Where every
 // row of R has absolute weights summing to at most kReconRowBound < 1, each call shrinks the
 // difference to the fixed point by that factor at least, on any mesh. A cell whose row sums to
 // more (distorted triangles: up to 3 at a node shift of 0.35 of the spacing, and the iteration
 // then grows without end) takes the weighted least-squares gradient instead, which is exact for
-// linear fields without any iteration; its correction rows are emptied. Should its neighbours
-// give no least-squares fit, its rows are scaled down to the bound. Every other row is kept as
-// built, so a linear field stays a fixed point there.
+// linear fields without any iteration: its base lists take the least-squares weights, its
+// Green-Gauss weights move to the gg lists (method 1 still reads them) and its correction rows
+// are emptied. Should its neighbours give no least-squares fit (or one with more terms than the
+// base lists hold), its rows are scaled down to the bound. Every other row is kept as built, so a
+// linear field stays a fixed point there.
 void bound_recon_rows() {
   const GRID_DATA& g = grid;
   GRADCOEF& gc = gradcoef;
-  std::vector<int> lsq;
+  std::vector<int> cells;
   std::vector<CellWeights> fits;
   CellWeights w(g.nmaxfaces);
   for (int c = 1; c <= g.ncells; ++c) {
     const float sx = recon_row_sum(c, true), sy = recon_row_sum(c, false);
     if (sx <= kReconRowBound && sy <= kReconRowBound) continue;
     w.clear();
-    if (lsq_weights(c, w)) {
-      lsq.push_back(c);
+    if (lsq_weights(c, w) && kept_terms(c, w.cx) <= gc.coefx.nslots() && kept_terms(c, w.cy) <= gc.coefy.nslots()) {
+      cells.push_back(c);
       fits.push_back(w);
       gc.nreconx(c) = 0;
       gc.nrecony(c) = 0;
@@ -294,25 +323,30 @@ void bound_recon_rows() {
     if (sx > kReconRowBound) scale_recon_row(c, true, kReconRowBound / sx);
     if (sy > kReconRowBound) scale_recon_row(c, false, kReconRowBound / sy);
   }
-  const int m = static_cast<int>(lsq.size()), nc = g.nmaxfaces + 1;
+  const int m = static_cast<int>(cells.size());
   gc.nlsqcells = m;
   gc.lsqcells.resize(m);
-  gc.nlsqx.resize(m);
-  gc.nlsqy.resize(m);
-  gc.klsqx.resize(m, nc);
-  gc.klsqy.resize(m, nc);
-  gc.lsqx.resize(m, nc);
-  gc.lsqy.resize(m, nc);
+  gc.nggx.resize(m);
+  gc.nggy.resize(m);
+  gc.kggx.resize(m, gc.coefx.nslots());
+  gc.ggx.resize(m, gc.coefx.nslots());
+  gc.kggy.resize(m, gc.coefy.nslots());
+  gc.ggy.resize(m, gc.coefy.nslots());
   for (int j = 1; j <= m; ++j) {
-    const int c = lsq[static_cast<size_t>(j - 1)];
+    const int c = cells[static_cast<size_t>(j - 1)];
     const CellWeights& f = fits[static_cast<size_t>(j - 1)];
     const int nf = g.ncface(c);
     gc.lsqcells(j) = c;
-    // The storage rules of the base lists: the relative drop, then the zero-sum correction.
-    store_side(c, f.cx, nullptr, base_threshold(f.cx, nf), gc.nlsqx, gc.klsqx, gc.lsqx, nullptr, j);
-    store_side(c, f.cy, nullptr, base_threshold(f.cy, nf), gc.nlsqy, gc.klsqy, gc.lsqy, nullptr, j);
-    zero_sum(j, gc.nlsqx, gc.lsqx);
-    zero_sum(j, gc.nlsqy, gc.lsqy);
+    copy_row(gc.ncoefx, gc.kcoefx, gc.coefx, c, gc.nggx, gc.kggx, gc.ggx, j);
+    copy_row(gc.ncoefy, gc.kcoefy, gc.coefy, c, gc.nggy, gc.kggy, gc.ggy, j);
+    // An empty row, then the storage rules of the base lists: the relative drop and the zero-sum
+    // correction.
+    clear_row(gc.ncoefx, gc.kcoefx, gc.coefx, c);
+    clear_row(gc.ncoefy, gc.kcoefy, gc.coefy, c);
+    store_side(c, f.cx, nullptr, base_threshold(f.cx, nf), gc.ncoefx, gc.kcoefx, gc.coefx, nullptr);
+    store_side(c, f.cy, nullptr, base_threshold(f.cy, nf), gc.ncoefy, gc.kcoefy, gc.coefy, nullptr);
+    zero_sum(c, gc.ncoefx, gc.coefx);
+    zero_sum(c, gc.ncoefy, gc.coefy);
   }
 }
 

@@ -88,41 +88,6 @@ inline void vector_cell(int i, const Array1<float>& u, const Array1<float>& v, A
   list_sum2<IOPT>(i, i, gc.ncoefy(i), gc.kcoefy, gc.coefy, u, v, dudy(i), dvdy(i));
 }
 
-// CBGGCR at the cells whose correction could amplify: the least-squares sums replace the base
-// sums of the wet ones (the dry ones keep them, as they would keep them uncorrected). Only these
-// cells are written, and no correction reads the results, so the pass needs no barrier. Runs
-// body(c, j) for the wet cells c = lsqcells(j).
-template <class Body>
-void lsq_pass(Body body) {
-  const GRADCOEF& gc = gradcoef;
-  const Array1<int>& iwet = flow.iwet;
-  const int m = gc.nlsqcells;
-#pragma omp for schedule(static) nowait
-  for (int j = 1; j <= m; ++j) {
-    const int c = gc.lsqcells(j);
-    if (iwet(c) == 1) body(c, j);
-  }
-}
-
-template <int IOPT>
-void lsq_pass_scalar(const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
-  const GRADCOEF& gc = gradcoef;
-  lsq_pass([&](int c, int j) {
-    dphidx(c) = list_sum<IOPT>(c, j, gc.nlsqx(j), gc.klsqx, gc.lsqx, phi);
-    dphidy(c) = list_sum<IOPT>(c, j, gc.nlsqy(j), gc.klsqy, gc.lsqy, phi);
-  });
-}
-
-template <int IOPT>
-void lsq_pass_vector(const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx, Array1<float>& dudy,
-                     Array1<float>& dvdx, Array1<float>& dvdy) {
-  const GRADCOEF& gc = gradcoef;
-  lsq_pass([&](int c, int j) {
-    list_sum2<IOPT>(c, j, gc.nlsqx(j), gc.klsqx, gc.lsqx, u, v, dudx(c), dvdx(c));
-    list_sum2<IOPT>(c, j, gc.nlsqy(j), gc.klsqy, gc.lsqy, u, v, dudy(c), dvdy(c));
-  });
-}
-
 // Base pass over the active cells.
 template <int IOPT>
 void base_pass_scalar(const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
@@ -137,6 +102,40 @@ void base_pass_vector(const Array1<float>& u, const Array1<float>& v, Array1<flo
   const int ncells = grid.ncells;
 #pragma omp for schedule(static)
   for (int i = 1; i <= ncells; ++i) vector_cell<IOPT, IOPT == 1>(i, u, v, dudx, dudy, dvdx, dvdy);
+}
+
+// Where the CBGGCR tables gave a cell the least-squares weights (its correction could amplify),
+// a call with another method takes its Green-Gauss sums from the gg lists instead, after the base
+// pass: body(c, j) for the cells c = lsqcells(j), but for a dry one under ZERO_DRY, which keeps
+// its zeros. Only these cells are written.
+template <bool ZERO_DRY, class Body>
+void gg_pass(Body body) {
+  const GRADCOEF& gc = gradcoef;
+  const int m = gc.nlsqcells;
+#pragma omp for schedule(static)
+  for (int j = 1; j <= m; ++j) {
+    const int c = gc.lsqcells(j);
+    if (!ZERO_DRY || flow.iwet(c) == 1) body(c, j);
+  }
+}
+
+template <int IOPT, bool ZERO_DRY>
+void gg_pass_scalar(const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
+  const GRADCOEF& gc = gradcoef;
+  gg_pass<ZERO_DRY>([&](int c, int j) {
+    dphidx(c) = list_sum<IOPT>(c, j, gc.nggx(j), gc.kggx, gc.ggx, phi);
+    dphidy(c) = list_sum<IOPT>(c, j, gc.nggy(j), gc.kggy, gc.ggy, phi);
+  });
+}
+
+template <int IOPT, bool ZERO_DRY>
+void gg_pass_vector(const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx, Array1<float>& dudy,
+                    Array1<float>& dvdx, Array1<float>& dvdy) {
+  const GRADCOEF& gc = gradcoef;
+  gg_pass<ZERO_DRY>([&](int c, int j) {
+    list_sum2<IOPT>(c, j, gc.nggx(j), gc.kggx, gc.ggx, u, v, dudx(c), dvdx(c));
+    list_sum2<IOPT>(c, j, gc.nggy(j), gc.kggy, gc.ggy, u, v, dudy(c), dvdy(c));
+  });
 }
 
 // Runs f with the wet/dry option as a compile-time constant: options 0, 1 and 2; any other skips
@@ -229,11 +228,12 @@ void GRADXY(const Array1<float>& phi, int iopt, int method, int limiter, Array1<
   }
 #pragma omp parallel
   {
-    with_iopt(iopt, [&](auto o) { base_pass_scalar<decltype(o)::value>(phi, dphidx, dphidy); });
-    if (recon) {
-      with_iopt(iopt, [&](auto o) { lsq_pass_scalar<decltype(o)::value>(phi, dphidx, dphidy); });
-      corrections_scalar(dphidx, dphidy, false);
-    }
+    with_iopt(iopt, [&](auto o) {
+      constexpr int IOPT = decltype(o)::value;
+      base_pass_scalar<IOPT>(phi, dphidx, dphidy);
+      if (!recon && gradcoef.nlsqcells > 0) gg_pass_scalar<IOPT, IOPT == 1>(phi, dphidx, dphidy);
+    });
+    if (recon) corrections_scalar(dphidx, dphidy, false);
   }
   LIMITER_SCAL(phi, limiter, dphidx, dphidy);
 }
@@ -249,11 +249,12 @@ void GRADXYVEC(const Array1<float>& u, const Array1<float>& v, int iopt, int met
   }
 #pragma omp parallel
   {
-    with_iopt(iopt, [&](auto o) { base_pass_vector<decltype(o)::value>(u, v, dudx, dudy, dvdx, dvdy); });
-    if (recon) {
-      with_iopt(iopt, [&](auto o) { lsq_pass_vector<decltype(o)::value>(u, v, dudx, dudy, dvdx, dvdy); });
-      corrections_vector(dudx, dudy, dvdx, dvdy, false);
-    }
+    with_iopt(iopt, [&](auto o) {
+      constexpr int IOPT = decltype(o)::value;
+      base_pass_vector<IOPT>(u, v, dudx, dudy, dvdx, dvdy);
+      if (!recon && gradcoef.nlsqcells > 0) gg_pass_vector<IOPT, IOPT == 1>(u, v, dudx, dudy, dvdx, dvdy);
+    });
+    if (recon) corrections_vector(dudx, dudy, dvdx, dvdy, false);
   }
   LIMITER_VEC(u, v, limiter, dudx, dudy, dvdx, dvdy);
 }
@@ -271,20 +272,13 @@ void GRADXYRECON(const Array1<float>& phi, int iopt, Array1<float>& dphidx, Arra
   const int nj = njoint_listed();
 #pragma omp parallel
   {
+    with_iopt(iopt, [&](auto o) {
+      constexpr int IOPT = decltype(o)::value;
 #pragma omp for schedule(static)
-    for (int j = 1; j <= nj; ++j) {
-      const int c = grid.jointcells(j);
-      switch (iopt) {
-        case 0: scalar_cell<0, false>(c, phi, dphidx, dphidy); break;
-        case 1: scalar_cell<1, true>(c, phi, dphidx, dphidy); break;
-        case 2: scalar_cell<2, false>(c, phi, dphidx, dphidy); break;
-        default: break;
-      }
-    }
-    if (recon) {
-      with_iopt(iopt, [&](auto o) { lsq_pass_scalar<decltype(o)::value>(phi, dphidx, dphidy); });
-      corrections_scalar(dphidx, dphidy, true);
-    }
+      for (int j = 1; j <= nj; ++j) scalar_cell<IOPT, IOPT == 1>(grid.jointcells(j), phi, dphidx, dphidy);
+      if (!recon && gradcoef.nlsqcells > 0) gg_pass_scalar<IOPT, IOPT == 1>(phi, dphidx, dphidy);
+    });
+    if (recon) corrections_scalar(dphidx, dphidy, true);
   }
 }
 
@@ -305,20 +299,13 @@ void GRADXYVECRECON(const Array1<float>& u, const Array1<float>& v, int iopt, in
 #pragma omp parallel
   {
     // Options 1 and 2 both give a dry joint cell zero gradients here.
+    with_iopt(iopt, [&](auto o) {
+      constexpr int IOPT = decltype(o)::value;
 #pragma omp for schedule(static)
-    for (int j = 1; j <= nj; ++j) {
-      const int c = grid.jointcells(j);
-      switch (iopt) {
-        case 0: vector_cell<0, false>(c, u, v, dudx, dudy, dvdx, dvdy); break;
-        case 1: vector_cell<1, true>(c, u, v, dudx, dudy, dvdx, dvdy); break;
-        case 2: vector_cell<2, true>(c, u, v, dudx, dudy, dvdx, dvdy); break;
-        default: break;
-      }
-    }
-    if (recon) {
-      with_iopt(iopt, [&](auto o) { lsq_pass_vector<decltype(o)::value>(u, v, dudx, dudy, dvdx, dvdy); });
-      corrections_vector(dudx, dudy, dvdx, dvdy, true);
-    }
+      for (int j = 1; j <= nj; ++j) vector_cell<IOPT, IOPT != 0>(grid.jointcells(j), u, v, dudx, dudy, dvdx, dvdy);
+      if (!recon && gradcoef.nlsqcells > 0) gg_pass_vector<IOPT, IOPT != 0>(u, v, dudx, dudy, dvdx, dvdy);
+    });
+    if (recon) corrections_vector(dudx, dudy, dvdx, dvdy, true);
   }
 }
 

@@ -440,11 +440,14 @@ TEST(Gradients, CorrectionMakesLinearFieldsExactInOneCallOnJointAndPolygonCells)
 
 TEST(Gradients, CellsWithAmplifyingCorrectionTakeTheLeastSquaresGradient) {
   // Under CBGGCR such a cell's gradient is the one method 6 gives it, for any field, option and
-  // wet pattern: the same lists, the same value rule. A dry cell keeps what the base pass gave
-  // it, as an uncorrected dry cell does.
+  // wet pattern: the same lists, the same value rule, dry cells included (a dry cell gets no
+  // correction, but the least-squares gradient needs none). A call with method 1, as for a
+  // failed step, still gives every cell the plain Green-Gauss gradient of a CBGG run.
   make_jittered_tri_mesh(10, 10.0f, 0.3f);
   init_numerics(6, 0);
   GRADCOEF lsq = gradcoef;
+  init_numerics(1, 0);
+  GRADCOEF gg = gradcoef;
   init_numerics(2, 0);
   const GRADCOEF& gc = gradcoef;
   ASSERT_GT(gc.nlsqcells, 10);
@@ -452,31 +455,44 @@ TEST(Gradients, CellsWithAmplifyingCorrectionTakeTheLeastSquaresGradient) {
   const Array1<float> v = sample([](float x, float y) { return std::cos(0.07f * y) - 0.01f * x; });
   // Dry: every fifth cell, including least-squares cells and their neighbours.
   for (int c = 1; c <= grid.ncells; c += 5) flow.iwet(c) = 0;
+  int dry = 0;
+  for (int j = 1; j <= gc.nlsqcells; ++j) dry += flow.iwet(gc.lsqcells(j)) == 0 ? 1 : 0;
+  ASSERT_GT(dry, 2);
   for (int opt : {0, 1, 2}) {
     Array1<float> gx(grid.ncellsD), gy(grid.ncellsD), ux(grid.ncellsD), uy(grid.ncellsD), vx(grid.ncellsD),
-        vy(grid.ncellsD), lx(grid.ncellsD), ly(grid.ncellsD), bx(grid.ncellsD), by(grid.ncellsD);
+        vy(grid.ncellsD), lx(grid.ncellsD), ly(grid.ncellsD);
     gx.fill(5.0f);  // entry gradients: the least-squares cells must not read them
     gy.fill(-5.0f);
     GRADXY(u, opt, 2, 0, gx, gy);
     GRADXYVEC(u, v, opt, 2, 0, ux, uy, vx, vy);
-    GRADXY(u, opt, 1, 0, bx, by);
     std::swap(gradcoef, lsq);
     GRADXY(u, opt, 6, 0, lx, ly);
     Array1<float> mx(grid.ncellsD), my(grid.ncellsD);
     GRADXY(v, opt, 6, 0, mx, my);
     std::swap(gradcoef, lsq);
+    Array1<float> g1[6], p1[6];
+    for (int k = 0; k < 6; ++k) {
+      g1[k].resize(grid.ncellsD);
+      p1[k].resize(grid.ncellsD);
+      g1[k].fill(3.0f);
+    }
+    GRADXY(u, opt, 1, 0, g1[0], g1[1]);
+    GRADXYVEC(u, v, opt, 1, 0, g1[2], g1[3], g1[4], g1[5]);
+    std::swap(gradcoef, gg);
+    GRADXY(u, opt, 1, 0, p1[0], p1[1]);
+    GRADXYVEC(u, v, opt, 1, 0, p1[2], p1[3], p1[4], p1[5]);
+    std::swap(gradcoef, gg);
+    for (int k = 0; k < 6; ++k)
+      for (int c = 1; c <= grid.ncells; ++c) ASSERT_EQ(g1[k](c), p1[k](c)) << "option " << opt << " cell " << c;
     for (int j = 1; j <= gc.nlsqcells; ++j) {
       const int c = gc.lsqcells(j);
       EXPECT_EQ(gc.nreconx(c) + gc.nrecony(c), 0) << c;
-      const bool wet = flow.iwet(c) == 1;
-      EXPECT_EQ(gx(c), wet ? lx(c) : bx(c)) << "option " << opt << " cell " << c;
-      EXPECT_EQ(gy(c), wet ? ly(c) : by(c)) << "option " << opt << " cell " << c;
+      EXPECT_EQ(gx(c), lx(c)) << "option " << opt << " cell " << c;
+      EXPECT_EQ(gy(c), ly(c)) << "option " << opt << " cell " << c;
       EXPECT_EQ(ux(c), gx(c)) << "option " << opt << " cell " << c;
       EXPECT_EQ(uy(c), gy(c)) << "option " << opt << " cell " << c;
-      if (wet) {
-        EXPECT_EQ(vx(c), mx(c)) << "option " << opt << " cell " << c;
-        EXPECT_EQ(vy(c), my(c)) << "option " << opt << " cell " << c;
-      }
+      EXPECT_EQ(vx(c), mx(c)) << "option " << opt << " cell " << c;
+      EXPECT_EQ(vy(c), my(c)) << "option " << opt << " cell " << c;
     }
   }
 }
