@@ -6,9 +6,11 @@
 //
 // Grid and frames. Cell (i, j), i = 1..NI along the grid's x axis (column 1 is where the incident
 // waves enter), j = 1..NJ. Planes of the grid's own frame hold NI x NJ cells. Every pass marches
-// in a frame turned by a quarter turn times `grid_orient` (0..3); planes of the marching frame are
-// (M + 2) x (M + 2) with M = max(NI, NJ), so that the exchange of NI and NJ in orientations 1 and 3
-// and the corner row and column need no new allocation. Cells outside those in use hold 0.
+// in a frame turned by a quarter turn times `grid_orient` (0..3); planes of the marching frame hold
+// the frame's columns and rows and a border of two for the corner row and column, (NI + 2) x
+// (NJ + 2) with NI and NJ exchanged in orientations 1 and 3: `wave_orient` shapes them whenever the
+// orientation is set, and the coupling reads them through the orientation map of `grid_orient`.
+// Cells outside those in use hold 0. Lines along either axis hold M + 2 entries, M = max(NI, NJ).
 #pragma once
 
 #include <fstream>
@@ -171,8 +173,9 @@ struct WAVE_STATIC_ARRAYS {
   // Planes of the grid's own frame, NI x NJ. depth0, wlev, flowu, flowv are the exchange planes
   // the coupling writes before a steered call.
   Array2<float> depth, depth0, wlev, flowu, flowv, fref, bref;
-  // Planes of the marching frame, (M + 2) x (M + 2). wl_in serves both frames (the water-level
-  // input in the grid's frame, the set-up estimate in the march).
+  // Planes of the marching frame. wl_in serves both frames: the water-level input in the grid's
+  // frame, shaped as orientation 0, until the preparation of the pass has used it; then, shaped by
+  // wave_wl_in_to_frame, the set-up estimate of the march until the next orientation is set.
   Array2<float> wl_in;
   Array2<float> rs_fx, rs_fy, wave_hgt, wave_per, wave_dir, brk_diss;  // outputs the coupling reads
   Array2<int> brk_flag;
@@ -341,6 +344,11 @@ void column_system_alloc(int rows, int bins);
 // cells, for orientation code 0..3, and the way back.
 CellIJ orient_to_frame(int code, int I, int J, int ni, int nj);
 CellIJ orient_to_grid(int code, int i, int j, int ni, int nj);
+// Sets grid_orient and shapes every marching-frame plane for it (wl_in for the grid's frame). A
+// plane keeps the value of every element (i, j) that lies inside its old and its new counts.
+void wave_orient(int code);
+// wl_in becomes a cleared plane of the marching frame (the end of a pass's preparation).
+void wave_wl_in_to_frame();
 // Keeps NI and NJ exchanged exactly when `exchanged` (an odd orientation during a pass); nothing
 // happens when they already are so.
 void wave_exchange_dims(bool exchanged);
