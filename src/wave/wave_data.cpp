@@ -137,6 +137,19 @@ void wave_wl_in_to_frame() {
   w.wl_in.resize(f.i, f.j);
 }
 
+void wave_column_alloc(int rows, int nfreq, int ndir) {
+  WAVE_STATIC_ARRAYS& w = wave;
+  if (w.colspec.size1() != rows || w.colspec.size2() != nfreq || w.colspec.size3() != ndir) {
+    w.colspec.resize(rows, nfreq, ndir);
+    w.colwk.resize(rows, nfreq, ndir);
+    w.colenergy_bin.resize(rows, nfreq);
+  }
+  if (w.colenergy.size() != rows) {
+    for (Array1<float>* a : {&w.colenergy, &w.rowhgt, &w.rowpkdir, &w.hpk, &w.sigpk, &w.cpk, &w.lpk, &w.slopepk, &w.dbr})
+      a->resize(rows);
+  }
+}
+
 void wave_exchange_dims(bool exchanged) {
   if (wave.nij_exchanged == exchanged) return;
   std::swap(wave.NI, wave.NJ);
