@@ -15,12 +15,7 @@ using namespace tav;
 
 void BM_DEFCORGAMMAGRADVEC(benchmark::State& state) {
   bench::make_cart_grid(static_cast<int>(state.range(0)));
-  flow = FLOW_STATE{};
-  HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
-  flow.iwet.fill(1);
-  der = DER_SETTINGS{};
-  INTP_INIT();
-  DER_INIT();
+  bench::numerics_state();
   const Array1<float> u = bench::smooth_field(0.01f, 0.02f), v = bench::smooth_field(0.03f, 0.01f);
   // Face fluxes from the linear face velocity, opposite in the twin slots.
   for (int c = 1; c <= grid.ncells; ++c) {

@@ -8,6 +8,8 @@
 
 #include "core/array.h"
 #include "grid/grid.h"
+#include "hydro/hydro.h"
+#include "numerics/numerics.h"
 
 namespace tav::bench {
 
@@ -75,6 +77,18 @@ inline void make_cart_grid(int n) {
   const std::vector<float> w(static_cast<size_t>(n), 10.0f);
   cart_cells(w, w, 4);
   GRID_GEOM_TEL();
+}
+
+// The flow state sized to the grid with every cell wet, the face weights and the gradient
+// coefficients of the default method, with the given slope limiter.
+inline void numerics_state(int limiter = 0) {
+  flow = FLOW_STATE{};
+  HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
+  flow.iwet.fill(1);
+  der = DER_SETTINGS{};
+  der.slopelimiter = limiter;
+  INTP_INIT();
+  DER_INIT();
 }
 
 inline Array1<float> smooth_field(float kx, float ky) {

@@ -24,6 +24,7 @@
 #include "hydro/hydro.h"
 #include "hydro/linsys.h"
 #include "numerics/numerics.h"
+#include "mesh_builders.h"
 
 namespace tav::testing_num {
 
@@ -115,90 +116,33 @@ inline std::string refined_tel_text(int n, float h, int r0, int r1) {
   return os.str();
 }
 
-// Mesh from nodes and elements (corner node lists, 1-based), through the mesh connectivity and
-// geometry that a 2dm mesh gets: every edge without a second element gets a dummy cell.
-inline void make_mesh(const std::vector<std::pair<float, float>>& nodes, const std::vector<std::vector<int>>& elems) {
-  grid = GRID_DATA{};
-  GRID_DEFAULT();
-  bnd = BC_RECORDS{};
-  GRID_DATA& g = grid;
-  g.igridtype = 2;
-  g.nmaxcellnode = 8;
-  g.nmaxfaces = 3;
-  for (const auto& e : elems) g.nmaxfaces = std::max(g.nmaxfaces, static_cast<int>(e.size()));
-  g.ncells = static_cast<int>(elems.size());
-  g.npolycells = g.ncells;
-  g.ncellsD = g.ncells;
-  g.nnodes = static_cast<int>(nodes.size());
-  g.xnode.resize(g.nnodes);
-  g.ynode.resize(g.nnodes);
-  g.zbnode.resize(g.nnodes);
-  for (int i = 1; i <= g.nnodes; ++i) {
-    g.xnode(i) = nodes[static_cast<size_t>(i - 1)].first;
-    g.ynode(i) = nodes[static_cast<size_t>(i - 1)].second;
+// The nodes of an n x n block of squares of size h, the interior ones shifted by jitter * h times
+// (sin(a i + b j), cos(c i + d j)).
+inline MeshNodes patterned_nodes(int n, float h, float jitter, float a, float b, float c, float d) {
+  MeshNodes nodes;
+  for (int j = 0; j <= n; ++j) {
+    for (int i = 0; i <= n; ++i) {
+      float x = static_cast<float>(i) * h, y = static_cast<float>(j) * h;
+      if (i > 0 && i < n && j > 0 && j < n) {
+        x += jitter * h * std::sin(a * static_cast<float>(i) + b * static_cast<float>(j));
+        y += jitter * h * std::cos(c * static_cast<float>(i) + d * static_cast<float>(j));
+      }
+      nodes.push_back({x, y});
+    }
   }
-  g.ncface.resize(g.ncells);
-  g.cell2node.resize(g.ncells, g.nmaxfaces);
-  for (int c = 1; c <= g.ncells; ++c) {
-    const auto& e = elems[static_cast<size_t>(c - 1)];
-    g.ncface(c) = static_cast<int>(e.size());
-    for (int j = 1; j <= g.ncface(c); ++j) g.cell2node(c, j) = e[static_cast<size_t>(j - 1)];
-  }
-  mesh_connectivity();
-  g.ncellsfull = g.nnodes;
-  GRID_GEOM_MESH();
+  return nodes;
 }
 
 // A structured triangle mesh of n x n squares of size h, each cut along a diagonal whose
 // direction alternates, with the interior nodes shifted by a fixed pattern so that faces are
 // skewed.
 inline void make_tri_mesh(int n, float h, float jitter) {
-  std::vector<std::pair<float, float>> nodes;
-  for (int j = 0; j <= n; ++j) {
-    for (int i = 0; i <= n; ++i) {
-      float x = static_cast<float>(i) * h, y = static_cast<float>(j) * h;
-      if (i > 0 && i < n && j > 0 && j < n) {
-        x += jitter * h * std::sin(1.7f * static_cast<float>(i) + 2.3f * static_cast<float>(j));
-        y += jitter * h * std::cos(2.9f * static_cast<float>(i) - 1.1f * static_cast<float>(j));
-      }
-      nodes.push_back({x, y});
-    }
-  }
-  auto nid = [n](int i, int j) { return j * (n + 1) + i + 1; };
-  std::vector<std::vector<int>> elems;
-  for (int j = 0; j < n; ++j) {
-    for (int i = 0; i < n; ++i) {
-      const int a = nid(i, j), b = nid(i + 1, j), c = nid(i + 1, j + 1), d = nid(i, j + 1);
-      if ((i + j) % 2 == 0) {
-        elems.push_back({a, b, c});
-        elems.push_back({a, c, d});
-      } else {
-        elems.push_back({a, b, d});
-        elems.push_back({b, c, d});
-      }
-    }
-  }
-  make_mesh(nodes, elems);
+  make_mesh(patterned_nodes(n, h, jitter, 1.7f, 2.3f, 2.9f, -1.1f), block_triangles(n));
 }
 
 // Skewed quadrilaterals: an n x n block whose interior nodes are shifted.
 inline void make_quad_mesh(int n, float h, float jitter) {
-  std::vector<std::pair<float, float>> nodes;
-  for (int j = 0; j <= n; ++j) {
-    for (int i = 0; i <= n; ++i) {
-      float x = static_cast<float>(i) * h, y = static_cast<float>(j) * h;
-      if (i > 0 && i < n && j > 0 && j < n) {
-        x += jitter * h * std::sin(1.3f * static_cast<float>(i) + 0.7f * static_cast<float>(j));
-        y += jitter * h * std::cos(0.9f * static_cast<float>(i) + 2.1f * static_cast<float>(j));
-      }
-      nodes.push_back({x, y});
-    }
-  }
-  auto nid = [n](int i, int j) { return j * (n + 1) + i + 1; };
-  std::vector<std::vector<int>> elems;
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) elems.push_back({nid(i, j), nid(i + 1, j), nid(i + 1, j + 1), nid(i, j + 1)});
-  make_mesh(nodes, elems);
+  make_mesh(patterned_nodes(n, h, jitter, 1.3f, 0.7f, 0.9f, 2.1f), block_quads(n));
 }
 
 // Flow state sized to the grid, every cell wet; then the face weights and gradient tables. Two
