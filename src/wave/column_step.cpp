@@ -265,6 +265,7 @@ void COLUMN_STEP(int i, int lead) {
   WAVE_STATIC_ARRAYS& w = wave;
   const int nf = w.nf;
   w.colenergy.fill(0.0f);
+  if (nf < 1) return;
   fix_cell_types(i);
   const std::vector<ColumnSegment> segs = column_segments(i);
   for (const ColumnSegment& s : segs) {
