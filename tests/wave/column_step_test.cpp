@@ -52,7 +52,7 @@ class ColumnStep : public ColumnFixture {
   }
 };
 
-// Reference case A: normal incidence on a 1:100 slope, 10 s waves 0.2 m high at 10 m. The height
+// Normal incidence on a 1:100 slope, 10 s waves 0.2 m high at 10 m. The height
 // follows sqrt(Cg(10 m) / Cg(d)) of linear theory within 2 % (the explicit wave number is within
 // 0.8 %, the corner depths lie half a cell off the cell centres, friction is at its floor).
 TEST_F(ColumnStep, ShoalingFollowsLinearTheory) {
@@ -74,7 +74,7 @@ TEST_F(ColumnStep, ShoalingFollowsLinearTheory) {
   for (int j = 1; j <= 21; ++j) EXPECT_NEAR(wave.view_hgt(161, j), H[161], 1e-5f * H[161]) << j;
 }
 
-// Reference case B: the same beach with waves arriving at 30 degrees. The mean direction of the
+// The same beach with waves arriving at 30 degrees. The mean direction of the
 // middle row follows Snell's law within 1.5 degrees (the first-order upwinding over 5-degree bins
 // turns the waves a little less) and the height Ks Kr within 4 %.
 TEST_F(ColumnStep, RefractionFollowsSnellsLaw) {
@@ -126,7 +126,7 @@ TEST_F(ColumnStep, RefractionAcrossTheMarch) {
   EXPECT_NEAR(mean_dir(11), shear, 0.25 * std::fabs(shear));
 }
 
-// Reference case C: 8 s waves of 0.9325 m at 10 m (deep-water height 1 m) on a 1:50 beach. In the
+// 8 s waves of 0.9325 m at 10 m (deep-water height 1 m) on a 1:50 beach. In the
 // inner surf zone the height settles at Hm0/h = 0.59 within 20 % (field saturation); it stays
 // under the breaking bound sqrt(2) 1.01 Hmax where the column step alone keeps it (from 0.4 m;
 // shallower the march's own height limit takes over); Goda's random-wave surf heights at 1.5 and
@@ -312,7 +312,7 @@ TEST_F(ColumnStep, WithoutASolveTheActionIsKept) {
 
 // Two-row segment: only the end-row smoothing applies, each row's own depth weighted against the
 // other's (+1e-4). Land rows inside a segment neither give nor take: a wet end row beside one keeps
-// its energy (the Part's depth weight of -2.0002 m would turn it negative and drop it) and the
+// its energy (a depth weight of -2.0002 m would turn it negative and drop it) and the
 // land row keeps its own.
 TEST_F(ColumnStep, DepthWeightedSmoothing) {
   frame(4, 9, 35, {0.1f}, [](int i, int j) {
@@ -416,8 +416,8 @@ TEST_F(ColumnStep, WallsAndLandBehind) {
 }
 
 // Fast mode's window of seven bins: the mirror bins of a wall lie in the same row, inside the
-// window; where the window does not hold them the reflection leaves the spectrum (the Part's
-// target numbers would couple the last row to rows before it).
+// window; where the window does not hold them the reflection leaves the spectrum. (Mirror
+// numbers counted from the window's own bins would couple the last row to rows before it.)
 TEST_F(ColumnStep, FastModeWindowReflectsWithinItsRow) {
   wave.opt.iark = 1;
   wave.opt.ark = 0.5f;
@@ -449,8 +449,8 @@ TEST_F(ColumnStep, FastModeWindowReflectsWithinItsRow) {
 }
 
 // The relaxation towards the incoming action of interior rows, Dx w on both sides, takes the
-// products C Cg of the two faces along the march (the Part's sum mixes a speed with a squared
-// speed).
+// products C Cg of the two faces along the march (a sum C_E + C_W Cg_W + Cg_E would mix a speed
+// with a squared speed).
 TEST_F(ColumnStep, RelaxationTakesProductsOfSpeeds) {
   frame(4, 5, 35, {0.1f}, [](int, int) { return 3.0f; });
   wave.opt.akap = 4.0f;
