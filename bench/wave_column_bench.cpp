@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench_sizes.h"
-#include "run/model_main.h"
+#include "wave_bench_frame.h"
 #include "wave/column_step.h"
 #include "wave/wave.h"
 
@@ -26,35 +26,9 @@ constexpr int64_t kBytesPerUnknown = 100;
 // A column of kRows rows, the depth and current varying across the march and not along it, so that
 // every repeated step sees the same column; a spectrum peaked at 0.1 Hz around the march's axis.
 void column(bool current) {
-  reset_modules();
+  wave_bench_frame(kCols, kRows, 10.0f, kBins, kFreqs, 0.05f, 0.02f,
+                   [](int, int j) { return 8.0f + 3.0f * std::sin(static_cast<float>(j) / 25.0f); });
   WAVE_STATIC_ARRAYS& w = wave;
-  wave_alloc(kCols, kRows);
-  w.NI = kCols;
-  w.NJ = kRows;
-  w.dx = 10.0f;
-  w.dxl.fill(10.0f);
-  w.dyl.fill(10.0f);
-  w.nd0 = kBins;
-  w.jd1 = 1;
-  w.jd2 = kBins;
-  w.dtheta = 3.1415927f / static_cast<float>(kBins + 1);
-  for (Array1<float>* a : {&w.theta, &w.cosdir, &w.sindir, &w.wspread}) a->resize(kBins);
-  wave_bin_angles();
-  w.nf = kFreqs;
-  w.freq.resize(kFreqs);
-  w.dfreq.resize(kFreqs);
-  for (int k = 1; k <= kFreqs; ++k) w.freq(k) = 0.05f + 0.02f * static_cast<float>(k - 1);
-  wave_bin_widths();
-  for (int j = 1; j <= kRows; ++j) {
-    const float y = static_cast<float>(j);
-    for (int i = 1; i <= kCols; ++i) {
-      w.dep(i, j) = 8.0f + 3.0f * std::sin(y / 25.0f);
-      w.icell(i, j) = 1;
-    }
-  }
-  w.coldmin.fill(999.0f);
-  wave_structure_depths();
-  wave_cell_types();
   if (current) {
     for (int i = 1; i <= kCols + 1; ++i)
       for (int j = 1; j <= kRows + 1; ++j) {
@@ -65,9 +39,6 @@ void column(bool current) {
         w.vcorn(i, j) = 0.1f * std::cos((y - 0.5f) / 30.0f);
       }
   }
-  w.opt.akap = 1.0f;
-  w.opt.iwvbk = 2;
-  w.opt.imud = 1;
   w.fpeak = 0.1f;
   w.tpeak = 10.0f;
   w.dbmax = 10.0f;

@@ -358,6 +358,33 @@ struct WAVE_STATIC_ARRAYS {
   float stepdist = 0.0f;   // distance marched from the previous computed column, m
   int bwd_done = 0;        // 1 from the start of the backward pass
 
+  // The march of a spectrum (SPECTRAL_MARCH) beside the column arrays, sized with them: the last
+  // computed column's spectrum and row energies (during a multi-column step, their increment per
+  // column), each row's frequency and direction sums, and per row of the current column its peak
+  // frequency (Hz), its smoothed heights (m) and two scratch rows.
+  Array3<float> colspec_prev;
+  Array1<float> colenergy_prev;
+  Array2<float> colspec1d;  // (rows, frequency bins)
+  Array2<float> coldir1d;   // (rows, direction bins)
+  Array1<float> rowfpeak, rowhq, rowh_slow, rowh_mean, rowtmp, deptmp;
+  Array1<float> bnddirshift;  // direction shift of each seaward row, in direction bins (M + 2)
+  Array2<float> icell0;       // the cell types as the march found them (frame plane)
+  // Spectra (energy densities, m2/(Hz rad)) at the selected cells (points 1..|kout|) and the nest
+  // cells (|kout| + 1..|kout| + inest), and at the backward-reflection cells (1..nbref, energy
+  // per bin): (point, frequency bin, direction bin).
+  Array3<float> pt_spec, bref_spec;
+  // The backward pass's list of the wall cells of its column: entry of ibref, row, coefficient,
+  // wall angle (degrees).
+  struct WallEntry {
+    int m = 0, j = 0;
+    float coef = 0.0f, ang = 0.0f;
+  };
+  std::vector<WallEntry> bl_cell;
+  int nstep = 1;           // columns the current step advances
+  int noskip = 0;          // 1 once a shallow or breaking interior cell was met: single steps only
+  int bw3_met = 0;         // a floating breakwater was met in this march
+  int march_steps = 0;     // column steps of the last march (a multi-column step counts once)
+
   WAVE_OPTIONS opt;
   WAVE_FILE_NAMES files;
 
@@ -391,6 +418,9 @@ void wave_note(std::string_view line);
 void wave_alloc(int ni, int nj);
 // Bytes of the planes wave_alloc takes for such a grid.
 double wave_grid_bytes(int ni, int nj);
+// Bytes held by the wave state's arrays as they are sized now (planes, column arrays, the column
+// steps' work).
+double wave_state_bytes();
 // Sizes a column step's work (wave.col without the first argument) for segments of up to `rows`
 // rows and `bins` direction bins (bin numbers 1..bins); nothing changes when it already has
 // that size.
@@ -566,11 +596,49 @@ PassInput wave_spectrum_input();
 void wave_pass_period();
 bool wave_calm_pass();  // true when pass 2 is calm: the march is skipped
 void wave_before_march();
-void BOUNDARY_SPECTRUM();
-void SPECTRAL_MARCH(int lead);
 void WAVE_FORCING();
 // After pass 1: the swell and sea planes turned half a turn for pass 2 (iwet -1 or -3).
 void wave_turn_swell_sea();
+
+// ---- The march of a spectrum ----------------------------------------------------------------
+
+// The incident spectrum spread over the rows of the seaward boundary, each row scaled by its
+// factor bndrowfac and, with nested input (ibnd 2), turned by its shift bnddirshift: the spectrum
+// the first column step starts from (colspec and colspec_prev), with rowhgt, rowmdir,
+// colenergy_prev and stepdist. Sizes the column arrays.
+void BOUNDARY_SPECTRUM();
+// Carries the spectrum of BOUNDARY_SPECTRUM across the marching frame from column 1, a column step
+// at a time (several columns at once in deep water, the columns between filled by linear
+// interpolation), with the march's energy limiters, and derives the wave parameters of every
+// column; lead goes to every column step. Ends at the last column, or beyond the middle of the
+// grid at the first column without waves.
+void SPECTRAL_MARCH(int lead);
+// What the march does to the spectrum of column i right after its column step: the lateral
+// wind-sea limiter (second view, wind of 3 m/s or more), the growth limiter (after a single-column
+// step), block rows, and the first row following the second where their wave numbers differ.
+void wave_column_limiters(int i);
+// The length of the step after column i of the march (nstep, stepdist, noskip; the period of
+// the column before the next computed one); the column the next step computes.
+int wave_next_step(int i);
+// The wave parameters of column i of the march from its spectrum: the breaking limit and the
+// near-land marking, view_hgt, wave_per, wave_dir, the second-component and swell/sea planes,
+// the wall spectra, the boundary heights under wind and the mean-height message. The row of the
+// column's largest height (the first of equals; NJ/2 when there is none).
+int wave_column_parameters(int i);
+// The spectra of the selected and nest cells lying in column i, into pt_spec.
+void wave_point_spectra(int i);
+// Radiation stresses of the column just computed into column `store` of rs_xx, rs_xy, rs_yy,
+// with the depths of column `depth_col` (the forward march passes the same column twice).
+void RADSTRESS_COLUMN(int store, int depth_col);
+// Energy flux of column i into vflux_x, vflux_y (ibk 2).
+void ENERGY_FLUX_COLUMN(int i);
+// Structures and set-up in the march: the breakwaters of column i (at the start of its
+// processing), the set-up and run-up estimate of column i (irs >= 2) and the mounds ahead of it
+// (at its end); the backward-reflection pass after the forward march.
+void wave_breakwaters(int i);
+void wave_setup_runup(int i);
+void wave_mounds(int i);
+void wave_backward_pass(int lead);
 
 // ---- Output step and OLVA output ------------------------------------------------------------
 

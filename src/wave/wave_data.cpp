@@ -32,10 +32,10 @@ Planes planes(WAVE_STATIC_ARRAYS& w) {
   return {{&w.depth, &w.depth0, &w.wlev, &w.flowu, &w.flowv, &w.fref, &w.bref},
           {&w.wl_in, &w.rs_fx, &w.rs_fy, &w.wave_hgt, &w.wave_per, &w.wave_dir, &w.brk_diss, &w.view_hgt, &w.dep,
            &w.curu, &w.curv, &w.ucorn, &w.vcorn, &w.swell_hgt, &w.swell_per, &w.swell_dir, &w.sea_hgt, &w.sea_per,
-           &w.sea_dir, &w.fric, &w.mudf, &w.wndx, &w.wndy, &w.depc, &w.hgt2, &w.per2, &w.dir2, &w.surf_out},
+           &w.sea_dir, &w.fric, &w.mudf, &w.wndx, &w.wndy, &w.depc, &w.hgt2, &w.per2, &w.dir2, &w.surf_out, &w.icell0},
           {&w.brk_flag, &w.icell},
           {&w.dxc, &w.dyc, &w.dxl, &w.rowmdir, &w.runupfac, &w.dyl, &w.bndrowfac, &w.hbnd, &w.coldmin, &w.xcen,
-           &w.ycen},
+           &w.ycen, &w.bnddirshift},
           {&w.icolflat, &w.icolflat2}};
 }
 
@@ -141,14 +141,45 @@ void wave_wl_in_to_frame() {
 void wave_column_alloc(int rows, int nfreq, int ndir) {
   WAVE_STATIC_ARRAYS& w = wave;
   if (w.colspec.size1() != rows || w.colspec.size2() != nfreq || w.colspec.size3() != ndir) {
-    w.colspec.resize(rows, nfreq, ndir);
-    w.colwk.resize(rows, nfreq, ndir);
+    for (Array3<float>* a : {&w.colspec, &w.colwk, &w.colspec_prev}) a->resize(rows, nfreq, ndir);
     w.colenergy_bin.resize(rows, nfreq);
+    w.colspec1d.resize(rows, nfreq);
+    w.coldir1d.resize(rows, ndir);
   }
   if (w.colenergy.size() != rows) {
-    for (Array1<float>* a : {&w.colenergy, &w.rowhgt, &w.rowpkdir, &w.hpk, &w.sigpk, &w.cpk, &w.lpk, &w.slopepk, &w.dbr})
+    for (Array1<float>* a : {&w.colenergy, &w.rowhgt, &w.rowpkdir, &w.hpk, &w.sigpk, &w.cpk, &w.lpk, &w.slopepk, &w.dbr,
+                             &w.colenergy_prev, &w.rowfpeak, &w.rowhq, &w.rowh_slow, &w.rowh_mean, &w.rowtmp, &w.deptmp})
       a->resize(rows);
   }
+}
+
+double wave_state_bytes() {
+  const WAVE_STATIC_ARRAYS& w = wave;
+  double n = 0.0;
+  const auto add = [&n](const auto& a) { n += static_cast<double>(a.size()) * sizeof(*a.data()); };
+  const Planes p = planes(const_cast<WAVE_STATIC_ARRAYS&>(w));
+  for (const auto* a : p.grid) add(*a);
+  for (const auto* a : p.frame) add(*a);
+  for (const auto* a : p.flags) add(*a);
+  for (const auto* a : p.lines) add(*a);
+  for (const auto* a : p.ilines) add(*a);
+  for (const Array3<float>* a : {&w.colspec, &w.colwk, &w.colspec_prev, &w.pt_spec, &w.bref_spec}) add(*a);
+  for (const Array2<float>* a : {&w.colenergy_bin, &w.colspec1d, &w.coldir1d, &w.spec}) add(*a);
+  for (const Array1<float>* a : {&w.colenergy, &w.rowhgt, &w.rowpkdir, &w.hpk, &w.sigpk, &w.cpk, &w.lpk, &w.slopepk,
+                                 &w.dbr, &w.colenergy_prev, &w.rowfpeak, &w.rowhq, &w.rowh_slow, &w.rowh_mean,
+                                 &w.rowtmp, &w.deptmp})
+    add(*a);
+  std::vector<const ColumnWork*> works{&w.col};
+  for (const ColumnWork& c : w.col_more) works.push_back(&c);
+  for (const ColumnWork* c : works) {
+    add(c->amat);
+    add(c->imat);
+    for (const Array1<float>* a : {&c->bvec, &c->xsol, &c->xnew, &c->line_c, &c->line_d, &c->wsum}) add(*a);
+    for (const Array2<float>* a : {&c->wac, &c->sigc, &c->sigp, &c->wsave}) add(*a);
+    add(c->ccorn);
+    add(c->cgcorn);
+  }
+  return n;
 }
 
 void wave_exchange_dims(bool exchanged) {
