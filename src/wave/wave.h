@@ -385,6 +385,15 @@ struct WAVE_STATIC_ARRAYS {
   int bw3_met = 0;         // a floating breakwater was met in this march
   int march_steps = 0;     // column steps of the last march (a multi-column step counts once)
 
+  // Radiation stresses and wave forcing (frame planes). The stresses Sxx, Sxy, Syy per unit
+  // density (m3/s2) of every column the march reached, their four derivatives (m2/s2), the
+  // roller's celerity (m/s) and energy (negative, as the dissipation that feeds it), the first
+  // view's forcing kept while the second is formed, and the energy flux of the march (m4/s3).
+  Array2<float> rs_xx, rs_xy, rs_yy;
+  Array2<float> drs_xx_dx, drs_xy_dx, drs_xy_dy, drs_yy_dy;
+  Array2<float> roll_c, roll_e, fx_keep, fy_keep;
+  Array2<float> vflux_x, vflux_y;
+
   WAVE_OPTIONS opt;
   WAVE_FILE_NAMES files;
 
@@ -596,6 +605,9 @@ PassInput wave_spectrum_input();
 void wave_pass_period();
 bool wave_calm_pass();  // true when pass 2 is calm: the march is skipped
 void wave_before_march();
+// The wave forcing rs_fx, rs_fy of the pass from the stresses the march left: the surface roller
+// taken off them (ibk >= 2, iroll not 0), minus their divergence, limited beside dry cells; the
+// first view's forcing turned half a turn for the second, which adds its own.
 void WAVE_FORCING();
 // After pass 1: the swell and sea planes turned half a turn for pass 2 (iwet -1 or -3).
 void wave_turn_swell_sea();
@@ -630,8 +642,13 @@ void wave_point_spectra(int i);
 // Radiation stresses of the column just computed into column `store` of rs_xx, rs_xy, rs_yy,
 // with the depths of column `depth_col` (the forward march passes the same column twice).
 void RADSTRESS_COLUMN(int store, int depth_col);
-// Energy flux of column i into vflux_x, vflux_y (ibk 2).
+// Energy flux of column i into vflux_x, vflux_y (ibk 2; added to the first view's in the second).
 void ENERGY_FLUX_COLUMN(int i);
+// The wave volume flux of column i from its height, period, mean direction and peak wave number
+// into vflux_x, vflux_y, smoothed over three rows; and the flux divergence with the dissipation
+// kept at 0 or below. Nothing in the model calls them.
+void WAVE_VOLUME_FLUX_COLUMN(int i);
+void WAVE_FLUX_DIVERGENCE();
 // Structures and set-up in the march: the breakwaters of column i (at the start of its
 // processing), the set-up and run-up estimate of column i (irs >= 2) and the mounds ahead of it
 // (at its end); the backward-reflection pass after the forward march.

@@ -189,6 +189,9 @@ void wave_pass_init() {
                              &w.swell_dir, &w.sea_hgt, &w.sea_per, &w.sea_dir})
       p->fill(0.0f);
   }
+  for (Array2<float>* p : {&w.rs_xx, &w.rs_xy, &w.rs_yy, &w.drs_xx_dx, &w.drs_xy_dx, &w.drs_xy_dy, &w.drs_yy_dy})
+    p->fill(0.0f);
+  if (w.pass_no != 2) w.roll_c.fill(0.0f);
   w.mudf.fill(0.0f);
   w.coldmin.fill(999.0f);
   w.istrfirst = 10000;

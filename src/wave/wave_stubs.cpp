@@ -5,12 +5,8 @@ namespace tav {
 
 void wave_read_structures() {}
 void wave_nested_spectra() {}
-void WAVE_FORCING() {}
-
-// Steps of the march that later issues build: radiation stresses and energy flux of a column,
-// breakwaters and mounds, the set-up and run-up estimate, the backward-reflection pass.
-void RADSTRESS_COLUMN(int /*store*/, int /*depth_col*/) {}
-void ENERGY_FLUX_COLUMN(int /*i*/) {}
+// Steps of the march that later issues build: breakwaters and mounds, the set-up and run-up
+// estimate, the backward-reflection pass.
 void wave_breakwaters(int /*i*/) {}
 void wave_setup_runup(int /*i*/) {}
 void wave_mounds(int /*i*/) {}

@@ -3,7 +3,8 @@
 #   TAV_EXE    the program
 #   INPUTS     the folder of the case's input files (all copied; the run takes its .sim file)
 #   WORK_DIR   the scratch directory
-#   CHECKER    a Python script, run as: python3 CHECKER WORK_DIR TAV_EXE (exit 0: passed)
+#   CHECKER    a Python script, run as: python3 CHECKER WORK_DIR TAV_EXE [CHECK_ARGS] (exit 0: passed)
+#   CHECK_ARGS optional further arguments of the checker, separated by commas
 # The checkers need numpy and h5py, which Debian's python3 has (the python3 first on PATH may not).
 set(python /usr/bin/python3)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -24,7 +25,8 @@ if(NOT status EQUAL 0)
   file(READ ${WORK_DIR}/console.txt console)
   message(FATAL_ERROR "tav2d ended with status ${status}:\n${console}")
 endif()
-execute_process(COMMAND ${python} ${CHECKER} ${WORK_DIR} ${TAV_EXE}
+string(REPLACE "," ";" check_args "${CHECK_ARGS}")
+execute_process(COMMAND ${python} ${CHECKER} ${WORK_DIR} ${TAV_EXE} ${check_args}
   WORKING_DIRECTORY ${WORK_DIR}
   OUTPUT_VARIABLE report
   ERROR_VARIABLE report

@@ -44,6 +44,14 @@ def read_depths(path):
     return ni, nj, dx, values[: ni * nj].reshape(nj, ni)[::-1, :]
 
 
+def open_case(work):
+    """NI, NJ, dx, the depths (NJ, NI) and a reader of the scalar or vector datasets of a case's
+    OLVA output (each as (NJ, NI) or (NJ, NI, 2))."""
+    ni, nj, dx, depth = read_depths(os.path.join(work, "case.dep"))
+    out = os.path.join(work, "case_out.h5")
+    return ni, nj, dx, depth, lambda name: grid_values(dataset(out, name), ni, nj)
+
+
 def dataset(path, name, step=0):
     """One time step of a dataset of the wave OLVA file as (NJ, NI) (scalar) or (NJ, NI, 2)."""
     with h5py.File(path, "r") as f:

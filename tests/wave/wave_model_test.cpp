@@ -64,7 +64,10 @@ TEST_F(WaveData, PlanesSizedFromTheGrid) {
                                  &w.rs_fx, &w.rs_fy, &w.wave_hgt, &w.wave_per, &w.wave_dir, &w.brk_diss,
                                  &w.view_hgt, &w.dep, &w.curu, &w.curv, &w.ucorn, &w.vcorn, &w.swell_hgt,
                                  &w.swell_per, &w.swell_dir, &w.sea_hgt, &w.sea_per, &w.sea_dir, &w.fric,
-                                 &w.mudf, &w.wndx, &w.wndy, &w.depc, &w.hgt2, &w.per2, &w.dir2, &w.surf_out, &w.icell0})
+                                 &w.mudf, &w.wndx, &w.wndy, &w.depc, &w.hgt2, &w.per2, &w.dir2, &w.surf_out, &w.icell0,
+                                 &w.rs_xx, &w.rs_xy, &w.rs_yy, &w.drs_xx_dx, &w.drs_xy_dx, &w.drs_xy_dy,
+                                 &w.drs_yy_dy, &w.roll_c, &w.roll_e, &w.fx_keep, &w.fy_keep, &w.vflux_x,
+                                 &w.vflux_y})
     held += 4.0 * a->size();
   EXPECT_EQ(wave_grid_bytes(600, 4), held);
   // A long thin grid pays for its own cells, not for a square of its longer side.

@@ -16,10 +16,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import wave_check as wc
 
 work = sys.argv[1]
-ni, nj, dx, depth = wc.read_depths(os.path.join(work, "case.dep"))
-out = os.path.join(work, "case_out.h5")
-H = wc.grid_values(wc.dataset(out, "Height"), ni, nj)
-B = wc.grid_values(wc.dataset(out, "Breaking_Dissipation"), ni, nj)
+ni, nj, dx, depth, load = wc.open_case(work)
+H = load("Height")
+B = load("Breaking_Dissipation")
 faults = wc.Faults()
 T, H0 = 8.0, 1.0
 wet = 0

@@ -13,10 +13,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import wave_check as wc
 
 work = sys.argv[1]
-ni, nj, dx, depth = wc.read_depths(os.path.join(work, "case.dep"))
-out = os.path.join(work, "case_out.h5")
-H = wc.grid_values(wc.dataset(out, "Height"), ni, nj)
-D = wc.grid_values(wc.dataset(out, "Direction"), ni, nj)
+ni, nj, dx, depth, load = wc.open_case(work)
+H = load("Height")
+D = load("Direction")
 faults = wc.Faults()
 j = nj // 2
 table = {8: (26.98, 1.021), 6: (23.49, 1.059), 5: (21.49, 1.090), 4: (19.27, 1.132), 3: (16.72, 1.196),

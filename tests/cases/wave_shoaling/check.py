@@ -11,8 +11,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import wave_check as wc
 
 work = sys.argv[1]
-ni, nj, dx, depth = wc.read_depths(os.path.join(work, "case.dep"))
-H = wc.grid_values(wc.dataset(os.path.join(work, "case_out.h5"), "Height"), ni, nj)
+ni, nj, dx, depth, load = wc.open_case(work)
+H = load("Height")
 faults = wc.Faults()
 j = nj // 2
 # The published table, then linear theory at every depth from 10 m to 1.5 m.
@@ -33,4 +33,7 @@ for i in range(ni):
 # Contours run along the rows: every row of a column holds the same height.
 for i in range(ni):
     faults.expect(abs(H[:, i].max() - H[:, i].min()) <= 1e-6 * max(H[j, i], 1e-6), "column %d differs across rows" % (i + 1))
+# irs 0: no forcing is formed or written.
+with wc.h5py.File(os.path.join(work, "case_out.h5"), "r") as f:
+    faults.expect("RadStress" not in f["Dataset"], "a RadStress dataset without radiation stresses")
 faults.report()
