@@ -4,16 +4,16 @@
 
 #include "bench_sizes.h"
 
-#include "bench_grids.h"
 #include "hydro/hydro.h"
 #include "numerics/numerics.h"
+#include "support/grids.h"
 
 namespace {
 
 using namespace tav;
 
 void set_up(int n, int limiter) {
-  bench::make_cart_grid(n);
+  support::make_uniform_cart(n, n, 10.0f);
   flow = FLOW_STATE{};
   HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
   flow.iwet.fill(1);
@@ -26,7 +26,7 @@ void set_up(int n, int limiter) {
 void gradxyvec(benchmark::State& state, int limiter) {
   const int n = static_cast<int>(state.range(0));
   set_up(n, limiter);
-  const Array1<float> u = bench::smooth_field(0.01f, 0.02f), v = bench::smooth_field(0.03f, 0.01f);
+  const Array1<float> u = support::smooth_field(0.01f, 0.02f), v = support::smooth_field(0.03f, 0.01f);
   Array1<float> ux(grid.ncellsD), uy(grid.ncellsD), vx(grid.ncellsD), vy(grid.ncellsD);
   for (auto _ : state) {
     GRADXYVEC(u, v, 1, der.dermethod, der.slopelimiter, ux, uy, vx, vy);
@@ -40,7 +40,7 @@ void BM_GRADXYVEC_BJ(benchmark::State& state) { gradxyvec(state, 5); }
 
 void BM_GRADXY(benchmark::State& state) {
   set_up(static_cast<int>(state.range(0)), 0);
-  const Array1<float> p = bench::smooth_field(0.01f, 0.02f);
+  const Array1<float> p = support::smooth_field(0.01f, 0.02f);
   Array1<float> gx(grid.ncellsD), gy(grid.ncellsD);
   for (auto _ : state) {
     GRADXY(p, 1, der.dermethod, 0, gx, gy);
@@ -51,7 +51,7 @@ void BM_GRADXY(benchmark::State& state) {
 
 void BM_INTP_CELL2FACE(benchmark::State& state) {
   set_up(static_cast<int>(state.range(0)), 0);
-  const Array1<float> p = bench::smooth_field(0.01f, 0.02f);
+  const Array1<float> p = support::smooth_field(0.01f, 0.02f);
   Array1<float> gx(grid.ncellsD), gy(grid.ncellsD);
   GRADXY(p, 1, der.dermethod, 0, gx, gy);
   FaceArray<float> pk(grid.ncellsD, grid.nmaxfaces);

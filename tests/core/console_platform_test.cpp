@@ -1,7 +1,6 @@
 // The diagnostic log and file replacement: a log that is complete at any moment, and a result
 // file that is never seen half written.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include "core/console.h"
 #include "core/platform.h"
 #include "core/stop.h"
+#include "support/scratch.h"
 
 namespace tav {
 namespace {
@@ -22,25 +22,18 @@ std::string slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
-class ScratchDir : public ::testing::Test {
+class InScratchDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tav_core_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
   void TearDown() override {
     diag_reset();
     console_attach(Console{});
-    std::filesystem::remove_all(dir_);
   }
-  std::filesystem::path dir_;
+  support::ScratchDir scratch_{"core"};
+  const std::filesystem::path dir_ = scratch_.path();
 };
 
-using DiagLog = ScratchDir;
-using AtomicWrite = ScratchDir;
+using DiagLog = InScratchDir;
+using AtomicWrite = InScratchDir;
 
 TEST_F(DiagLog, EveryLineIsInTheFileAsSoonAsItIsWritten) {
   const auto log = dir_ / "TAV_DIAG.txt";

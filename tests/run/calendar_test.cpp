@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "card_test_support.h"
+#include "support/stops.h"
 
 namespace tav {
 namespace {
 
-using testing::lines_of_stop;
+using support::lines_of_stop;
 
 TEST(Calendar, DayNumbersAndBack) {
   struct Case {

@@ -8,15 +8,18 @@
 #include <vector>
 
 #include "boundary/bound_id_parse.h"
-#include "card_test_support.h"
+#include "support/cards.h"
+#include "support/console.h"
+#include "support/scratch.h"
+#include "support/stops.h"
 
 namespace tav {
 namespace {
 
-using testing::CapturedConsole;
-using testing::control_file;
-using testing::lines_of_stop;
-using testing::ScratchDir;
+using support::ConsoleCapture;
+using support::control_file;
+using support::lines_of_stop;
+using support::ScratchDir;
 using Lines = std::vector<std::string>;
 
 // ---------------------------------------------------------------------------------------------
@@ -47,7 +50,7 @@ TEST(CardScalar, ValuesAndUnitWords) {
     control_file(std::string(c.card) + "\nNEXT_CARD 5\n");
     float v = c.previous;
     int status = 99;
-    CapturedConsole con;
+    ConsoleCapture con;
     CARD_SCALAR(77, c.defunit, c.intunit, v, status);
     EXPECT_NEAR(v, c.expected, 1e-5f * std::max(1.0f, c.expected)) << c.card;
     EXPECT_TRUE(con.lines().empty()) << c.card;
@@ -65,7 +68,7 @@ TEST(CardScalar, StatusOfTheRead) {
     control_file(c.card);
     float v = 0.0f;
     int status = 99;
-    CapturedConsole con;
+    ConsoleCapture con;
     CARD_SCALAR(77, "sec", "sec", v, status);
     EXPECT_EQ(status, c.status) << c.card;
   }
@@ -79,7 +82,7 @@ TEST(CardScalar, UnreadableValueLeavesTheVariable) {
     control_file(std::string("RAMP_DURATION 12 hrs\n") + card + "\n");
     float ramp = 0.0f;
     int status = 0;
-    CapturedConsole con;
+    ConsoleCapture con;
     CARD_SCALAR(77, "days", "hrs", ramp, status);
     ASSERT_EQ(ramp, 12.0f);
     std::string rec;
@@ -96,7 +99,7 @@ TEST(CardScalar, OnlyTheFirst200ColumnsAreRead) {
   control_file(card + " 5 min\n");  // the value begins in column 201
   float v = 7.0f;
   int status = 0;
-  CapturedConsole con;
+  ConsoleCapture con;
   CARD_SCALAR(77, "sec", "sec", v, status);
   EXPECT_EQ(v, 7.0f);
   EXPECT_EQ(status, -1);
@@ -154,7 +157,7 @@ TEST(CardBoolean, OnAndOffWords) {
     control_file(c.card);
     bool v = c.previous;
     int status = 99;
-    CapturedConsole con;
+    ConsoleCapture con;
     CARD_BOOLEAN(77, v, status);
     EXPECT_EQ(v, c.expected) << c.card;
     EXPECT_EQ(status, c.status) << c.card;
@@ -187,9 +190,9 @@ TEST(CardDataset, ItemWithoutExtensionIsAPathInTheDefaultFile) {
 
 TEST(CardDataset, FilesAreLookedForInTheFlowDirectory) {
   ScratchDir d("dataset");
-  d.touch("curve.xys");
-  d.touch("grids/bay_grid.h5");
-  const std::string absolute = d.touch("abs.tsd");
+  d.write("curve.xys");
+  d.write("grids/bay_grid.h5");
+  const std::string absolute = d.write("abs.tsd");
 
   struct Case {
     std::string card;
@@ -290,7 +293,7 @@ TEST(CardDatetime, UnreadableDateOrTimeStopsAtOnce) {
 
 TEST(CardBoundaryId, IdByFileType) {
   ScratchDir d("bid");
-  for (const char* f : {"bay.h5", "bay.2dm", "bay.bid", "CAPS.BID"}) d.touch(f);
+  for (const char* f : {"bay.h5", "bay.2dm", "bay.bid", "CAPS.BID"}) d.write(f);
   struct Case {
     std::string card;
     std::string file;
@@ -318,8 +321,8 @@ TEST(CardBoundaryId, IdByFileType) {
 
 TEST(CardBoundaryId, ErrorsStopTheRun) {
   ScratchDir d("bid_err");
-  d.touch("bay.txt");
-  d.touch("bay.bid");
+  d.write("bay.txt");
+  d.write("bay.bid");
   struct Case {
     std::string card;
     Lines lines;

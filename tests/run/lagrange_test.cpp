@@ -5,13 +5,14 @@
 #include <cmath>
 #include <vector>
 
-#include "card_test_support.h"
+#include "support/console.h"
+#include "support/stops.h"
 
 namespace tav {
 namespace {
 
-using testing::CapturedConsole;
-using testing::lines_of_stop;
+using support::ConsoleCapture;
+using support::lines_of_stop;
 
 const std::vector<float> kSix = {0, 1, 2, 3, 4, 5};
 
@@ -54,7 +55,7 @@ TEST(Lagrange, WindowsAndEnds) {
       {"window ends at the first sample at or after t", 6, kSix.data(), 2.5f, 1, 1, 1, 3, {0.5f, 0.5f, 0}},
       {"order limited by the weights", 6, kSix.data(), 2.5f, 5, 1, 2, 2, {-0.125f, 0.75f, 0.375f}},
   };
-  CapturedConsole con;
+  ConsoleCapture con;
   for (const auto& c : cases) {
     float w[3] = {9, 9, 9};
     int d = -1, s = c.s_in;
@@ -67,7 +68,7 @@ TEST(Lagrange, WindowsAndEnds) {
 }
 
 TEST(Lagrange, StartBeyondTheTimeFallsBackToBisection) {
-  CapturedConsole con;
+  ConsoleCapture con;
   float w[3];
   int d = -1, s = 5;
   plagr_fit(6, kSix.data(), 2.5f, 3, w, 1, d, s);
@@ -87,7 +88,7 @@ TEST(Lagrange, RefusesEmptySeriesAndNonIncreasingTimes) {
   const auto lines = lines_of_stop([&] { check_series_times("inflow.xys", 4, flat.data()); });
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "ERROR: Times of a series must increase: inflow.xys");
-  CapturedConsole con;
+  ConsoleCapture con;
   check_series_times("ok.xys", 6, kSix.data());
   EXPECT_TRUE(con.lines().empty());
 }

@@ -4,13 +4,14 @@
 
 #include <string>
 
-#include "card_test_support.h"
+#include "support/console.h"
+#include "support/stops.h"
 
 namespace tav {
 namespace {
 
-using testing::CapturedConsole;
-using testing::lines_of_stop;
+using support::ConsoleCapture;
+using support::lines_of_stop;
 using Lines = std::vector<std::string>;
 
 class Watches : public ::testing::Test {
@@ -36,7 +37,7 @@ TEST_F(Watches, NamedWatchesAccumulate) {
   // Names are kept to 20 characters.
   EXPECT_EQ(watch_index("a_very_long_watch_name_1"), watch_index("a_very_long_watch_name_2"));
 
-  CapturedConsole con;
+  ConsoleCapture con;
   watch_report();
   const Lines lines = con.lines();
   ASSERT_EQ(lines.size(), 9u);

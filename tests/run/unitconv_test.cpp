@@ -5,12 +5,12 @@
 #include <cmath>
 #include <vector>
 
-#include "card_test_support.h"
+#include "support/stops.h"
 
 namespace tav {
 namespace {
 
-using testing::lines_of_stop;
+using support::lines_of_stop;
 
 TEST(UnitLookup, WordsAreFoundWhateverTheirCase) {
   struct Case {

@@ -98,7 +98,7 @@ TEST_F(SolverTest, KrylovEdgeCases) {
 }
 
 TEST_F(SolverTest, OneCellSystem) {
-  make_cartesian_grid(1, 1);
+  cart_cells(1, 1);
   FaceArray<float> a(grid.ncellsD, 4);
   Array1<float> phi(grid.ncellsD), su(grid.ncellsD), ap(1);
   const float coef[5] = {0, 1.0f, 2.0f, 0.5f, 1.5f};

@@ -13,7 +13,7 @@ class SolveTest : public SolverTest {
  protected:
   // 3 x 3 cells, every face coefficient 1, sink 0.
   void small_system() {
-    make_cartesian_grid(3, 3);
+    cart_cells(3, 3);
     alloc_flow();
     linsys.acoef.fill(1.0f);
   }
@@ -69,7 +69,7 @@ class DispatchTest : public SolverTest {
  protected:
   void SetUp() override {
     SolverTest::SetUp();
-    make_cartesian_grid(32, 32);
+    cart_cells(32, 32);
     alloc_flow();
     linsys.acoef.fill(1.0f);
     for (int c = 1; c <= 5; ++c) hydro.relax(c) = c == 1 ? 1.0f : 0.8f;
@@ -186,7 +186,7 @@ TEST_F(SolveTest, DebugModeIgnoresNanInDummyCells) {
   flow.pp(grid.ncells + 2) = std::numeric_limits<float>::quiet_NaN();
   Array1<float> res(grid.ncellsD);
   SOLVE(linsys.acoef, linsys.su, linsys.sp, res, flow.pp, 1);
-  EXPECT_TRUE(out_.str().empty()) << out_.str();
+  EXPECT_TRUE(console_.text().empty()) << console_.text();
   EXPECT_EQ(run_control.solstatus, STATUS_ITERATING);
 }
 
@@ -198,7 +198,7 @@ TEST_F(SolveTest, FailReportNamesTheEquationAndDumpsTheCell) {
                             "ERROR in solving the salinity transport equation"};
   hydro.iter = 4;
   for (int code = 1; code <= 5; ++code) {
-    out_.str("");
+    console_.clear();
     SOLVE_FAIL_REPORT(5, code);
     const auto lines = console_lines();
     ASSERT_GE(lines.size(), 5u);

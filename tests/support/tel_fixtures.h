@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace tav::testing_grid {
+namespace tav::support {
 
 struct TelFixture {
   const char* name;
@@ -84,4 +84,4 @@ inline std::vector<TelFixture> all_fixtures() {
           {"two by two", kUniform2x2, 400.0f}};
 }
 
-}  // namespace tav::testing_grid
+}  // namespace tav::support

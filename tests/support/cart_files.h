@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tav::testing_grid {
+namespace tav::support {
 
 // One grid file. Groups are made along the paths; an empty path leaves that item out.
 struct CartFile {
@@ -113,4 +113,4 @@ inline CartFile all_active(int ni, int nj) {
   return c;
 }
 
-}  // namespace tav::testing_grid
+}  // namespace tav::support
