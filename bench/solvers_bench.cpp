@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "hydro/hydro.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "solvers/solvers.h"
 #include "solvers/solvers_internal.h"
 #include "support/grids.h"

@@ -11,8 +11,8 @@
 #include "grid/grid_internal.h"
 #include "run/card_loop.h"
 #include "run/card_readers.h"
-#include "run/paths.h"
-#include "run/run_control.h"
+#include "services/paths.h"
+#include "services/run_records.h"
 
 namespace tav {
 

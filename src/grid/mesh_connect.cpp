@@ -15,7 +15,7 @@
 #include "grid/grid.h"
 #include "grid/grid_internal.h"
 #include "io/io.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 
 namespace tav {
 

@@ -22,7 +22,7 @@
 #include "core/text_input.h"
 #include "grid/grid.h"
 #include "grid/grid_internal.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 
 namespace tav {
 

@@ -18,7 +18,7 @@
 #include "datafile/olva.h"
 #include "grid/grid.h"
 #include "grid/grid_internal.h"
-#include "wave/pause_return.h"
+#include "services/pause_return.h"
 
 namespace tav {
 

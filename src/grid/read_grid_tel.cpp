@@ -13,7 +13,7 @@
 #include "core/text_input.h"
 #include "grid/grid.h"
 #include "grid/grid_internal.h"
-#include "wave/pause_return.h"
+#include "services/pause_return.h"
 
 namespace tav {
 

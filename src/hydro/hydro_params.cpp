@@ -7,14 +7,14 @@
 #include "core/platform.h"
 #include "core/stop.h"
 #include "core/text.h"
+#include "core/text_input.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
-#include "core/text_input.h"
 #include "hydro/linsys.h"
-#include "run/calendar.h"
 #include "run/card_loop.h"
 #include "run/card_readers.h"
-#include "run/run_control.h"
+#include "services/calendar.h"
+#include "services/run_records.h"
 
 namespace tav {
 

@@ -9,7 +9,7 @@
 #include "core/text.h"
 #include "hydro/hydro.h"
 #include "run/card_loop.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "solvers/solvers.h"
 
 namespace tav {

@@ -6,7 +6,7 @@
 #include "core/fortran_format.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 
 namespace tav {
 

@@ -1,6 +1,6 @@
 #include "core/text.h"
 #include "io/io.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 
 namespace tav {
 

@@ -8,7 +8,7 @@
 #include "core/console.h"
 #include "core/fortran_format.h"
 #include "core/stop.h"
-#include "run/math_functions.h"
+#include "services/math_functions.h"
 
 namespace tav {
 

@@ -13,9 +13,9 @@
 #include "met/met.h"
 #include "numerics/numerics.h"
 #include "processes/processes.h"
-#include "run/paths.h"
 #include "run/run_control.h"
 #include "sediment/sediment.h"
+#include "services/paths.h"
 #include "steering/steering.h"
 
 namespace tav {

@@ -8,8 +8,8 @@
 #include "core/stop.h"
 #include "core/text.h"
 #include "core/text_input.h"
-#include "run/paths.h"
 #include "run/unitconv.h"
+#include "services/paths.h"
 
 namespace tav {
 

@@ -12,9 +12,9 @@
 #include "hydro/hydro.h"
 #include "io/io.h"
 #include "processes/processes.h"
-#include "run/calendar.h"
 #include "run/run_control.h"
 #include "sediment/sediment.h"
+#include "services/calendar.h"
 #include "steering/steering.h"
 
 namespace tav {

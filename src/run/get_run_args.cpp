@@ -9,8 +9,8 @@
 #include "core/text_input.h"
 #include "grid/grid.h"
 #include "run/card_loop.h"
-#include "run/paths.h"
 #include "run/run_control.h"
+#include "services/paths.h"
 #include "steering/steering.h"
 
 namespace tav {

@@ -7,16 +7,16 @@
 #include "hydro/hydro.h"
 #include "hydro/linsys.h"
 #include "io/io.h"
+#include "met/wind_data.h"
 #include "numerics/numerics.h"
 #include "processes/processes.h"
 #include "run/model_main.h"
 #include "run/run_control.h"
-#include "run/stopwatch.h"
 #include "sediment/sediment.h"
+#include "services/stopwatch.h"
 #include "solvers/solvers.h"
 #include "steering/coupling_data.h"
 #include "steering/steering.h"
-#include "met/wind_data.h"
 
 namespace tav {
 

@@ -17,7 +17,7 @@
 #include "core/console.h"
 #include "core/fortran_format.h"
 #include "grid/grid.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "solvers/solvers.h"
 #include "solvers/solvers_internal.h"
 

@@ -4,7 +4,7 @@
 #include "core/console.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "solvers/solvers.h"
 #include "solvers/solvers_internal.h"
 

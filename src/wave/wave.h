@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "wave/pause_return.h"
+#include "services/pause_return.h"
 
 namespace tav {
 

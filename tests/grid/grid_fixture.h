@@ -12,7 +12,7 @@
 #include "core/stop.h"
 #include "core/text_input.h"
 #include "grid/grid.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "support/cards.h"
 #include "support/console.h"
 #include "support/scratch.h"

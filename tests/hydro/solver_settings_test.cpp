@@ -10,7 +10,7 @@
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "hydro/linsys.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "solvers/solvers.h"
 #include "support/cards.h"
 #include "support/console.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "hydro/hydro.h"
-#include "run/calendar.h"
-#include "run/run_control.h"
+#include "services/calendar.h"
+#include "services/run_records.h"
 #include "support/cards.h"
 #include "support/console.h"
 #include "support/stops.h"

@@ -7,7 +7,7 @@
 #include "core/text.h"
 #include "grid/grid.h"
 #include "run/run_control.h"
-#include "run/stopwatch.h"
+#include "services/stopwatch.h"
 #include "steering/steering.h"
 #include "support/console.h"
 #include "support/run_fixture.h"

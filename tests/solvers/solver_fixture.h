@@ -13,7 +13,7 @@
 
 #include "core/console.h"
 #include "hydro/hydro.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "solvers/solvers.h"
 #include "support/console.h"
 #include "support/grids.h"

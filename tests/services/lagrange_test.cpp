@@ -1,4 +1,4 @@
-#include "run/lagrange.h"
+#include "services/lagrange.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "wave/pause_return.h"
+#include "services/pause_return.h"
 
 #include "core/console.h"
 

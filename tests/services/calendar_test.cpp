@@ -1,4 +1,4 @@
-#include "run/calendar.h"
+#include "services/calendar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "run/math_functions.h"
+#include "services/math_functions.h"
 
 #include <algorithm>
 #include <cmath>

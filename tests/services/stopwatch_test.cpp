@@ -1,4 +1,4 @@
-#include "run/stopwatch.h"
+#include "services/stopwatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "run/clocks.h"
+#include "services/clocks.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "run/stopwatch.h"
+#include "services/stopwatch.h"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 #include "core/fortran_format.h"
 #include "core/stop.h"
 #include "core/text.h"
-#include "run/clocks.h"
+#include "services/clocks.h"
 
 namespace tav {
 

@@ -1,4 +1,5 @@
-// The wave model's pause prompt, also used by the grid readers after an invalid-ocean-cell report.
+// The pause prompt of the wave model, also shown by the grid readers after an invalid-ocean-cell
+// report.
 #pragma once
 
 #include <string>

@@ -4,7 +4,7 @@
 // of the year to month and day, the cosine start-up ramp, and dates written as one integer.
 #pragma once
 
-#include "run/clocks.h"  // DATE2JDAY
+#include "services/clocks.h"  // DATE2JDAY
 
 namespace tav {
 

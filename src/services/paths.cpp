@@ -1,4 +1,4 @@
-#include "run/paths.h"
+#include "services/paths.h"
 
 #include "core/text.h"
 
