@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "cards/code_table.h"
 #include "core/console.h"
 #include "core/fortran_format.h"
 #include "core/stop.h"
@@ -258,13 +259,13 @@ void global_coordinates() {
 
 void projection_descriptions() {
   const PROJECTION_REC& p = grid.gridproj;
-  grid.hprojdesc = fixlen("\"" + table_entry(grid.HDATUM_TABLE, p.hdatum) + ", " +
-                              table_entry(grid.HSYSTEM_TABLE, p.hsystem) + ", ZONE " +
-                              fmt_I(p.hzone, 4) + ", " + table_entry(grid.HUNITS_TABLE, p.hunits) +
+  grid.hprojdesc = fixlen("\"" + table_word(grid.HDATUM_TABLE, p.hdatum) + ", " +
+                              table_word(grid.HSYSTEM_TABLE, p.hsystem) + ", ZONE " +
+                              fmt_I(p.hzone, 4) + ", " + table_word(grid.HUNITS_TABLE, p.hunits) +
                               "\"",
                           200);
-  grid.vprojdesc = fixlen("\"" + table_entry(grid.VDATUM_TABLE, p.vdatum) + ", " +
-                              table_entry(grid.VUNITS_TABLE, p.vunits) + "\"",
+  grid.vprojdesc = fixlen("\"" + table_word(grid.VDATUM_TABLE, p.vdatum) + ", " +
+                              table_word(grid.VUNITS_TABLE, p.vunits) + "\"",
                           200);
 }
 

@@ -7,11 +7,6 @@
 
 namespace tav {
 
-std::string table_entry(const Array1<std::string>& table, int code) {
-  if (code < table.lbound() || code > table.ubound()) return "";
-  return rtrim(table(code));
-}
-
 int twin_slot(int c, int j) {
   int slot = 0;
   for (int f = 1; f <= grid.ncface(c); ++f)

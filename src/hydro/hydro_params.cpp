@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cards/card_readers.h"
+#include "cards/cards.h"
 #include "core/console.h"
 #include "core/fortran_format.h"
 #include "core/platform.h"
@@ -11,8 +13,6 @@
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "hydro/linsys.h"
-#include "run/card_loop.h"
-#include "run/card_readers.h"
 #include "services/calendar.h"
 #include "services/run_records.h"
 

@@ -3,12 +3,12 @@
 // that the grid can take, the iteration limits that no card gave, the residual records).
 #include <string>
 
+#include "cards/cards.h"
 #include "core/console.h"
 #include "core/fortran_format.h"
 #include "core/stop.h"
 #include "core/text.h"
 #include "hydro/hydro.h"
-#include "run/card_loop.h"
 #include "services/run_records.h"
 #include "solvers/solvers.h"
 

@@ -8,8 +8,8 @@
 namespace tav {
 
 // Splits a path at its last separator and the name at its last dot. The directory keeps its
-// separator; the extension is cut to extlen characters (10 for most callers, 37 for the card
-// loop's heading). A path that ends in a separator has a blank name and extension.
+// separator; the extension is cut to extlen characters (10 for most callers, the keyword width
+// for the card loop's heading). A path that ends in a separator has a blank name and extension.
 void SPLIT_PATH(const std::string& path, std::string& dir, std::string& name, std::string& ext,
                 size_t extlen = 10);
 // The extension of a file name alone; the dot search never enters the directory part.

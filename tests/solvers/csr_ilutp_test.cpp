@@ -8,9 +8,48 @@
 #include "core/text_input.h"
 #include "solver_fixture.h"
 #include "solvers/solvers_internal.h"
+#include "support/cards.h"
+#include "support/stops.h"
 
 namespace tav::testing_solvers {
 namespace {
+
+// The solver block: its cards up to SOLVER_END (at most ten lines), read into a record.
+TEST_F(SolverTest, SolverBlockCards) {
+  struct Case {
+    std::string text;
+    int isolver, iterlim, iterbase;
+    float relax, sorconst;
+    std::string next;  // the line after the block
+  };
+  const std::string nine_others = "OTHER 1\nOTHER 2\nOTHER 3\nOTHER 4\nOTHER 5\nOTHER 6\nOTHER 7\nOTHER 8\nOTHER 9\n";
+  const Case cases[] = {
+      {"MATRIX_SOLVER BICGSTAB\nRELAXATION 0.7\nSOR 1.6\nITERATIONS 25\nSOLVER_END\nNEXT 1\n", 3, 25, 25, 0.7f,
+       1.6f, "NEXT 1"},
+      {"! comment\nSOLVER_TYPE gmres\nSOR_CONSTANT 1.2\nSOLVER_END\n", 0, 0, 0, 0.0f, 1.2f, ""},
+      {"SOLVER_TYPE SIP\n" + nine_others + "ITERATIONS 9\n", 6, 0, 0, 0.0f, 0.0f, "ITERATIONS 9"},
+      {"SUCCESSIVE_OVER_RELAXATION_CONSTANT 1.9\nSOLVER_END\n", 0, 0, 0, 0.0f, 1.9f, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TextUnit& u = control_file(c.text, 0);
+    SOLVER_REC rec;
+    SOLVER_BLOCK(kCardUnit, rec);
+    EXPECT_EQ(rec.isolver, c.isolver);
+    EXPECT_EQ(rec.iterlim, c.iterlim);
+    EXPECT_EQ(rec.iterbase, c.iterbase);
+    EXPECT_EQ(rec.relax, c.relax);
+    EXPECT_EQ(rec.sorconst, c.sorconst);
+    std::string next;
+    u.read_record(next);
+    EXPECT_EQ(next, c.next);
+  }
+  control_file("RELAXATION fast\nSOLVER_END\n", 0);
+  SOLVER_REC rec;
+  EXPECT_EQ(lines_of_stop([&] { SOLVER_BLOCK(kCardUnit, rec); }),
+            (std::vector<std::string>{"ERROR: Could not read the value of RELAXATION in the solver block",
+                                      "  in test.tavcards", "  Press any key to continue."}));
+}
 
 TEST_F(SolverTest, PatternOfCartesianRows) {
   cart_cells(4, 3);

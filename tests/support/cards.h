@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "cards/cards.h"
 #include "core/text_input.h"
-#include "run/card_loop.h"
 
 namespace tav::support {
 

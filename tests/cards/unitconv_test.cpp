@@ -1,4 +1,4 @@
-#include "run/unitconv.h"
+#include "cards/unitconv.h"
 
 #include <gtest/gtest.h>
 

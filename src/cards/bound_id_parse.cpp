@@ -1,4 +1,4 @@
-#include "boundary/bound_id_parse.h"
+#include "cards/bound_id_parse.h"
 
 #include <string>
 

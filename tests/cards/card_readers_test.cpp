@@ -1,4 +1,4 @@
-#include "run/card_readers.h"
+#include "cards/card_readers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "boundary/bound_id_parse.h"
+#include "cards/bound_id_parse.h"
 #include "support/cards.h"
 #include "support/console.h"
 #include "support/scratch.h"

@@ -1,43 +1,29 @@
-#include "run/card_readers.h"
+#include "cards/card_readers.h"
 
 #include <cmath>
 
-#include "boundary/bound_id_parse.h"
+#include "cards/bound_id_parse.h"
+#include "cards/cards.h"
 #include "core/console.h"
 #include "core/platform.h"
 #include "core/stop.h"
 #include "core/text.h"
 #include "core/text_input.h"
-#include "run/unitconv.h"
+#include "cards/unitconv.h"
 #include "services/paths.h"
 
 namespace tav {
 
 namespace {
 
-constexpr size_t kLineLen = 200;
-constexpr size_t kKeyLen = 37;
-constexpr int kControlUnit = 77;
-
-// The card's line again, as a 200-character field (text past column 200 is lost).
-std::string reread_line(TextUnit& u) {
-  u.backspace();
-  std::string line;
-  if (!u.read_record(line)) {
-    con("ERROR: Could not read TAV-Flow Control file card");
-    stop_run("  Press any key to continue.");
-  }
-  return first_chars(line, kLineLen);
-}
-
-// Keyword and a file (and, when asked, a dataset path) read from the file; false on failure.
+// Keyword and a file (and, when asked, a dataset path) read again from the file; false on failure.
 bool read_file_items(TextUnit& u, std::string& keyword, std::string& file, std::string* path) {
-  u.backspace();
-  ListReader r(u);
+  CardReread c = reread_card(u, CardMode::File);
+  keyword = c.keyword;
   file.clear();
-  r.read(keyword, kKeyLen).read(file, kLineLen);
-  if (path) r.read(*path, kLineLen);
-  return r.ok() && !r.slash_seen() && !is_blank(file);
+  c.values.read(file, kCardTextLen);
+  if (path) c.values.read(*path, kCardTextLen);
+  return c.values.ok() && !c.values.slash_seen() && !is_blank(file);
 }
 
 [[noreturn]] void dataset_card_error(const std::string& first, const std::string& keyword) {
@@ -52,11 +38,13 @@ bool read_file_items(TextUnit& u, std::string& keyword, std::string& file, std::
 }  // namespace
 
 void CARD_SCALAR(int unit, std::string_view defunit, std::string_view intunit, float& value, int& status) {
-  const std::string line = reread_line(fortran_unit(unit));
-  std::string keyword, word;
+  // Text past column 200 is lost.
+  CardReread c = reread_card(fortran_unit(unit), CardMode::Line, kCardTextLen);
+  const std::string& keyword = c.keyword;
+  ListReader& r = c.values;
+  std::string word;
   float v = value;
-  ListReader r(line);
-  r.read(keyword, kKeyLen).read(v);
+  r.read(v);
   bool have_value = r.ok() && !r.last_null() && !r.slash_seen();
   r.read(word, 10);
   status = r.status();
@@ -80,12 +68,11 @@ void CARD_SCALAR(int unit, std::string_view defunit, std::string_view intunit, f
 
 void CARD_BOOLEAN(int unit, bool& value, int& status) {
   status = 0;
-  TextUnit& u = fortran_unit(unit);
-  u.backspace();
-  std::string keyword, word;
-  ListReader r(u);
-  r.read(keyword, kKeyLen).read(word, kKeyLen);
-  if (!r.ok()) {
+  CardReread c = reread_card(fortran_unit(unit), CardMode::File);
+  const std::string& keyword = c.keyword;
+  std::string word;
+  c.values.read(word, kKeywordLen);
+  if (!c.values.ok()) {
     status = -1;
     con("WARNING: Could not read TAV-Flow Control file card");
     con(rtrim(keyword));
@@ -122,26 +109,27 @@ void CARD_DATASET(int unit, std::string_view deffile, std::string_view dir, std:
   }
   file = item;
   if (!file_exists(file)) {
-    file = fixlen(rtrim(dir) + file, kLineLen);
+    file = fixlen(rtrim(dir) + file, kCardTextLen);
     if (!file_exists(file)) dataset_card_error("ERROR: Could not find file" + file, keyword);
   }
 }
 
 namespace {
-// Three integers in fixed columns of the 37 characters that begin w1 columns before the line's
-// first sep: widths w1, 2 and 2, one separator column between them. False when the slice would
-// begin before the line or a field holds anything but digits, a sign and blanks.
+// Three integers in fixed columns of a keyword-wide field (kKeywordLen characters) that begins
+// w1 columns before the line's first sep: widths w1, 2 and 2, one separator column between them.
+// False when the slice would begin before the line or a field holds anything but digits, a sign
+// and blanks.
 bool read_columns(const std::string& line, char sep, size_t w1, int& a, int& b, int& c) {
   const size_t p = line.find(sep);
   if (p == std::string::npos || p < w1) return false;
-  const std::string f = first_chars(std::string_view(line).substr(p - w1), kKeyLen);
+  const std::string f = first_chars(std::string_view(line).substr(p - w1), kKeywordLen);
   return read_fixed_int(f.substr(0, w1), a) && read_fixed_int(f.substr(w1 + 1, 2), b) &&
          read_fixed_int(f.substr(w1 + 4, 2), c);
 }
 }  // namespace
 
 void CARD_DATETIME(int unit, int& year, int& month, int& day, int& hour, int& minute, int& second) {
-  const std::string line = reread_line(fortran_unit(unit));
+  const std::string line = reread_card(fortran_unit(unit), CardMode::Line, kCardTextLen).line;
   const auto fail = [](const char* what) {
     con(what);
     con("");
@@ -159,19 +147,18 @@ void CARD_DATETIME(int unit, int& year, int& month, int& day, int& hour, int& mi
 }
 
 void CARD_BOUNDARY_ID(std::string_view dir, std::string& file, std::string& idtext, int& id) {
-  TextUnit& u = fortran_unit(kControlUnit);
-  u.backspace();
-  std::string keyword, f, text;
-  ListReader r(u);
-  r.read(keyword, kKeyLen).read(f, kLineLen).read(text, kLineLen);
-  if (!r.ok() || r.slash_seen() || is_blank(f)) {
+  CardReread c = reread_card(fortran_unit(kCardUnit), CardMode::File);
+  const std::string& keyword = c.keyword;
+  std::string f, text;
+  c.values.read(f, kCardTextLen).read(text, kCardTextLen);
+  if (!c.values.ok() || c.values.slash_seen() || is_blank(f)) {
     con("ERROR: Could not read boundary ID card");
     con(rtrim(keyword));
     stop_run("  Press any key to continue.");
   }
   std::string d, name, ext;
   SPLIT_PATH(f, d, name, ext, 10);
-  if (!file_exists(f) && d.empty()) f = fixlen(rtrim(dir) + rtrim(f), kLineLen);
+  if (!file_exists(f) && d.empty()) f = fixlen(rtrim(dir) + rtrim(f), kCardTextLen);
   if (!file_exists(f)) {
     con("ERROR: Could not find Boundary ID file");
     con(rtrim(f));
