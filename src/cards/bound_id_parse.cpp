@@ -16,8 +16,7 @@ int read_id(std::string_view text, std::string_view cellstring) {
   ListReader r(text);
   r.read(v);
   if (!r.ok() || r.last_null() || r.slash_seen()) {
-    con("ERROR: Could not read the boundary ID from: " + rtrim(cellstring));
-    stop_run("  Press any key to continue.");
+    fatal_stop(Channel::Console, {"ERROR: Could not read the boundary ID from: " + rtrim(cellstring)});
   }
   return v;
 }

@@ -26,15 +26,6 @@ bool read_file_items(TextUnit& u, std::string& keyword, std::string& file, std::
   return c.values.ok() && !c.values.slash_seen() && !is_blank(file);
 }
 
-[[noreturn]] void dataset_card_error(const std::string& first, const std::string& keyword) {
-  {
-    DiagBlock log;
-    both(first);
-    both(rtrim(keyword));
-  }
-  stop_run("  Press any key to continue.");
-}
-
 }  // namespace
 
 void CARD_SCALAR(int unit, std::string_view defunit, std::string_view intunit, float& value, int& status) {
@@ -93,7 +84,8 @@ void CARD_BOOLEAN(int unit, bool& value, int& status) {
 void CARD_DATASET(int unit, std::string_view deffile, std::string_view dir, std::string& file, std::string& path) {
   TextUnit& u = fortran_unit(unit);
   std::string keyword, item;
-  if (!read_file_items(u, keyword, item, nullptr)) dataset_card_error("ERROR: Could not read dataset card ", keyword);
+  if (!read_file_items(u, keyword, item, nullptr))
+    fatal_stop(Channel::Both, {"ERROR: Could not read dataset card ", rtrim(keyword)});
   std::string d, name, ext;
   SPLIT_PATH(item, d, name, ext, 10);
   if (ext.empty()) {
@@ -104,13 +96,14 @@ void CARD_DATASET(int unit, std::string_view deffile, std::string_view dir, std:
   }
   if (ext.compare(0, 2, "h5") == 0) {
     std::string p = path;
-    if (!read_file_items(u, keyword, item, &p)) dataset_card_error("ERROR: Could not read dataset card ", keyword);
+    if (!read_file_items(u, keyword, item, &p))
+      fatal_stop(Channel::Both, {"ERROR: Could not read dataset card ", rtrim(keyword)});
     path = p;
   }
   file = item;
   if (!file_exists(file)) {
     file = fixlen(rtrim(dir) + file, kCardTextLen);
-    if (!file_exists(file)) dataset_card_error("ERROR: Could not find file" + file, keyword);
+    if (!file_exists(file)) fatal_stop(Channel::Both, {"ERROR: Could not find file" + file, rtrim(keyword)});
   }
 }
 
@@ -130,11 +123,7 @@ bool read_columns(const std::string& line, char sep, size_t w1, int& a, int& b, 
 
 void CARD_DATETIME(int unit, int& year, int& month, int& day, int& hour, int& minute, int& second) {
   const std::string line = reread_card(fortran_unit(unit), CardMode::Line, kCardTextLen).line;
-  const auto fail = [](const char* what) {
-    con(what);
-    con("");
-    stop_run("", false);
-  };
+  const auto fail = [](const char* what) { fatal_stop(Channel::Console, {what, ""}, "", false); };
   int y = 0, mo = 0, dd = 0, h = 0, mi = 0, s = 0;
   if (!read_columns(line, '-', 4, y, mo, dd)) fail("ERROR: Could not read date");
   if (!read_columns(line, ':', 2, h, mi, s)) fail("ERROR: Could not read time");
@@ -152,17 +141,13 @@ void CARD_BOUNDARY_ID(std::string_view dir, std::string& file, std::string& idte
   std::string f, text;
   c.values.read(f, kCardTextLen).read(text, kCardTextLen);
   if (!c.values.ok() || c.values.slash_seen() || is_blank(f)) {
-    con("ERROR: Could not read boundary ID card");
-    con(rtrim(keyword));
-    stop_run("  Press any key to continue.");
+    fatal_stop(Channel::Console, {"ERROR: Could not read boundary ID card", rtrim(keyword)});
   }
   std::string d, name, ext;
   SPLIT_PATH(f, d, name, ext, 10);
   if (!file_exists(f) && d.empty()) f = fixlen(rtrim(dir) + rtrim(f), kCardTextLen);
   if (!file_exists(f)) {
-    con("ERROR: Could not find Boundary ID file");
-    con(rtrim(f));
-    stop_run("Press any key to continue.");
+    fatal_stop(Channel::Console, {"ERROR: Could not find Boundary ID file", rtrim(f)}, kPressAnyKeyAtMargin);
   }
   file = f;
   idtext = text;
@@ -174,15 +159,12 @@ void CARD_BOUNDARY_ID(std::string_view dir, std::string& file, std::string& idte
     ListReader ri(idtext);
     ri.read(v);
     if (!ri.ok() || ri.last_null() || ri.slash_seen()) {
-      con("ERROR: Invalid boundary ID: " + rtrim(idtext));
-      con(rtrim(keyword));
-      stop_run("  Press any key to continue.");
+      fatal_stop(Channel::Console, {"ERROR: Invalid boundary ID: " + rtrim(idtext), rtrim(keyword)});
     }
     id = v;
   } else {
-    con("ERROR: Unsupported Boundary ID File type");
-    con("  File must be *.h5, *.2dm, or *.bid");
-    stop_run("  Press any key to continue");
+    fatal_stop(Channel::Console, {"ERROR: Unsupported Boundary ID File type", "  File must be *.h5, *.2dm, or *.bid"},
+               "  Press any key to continue");
   }
 }
 

@@ -37,8 +37,7 @@ CardReread reread_card(TextUnit& unit, CardMode mode, size_t width) {
   }
   std::string line;
   if (!unit.read_record(line)) {
-    con("ERROR: Could not read TAV-Flow Control file card");
-    stop_run("  Press any key to continue.");
+    fatal_stop(Channel::Console, {"ERROR: Could not read TAV-Flow Control file card"});
   }
   if (width > 0) line = first_chars(line, width);
   CardReread c{line, "", ListReader(line)};
@@ -48,12 +47,6 @@ CardReread reread_card(TextUnit& unit, CardMode mode, size_t width) {
 
 namespace {
 
-[[noreturn]] void card_value_error(const std::string& keyword) {
-  both("ERROR: Could not read the value of card " + rtrim(keyword));
-  both("  in " + fortran_unit(kCardUnit).path());
-  stop_run("  Press any key to continue.");
-}
-
 template <typename T>
 void read_card_item(T& v, size_t width = 0) {
   CardReread c = reread_card(fortran_unit(kCardUnit), CardMode::Line);
@@ -62,7 +55,9 @@ void read_card_item(T& v, size_t width = 0) {
     c.values.read(value, width);
   else
     c.values.read(value);
-  if (!c.values.ok() || c.values.slash_seen() || c.values.last_null()) card_value_error(c.keyword);
+  if (!c.values.ok() || c.values.slash_seen() || c.values.last_null())
+    fatal_stop(Channel::Both, {"ERROR: Could not read the value of card " + rtrim(c.keyword),
+                               "  in " + fortran_unit(kCardUnit).path()});
   v = value;
 }
 

@@ -168,15 +168,14 @@ void UNITCONV_COEF(std::string_view from, std::string_view to, float& factor, fl
   UNIT_LOOKUP(from, ufrom, kfrom, ifrom);
   if (ifrom == 0) UNIT_LOOKUP(to, uto, kto, ito);
   if (ifrom != 0 || ito != 0) {
-    con("ERROR: Unit Conversion error");
-    con(" Unknown unit type: " + rtrim(ifrom != 0 ? from : to));
-    stop_run(" Press any key to continue.");
+    fatal_stop(Channel::Console,
+               {"ERROR: Unit Conversion error", " Unknown unit type: " + rtrim(ifrom != 0 ? from : to)},
+               " Press any key to continue.");
   }
   if (kfrom != kto) {
-    con("ERROR: To and From Units do not match");
-    con(" To Units: " + rtrim(to));
-    con(" From Units: " + rtrim(from));
-    stop_run(" Press any key to continue");
+    fatal_stop(Channel::Console,
+               {"ERROR: To and From Units do not match", " To Units: " + rtrim(to), " From Units: " + rtrim(from)},
+               " Press any key to continue");
   }
   double f = 1.0, o = 0.0;
   if (kfrom == 0 || ufrom == uto) {

@@ -28,18 +28,11 @@ void fill_table(Array1<std::string>& table, int first, std::initializer_list<con
   for (const char* w : words) table(code++) = fixlen(w, width);
 }
 
-// The grid cards read their values again in file mode: missing items come from the following
-// lines, which are consumed.
-[[noreturn]] void unreadable_card(const std::string& keyword) {
-  both("ERROR: Could not read the value of card " + rtrim(keyword));
-  stop_run("  Press any key to continue.", true);
-}
-
 std::string read_card_text(TextUnit& unit, const std::string& keyword) {
   CardReread c = reread_card(unit, CardMode::File);
   std::string value;
   c.values.read(value, kCardTextLen);
-  if (!c.values.ok()) unreadable_card(keyword);
+  if (!c.values.ok()) fatal_stop(Channel::Both, {"ERROR: Could not read the value of card " + rtrim(keyword)});
   return value;
 }
 
@@ -114,7 +107,7 @@ void GRID_CARDS(const std::string& keyword, bool& found) {
     CardReread c = reread_card(unit, CardMode::File);
     int n = grid.igridmod;
     c.values.read(n);
-    if (!c.values.ok()) unreadable_card(keyword);
+    if (!c.values.ok()) fatal_stop(Channel::Both, {"ERROR: Could not read the value of card " + rtrim(keyword)});
     grid.igridmod = n;
   } else if (is({"GRID_FILE"})) {
     const std::string name = read_card_text(unit, keyword);
@@ -133,7 +126,7 @@ void GRID_CARDS(const std::string& keyword, bool& found) {
     CardReread c = reread_card(unit, CardMode::File);
     std::string file, path;
     c.values.read(file, kCardTextLen).read(path, kCardTextLen);
-    if (!c.values.ok()) unreadable_card(keyword);
+    if (!c.values.ok()) fatal_stop(Channel::Both, {"ERROR: Could not read the value of card " + rtrim(keyword)});
     grid.depthdset = path;
   } else if (is({"GRID_CELL_TYPES"})) {
     grid.celltypesdset = read_card_text(unit, keyword);

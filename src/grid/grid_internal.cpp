@@ -25,9 +25,7 @@ void allocate_cell_arrays() {
 
 void check_active_cells(const std::string& file) {
   if (grid.ncells > 0) return;
-  both("ERROR: Grid has no active cells");
-  both("  Grid file: " + rtrim(file));
-  stop_run("  Press any key to continue.", true);
+  fatal_stop(Channel::Both, {"ERROR: Grid has no active cells", "  Grid file: " + rtrim(file)});
 }
 
 }  // namespace tav

@@ -21,9 +21,8 @@ void relaxation_value(const std::string& keyword, float& v) {
   float r = v;
   card_value(r);
   if (!(r > 0.0f)) {
-    both("ERROR: Invalid value for card " + rtrim(keyword) + ":" + list_item(r));
-    both("  The relaxation factor must be positive.");
-    stop_run("  Press any key to continue.");
+    fatal_stop(Channel::Both, {"ERROR: Invalid value for card " + rtrim(keyword) + ":" + list_item(r),
+                               "  The relaxation factor must be positive."});
   }
   v = r;
 }

@@ -35,16 +35,14 @@ int vertical_code(TextUnit& unit, const Array1<std::string>& table, const char* 
   card_word_value(unit, value);
   const int code = table_code(table, value, 6);
   if (code < 0) {
-    both(std::string("ERROR: Invalid Input Vertical Coordinate ") + what + ": " + value);
-    stop_run("", true);
+    fatal_stop(Channel::Both, {std::string("ERROR: Invalid Input Vertical Coordinate ") + what + ": " + value}, "");
   }
   return code;
 }
 
-[[noreturn]] void bad_number(TextUnit& unit, const std::string& what) {
-  both("ERROR: Could not read the " + what + " in projection block of " + unit.path());
-  both("  Line: " + (unit.position() > 0 ? unit.record(unit.position()) : std::string()));
-  stop_run("  Press any key to continue.", true);
+// The stop of a number that cannot be read, naming the line.
+std::string bad_number_line(const TextUnit& unit) {
+  return "  Line: " + (unit.position() > 0 ? unit.record(unit.position()) : std::string());
 }
 
 }  // namespace
@@ -63,10 +61,10 @@ void PROJ_DEFAULT(PROJECTION_REC& proj) {
 void PROJ_HORIZ_BLOCK(TextUnit& unit, PROJECTION_REC& proj) {
   read_block(unit, {"HORIZONTAL_PROJECTION_END", "HORIZ_PROJ_END"}, kBlockLines, [&](const std::string& keyword) {
     if (keyword_is(keyword, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
-      con("");
-      con("ERROR: Found a horizontal projection block within another ");
-      con("       horizontal projection block");
-      stop_run("   Check input card file and press any key to continue.", true);
+      fatal_stop(
+          Channel::Console,
+          {"", "ERROR: Found a horizontal projection block within another ", "       horizontal projection block"},
+          "   Check input card file and press any key to continue.");
     }
     if (keyword_is(keyword, {"COORDINATE_DATUM", "HORIZONTAL_DATUM", "DATUM"})) {
       std::string value;
@@ -80,7 +78,9 @@ void PROJ_HORIZ_BLOCK(TextUnit& unit, PROJECTION_REC& proj) {
       if (code >= 0) proj.hsystem = code;
     } else if (keyword_is(keyword, {"COORDINATE_ZONE", "ZONE"})) {
       int zone = proj.hzone;
-      if (!card_number_value(unit, zone)) bad_number(unit, "zone");
+      if (!card_number_value(unit, zone))
+        fatal_stop(Channel::Both,
+                   {"ERROR: Could not read the zone in projection block of " + unit.path(), bad_number_line(unit)});
       proj.hzone = zone;
     } else if (keyword_is(keyword, {"COORDINATE_UNITS", "HORIZONTAL_UNITS", "UNITS"})) {
       std::string value;
@@ -95,10 +95,10 @@ void PROJ_HORIZ_BLOCK(TextUnit& unit, PROJECTION_REC& proj) {
 void PROJ_VERT_BLOCK(TextUnit& unit, PROJECTION_REC& proj) {
   read_block(unit, {"VERTICAL_PROJECTION_END", "VERT_PROJ_END"}, kBlockLines, [&](const std::string& keyword) {
     if (keyword_is(keyword, {"VERTICAL_PROJECTION_BEGIN", "VERT_PROJ_BEGIN"})) {
-      both("ERROR: Found a vertical projection block within another ");
-      both("       vertical projection block");
-      both("   Check input card file and press any key to continue.");
-      stop_run("", true);
+      fatal_stop(Channel::Both,
+                 {"ERROR: Found a vertical projection block within another ", "       vertical projection block",
+                  "   Check input card file and press any key to continue."},
+                 "");
     }
     if (keyword_is(keyword, {"DATUM", "VERTICAL_DATUM"})) {
       proj.vdatum = vertical_code(unit, grid.VDATUM_TABLE, "Datum");
@@ -106,7 +106,9 @@ void PROJ_VERT_BLOCK(TextUnit& unit, PROJECTION_REC& proj) {
       proj.vunits = vertical_code(unit, grid.VUNITS_TABLE, "Units");
     } else if (keyword_is(keyword, {"OFFSET", "VERTICAL_OFFSET"})) {
       float offset = proj.voffset;
-      if (!card_number_value(unit, offset)) bad_number(unit, "vertical offset");
+      if (!card_number_value(unit, offset))
+        fatal_stop(Channel::Both, {"ERROR: Could not read the vertical offset in projection block of " + unit.path(),
+                                   bad_number_line(unit)});
       proj.voffset = offset;
     }
   });

@@ -25,10 +25,8 @@ namespace {
 void check_time_step() {
   const FLOW_TIME& t = flow_time;
   if (t.tend > t.timesec && t.dtbase <= 0.0f) {
-    both("ERROR: Invalid time step:");
-    both(list_item(t.dtbase));
-    both("  The card HYDRO_TIMESTEP must give a positive time step");
-    stop_run("  Press any key to continue.");
+    fatal_stop(Channel::Both, {"ERROR: Invalid time step:", list_item(t.dtbase),
+                               "  The card HYDRO_TIMESTEP must give a positive time step"});
   }
 }
 
@@ -90,10 +88,8 @@ void TIMESTEP_CONTROL() {
     // Late in a long run a small step can vanish in single precision: the clock would stand still
     // and the loop would never end.
     if (!(t.timesec > before)) {
-      both("ERROR: The time step is too small to advance the simulation time");
-      both("  Time (s):     " + list_item(before));
-      both("  Time step (s):" + list_item(t.dt));
-      stop_run("  Press any key to continue.");
+      fatal_stop(Channel::Both, {"ERROR: The time step is too small to advance the simulation time",
+                                 "  Time (s):     " + list_item(before), "  Time step (s):" + list_item(t.dt)});
     }
     t.timehrs = t.timesec / 3600.0f;
     t.ramp = COS_RAMP(t.timehrs, t.durramp);

@@ -117,8 +117,7 @@ void flow_setup_read_grid() {
   } else if (grid.igridtype == 2) {
     READ_GRID_2DM();
   } else {
-    con("ERROR: Unsupported Input Grid Type");
-    stop_run("", true);
+    fatal_stop(Channel::Console, {"ERROR: Unsupported Input Grid Type"}, "");
   }
   if (grid.igridtype > 1)
     GRID_GEOM_MESH();

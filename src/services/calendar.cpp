@@ -50,8 +50,7 @@ void YEARDAY2DATE(int year, int yearday, int& month, int& day) {
   static const int kLeap[12] = {31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
   const int* ends = (year % 4 == 0) ? kLeap : kCommon;
   if (yearday < 1 || yearday > ends[11]) {
-    con("ERROR: Invalid Julien Day");
-    stop_run("  Press any key to continue.");
+    fatal_stop(Channel::Console, {"ERROR: Invalid Julien Day"});
   }
   int m = 0;
   while (ends[m] < yearday) ++m;

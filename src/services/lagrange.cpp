@@ -11,8 +11,7 @@ namespace tav {
 
 int plagr_fit(int n, const float* x, float t, int m, float* w, int p, int& d, int& s) {
   if (n < 1 || m < 1) {
-    con("ERROR: Interpolation in time needs at least one sample and one weight");
-    stop_run("  Press any key to continue.");
+    fatal_stop(Channel::Console, {"ERROR: Interpolation in time needs at least one sample and one weight"});
   }
   const auto X = [x](int i) { return x[i - 1]; };
   const auto W = [w](int i) -> float& { return w[i - 1]; };
@@ -75,10 +74,9 @@ float plagr_eval(const float* values, const float* w, int d, int s) {
 void check_series_times(std::string_view series, int n, const float* x) {
   for (int i = 2; i <= n; ++i) {
     if (!(x[i - 1] > x[i - 2])) {
-      con("ERROR: Times of a series must increase: " + std::string(series));
-      con("  Time" + list_item(i - 1) + ":" + list_item(x[i - 2]));
-      con("  Time" + list_item(i) + ":" + list_item(x[i - 1]));
-      stop_run("  Press any key to continue.");
+      fatal_stop(Channel::Console, {"ERROR: Times of a series must increase: " + std::string(series),
+                                    "  Time" + list_item(i - 1) + ":" + list_item(x[i - 2]),
+                                    "  Time" + list_item(i) + ":" + list_item(x[i - 1])});
     }
   }
 }

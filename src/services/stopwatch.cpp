@@ -12,12 +12,7 @@ namespace tav {
 
 WATCH_DATA watch_data;
 
-namespace {
-[[noreturn]] void watch_error(const std::string& line) {
-  con(line);
-  stop_run("", false);
-}
-}  // namespace
+namespace {}  // namespace
 
 void watch_alloc() {
   watch_data.watches.assign(kMaxWatches, WATCH_REC{});
@@ -37,7 +32,8 @@ int watch_index(std::string_view name) {
   for (int i = 1; i <= watch_data.nwatches; ++i)
     if (same_text(watch_data.watches[i - 1].name, key)) return i;
   if (watch_data.nwatches >= kMaxWatches)
-    watch_error("ERROR: Maximum size of watches " + std::to_string(kMaxWatches) + " exceeded");
+    fatal_stop(Channel::Console, {"ERROR: Maximum size of watches " + std::to_string(kMaxWatches) + " exceeded"}, "",
+               false);
   ++watch_data.nwatches;
   watch_data.watches[watch_data.nwatches - 1].name = key;
   return watch_data.nwatches;
@@ -47,7 +43,8 @@ void watch_start(std::string_view name, int* number) {
   const int i = watch_index(name);
   if (number) *number = i;
   WATCH_REC& w = watch_data.watches[i - 1];
-  if (w.running) watch_error("ERROR: Trying to starts running watch: " + std::to_string(i));
+  if (w.running)
+    fatal_stop(Channel::Console, {"ERROR: Trying to starts running watch: " + std::to_string(i)}, "", false);
   w.cpustart = CPU_SECONDS();
   w.clockstart = CLOCK_SECONDS();
   w.defined = true;
@@ -59,16 +56,19 @@ double watch_stop(std::optional<std::string_view> name, std::optional<int> numbe
   if (number) {
     i = *number;
     if (i > kMaxWatches)
-      watch_error("ERROR: Invalid watch index: " + std::to_string(i) + " > " + std::to_string(kMaxWatches));
-    if (i < 1) watch_error("ERROR: Invalid watch index: " + std::to_string(i) + " < 1");
+      fatal_stop(Channel::Console,
+                 {"ERROR: Invalid watch index: " + std::to_string(i) + " > " + std::to_string(kMaxWatches)}, "",
+                 false);
+    if (i < 1) fatal_stop(Channel::Console, {"ERROR: Invalid watch index: " + std::to_string(i) + " < 1"}, "", false);
     if (watch_data.watches.empty()) watch_alloc();
   } else if (name) {
     i = watch_index(*name);
   } else {
-    watch_error("ERROR: watch_stop requires a watch name or index");
+    fatal_stop(Channel::Console, {"ERROR: watch_stop requires a watch name or index"}, "", false);
   }
   WATCH_REC& w = watch_data.watches[i - 1];
-  if (!w.defined) watch_error("ERROR: Trying to stop inactive watch: " + std::to_string(i));
+  if (!w.defined)
+    fatal_stop(Channel::Console, {"ERROR: Trying to stop inactive watch: " + std::to_string(i)}, "", false);
   // Only the defined flag is tested: stopping a stopped watch adds the time since its last start.
   w.cputot += CPU_SECONDS() - w.cpustart;
   w.clocktot += CLOCK_SECONDS() - w.clockstart;

@@ -80,9 +80,8 @@ void SOLVER_BLOCK(int unit, SOLVER_REC& rec) {
       if (ok) rec.iterbase = rec.iterlim;
     }
     if (!ok) {
-      both("ERROR: Could not read the value of " + rtrim(c.keyword) + " in the solver block");
-      both("  in " + u.path());
-      stop_run("  Press any key to continue.");
+      fatal_stop(Channel::Both, {"ERROR: Could not read the value of " + rtrim(c.keyword) + " in the solver block",
+                                 "  in " + u.path()});
     }
   });
 }

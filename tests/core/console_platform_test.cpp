@@ -84,6 +84,43 @@ TEST_F(DiagLog, StopWritesThePauseLineAndCarriesTheWait) {
   }
 }
 
+// A routine's fatal stop: its lines on the console, and in the log only when it says so; the
+// pause line (the usual one unless given) on the console only; the wait it asks for.
+TEST_F(DiagLog, FatalStopWritesItsLinesOnItsChannel) {
+  const auto log = dir_ / "TAV_DIAG.txt";
+  diag_set_path(log.string());
+  struct Case {
+    Channel channel;
+    const char* pause;  // nullptr: the default
+    bool wait;
+    std::string console, log;
+  };
+  const Case cases[] = {
+      {Channel::Both, nullptr, true, "ERROR: one\n  two\n  Press any key to continue.\n", "ERROR: one\n  two\n"},
+      {Channel::Console, nullptr, true, "ERROR: one\n  two\n  Press any key to continue.\n", ""},
+      {Channel::Both, "", false, "ERROR: one\n  two\n", "ERROR: one\n  two\n"},
+      {Channel::Console, "Press any key to continue", true, "ERROR: one\n  two\nPress any key to continue\n", ""},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    console_attach(Console{&out, nullptr, false});
+    diag_create();
+    const std::string second = "  two";
+    try {
+      if (c.pause)
+        fatal_stop(c.channel, {"ERROR: one", second}, c.pause, c.wait);
+      else
+        fatal_stop(c.channel, {"ERROR: one", second});
+      FAIL() << "fatal_stop returned";
+    } catch (const RunStop& s) {
+      EXPECT_EQ(s.wait, c.wait);
+      EXPECT_EQ(s.status, 1);
+    }
+    EXPECT_EQ(out.str(), c.console);
+    EXPECT_EQ(slurp(log), c.log);
+  }
+}
+
 TEST_F(AtomicWrite, ReplacesWholeOrNotAtAll) {
   const auto target = dir_ / "result.txt";
   ASSERT_TRUE(write_file_atomically(target.string(), "first\n"));
