@@ -1,20 +1,12 @@
-// Boundary conditions. For now: the nodestring list of a mesh; the card handler takes no card
-// and set-up and summary are empty.
+// Boundary conditions: the routines; their records are in bc_records.h. For now the card
+// handler takes no card and set-up and summary are empty.
 #pragma once
 
 #include <string>
 
-#include "boundary/nodestring.h"
-#include "core/array.h"
+#include "boundary/bc_records.h"
 
 namespace tav {
-
-struct BC_RECORDS {
-  int nnodestr = 0;                     // nodestrings read from the mesh file
-  Array1<NODESTRING_REC> nodestrings;   // 1..nnodestr, in file order
-};
-
-extern BC_RECORDS bnd;
 
 // Every boundary count to 0, the nodestring list emptied.
 void BOUND_DEFAULT();

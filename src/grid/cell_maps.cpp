@@ -6,7 +6,7 @@
 #include "core/fortran_format.h"
 #include "core/stop.h"
 #include "grid/grid.h"
-#include "hydro/hydro.h"
+#include "hydro/flow_state.h"
 
 namespace tav {
 

@@ -12,7 +12,7 @@
 #include "core/stop.h"
 #include "grid/grid.h"
 #include "grid/grid_internal.h"
-#include "io/io.h"
+#include "io/io_records.h"
 
 namespace tav {
 

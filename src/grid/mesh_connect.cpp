@@ -6,7 +6,7 @@
 // segment's dummy cell was there before (slot 2 then holds the owner too).
 #include <string>
 
-#include "boundary/boundary.h"
+#include "boundary/bc_records.h"
 #include "core/console.h"
 #include "core/fortran_format.h"
 #include "core/platform.h"
@@ -14,7 +14,7 @@
 #include "core/text.h"
 #include "grid/grid.h"
 #include "grid/grid_internal.h"
-#include "io/io.h"
+#include "io/io_records.h"
 #include "services/run_records.h"
 
 namespace tav {

@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #include "grid/grid.h"
-#include "hydro/hydro.h"
+#include "hydro/flow_state.h"
 #include "hydro/linsys.h"
 #include "numerics/advection.h"
 #include "numerics/der_lib.h"

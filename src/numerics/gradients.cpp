@@ -2,7 +2,7 @@
 // variants, and the one-cell derivatives.
 #include "core/array.h"
 #include "grid/grid.h"
-#include "hydro/hydro.h"
+#include "hydro/flow_state.h"
 #include "numerics/der_lib.h"
 #include "numerics/numerics_internal.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/console.h"
 #include "grid/grid.h"
-#include "hydro/hydro.h"
+#include "hydro/flow_state.h"
 #include "services/run_records.h"
 #include "solvers/solvers.h"
 #include "solvers/solvers_internal.h"

@@ -7,7 +7,7 @@
 #include "core/text.h"
 #include "core/text_input.h"
 #include "grid/grid.h"
-#include "hydro/hydro.h"
+#include "hydro/flow_state.h"
 #include "solvers/solvers.h"
 
 namespace tav {

@@ -102,6 +102,12 @@ void SOLVER_BLOCK(int unit, SOLVER_REC& rec);
 void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<float>& sink,
            Array1<float>& residual, Array1<float>& phi, int code);
 
+// Report of a failed solve of equation `code` (1..5) at cell i: the equation, the outer
+// iteration, the cell and its position, and the cell's flow variables, on the console and in
+// the log. Changes nothing and never stops the run. SOLVE calls it in debug mode, the flow step
+// after its own checks.
+void SOLVE_FAIL_REPORT(int i, int code);
+
 // ---- Solvers (limit, [omega,] acoef, ap(1..ncells), relaxed source, phi) --------------------
 
 void GAUSS_SEIDEL(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,

@@ -5,8 +5,10 @@
 #include "core/console.h"
 #include "core/fortran_format.h"
 #include "grid/grid.h"
-#include "hydro/hydro.h"
+#include "hydro/flow_state.h"
+#include "hydro/linsys.h"
 #include "services/run_records.h"
+#include "solvers/solvers.h"
 
 namespace tav {
 
