@@ -24,7 +24,6 @@
 namespace tav {
 
 using solvers_detail::floored;
-using solvers_detail::ordered_sums;
 using solvers_detail::sized;
 
 namespace {

@@ -23,8 +23,6 @@
 
 namespace tav {
 
-using solvers_detail::one_based;
-
 namespace {
 
 Array1<int> iw_buffer;

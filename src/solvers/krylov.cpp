@@ -13,9 +13,7 @@ namespace tav {
 
 using solvers_detail::fv_product;
 using solvers_detail::neighbour_sum;
-using solvers_detail::ordered_sums;
 using solvers_detail::sized;
-using solvers_detail::static_range;
 
 namespace {
 
