@@ -42,6 +42,6 @@ struct STAT_SETTINGS {
 
 extern HOTSTART_SETTINGS hotstart;
 extern OUTPUT_SETTINGS output;
-extern STAT_SETTINGS stat;
+extern STAT_SETTINGS statistics;  // named apart from POSIX stat
 
 }  // namespace tav

@@ -6,7 +6,7 @@ namespace tav {
 
 HOTSTART_SETTINGS hotstart;
 OUTPUT_SETTINGS output;
-STAT_SETTINGS stat;
+STAT_SETTINGS statistics;
 
 void HOTSTART_DEFAULT() {
   hotstart = HOTSTART_SETTINGS{};
@@ -31,7 +31,7 @@ void WRITE_ASCII_SCAL_DSET(const std::string& name, const std::string& dsetname,
 void WRITE_SCAL_DSET(const std::string& file, const std::string& path, const std::string& dsetname,
                      const Array1<float>& values, const std::string& units, float timehrs, int iflag) {}
 
-void STAT_DEFAULT() { stat = STAT_SETTINGS{}; }
+void STAT_DEFAULT() { statistics = STAT_SETTINGS{}; }
 void STAT_CARDS(const std::string& keyword, bool& found) { found = false; }
 void STAT_INIT() {}
 void STAT_SUMMARY() {}

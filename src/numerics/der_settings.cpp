@@ -9,12 +9,14 @@
 #include "core/text.h"
 #include "grid/grid.h"
 #include "numerics/der_lib.h"
+#include "numerics/numerics.h"
 #include "numerics/numerics_internal.h"
 
 namespace tav {
 
 DER_SETTINGS der;
 GRADCOEF gradcoef;
+NUMERICS_WORK numerics_work;
 
 std::string der_method_name(int code) { return table_word(DER_METHOD_TABLE, code); }
 

@@ -44,9 +44,9 @@ void FLOW_DRIVER() {
     if (hotstart.hs_out_on) WRITE_HOTSTART();
     if (t.timehrs > hotstart.last_output_time) {
       WRITE_OUTPUT();
-      if (stat.flowstat) FLOW_STAT();
-      if (stat.sedstat) SED_STAT();
-      if (stat.salstat) SAL_STAT();
+      if (statistics.flowstat) FLOW_STAT();
+      if (statistics.sedstat) SED_STAT();
+      if (statistics.salstat) SAL_STAT();
     }
     UPDATE();
   }

@@ -153,9 +153,9 @@ void FLOW_SETUP() {
       WRITE_SCAL_DSET(output.globalfile, rtrim(output.simlabel) + "/", "Cell_Area", grid.areap, "m^2",
                       flow_time.timehrs, 1);
     }
-    if (stat.flowstat) FLOW_STAT();
-    if (stat.sedstat) SED_STAT();
-    if (stat.salstat) SAL_STAT();
+    if (statistics.flowstat) FLOW_STAT();
+    if (statistics.sedstat) SED_STAT();
+    if (statistics.salstat) SAL_STAT();
   }
 }
 

@@ -36,12 +36,14 @@ void reset_modules() {
   linsys = LINSYS_COEFS{};
   solver = SOLVER_DATA{};
   csr = CSR_STORAGE{};
+  solver_work = SOLVER_WORK{};
   der = DER_SETTINGS{};
   gradcoef = GRADCOEF{};
   intp = INTP_DATA{};
+  numerics_work = NUMERICS_WORK{};
   hotstart = HOTSTART_SETTINGS{};
   output = OUTPUT_SETTINGS{};
-  stat = STAT_SETTINGS{};
+  statistics = STAT_SETTINGS{};
   sedpar = SED_PARAMS{};
   sedstate = SED_STATE{};
   saldata = SAL_DATA{};

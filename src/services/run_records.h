@@ -19,7 +19,7 @@ enum RUN_MODE : int {
   RUN_CONSTANT_WAVES = 5,
 };
 
-// Flow solution status, set by the flow step and read by the time-step control.
+// Flow solution status (RUN_CONTROL::solstatus).
 enum SOLUTION_STATUS : int {
   STATUS_FAILED = 0,
   STATUS_ITERATING = 1,
@@ -37,6 +37,9 @@ struct RUN_CONTROL {
   bool flowon = false;
   bool waveon = false;
   bool cardinput = false;  // configured by a .tavcards control file
+  // Flow solution status. Written by HYDRO_INIT and hydro_solver_init (ITERATING at set-up), SOLVE
+  // (ITERATING before its solver runs, FAILED at a NaN in debug mode), ICCG5 and SIP5 (FAILED when
+  // they diverge) and FLOW_IMP (the step's outcome); read by TIMESTEP_CONTROL.
   int solstatus = STATUS_FAILED;
   bool debugmode = false;
   double cpustart = 0.0, cpuend = 0.0;      // processor seconds

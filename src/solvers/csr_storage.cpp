@@ -141,10 +141,6 @@ void COEF2CSR_SERIAL(const FaceArray<float>& acoef, const Array1<float>& ap) {
   }
 }
 
-namespace {
-Array1<float> unpermute_buffer;
-}
-
 // Forward with L (unit diagonal), backward with U; then, when the factorisation exchanged
 // columns, the result is in factor numbering and goes back to cells: x(perm(k)) = z(k).
 void LU_SOLVE(int n, const float* y, float* x) {
@@ -165,7 +161,7 @@ void LU_SOLVE(int n, const float* y, float* x) {
     xs[i] = xi * lv[i];
   }
   if (c.npivots > 0) {
-    Array1<float>& z = solvers_detail::sized(unpermute_buffer, n);
+    Array1<float>& z = solvers_detail::sized(solver_work.unpermute, n);
     for (int k = 1; k <= n; ++k) z(k) = xs[k];
     for (int k = 1; k <= n; ++k) xs[c.perm(k)] = z(k);
   }

@@ -12,9 +12,6 @@ namespace tav {
 
 namespace {
 
-// The relaxed diagonal of the current call, kept between calls only to reuse its memory.
-Array1<float> ap_buffer;
-
 // Gauss-Seidel branch of HYBRID: all five limits raised from the base limits (sediment and
 // salinity from the base limits of u and v, as the model has always done), the solve, then the
 // limits of codes 1-3 back to base; codes 4 and 5 keep the raised values.
@@ -42,7 +39,7 @@ void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<fl
   const float alpha = h.relax(code);
   const float ralpha = 1.0f / alpha;
   const float oneminus = 1.0f - alpha;
-  Array1<float>& ap = solvers_detail::sized(ap_buffer, n);
+  Array1<float>& ap = solvers_detail::sized(solver_work.ap, n);
   const Array1<int>& iwet = flow.iwet;
 
   // Relaxation, neighbour sum and normalised residual in one pass.
@@ -116,7 +113,7 @@ void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<fl
 
   if (run_control.debugmode) {
     for (int i = 1; i <= n; ++i) {
-      if (isnan(phi(i))) {
+      if (is_nan(phi(i))) {
         con(" isnan(phi(i))");
         SOLVE_FAIL_REPORT(i, code);
         run_control.solstatus = STATUS_FAILED;

@@ -14,6 +14,7 @@ namespace tav {
 
 SOLVER_DATA solver;
 CSR_STORAGE csr;
+SOLVER_WORK solver_work;
 
 void SOLVER_DEFAULT() {
   SOLVER_DATA& s = solver;

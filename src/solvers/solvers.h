@@ -24,6 +24,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/array.h"
 
@@ -61,8 +62,40 @@ struct CSR_STORAGE {
   int npivots = 0;   // column exchanges made by the last factorisation
 };
 
+// Work arrays of the solvers, sized on first use and kept only so that later calls do not
+// allocate again: no value carries over from one call to the next.
+struct SOLVER_WORK {
+  Array1<float> ap;         // SOLVE: the relaxed diagonal
+  Array1<float> unpermute;  // LU_SOLVE after a pivoted factorisation
+  // The Krylov solvers: w over ncellsD with dummy entries 0, the GMRES basis (ncells x 4), the
+  // BiCGSTAB vectors.
+  struct Krylov {
+    Array1<float> w;
+    Array2<float> V;
+    Array1<float> r, rhat, p, v, t;
+  } krylov;
+  // Stone's factors of SIP5 (zero at the dummy cells).
+  struct SipFactors {
+    Array1<float> ls, lw, lp, ue, un;
+  };
+  // The five-point solvers' vectors over ncellsD.
+  struct FivePoint {
+    Array1<float> d, z, p, r, rhat, v, y, t;
+    SipFactors sip;
+    Array1<float> res, delta;
+  } five;
+  // The row being factorised by ILUTP (dense by column) and its lists; the work list of ILU0.
+  struct Ilutp {
+    std::vector<float> wd, uval, mval;
+    std::vector<int> ucol, mcol, pending;
+    std::vector<unsigned char> inrow;
+  } ilutp;
+  Array1<int> iw;
+};
+
 extern SOLVER_DATA solver;
 extern CSR_STORAGE csr;
+extern SOLVER_WORK solver_work;
 
 // ---- Set-up --------------------------------------------------------------------------------
 
@@ -184,8 +217,9 @@ void AESMAK(int n, float s, float* a);                         // a := s a (0 wh
 void AESMBK(int n, float s, const float* b, float* a);         // a := s b (0 when s == 0)
 // a := sum over j = 1..m of c(j) B(:,j), B of n rows stored column after column.
 void AESUMBMCK(int n, int m, const float* B, const float* c, float* a);
-// Not a number (x differs from itself); infinities and denormals are numbers.
-bool isnan(float x);
+// The model's isnan: not a number (x differs from itself); infinities and denormals are numbers.
+// Named apart from std::isnan, which it must not hide.
+bool is_nan(float x);
 
 // ---- Series smoothing and vector rotation -------------------------------------------------
 

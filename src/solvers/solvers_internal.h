@@ -9,6 +9,7 @@
 #include "core/array.h"
 #include "core/parallel.h"
 #include "grid/grid.h"
+#include "solvers/solvers.h"
 
 namespace tav::solvers_detail {
 
@@ -36,9 +37,7 @@ void fv_product(const FaceArray<float>& acoef, const Array1<float>& ap, const Ar
 // the DIC inverse pivots of ICCG5 (pivots floored at 1e-15; d must be zero at the dummy cells),
 // and Stone's factors of SIP5 (entries at the dummy cells must be zero).
 void iccg_factorise(const FaceArray<float>& acoef, const Array1<float>& ap, Array1<float>& d);
-struct SipFactors {
-  Array1<float> ls, lw, lp, ue, un;
-};
+using SipFactors = SOLVER_WORK::SipFactors;
 void sip_factorise(const FaceArray<float>& acoef, const Array1<float>& ap, SipFactors& f);
 
 // MAGNITUDE_SPLIT, inline for the factorisation: an unstable partial quicksort whose exact swap

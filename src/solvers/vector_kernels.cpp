@@ -50,7 +50,7 @@ void block_apply(int n, Op op) {
 }  // namespace
 
 // Relies on IEEE comparisons, which the build keeps (never -ffast-math).
-bool isnan(float x) { return x != x; }
+bool is_nan(float x) { return x != x; }
 
 float ADBK(int n, const float* a, const float* b) {
   const auto x = one_based(a), y = one_based(b);

@@ -80,7 +80,7 @@ TEST_F(SolverTest, KrylovEdgeCases) {
     Array1<float> z(grid.ncellsD);
     solve(5, s.acoef, ap4, zero, z);
     for (int i = 1; i <= grid.ncells; ++i) {
-      EXPECT_FALSE(isnan(z(i)));
+      EXPECT_FALSE(is_nan(z(i)));
       EXPECT_LT(std::fabs(z(i)), 1e-12f);
     }
   }
