@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/array.h"
+#include "solvers/solver_types.h"
 
 namespace tav {
 
@@ -29,7 +30,7 @@ struct HYDRO_PARAMS {
   int iadvect = 3;
   bool predcorr = false;
   bool skewcorr = true;
-  int isolver = 4;
+  int isolver = kDefaultSolver;  // SOLVER_TYPE
   float sorconst = 1.8f;
   Array1<float> relax{5};  // by SOLVE variable code: 1 pressure correction, 2 u, 3 v, 4 sediment, 5 salinity
   float relaxcorr = 0.8f;

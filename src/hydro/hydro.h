@@ -24,9 +24,9 @@ void HYDRO_ALLOC(int ncellsD, int nmaxfaces);
 // The solver cards (MATRIX_SOLVER, relaxation, SOR constant, iteration limits); part of
 // HYDRO_CARDS.
 void hydro_solver_cards(const std::string& keyword, bool& found);
-// Part of HYDRO_INIT: a five-point solver type on a grid that cannot take it becomes GMRES (with
-// a warning and its storage), limits that no card gave take the defaults of the type in force,
-// the base limits copy the limits, the RMS residuals are reset.
+// Part of HYDRO_INIT: a five-point solver type on a grid that cannot take it (as SOLVER_INIT
+// found) becomes GMRES (with a warning and its storage), limits that no card gave take the defaults of the type in
+// force, the base limits copy the limits, the RMS residuals are reset.
 void hydro_solver_init();
 
 void FLOW_IMP();

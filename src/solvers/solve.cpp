@@ -68,46 +68,46 @@ void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<fl
   // A five-point type on a grid that cannot take it (set-up normally replaces it) goes to GMRES,
   // so that no solver reads outside the face arrays.
   int type = h.isolver;
-  if (type >= 6 && type <= 8 && !five_point_ready()) type = 4;
-  const int limit = (type >= 0 && type <= 8) ? h.iterlim(code) : 0;
+  if (is_five_point_type(type) && !solver.fivepoint) type = SOLVER_GMRES;
+  const int limit = (type >= 0 && type < kSolverTypes) ? h.iterlim(code) : 0;
   switch (type) {
-    case 1:
+    case SOLVER_GAUSS_SEIDEL:
       GAUSS_SEIDEL(limit, acoef, ap, source, phi);
       break;
-    case 2:
+    case SOLVER_GAUSS_SEIDEL_SOR:
       if (code == 1 && rms < 0.001f)
         GAUSS_SEIDEL_SOR(limit, h.sorconst, acoef, ap, source, phi);
       else
         GAUSS_SEIDEL(limit, acoef, ap, source, phi);
       break;
-    case 3:
+    case SOLVER_BICGSTAB:
       PBICGSTAB(limit, acoef, ap, source, phi);
       break;
-    case 4:
+    case SOLVER_GMRES:
       PGMRES(limit, acoef, ap, source, phi);
       break;
-    case 5:
+    case SOLVER_HYBRID:
       if (code == 1 && rms > 1e-4f)
         PBICGSTAB(limit, acoef, ap, source, phi);
       else
         hybrid_sweeps(code, rms, acoef, ap, source, phi);
       break;
-    case 6:
+    case SOLVER_SIP:
       SIP5(limit, acoef, ap, source, phi);
       break;
-    case 7:
+    case SOLVER_ICCG:
       if (code == 1)
         ICCG5(limit, acoef, ap, source, phi);
       else
         SIP5(limit, acoef, ap, source, phi);
       break;
-    case 8:
+    case SOLVER_ICCGSTAB:
       if (code == 1)
         ICCG5(limit, acoef, ap, source, phi);
       else
         ICCGSTAB5(limit, acoef, ap, source, phi);
       break;
-    default:  // ADI or a type outside the table: no solver
+    default:  // SOLVER_ADI or a type outside the table: no solver
       break;
   }
 

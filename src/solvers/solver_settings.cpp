@@ -22,7 +22,6 @@ void SOLVER_DEFAULT() {
   const char* names[9] = {"ADI", "GAUSS-SEIDEL", "GAUSS-SEIDEL-SOR", "BICGSTAB", "GMRES",
                           "HYBRID", "SIP", "ICCG", "ICCGSTAB"};
   for (int k = 0; k <= 8; ++k) s.SOLVER_NAME_TABLE(k) = names[k];
-  hydro.isolver = 4;
   s.ilufill = 8;
   s.iludrop = 0.001f;
   s.ilupivot = 0.5f;
@@ -33,10 +32,11 @@ std::string solver_name(int isolver) { return table_word(solver.SOLVER_NAME_TABL
 int solver_code(const std::string& word) { return table_code(solver.SOLVER_NAME_TABLE, word); }
 
 void SOLVER_INIT() {
+  solver.fivepoint = five_point_ready();
   const int type = hydro.isolver;
-  if (type < 3 || type > 5) return;
+  if (!is_krylov_type(type)) return;
   CSR_PATTERN();
-  solver.ilufill = type == 4 ? 8 : 35;
+  solver.ilufill = type == SOLVER_GMRES ? 8 : 35;
 }
 
 bool five_point_ready() {

@@ -10,8 +10,8 @@
 // relaxed system (limit, acoef, ap, relaxed source, phi) to the solver that the solver type of
 // HYDRO_PARAMS and the equation code select:
 //   codes: 1 pressure correction, 2 u, 3 v, 4 sediment class, 5 salinity;
-//   types: 0 ADI (no solver), 1 GAUSS-SEIDEL, 2 GAUSS-SEIDEL-SOR, 3 BICGSTAB, 4 GMRES (default),
-//          5 HYBRID, 6 SIP, 7 ICCG, 8 ICCGSTAB.
+//   types (solver_types.h): 0 ADI (no solver), 1 GAUSS-SEIDEL, 2 GAUSS-SEIDEL-SOR, 3 BICGSTAB,
+//          4 GMRES (default), 5 HYBRID, 6 SIP, 7 ICCG, 8 ICCGSTAB.
 // The Krylov solvers (PGMRES, PBICGSTAB) precondition with an ILUTP factorisation of a CSR copy
 // of the matrix; the five-point solvers (ICCG5, ICCGSTAB5, SIP5) read face slots 1..4 as north,
 // east, south, west and need a grid of regular cells in Cartesian order (five_point_ready).
@@ -27,16 +27,19 @@
 #include <vector>
 
 #include "core/array.h"
+#include "solvers/solver_types.h"
 
 namespace tav {
 
-// Solver settings: the name table (positions 0..8, 32 characters each, stored trimmed) and the
-// parameters of the incomplete factorisation.
+// Solver settings: the name table (positions 0..8, 32 characters each, stored trimmed), the
+// parameters of the incomplete factorisation, and whether the grid can take the five-point
+// solvers (decided by SOLVER_INIT for the grid of the run, read by set-up and SOLVE).
 struct SOLVER_DATA {
   Array1<std::string> SOLVER_NAME_TABLE;  // 0..8
   int ilufill = 8;         // L keeps at most ilufill entries a row, U at most ilufill - 1
   float iludrop = 0.001f;  // drop tolerance
   float ilupivot = 0.5f;   // pivoting tolerance
+  bool fivepoint = false;  // five_point_ready() of the grid
 };
 
 // The matrix of the relaxed system over the active cells in compressed-sparse-row form, its
@@ -99,10 +102,12 @@ extern SOLVER_WORK solver_work;
 
 // ---- Set-up --------------------------------------------------------------------------------
 
-// Name table, solver type GMRES, ilufill 8, iludrop 0.001, ilupivot 0.5.
+// Name table, ilufill 8, iludrop 0.001, ilupivot 0.5 (the solver type's default is
+// HYDRO_PARAMS's, kDefaultSolver).
 void SOLVER_DEFAULT();
+// Decides once for the grid whether it can take the five-point solvers (solver.fivepoint); then
 // CSR storage and pattern for the types BICGSTAB, GMRES and HYBRID (ilufill 8 for GMRES, 35 for
-// the others); nothing for the other types. Safe to call again once the type is final.
+// the others), nothing for the other types. Safe to call again once the type is final.
 void SOLVER_INIT();
 // The type's trimmed name, "" for a type outside the table.
 std::string solver_name(int isolver);
@@ -131,7 +136,8 @@ void SOLVER_BLOCK(int unit, SOLVER_REC& rec);
 // Relaxes the system of equation `code` (1..5) with relax(code), overwriting `source` with the
 // relaxed source; writes residual(1..ncells) = iwet*((source - ap phi) + g)/ap and its RMS into
 // hydro.rmsres(code); sets the flow status to STATUS_ITERATING; runs the selected solver (whose
-// own STATUS_FAILED then reaches the caller); with DEBUG_MODE reports the first NaN in phi.
+// own STATUS_FAILED then reaches the caller; a five-point type on a grid that SOLVER_INIT found
+// unfit runs GMRES); with DEBUG_MODE reports the first NaN in phi.
 void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<float>& sink,
            Array1<float>& residual, Array1<float>& phi, int code);
 

@@ -124,6 +124,7 @@ TEST_F(SolverSettings, DefaultLimitsPerSolverType) {
     HYDRO_DEFAULT();
     hydro.isolver = type;
     hydro.iterlim(4) = hydro.iterbase(4) = 9;  // as the sediment cards set it
+    SOLVER_INIT();                             // as set-up runs it first
     hydro_solver_init();
     EXPECT_EQ(hydro.isolver, type);
     EXPECT_EQ(hydro.iterlim(1), table[type][0]);

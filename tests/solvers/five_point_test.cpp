@@ -71,6 +71,7 @@ TEST_F(SolverTest, DivergenceIsReportedThroughSolve) {
     EXPECT_EQ(run_control.solstatus, STATUS_FAILED);
   }
   alloc_flow();
+  SOLVER_INIT();  // the grid can take the five-point types
   linsys.acoef = s.acoef;
   hydro.relax(1) = 1.0f;
   for (int type : {6, 7}) {

@@ -153,6 +153,34 @@ TEST_F(DispatchTest, HybridRaisesTheLimits) {
   EXPECT_EQ(hydro.iterlim(2), 5);
 }
 
+// The five-point types run their solvers where SOLVER_INIT found the grid fit for them, and GMRES
+// where it did not; SOLVE itself does not look at the grid again.
+TEST_F(DispatchTest, FivePointTypesFollowTheGridTestOfSolverInit) {
+  SOLVER_INIT();
+  ASSERT_TRUE(solver.fivepoint);
+  using Fn = void (*)(int, const FaceArray<float>&, const Array1<float>&, const Array1<float>&, Array1<float>&);
+  struct Case {
+    int type, code;
+    Fn routine;
+    int limit;
+  };
+  const Case cases[] = {{SOLVER_ICCG, 1, &ICCG5, 20},
+                        {SOLVER_ICCG, 2, &SIP5, 5},
+                        {SOLVER_SIP, 1, &SIP5, 20},
+                        {SOLVER_ICCGSTAB, 3, &ICCGSTAB5, 5},
+                        {SOLVER_ICCGSTAB, 1, &ICCG5, 20}};
+  for (const Case& c : cases) {
+    const Array1<float> phi = run(c.type, c.code, 0.128f);
+    EXPECT_TRUE(same_bits(phi, reference(c.code, [&](auto& a, const auto& ap, auto& su,
+                                                     auto& x) { c.routine(c.limit, a, ap, su, x); })))
+        << c.type << " " << c.code;
+  }
+  solver.fivepoint = false;  // as SOLVER_INIT leaves it on a grid the five-point solvers cannot take
+  const Array1<float> phi = run(SOLVER_ICCG, 1, 0.128f);
+  EXPECT_TRUE(
+      same_bits(phi, reference(1, [&](auto& a, const auto& ap, auto& su, auto& x) { PGMRES(20, a, ap, su, x); })));
+}
+
 TEST_F(DispatchTest, NoSolverForAdiOrUnknownTypes) {
   for (int type : {0, 9, -1, 100}) {
     hydro.rmsres(1) = -1.0f;
