@@ -15,6 +15,7 @@
 #include <string>
 
 #include "boundary/bc_records.h"
+#include "cards/cards.h"
 #include "core/console.h"
 #include "core/fortran_format.h"
 #include "core/stop.h"
@@ -143,13 +144,13 @@ void check_nodestring_nodes() {
 
 // Reads an element line again from its start: id and nc corner nodes.
 void read_element(TextUnit& unit, int nc) {
-  unit.backspace();
-  const int record = unit.position() + 1;
-  std::string word;
+  const int record = unit.position();
+  CardReread c = reread_card(unit, CardMode::File);
+  const std::string& word = c.keyword;
+  ListReader& r = c.values;
   int n = 0;
   int nodes[4] = {0, 0, 0, 0};
-  ListReader r(unit);
-  r.read(word, kCardWordLen).read(n);
+  r.read(n);
   for (int j = 0; j < nc; ++j) r.read(nodes[j]);
   if (!r.ok() || r.slash_seen() || r.last_null()) {
     fatal_stop(
@@ -172,13 +173,12 @@ void read_element(TextUnit& unit, int nc) {
 }
 
 void read_node(TextUnit& unit, int& counter, Array1<char>& seen) {
-  unit.backspace();
-  const int record = unit.position() + 1;
-  std::string word;
+  const int record = unit.position();
+  CardReread c = reread_card(unit, CardMode::File);
+  ListReader& r = c.values;
   int m = 0;
   float x = 0.0f, y = 0.0f, depth = 0.0f;
-  ListReader r(unit);
-  r.read(word, kCardWordLen).read(m).read(x).read(y).read(depth);
+  r.read(m).read(x).read(y).read(depth);
   // "nan" and "inf" read as numbers, but no node can stand there.
   if (!r.ok() || r.slash_seen() || r.last_null() || !std::isfinite(x) || !std::isfinite(y) ||
       !std::isfinite(depth)) {
