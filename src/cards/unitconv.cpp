@@ -170,7 +170,7 @@ void UNITCONV_COEF(std::string_view from, std::string_view to, float& factor, fl
   if (ifrom != 0 || ito != 0) {
     fatal_stop(Channel::Console,
                {"ERROR: Unit Conversion error", " Unknown unit type: " + rtrim(ifrom != 0 ? from : to)},
-               " Press any key to continue.");
+               kPressAnyKeyListed);
   }
   if (kfrom != kto) {
     fatal_stop(Channel::Console,

@@ -21,6 +21,8 @@ void set_flush_to_zero();
 
 // Processors available to the parallel run-time.
 int processors_available();
+// Bytes of physical memory of the computer (0 when unknown).
+double physical_memory_bytes();
 
 bool file_exists(const std::string& path);
 bool remove_file(const std::string& path);

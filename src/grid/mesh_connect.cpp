@@ -6,7 +6,7 @@
 // segment's dummy cell was there before (slot 2 then holds the owner too).
 #include <string>
 
-#include "boundary/bc_records.h"
+#include "boundary/boundary_records.h"
 #include "core/console.h"
 #include "core/fortran_format.h"
 #include "core/platform.h"

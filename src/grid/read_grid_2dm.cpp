@@ -14,7 +14,7 @@
 #include <map>
 #include <string>
 
-#include "boundary/bc_records.h"
+#include "boundary/boundary_records.h"
 #include "cards/cards.h"
 #include "core/console.h"
 #include "core/fortran_format.h"

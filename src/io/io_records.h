@@ -34,6 +34,7 @@ struct OUTPUT_SETTINGS {
   // Mesh dumps: "_node2cell.txt", "_cell2node.txt", "_cell2cell.txt", "_geo.txt".
   bool nodetocellout = false, celltonodeout = false, celltocellout = false, geometryout = false;
   bool cellfromcellout = false;  // taken from its card; no dump reads it
+  int compression = 0;           // OLVA_COMPRESSION: deflate level of new output datasets
 };
 
 struct STAT_SETTINGS {

@@ -56,6 +56,15 @@ void PROJ_DEFAULT(PROJECTION_REC& proj) {
   proj.voffset = 0.0f;
 }
 
+void PROJ_SETALL(int value, PROJECTION_REC& proj) {
+  proj.hdatum = value;
+  proj.hsystem = value;
+  proj.hunits = value;
+  proj.vdatum = value;
+  proj.vunits = value;
+  proj.voffset = static_cast<float>(value);
+}
+
 // Each recognised keyword of a block re-reads its line for the value; other keywords are passed
 // over.
 void PROJ_HORIZ_BLOCK(TextUnit& unit, PROJECTION_REC& proj) {

@@ -74,9 +74,9 @@ float plagr_eval(const float* values, const float* w, int d, int s) {
 void check_series_times(std::string_view series, int n, const float* x) {
   for (int i = 2; i <= n; ++i) {
     if (!(x[i - 1] > x[i - 2])) {
-      fatal_stop(Channel::Console, {"ERROR: Times of a series must increase: " + std::string(series),
-                                    "  Time" + list_item(i - 1) + ":" + list_item(x[i - 2]),
-                                    "  Time" + list_item(i) + ":" + list_item(x[i - 1])});
+      fatal_stop(Channel::Both, {"ERROR: Times of a series must increase: " + std::string(series),
+                                 "  Time" + list_item(i - 1) + ":" + list_item(x[i - 2]),
+                                 "  Time" + list_item(i) + ":" + list_item(x[i - 1])});
     }
   }
 }
