@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_sizes.h"
-
 #include "hydro/hydro.h"
 #include "hydro/linsys.h"
 #include "numerics/numerics.h"
@@ -15,12 +14,7 @@ using namespace tav;
 
 void BM_DEFCORGAMMAGRADVEC(benchmark::State& state) {
   support::make_uniform_cart(static_cast<int>(state.range(0)), static_cast<int>(state.range(0)), 10.0f);
-  flow = FLOW_STATE{};
-  HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
-  flow.iwet.fill(1);
-  der = DER_SETTINGS{};
-  INTP_INIT();
-  DER_INIT();
+  support::numerics_state();
   const Array1<float> u = support::smooth_field(0.01f, 0.02f), v = support::smooth_field(0.03f, 0.01f);
   // Face fluxes from the linear face velocity, opposite in the twin slots.
   for (int c = 1; c <= grid.ncells; ++c) {

@@ -51,6 +51,11 @@ bool file_exists(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool path_exists(const std::string& path) {
+  struct stat st{};
+  return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
 bool remove_file(const std::string& path) { return std::remove(path.c_str()) == 0; }
 
 std::string temp_name_for(const std::string& path) {

@@ -25,6 +25,8 @@ int processors_available();
 double physical_memory_bytes();
 
 bool file_exists(const std::string& path);
+// Anything at the path: a file, a directory, a link.
+bool path_exists(const std::string& path);
 bool remove_file(const std::string& path);
 
 // Writes a file that replaces an earlier one without ever leaving it half written: the content

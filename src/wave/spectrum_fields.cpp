@@ -329,7 +329,9 @@ void wave_current_wind() {
 void wave_block_depths() {
   WAVE_STATIC_ARRAYS& w = wave;
   w.blocks.clear();
+  w.block_on = 0;
   if (!file_exists("block.dat")) return;
+  w.block_on = 1;
   con(" *** block.dat FILE FOUND ***");
   con("     Read block cell file");
   con("");

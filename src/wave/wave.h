@@ -12,6 +12,7 @@
 #pragma once
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -141,6 +142,11 @@ struct WaveMound {
   float crest = 0.0f;
   float depth = 0.0f;
   int slope = 0;
+};
+// A land, reef or trench feature (kinds 0 and 1): the depth the cell is given, m.
+struct WaveFeature {
+  int i = 0, j = 0;
+  float value = 0.0f;
 };
 
 // What the preparation of a pass found (Parts of the spectral input and its preparation).
@@ -281,9 +287,21 @@ struct WAVE_STATIC_ARRAYS {
   Array2<int> ifref, ibref;
   Array1<float> fref_ang, fref_coef, bref_ang, bref_coef;
   // Structure lists (simulation-grid indices), filled by the structure reader.
+  std::vector<WaveFeature> features;
   std::vector<WaveRunupCell> runup;
   std::vector<WaveBreakwater> breakwaters;
   std::vector<WaveMound> mounds;
+
+  // The output step and the OLVA output. The second wave component of the march: the waves of
+  // the backward pass (direction in degrees), or in pass 2 of two views pass 1's height, period
+  // and direction (radians, pass 1's frame) at pass 1's cell. The surface elevation (m) and the
+  // cell centres along and across the marching axis (orientation 0). `block_on`: the pass read
+  // "block.dat". The values of one OLVA dataset of a step, kept from call to call.
+  Array2<float> hgt2, per2, dir2;
+  Array2<float> surf_out;
+  Array1<float> xcen, ycen;
+  int block_on = 0;
+  std::vector<float> olva_values;
 
   // The column system of one segment and frequency bin, filled by the column discretisation and
   // solved by GSR, ADI or GSM, and the working wave action it is solved for. Unknown
@@ -498,9 +516,50 @@ void wave_before_march();
 void BOUNDARY_SPECTRUM();
 void SPECTRAL_MARCH(int lead);
 void WAVE_FORCING();
-void WAVE_TEXT_OUTPUT();
-void WAVE_OLVA_OUTPUT();
 // After pass 1: the swell and sea planes turned half a turn for pass 2 (iwet -1 or -3).
 void wave_turn_swell_sea();
+
+// ---- Output step and OLVA output ------------------------------------------------------------
+
+// The text outputs of a pass: the fields combined from the march's planes, then written in the
+// user's orientation (nothing but the nest spectra and the set-up scratch file in pass 1 of two).
+void WAVE_TEXT_OUTPUT();
+// One time step of every wave dataset of the spectrum (or steering cycle) in the OLVA file;
+// the first spectrum of a run starts the file afresh. A write that fails stops the run.
+void WAVE_OLVA_OUTPUT();
+
+// The working cell that holds cell (I, J) of the user's grid in the current frame (NI and NJ
+// exchanged for an odd grid_orient).
+CellIJ wave_user_cell(int I, int J);
+// The user grid's counts of cells along its i and j axes.
+int wave_user_ni();
+int wave_user_nj();
+// The direction of working cell (i, j) in the user's frame: wave_dir plus 90 x grid_orient
+// degrees (wave_dir itself stays in the marching frame); the text files floor it at -99.9 with
+// a single view.
+float wave_user_dir(int i, int j);
+float wave_text_dir(int i, int j);
+// A forcing (fx, fy) along the working axes, turned into the user grid's axes.
+void wave_user_vector(float fx, float fy, float& ux, float& uy);
+
+// Stamp lines of the text records: the fixed forms (I8; I8, I5; I7, I6) of the wave field,
+// breaking and radiation-stress files, and the form of "total.wav", "swell.wav", "sea.wav".
+std::string wave_stamp_line();
+std::string wave_component_stamp_line();
+// Rows of a field in the user's orientation, top row first, each along the user's i axis and
+// beginning a new line: item(i, j) formats working cell (i, j), per_line to a line.
+void wave_write_rows(WaveOutFile& f, int per_line, const std::function<std::string(int, int)>& item);
+// The records of a spectrum: the wave field file; "total.wav", "swell.wav" and "sea.wav" (as
+// iwet asks); the breaking flags (16I5) or dissipation (free format); the radiation stresses.
+void wave_field_record();
+void wave_component_records();
+void wave_breaking_record();
+void wave_radstress_record();
+
+// Outputs of other steps, called by the output step in its order.
+void wave_nest_output();          // nest spectra, "nst.dat", "wav.spc"
+void wave_regular_grid_output();  // "wave.pts" from the points of "simgrid.dat"
+void wave_setup_processing();     // set-up with irs >= 2: levels, "setup.dat", "setup.wav"
+void wave_selected_output();      // selected heights and spectra
 
 }  // namespace tav

@@ -31,9 +31,10 @@ Planes planes(WAVE_STATIC_ARRAYS& w) {
   return {{&w.depth, &w.depth0, &w.wlev, &w.flowu, &w.flowv, &w.fref, &w.bref},
           {&w.wl_in, &w.rs_fx, &w.rs_fy, &w.wave_hgt, &w.wave_per, &w.wave_dir, &w.brk_diss, &w.view_hgt, &w.dep,
            &w.curu, &w.curv, &w.ucorn, &w.vcorn, &w.swell_hgt, &w.swell_per, &w.swell_dir, &w.sea_hgt, &w.sea_per,
-           &w.sea_dir, &w.fric, &w.mudf, &w.wndx, &w.wndy, &w.depc},
+           &w.sea_dir, &w.fric, &w.mudf, &w.wndx, &w.wndy, &w.depc, &w.hgt2, &w.per2, &w.dir2, &w.surf_out},
           {&w.brk_flag, &w.icell},
-          {&w.dxc, &w.dyc, &w.dxl, &w.rowmdir, &w.runupfac, &w.dyl, &w.bndrowfac, &w.hbnd, &w.coldmin},
+          {&w.dxc, &w.dyc, &w.dxl, &w.rowmdir, &w.runupfac, &w.dyl, &w.bndrowfac, &w.hbnd, &w.coldmin, &w.xcen,
+           &w.ycen},
           {&w.icolflat, &w.icolflat2}};
 }
 

@@ -197,6 +197,9 @@ void wave_pass_init() {
   w.spec1d.fill(0.0f);
   w.wspread.fill(0.0f);
   w.iprp_pass = w.opt.iprp;
+  // A pass that ends before its block step has no block cells.
+  w.blocks.clear();
+  w.block_on = 0;
   w.jd1 = 1;
   w.fastmode = 0;
   con("");

@@ -8,7 +8,12 @@ void wave_nested_spectra() {}
 void BOUNDARY_SPECTRUM() {}
 void SPECTRAL_MARCH(int /*lead*/) {}
 void WAVE_FORCING() {}
-void WAVE_TEXT_OUTPUT() {}
-void WAVE_OLVA_OUTPUT() {}
+
+// Outputs of the output step that later issues build (nesting, selected cells, regular grid,
+// set-up processing with irs >= 2).
+void wave_nest_output() {}
+void wave_regular_grid_output() {}
+void wave_setup_processing() {}
+void wave_selected_output() {}
 
 }  // namespace tav

@@ -4,10 +4,13 @@
 //  - telescoping grids from the text of a .tel file (and a generator of a refined block with a
 //    2:1 step on every side), through the reader and the geometry;
 //  - triangle and quadrilateral meshes through the mesh connectivity and geometry, their interior
-//    nodes shifted by a controllable distortion.
+//    nodes shifted by a controllable distortion, in a fixed pattern or at random;
+//  - the flow state and numerics tables of a grid, for the numerics benchmarks.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +20,8 @@
 #include "boundary/boundary.h"
 #include "core/array.h"
 #include "grid/grid.h"
+#include "hydro/hydro.h"
+#include "numerics/numerics.h"
 #include "support/scratch.h"
 
 namespace tav::support {
@@ -189,9 +194,12 @@ inline std::string refined_tel_text(int n, float h, int r0, int r1) {
   return os.str();
 }
 
+using MeshNodes = std::vector<std::pair<float, float>>;
+using MeshElems = std::vector<std::vector<int>>;
+
 // Mesh from nodes and elements (corner node lists, 1-based), through the mesh connectivity and
 // geometry that a 2dm mesh gets: every edge without a second element gets a dummy cell.
-inline void make_mesh(const std::vector<std::pair<float, float>>& nodes, const std::vector<std::vector<int>>& elems) {
+inline void make_mesh(const MeshNodes& nodes, const MeshElems& elems) {
   grid = GRID_DATA{};
   GRID_DEFAULT();
   bnd = BC_RECORDS{};
@@ -223,17 +231,33 @@ inline void make_mesh(const std::vector<std::pair<float, float>>& nodes, const s
   GRID_GEOM_MESH();
 }
 
-// The nodes of an n x n block of squares of size h; interior nodes shifted by up to
-// `distortion` x h along a fixed pattern (coefficients a, b, c, d), boundary nodes left in place.
-inline std::vector<std::pair<float, float>> block_nodes(int n, float h, float distortion, float a, float b, float c,
-                                                       float d) {
-  std::vector<std::pair<float, float>> nodes;
+// A small fixed-seed generator, so that a mesh is the same on every machine and library.
+class MeshRandom {
+ public:
+  explicit MeshRandom(uint64_t seed) : s_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+  // Uniform in [0, 1).
+  double next() {
+    uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<double>(z >> 11) * 0x1.0p-53;
+  }
+
+ private:
+  uint64_t s_;
+};
+
+// The nodes of an n x n block of squares of size h, the interior ones shifted by jitter * h times
+// (sin(a i + b j), cos(c i + d j)): a fixed pattern of skewed faces; boundary nodes stay in place.
+inline MeshNodes patterned_nodes(int n, float h, float jitter, float a, float b, float c, float d) {
+  MeshNodes nodes;
   for (int j = 0; j <= n; ++j) {
     for (int i = 0; i <= n; ++i) {
       float x = static_cast<float>(i) * h, y = static_cast<float>(j) * h;
       if (i > 0 && i < n && j > 0 && j < n) {
-        x += distortion * h * std::sin(a * static_cast<float>(i) + b * static_cast<float>(j));
-        y += distortion * h * std::cos(c * static_cast<float>(i) + d * static_cast<float>(j));
+        x += jitter * h * std::sin(a * static_cast<float>(i) + b * static_cast<float>(j));
+        y += jitter * h * std::cos(c * static_cast<float>(i) + d * static_cast<float>(j));
       }
       nodes.push_back({x, y});
     }
@@ -241,15 +265,40 @@ inline std::vector<std::pair<float, float>> block_nodes(int n, float h, float di
   return nodes;
 }
 
-// Triangles: n x n squares of size h, each cut along a diagonal whose direction alternates;
-// `distortion` skews the faces (0 leaves right triangles).
-inline void make_tri_mesh(int n, float h, float distortion) {
-  const auto nodes = block_nodes(n, h, distortion, 1.7f, 2.3f, 2.9f, -1.1f);
-  auto nid = [n](int i, int j) { return j * (n + 1) + i + 1; };
-  std::vector<std::vector<int>> elems;
+// The nodes of an n x n block of squares of size h whose interior nodes are moved by up to
+// jitter * h, uniformly over a disc, the way real meshes are distorted. Below a jitter of 0.5 no
+// element turns over; at 0.35 the smallest angles of a few thousand triangles come down to about
+// 10 degrees.
+inline MeshNodes jittered_nodes(int n, float h, float jitter, uint64_t seed) {
+  MeshRandom rnd(seed);
+  MeshNodes nodes;
+  nodes.reserve(static_cast<size_t>(n + 1) * static_cast<size_t>(n + 1));
+  for (int j = 0; j <= n; ++j) {
+    for (int i = 0; i <= n; ++i) {
+      const double r = std::sqrt(rnd.next()) * jitter * h, a = 6.283185307179586 * rnd.next();
+      double x = static_cast<double>(i) * h, y = static_cast<double>(j) * h;
+      if (i > 0 && i < n && j > 0 && j < n) {
+        x += r * std::cos(a);
+        y += r * std::sin(a);
+      }
+      nodes.push_back({static_cast<float>(x), static_cast<float>(y)});
+    }
+  }
+  return nodes;
+}
+
+inline int block_node(int n, int i, int j) { return j * (n + 1) + i + 1; }
+
+// The elements of an n x n block of squares on the nodes above: two triangles per square, cut
+// along a diagonal whose direction alternates like a chequerboard (2 n^2 elements), or the
+// squares themselves (n^2).
+inline MeshElems block_triangles(int n) {
+  MeshElems elems;
+  elems.reserve(2 * static_cast<size_t>(n) * static_cast<size_t>(n));
   for (int j = 0; j < n; ++j) {
     for (int i = 0; i < n; ++i) {
-      const int a = nid(i, j), b = nid(i + 1, j), c = nid(i + 1, j + 1), d = nid(i, j + 1);
+      const int a = block_node(n, i, j), b = block_node(n, i + 1, j), c = block_node(n, i + 1, j + 1),
+                d = block_node(n, i, j + 1);
       if ((i + j) % 2 == 0) {
         elems.push_back({a, b, c});
         elems.push_back({a, c, d});
@@ -259,17 +308,62 @@ inline void make_tri_mesh(int n, float h, float distortion) {
       }
     }
   }
-  make_mesh(nodes, elems);
+  return elems;
 }
 
-// Quadrilaterals: an n x n block of squares of size h, skewed by `distortion`.
-inline void make_quad_mesh(int n, float h, float distortion) {
-  const auto nodes = block_nodes(n, h, distortion, 1.3f, 0.7f, 0.9f, 2.1f);
-  auto nid = [n](int i, int j) { return j * (n + 1) + i + 1; };
-  std::vector<std::vector<int>> elems;
+inline MeshElems block_quads(int n) {
+  MeshElems elems;
   for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) elems.push_back({nid(i, j), nid(i + 1, j), nid(i + 1, j + 1), nid(i, j + 1)});
-  make_mesh(nodes, elems);
+    for (int i = 0; i < n; ++i)
+      elems.push_back({block_node(n, i, j), block_node(n, i + 1, j), block_node(n, i + 1, j + 1),
+                       block_node(n, i, j + 1)});
+  return elems;
+}
+
+// Triangles (quadrilaterals) of n x n squares of size h whose faces are skewed by a fixed pattern
+// of the given strength (0 leaves right triangles and squares).
+inline void make_tri_mesh(int n, float h, float distortion) {
+  make_mesh(patterned_nodes(n, h, distortion, 1.7f, 2.3f, 2.9f, -1.1f), block_triangles(n));
+}
+inline void make_quad_mesh(int n, float h, float distortion) {
+  make_mesh(patterned_nodes(n, h, distortion, 1.3f, 0.7f, 0.9f, 2.1f), block_quads(n));
+}
+
+// The same with the interior nodes moved at random (a fixed seed) by up to `jitter` x h.
+inline void make_jittered_tri_mesh(int n, float h, float jitter, uint64_t seed = 7) {
+  make_mesh(jittered_nodes(n, h, jitter, seed), block_triangles(n));
+}
+inline void make_jittered_quad_mesh(int n, float h, float jitter, uint64_t seed = 7) {
+  make_mesh(jittered_nodes(n, h, jitter, seed), block_quads(n));
+}
+
+// The smallest interior angle, in degrees, over the elements of the grid.
+inline double smallest_angle_deg() {
+  const GRID_DATA& g = grid;
+  double amin = 180.0;
+  for (int c = 1; c <= g.ncells; ++c) {
+    const int m = g.ncface(c);
+    for (int k = 1; k <= m; ++k) {
+      const int p = g.cell2node(c, k), q = g.cell2node(c, k % m + 1), r = g.cell2node(c, (k + m - 2) % m + 1);
+      const double ux = g.xnode(q) - g.xnode(p), uy = g.ynode(q) - g.ynode(p);
+      const double vx = g.xnode(r) - g.xnode(p), vy = g.ynode(r) - g.ynode(p);
+      const double ang = std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy);
+      amin = std::min(amin, ang * 57.29577951308232);
+    }
+  }
+  return amin;
+}
+
+// The flow state sized to the grid with every cell wet, the face weights and the gradient
+// coefficients of the default method, with the given slope limiter.
+inline void numerics_state(int limiter = 0) {
+  flow = FLOW_STATE{};
+  HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
+  flow.iwet.fill(1);
+  der = DER_SETTINGS{};
+  der.slopelimiter = limiter;
+  INTP_INIT();
+  DER_INIT();
 }
 
 }  // namespace tav::support
