@@ -250,7 +250,7 @@ PassInput wave_spectrum_input() {
   } else {
     if (!record_header()) return PassInput::End;
     wave_exchange_dims(false);
-    w.grid_orient = 0;
+    wave_orient(0);
   }
 
   std::vector<float> v(static_cast<size_t>(w.nf0) * static_cast<size_t>(w.nd0));

@@ -6,9 +6,11 @@
 //
 // Grid and frames. Cell (i, j), i = 1..NI along the grid's x axis (column 1 is where the incident
 // waves enter), j = 1..NJ. Planes of the grid's own frame hold NI x NJ cells. Every pass marches
-// in a frame turned by a quarter turn times `grid_orient` (0..3); planes of the marching frame are
-// (M + 2) x (M + 2) with M = max(NI, NJ), so that the exchange of NI and NJ in orientations 1 and 3
-// and the corner row and column need no new allocation. Cells outside those in use hold 0.
+// in a frame turned by a quarter turn times `grid_orient` (0..3); planes of the marching frame hold
+// the frame's columns and rows and a border of two for the corner row and column, (NI + 2) x
+// (NJ + 2) with NI and NJ exchanged in orientations 1 and 3: `wave_orient` shapes them whenever the
+// orientation is set, and the coupling reads them through the orientation map of `grid_orient`.
+// Cells outside those in use hold 0. Lines along either axis hold M + 2 entries, M = max(NI, NJ).
 #pragma once
 
 #include <fstream>
@@ -156,6 +158,34 @@ enum class PassInput {
   End,      // the spectral input is exhausted
 };
 
+// The work of one frequency bin of a column step, one segment of rows j1..j2 at a time: the
+// relative angular frequencies of the column and of the previous one, the corner tables, the
+// working wave action and the column system with the solvers' buffers. Rows and direction bins
+// are numbered as in the column (rows 1..NJ, bins 1..jd2). Unknown n = (j - j1) nb + (m - jd1) + 1
+// numbers row j of the segment and direction bin m, with nb = jd2 - jd1 + 1; equation n reads
+//   amat(1, n) x(n) + sum over s = 2..5 of amat(s, n) x(imat(s, n)) = bvec(n),
+// slots 2..5 being the row below, the row above, the bin below and the bin above (number 0:
+// none; a reflection may point anywhere in the segment). Sized by column_system_alloc.
+struct ColumnWork {
+  Array2<float> amat;            // (5, rows x bins)
+  Array2<int> imat;              // (5, rows x bins); imat(1, n) = n
+  Array1<float> bvec, xsol;      // rows x bins
+  Array2<float> wac;             // (rows, bins): action of the current frequency bin
+  // (rows, bins): relative angular frequency on the column and on the previous one; -1 where not
+  // computed.
+  Array2<float> sigc, sigp;
+  // (0:rows, 2, bins): phase speed and group velocity at corner row j1 + r of corner column
+  // i + s - 1, s = 1, 2.
+  Array3<float> ccorn, cgcorn;
+  Array1<float> xnew;            // GSR: the values a half sweep computes
+  Array1<float> line_c, line_d;  // ADI: one line's eliminated coefficients, max(rows, bins)
+  Array2<float> wsave;           // (rows, bins): the column step's copy of wac
+  Array1<float> wsum;            // (rows): the saved row sums of the limiter
+  long long disp_calls = 0;      // dispersion evaluations made with this work
+  // When set, the solvers' console lines are kept here for the caller to write in order.
+  std::vector<std::string>* notes = nullptr;
+};
+
 struct WAVE_STATIC_ARRAYS {
   // Grid description.
   int NI = 0, NJ = 0;
@@ -177,8 +207,9 @@ struct WAVE_STATIC_ARRAYS {
   // Planes of the grid's own frame, NI x NJ. depth0, wlev, flowu, flowv are the exchange planes
   // the coupling writes before a steered call.
   Array2<float> depth, depth0, wlev, flowu, flowv, fref, bref;
-  // Planes of the marching frame, (M + 2) x (M + 2). wl_in serves both frames (the water-level
-  // input in the grid's frame, the set-up estimate in the march).
+  // Planes of the marching frame. wl_in serves both frames: the water-level input in the grid's
+  // frame, shaped as orientation 0, until the preparation of the pass has used it; then, shaped by
+  // wave_wl_in_to_frame, the set-up estimate of the march until the next orientation is set.
   Array2<float> wl_in;
   Array2<float> rs_fx, rs_fy, wave_hgt, wave_per, wave_dir, brk_diss;  // outputs the coupling reads
   Array2<int> brk_flag;
@@ -246,7 +277,7 @@ struct WAVE_STATIC_ARRAYS {
 
   // The record of the pass (the spectral input's record header and values).
   Array2<float> spec;      // spec(k, j), frequency index fastest: (nf0 + 3) x nd0
-                           // (direction bins jd1..jd2 in use: see the column system below)
+                           // (direction bins jd1..jd2 in use: see the column step below)
   int jmid = 0;            // middle direction bin
   int iprp_pass = 1;       // the pass's copy of iprp
   int fastmode = 0;        // 0 none, 1 seven-bin window, 2 merged bins
@@ -303,20 +334,29 @@ struct WAVE_STATIC_ARRAYS {
   int block_on = 0;
   std::vector<float> olva_values;
 
-  // The column system of one segment and frequency bin, filled by the column discretisation and
-  // solved by GSR, ADI or GSM, and the working wave action it is solved for. Unknown
-  // n = (j - j1) nb + (m - jd1) + 1 numbers row j of the segment and direction bin m, with
-  // nb = jd2 - jd1 + 1; equation n reads
-  //   amat(1, n) x(n) + sum over s = 2..5 of amat(s, n) x(imat(s, n)) = bvec(n),
-  // slots 2..5 being the row below, the row above, the bin below and the bin above (number 0:
-  // none; a reflection may point anywhere in the segment). Sized by column_system_alloc.
-  int jd1 = 1, jd2 = 0;          // direction bins in use
-  Array2<float> amat;            // (5, rows x bins)
-  Array2<int> imat;              // (5, rows x bins); imat(1, n) = n
-  Array1<float> bvec, xsol;      // rows x bins
-  Array2<float> wac;             // (rows, bins): action of the current frequency bin
-  Array1<float> xnew;            // GSR: the values a half sweep computes
-  Array1<float> line_c, line_d;  // ADI: one line's eliminated coefficients, max(rows, bins)
+  // The direction bins in use, and the work of a column step: wave.col is the first thread's
+  // (the column system that GSR, ADI and GSM solve), col_more the further threads'.
+  int jd1 = 1, jd2 = 0;
+  ColumnWork col;
+  std::vector<ColumnWork> col_more;
+
+  // The column arrays of the march and what the column step reads and leaves beside them. Rows
+  // j = 1..NJ of the frame, frequency bins k = 1..nf, direction bins m = jd1..jd2; sized by
+  // wave_column_alloc.
+  Array3<float> colspec;    // (rows, frequency bins, direction bins): energy per bin, m2
+  Array3<float> colwk;      // the same: wave number of each bin on the current column, rad/m
+  Array1<float> colenergy;  // energy of each row summed over every bin, m2
+  Array2<float> colenergy_bin;  // (rows, frequency bins): each frequency bin's part of it
+  Array1<float> rowhgt;     // height of each row of the last computed column, m
+  Array1<float> rowpkdir;   // direction of each row's spectral peak, radians
+  // Peak component of segment row q = 1..j2 - j1 + 1 (grid row j1 + q - 1): depth (m), relative
+  // angular frequency (rad/s), phase speed (m/s), wave length (m), bottom slope along the row's
+  // mean direction (positive where the depth decreases); and the breaking sink rate (1/s) of
+  // every row of the column's segments, by row.
+  Array1<float> hpk, sigpk, cpk, lpk, slopepk;
+  Array1<float> dbr;
+  float stepdist = 0.0f;   // distance marched from the previous computed column, m
+  int bwd_done = 0;        // 1 from the start of the backward pass
 
   WAVE_OPTIONS opt;
   WAVE_FILE_NAMES files;
@@ -351,14 +391,24 @@ void wave_note(std::string_view line);
 void wave_alloc(int ni, int nj);
 // Bytes of the planes wave_alloc takes for such a grid.
 double wave_grid_bytes(int ni, int nj);
-// Sizes the column system, the solvers' buffers and `wac` for segments of up to `rows` rows and
-// `bins` direction bins (bin numbers 1..bins); nothing changes when they already have that size.
+// Sizes a column step's work (wave.col without the first argument) for segments of up to `rows`
+// rows and `bins` direction bins (bin numbers 1..bins); nothing changes when it already has
+// that size.
+void column_system_alloc(ColumnWork& c, int rows, int bins);
 void column_system_alloc(int rows, int bins);
+// Sizes the column arrays for `rows` rows, `nfreq` frequency bins and `ndir` direction bins;
+// nothing changes (the contents stay) when they already have that size.
+void wave_column_alloc(int rows, int nfreq, int ndir);
 
 // The element of a marching-frame plane that holds cell (I, J) of a simulation grid of ni x nj
 // cells, for orientation code 0..3, and the way back.
 CellIJ orient_to_frame(int code, int I, int J, int ni, int nj);
 CellIJ orient_to_grid(int code, int i, int j, int ni, int nj);
+// Sets grid_orient and shapes every marching-frame plane for it (wl_in for the grid's frame). A
+// plane keeps the value of every element (i, j) that lies inside its old and its new counts.
+void wave_orient(int code);
+// wl_in becomes a cleared plane of the marching frame (the end of a pass's preparation).
+void wave_wl_in_to_frame();
 // Keeps NI and NJ exchanged exactly when `exchanged` (an odd orientation during a pass); nothing
 // happens when they already are so.
 void wave_exchange_dims(bool exchanged);
@@ -455,6 +505,9 @@ void wave_input_ended();
 // Bin widths dfreq(1..nf) from freq: half the distance of the neighbours, the end bins copying
 // theirs; with two bins both are freq(2) - freq(1).
 void wave_bin_widths();
+// The angle theta(j) = j dtheta - pi/2 (less dtheta/2 with two passes), its cosine and sine for the
+// direction bins 1..jd2.
+void wave_bin_angles();
 // 4 sqrt(dtheta sum spec(k, j) dfreq(k)) over k = 1..nf and j = j1..j2.
 float wave_hs(int j1, int j2);
 // Direction bins, widths, fast mode, seed, dominant direction and height cap of the record just

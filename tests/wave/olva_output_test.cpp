@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "datafile/olva.h"
-#include "run/run_control.h"
 #include "sediment/sediment.h"
+#include "services/run_records.h"
 #include "steering/steering.h"
 #include "wave/wave.h"
 #include "wave_fixture.h"
@@ -81,8 +81,9 @@ class OlvaOutput : public WaveFixture {
     w.grid_angle = angle;
     w.sin_angle = std::sin(angle * 0.017453292f);
     w.cos_angle = std::cos(angle * 0.017453292f);
-    w.grid_orient = code;
+    wave_orient(code);
     wave_exchange_dims(code % 2 == 1);
+    wave_wl_in_to_frame();
   }
 
   // Sets the working cell of every user cell (I, J); k counts the cells in the grid's order.
