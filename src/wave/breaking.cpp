@@ -11,8 +11,8 @@
 #include <cmath>
 
 #include "grid/grid.h"
-#include "run/math_functions.h"
-#include "run/run_control.h"
+#include "services/math_functions.h"
+#include "services/run_records.h"
 #include "steering/steering.h"
 #include "wave/wave.h"
 

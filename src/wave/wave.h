@@ -21,7 +21,7 @@
 
 #include "core/array.h"
 #include "core/text_input.h"
-#include "wave/pause_return.h"
+#include "services/pause_return.h"
 
 namespace tav {
 

@@ -12,7 +12,7 @@
 #include "core/platform.h"
 #include "core/stop.h"
 #include "core/text.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "steering/steering.h"
 #include "wave/wave.h"
 

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "grid/grid.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "steering/steering.h"
 #include "wave/breaking.h"
 #include "wave/dispersion.h"
