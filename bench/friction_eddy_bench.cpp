@@ -5,34 +5,27 @@
 
 #include <cmath>
 
-#include "bench_grids.h"
 #include "bench_sizes.h"
 #include "boundary/boundary.h"
 #include "hydro/hydro.h"
 #include "numerics/intp_lib.h"
-#include "run/run_control.h"
-#include "steering/wave_fields.h"
+#include "services/run_records.h"
+#include "steering/coupling_data.h"
+#include "support/grids.h"
 
 namespace {
 
 using namespace tav;
 
 void set_up(int n, int iturb) {
-  bench::make_cart_grid(n);
+  support::make_uniform_cart(n, n, 10.0f);
   run_control = RUN_CONTROL{};
   run_control.runmode = RUN_STEERING;
-  hydro = HYDRO_PARAMS{};
-  hydro.iturb = iturb;
+  support::wetdry_state(iturb, false);
   hydro.vishor2 = 4.0f;
   hydro.vishor4 = 16.0f;
-  flow_time.iorder = 1;
-  HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
   flow.us.resize(grid.ncellsD);
   flow.vs.resize(grid.ncellsD);
-  intp = INTP_DATA{};
-  INTP_INIT();
-  bnd = BC_RECORDS{};
-  bound_wall_faces();
   FRIC_DEFAULT();
   fric.frickind = 2;
   fric.fricconst = true;

@@ -6,11 +6,9 @@
 #include <cmath>
 
 #include "bench_sizes.h"
-
-#include "../tests/numerics/mesh_builders.h"
-#include "bench_grids.h"
 #include "hydro/hydro.h"
 #include "numerics/numerics.h"
+#include "support/grids.h"
 
 namespace {
 
@@ -23,12 +21,12 @@ enum class Grid { cartesian, mesh };
 
 void set_up(Grid kind, int64_t n, int limiter) {
   if (kind == Grid::cartesian) {
-    bench::make_cart_grid(static_cast<int>(n));
+    support::make_uniform_cart(static_cast<int>(n), static_cast<int>(n), 10.0f);
   } else {
-    testing_num::make_jittered_tri_mesh(static_cast<int>(std::lround(std::sqrt(static_cast<double>(n) / 2.0))), 10.0f,
-                                        0.3f);
+    support::make_jittered_tri_mesh(static_cast<int>(std::lround(std::sqrt(static_cast<double>(n) / 2.0))), 10.0f,
+                                    0.3f);
   }
-  bench::numerics_state(limiter);
+  support::numerics_state(limiter);
 }
 
 // Bytes a gradient call must move at least once: the lists (counts, an index and a weight per
@@ -52,7 +50,7 @@ int64_t gradient_bytes(int components) {
 
 void gradxyvec(benchmark::State& state, Grid kind, int limiter) {
   set_up(kind, state.range(0), limiter);
-  const Array1<float> u = bench::smooth_field(0.01f, 0.02f), v = bench::smooth_field(0.03f, 0.01f);
+  const Array1<float> u = support::smooth_field(0.01f, 0.02f), v = support::smooth_field(0.03f, 0.01f);
   Array1<float> ux(grid.ncellsD), uy(grid.ncellsD), vx(grid.ncellsD), vy(grid.ncellsD);
   for (auto _ : state) {
     GRADXYVEC(u, v, 1, der.dermethod, der.slopelimiter, ux, uy, vx, vy);
@@ -64,7 +62,7 @@ void gradxyvec(benchmark::State& state, Grid kind, int limiter) {
 
 void gradxy(benchmark::State& state, Grid kind) {
   set_up(kind, state.range(0), 0);
-  const Array1<float> p = bench::smooth_field(0.01f, 0.02f);
+  const Array1<float> p = support::smooth_field(0.01f, 0.02f);
   Array1<float> gx(grid.ncellsD), gy(grid.ncellsD);
   for (auto _ : state) {
     GRADXY(p, 1, der.dermethod, 0, gx, gy);
@@ -82,7 +80,7 @@ void BM_GRADXYVEC_MESH(benchmark::State& state) { gradxyvec(state, Grid::mesh, 0
 
 void BM_INTP_CELL2FACE(benchmark::State& state) {
   set_up(Grid::cartesian, state.range(0), 0);
-  const Array1<float> p = bench::smooth_field(0.01f, 0.02f);
+  const Array1<float> p = support::smooth_field(0.01f, 0.02f);
   Array1<float> gx(grid.ncellsD), gy(grid.ncellsD);
   GRADXY(p, 1, der.dermethod, 0, gx, gy);
   FaceArray<float> pk(grid.ncellsD, grid.nmaxfaces);

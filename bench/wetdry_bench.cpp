@@ -7,45 +7,28 @@
 #include <cmath>
 #include <vector>
 
-#include "bench_grids.h"
 #include "bench_sizes.h"
 #include "boundary/boundary.h"
 #include "hydro/hydro.h"
 #include "numerics/intp_lib.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
+#include "support/grids.h"
 
 namespace {
 
 using namespace tav;
 
 void set_up(int n, int iturb) {
-  bench::make_cart_grid(n);
-  hydro = HYDRO_PARAMS{};
-  hydro.iturb = iturb;
-  hydro.hnarrow1 = 5.0f * hydro.hdry;
-  hydro.hnarrow2 = 2.0f * hydro.hdry;
-  flow_time.iorder = 1;
-  HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
-  intp = INTP_DATA{};
-  INTP_INIT();
+  support::make_uniform_cart(n, n, 10.0f);
+  support::wetdry_state(iturb, false);
   // Bed from -5 m in the west to +1 m in the east, with a pattern of islands.
   for (int i = 1; i <= grid.ncellsD; ++i) {
     const float x = grid.x(i) / (10.0f * n), y = grid.y(i) / (10.0f * n);
     grid.zb(i) = -5.0f + 6.0f * x + (std::sin(40.0f * x) * std::sin(40.0f * y) > 0.9f ? 6.0f : 0.0f);
   }
-  bnd = BC_RECORDS{};
-  BND_STRING s;
-  s.bckind = kWseBC;
-  for (int j = 1; j <= n; ++j) {
-    s.bcells.resize_keep(++s.nbcells);
-    s.bfaces.resize_keep(s.nbcells);
-    s.bcells(s.nbcells) = (j - 1) * n + 1;
-    s.bfaces(s.nbcells) = 4;
-  }
-  bnd.nbndstr = 1;
-  bnd.bndstr = Array1<BND_STRING>(1);
-  bnd.bndstr(1) = s;
-  bound_wall_faces();
+  std::vector<std::pair<int, int>> west;
+  for (int j = 1; j <= n; ++j) west.emplace_back((j - 1) * n + 1, 4);
+  support::open_boundary(west);
   flow.p.fill(0.0f);
   FLOW_WETDRY();
   flow.iwet1 = flow.iwet;

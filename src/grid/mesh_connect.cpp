@@ -14,8 +14,8 @@
 #include "core/text.h"
 #include "grid/grid.h"
 #include "grid/grid_internal.h"
-#include "io/io.h"
-#include "run/run_control.h"
+#include "io/io_records.h"
+#include "services/run_records.h"
 
 namespace tav {
 
@@ -23,13 +23,6 @@ namespace {
 
 // Corners that take part in the node table and the search: an element's ncface, a dummy's two.
 int search_corners(int i) { return i > grid.ncells ? 2 : grid.ncface(i); }
-
-// The connectivity stops: one free-format line on the console and in the log, a wait, no pause line.
-[[noreturn]] void connectivity_stop(const std::string& line) {
-  con(line);
-  diag(line);
-  stop_run("", true);
-}
 
 void write_node2cell_dump() {
   std::string text = "j,(node2cell(j,i),i=1,nncell(j))\n";
@@ -73,8 +66,7 @@ void nodestring_of_dummy(int d, int& s, int& l) {
 void write_mesh_dump(const std::string& suffix, const std::string& text) {
   const std::string path = rtrim(run_files.flowdir) + rtrim(run_files.cardbase) + suffix;
   if (!write_file_atomically(path, text)) {
-    both("ERROR: Could not write file " + path);
-    stop_run("  Press any key to continue.", true);
+    fatal_stop(Channel::Both, {"ERROR: Could not write file " + path});
   }
 }
 
@@ -86,8 +78,10 @@ void MESH_NODE2CELL() {
     for (int j = 1; j <= m; ++j) {
       const int v = grid.cell2node(i, j);
       if (++grid.nncell(v) > grid.nmaxcellnode) {
-        connectivity_stop(" ERROR: Number of neighboring cells at node" + list_item(v) + " greater than" +
-                          list_item(grid.nmaxcellnode));
+        fatal_stop(Channel::Both,
+                   {" ERROR: Number of neighboring cells at node" + list_item(v) + " greater than" +
+                    list_item(grid.nmaxcellnode)},
+                   "", true);
       }
       grid.node2cell(v, grid.nncell(v)) = i;
     }
@@ -120,9 +114,9 @@ void MESH_CELL2CELL() {
     if (grid.cell2cell(d, 1) != 0) continue;
     int s = 0, l = 0;
     nodestring_of_dummy(d, s, l);
-    both("ERROR: Segment" + list_item(l) + " of nodestring" + list_item(s) + " (nodes" +
-         list_item(grid.cell2node(d, 1)) + list_item(grid.cell2node(d, 2)) + ") is not an element edge");
-    stop_run("  Press any key to continue.", true);
+    fatal_stop(Channel::Both,
+               {"ERROR: Segment" + list_item(l) + " of nodestring" + list_item(s) + " (nodes" +
+                list_item(grid.cell2node(d, 1)) + list_item(grid.cell2node(d, 2)) + ") is not an element edge"});
   }
 }
 
@@ -163,7 +157,8 @@ void MESH_LLEC2LLEC() {
     for (int k = 1; k <= grid.ncface(j); ++k) {
       const int c = grid.cell2cell(j, k);
       const int slot = c > 0 ? twin_slot(c, j) : 0;
-      if (slot == 0) connectivity_stop(" Problem in deriving llec2llec at" + list_item(j) + list_item(k));
+      if (slot == 0)
+        fatal_stop(Channel::Both, {" Problem in deriving llec2llec at" + list_item(j) + list_item(k)}, "", true);
       grid.llec2llec(j, k) = slot;
     }
   }

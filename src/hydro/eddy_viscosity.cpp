@@ -17,8 +17,8 @@
 #include "hydro/hydro.h"
 #include "numerics/intp_lib.h"
 #include "processes/processes.h"
-#include "run/run_control.h"
-#include "steering/wave_fields.h"
+#include "services/run_records.h"
+#include "steering/coupling_data.h"
 
 namespace tav {
 

@@ -6,8 +6,8 @@
 #include "grid/grid.h"
 #include "hydro/friction.h"
 #include "hydro/hydro.h"
-#include "run/run_control.h"
-#include "steering/wave_fields.h"
+#include "services/run_records.h"
+#include "steering/coupling_data.h"
 
 namespace tav {
 

@@ -2,6 +2,9 @@
 // fall-back of Manning's n 0.025) and the summary.
 #include <string>
 
+#include "cards/card_readers.h"
+#include "cards/cards.h"
+#include "cards/code_table.h"
 #include "core/console.h"
 #include "core/fortran_format.h"
 #include "core/stop.h"
@@ -9,10 +12,8 @@
 #include "grid/grid.h"
 #include "hydro/friction.h"
 #include "io/datasets.h"
-#include "run/card_loop.h"
-#include "run/card_readers.h"
-#include "run/paths.h"
-#include "run/run_control.h"
+#include "services/paths.h"
+#include "services/run_records.h"
 
 namespace tav {
 
@@ -37,13 +38,6 @@ void friction_constant(int kind) {
   fric.fricconst = true;
 }
 
-// Position of a word in a table, counted from 1; 0 when absent.
-template <size_t N>
-int word_position(const std::array<std::string_view, N>& table, const std::string& word) {
-  for (size_t k = 0; k < N; ++k)
-    if (same_text(word, std::string(table[k]))) return static_cast<int>(k) + 1;
-  return 0;
-}
 
 }  // namespace
 
@@ -79,7 +73,7 @@ void FRIC_CARDS(const std::string& keyword, bool& found) {
   } else if (keyword_is(keyword, {"BOTTOM_FRICTION_INPUT"})) {
     std::string w;
     card_word(w, 32);
-    const int k = word_position(FRICTION_INPUT_TABLE, w);
+    const int k = table_code(FRICTION_INPUT_TABLE, w) + 1;
     if (k > 0) f.frickind = k;
   } else if (keyword_is(keyword, {"FLOW_BBL_STREAMING"})) {
     CARD_BOOLEAN(kCardUnit, f.bblstream, status);
@@ -88,7 +82,7 @@ void FRIC_CARDS(const std::string& keyword, bool& found) {
   } else if (keyword_is(keyword, {"WAVE-CURRENT_MEAN_STRESS", "WAVE_CURRENT_MEAN_STRESS"})) {
     std::string w;
     card_word(w, 32);
-    const int k = word_position(WAVCUR_MODEL_TABLE, w);
+    const int k = table_code(WAVCUR_MODEL_TABLE, w) + 1;
     if (k > 0) f.wavcurmodel = k;
   } else if (keyword_is(keyword, {"BED_SLOPE_FRICTION_FACTOR", "BEDSLOPE_FRICTION_FACTOR"})) {
     CARD_BOOLEAN(kCardUnit, f.bedslopefric, status);
@@ -98,14 +92,9 @@ void FRIC_CARDS(const std::string& keyword, bool& found) {
 }
 
 void FRIC_DSET_MISSING(const std::string& file, const std::string& path) {
-  {
-    DiagBlock log;
-    both("ERROR: Could not find roughness dataset ");
-    both("       File: " + rtrim(file));
-    both("       Path: " + rtrim(path));
-    both("Check input files and restart");
-  }
-  stop_run("Press any key to continue.");
+  fatal_stop(Channel::Both, {"ERROR: Could not find roughness dataset ", "       File: " + rtrim(file),
+                             "       Path: " + rtrim(path), "Check input files and restart"},
+             kPressAnyKeyAtMargin);
 }
 
 void FRIC_INIT() {
@@ -202,8 +191,7 @@ void FRIC_SUMMARY() {
         l.push_back("    Constant Linear Friction Coeff: " + value + " ");
       } else {
         for (const std::string& s : l) con(s);
-        both("ERROR: Linear bottom friction must be spatially constant");
-        stop_run("", false);
+        fatal_stop(Channel::Both, {"ERROR: Linear bottom friction must be spatially constant"}, "", false);
       }
       break;
     default:
@@ -213,7 +201,7 @@ void FRIC_SUMMARY() {
   l.push_back(std::string("    Bed-slope Friction Factor:  ") + (f.bedslopefric ? "ON" : "OFF"));
   if (run_control.runmode >= RUN_STEERING && f.wavcurmodel >= 1 && f.wavcurmodel <= 7) {
     l.push_back("    Wave-Current Mean Bottom Shear Stress Model: " +
-                std::string(WAVCUR_MODEL_TABLE[static_cast<size_t>(f.wavcurmodel - 1)]));
+                table_word(WAVCUR_MODEL_TABLE, f.wavcurmodel - 1));
     if (f.wavcurmodel == 1) l.push_back("      Wave Bottom Friction Coefficient:        " + fmt_F(f.fwcoef, 6, 3));
   }
   if (f.bblstream) l.push_back("    Bottom boundary layer streaming: ON");

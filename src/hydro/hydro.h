@@ -1,7 +1,9 @@
-// Hydrodynamics: the hydrodynamic parameters, the flow state, the flow step, wetting and drying,
-// friction and vegetation. Built so far: the parameters with their defaults, the time cards of
-// the flow clock, HYDRO_INIT's clock reset, thread count and flow-state allocation, and the
-// level arrays that UPDATE shifts. The flow step itself is empty: it reports a converged step.
+// Hydrodynamics: the routines of the hydrodynamic parameters, the flow step, wetting and drying,
+// friction (friction.h), vegetation (vegetation.h) and eddy viscosity; their records are in
+// flow_state.h (parameters and flow state) and linsys.h (the coefficients being assembled).
+// Built so far: the parameters, cards, derived settings and summary; the flow-state allocation;
+// wetting and drying with the wall distance; initial face values and fluxes; friction, vegetation
+// and eddy viscosity. The flow step itself is empty: it reports a converged step.
 #pragma once
 
 #include <array>
@@ -10,97 +12,16 @@
 #include <vector>
 
 #include "core/array.h"
+#include "hydro/flow_state.h"
 #include "hydro/friction.h"
 #include "hydro/linsys.h"
 #include "hydro/vegetation.h"
 
 namespace tav {
 
-struct HYDRO_PARAMS {
-  int idensity = 2;
-  float rhow = 1025.0f;
-  float tempw = 15.0f;
-  int iviscosity = 2;
-  float viscw = 1.1812e-6f;
-  float salw = 35.0f;
-  bool ponding = false;     // WATER_PONDING
-  bool narrowchan = false;
-  float hdry = 0.05f;
-  float hnarrow1 = 0.0f, hnarrow2 = 0.0f;
-  bool waveflux = false;
-  int iturb = 5;
-  float visconst = 1e-6f, viscbot = 0.0667f, vischor = 0.2f, viscwave = 0.5f, viscbrk = 0.1f;
-  float viscmax = 20.0f;
-  float vishor2 = 0.0f, vishor4 = 0.0f;
-  int icoriolis = 1;
-  float fcor = 0.0f, betacor = 0.0f;
-  int iadvect = 3;
-  bool predcorr = false;
-  bool skewcorr = true;
-  int isolver = 4;
-  float sorconst = 1.8f;
-  Array1<float> relax{5};  // by SOLVE variable code: 1 pressure correction, 2 u, 3 v, 4 sediment, 5 salinity
-  float relaxcorr = 0.8f;
-  int niterprint = 10;
-  int maxiter = 0;
-  Array1<int> iterlim{5};
-  Array1<int> iterbase{5};
-  int maxiterbase = 0;
-  float pmaxres = 0.001f, pminres = 1e-8f, ptargres = 1e-4f, pratiores = 0.5f, pfloorres = 1e-8f;
-  float vmaxres = 0.01f, vminres = 1e-7f, vtargres = 0.001f, vratiores = 1.0f, vfloorres = 1e-7f;
-  Array1<float> rmsres{5};  // normalised residual of the last solve; (1) pressure correction
-  Array1<float> resrec{5};
-  float pmax = 196.2f;
-  float velmax = 10.0f;
-  int nthreads = 1;
-  int maxthreads = 0;
-  int iter = 0;
-  int makeflow1d = 0;     // MAKE_FLOW_1D
-  int riemann = 1;        // RIEMANN_SOLVER: 1 ROE, 2 HLL, 3 HLLC (stored only)
-  int explicitorder = 2;  // EXPLICIT_ORDER, 1..2 (stored only)
-};
-
-// Flow state: per cell (ncellsD, active cells first, then the dummy cells) or per cell and face
-// slot. Allocated by HYDRO_ALLOC (called by HYDRO_INIT), released by HYDRO_DEALLOC; fc, us and vs
-// are allocated by HYDRO_INIT itself and stay to the end of the program.
-struct FLOW_STATE {
-  Array1<int> iwet, iwet1;  // 1 wet, 0 dry; filled with 1
-  Array1<int> iwetedge;     // 1 for a wet cell with two or more dry face neighbours
-  Array1<float> eta;        // water level (m)
-  Array1<float> p, p1, p2;  // 9.81 * water level; p2 only with three time levels
-  FaceArray<float> pk;      // p at the faces
-  Array1<float> dpx, dpy;   // gradient of p
-  Array1<float> pp, dppx, dppy;  // pressure correction and its gradient
-  Array1<float> h, h1, h2;  // total depth (m)
-  FaceArray<float> hk;      // total depth at the faces, at least hdry
-  Array1<float> u, u1, u2, v, v1, v2;  // velocity (m/s)
-  Array1<float> uv;         // current speed
-  Array1<float> dux, duy, dvx, dvy;  // velocity gradients
-  FaceArray<float> flux, flux1;      // face volume flux (m^3/s), positive out of the cell
-  Array1<float> su0, sv0, sp0;       // static momentum sources and sink
-  Array1<float> sup0, spp0;          // static pressure-correction source and sink
-  Array1<float> dcoef, dsum;         // pressure-velocity coupling coefficients
-  Array1<float> ddcoefx, ddcoefy;    // gradient of dcoef
-  Array1<float> uhat, vhat;          // pseudo-velocities of the face-flux interpolation
-  Array1<float> duhatx, duhaty, dvhatx, dvhaty;
-  Array1<float> resu, resv, respp;   // normalised residuals of the u, v and pressure-correction solves
-  Array1<float> vis;                 // eddy viscosity (m^2/s)
-  FaceArray<float> visk;             // at the faces
-  FaceArray<float> viskflow;         // copy of visk kept for the sediment step
-  Array1<float> dist2wall;           // distance to the nearest dry cell; MIXING-LENGTH only (1e8)
-  Array1<float> fc;                  // Coriolis parameter (1/s)
-  Array1<float> us, vs;              // wave mass-flux (Stokes) velocity (m/s)
-};
-
-
 // Turbulence models: the code of TURBULENCE_MODEL is the word's position.
 inline constexpr std::array<std::string_view, 6> TURBULENCE_MODEL_TABLE = {
     "CONSTANT", "FALCONER", "PARABOLIC", "SUBGRID-WU", "MIXING-LENGTH", "SUBGRID"};
-// The model's name, "" for a code outside the table.
-std::string turbulence_model_name(int iturb);
-
-extern HYDRO_PARAMS hydro;
-extern FLOW_STATE flow;
 
 void HYDRO_DEFAULT();
 void HYDRO_CARDS(const std::string& keyword, bool& found);
@@ -117,15 +38,10 @@ void HYDRO_ALLOC(int ncellsD, int nmaxfaces);
 // The solver cards (MATRIX_SOLVER, relaxation, SOR constant, iteration limits); part of
 // HYDRO_CARDS.
 void hydro_solver_cards(const std::string& keyword, bool& found);
-// Part of HYDRO_INIT: a five-point solver type on a grid that cannot take it becomes GMRES (with
-// a warning and its storage), limits that no card gave take the defaults of the type in force,
-// the base limits copy the limits, the RMS residuals are reset.
+// Part of HYDRO_INIT: a five-point solver type on a grid that cannot take it (as SOLVER_INIT
+// found) becomes GMRES (with a warning and its storage), limits that no card gave take the defaults of the type in
+// force, the base limits copy the limits, the RMS residuals are reset.
 void hydro_solver_init();
-
-// Report of a failed solve of equation `code` (1..5) at cell i: the equation, the outer
-// iteration, the cell and its position, and the cell's flow variables, on the console and in
-// the log. Changes nothing and never stops the run.
-void SOLVE_FAIL_REPORT(int i, int code);
 
 void FLOW_IMP();
 // Wet flags of every cell and the depth, narrow channels, ponds, edge flags, start values of

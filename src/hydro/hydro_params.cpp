@@ -7,23 +7,24 @@
 #include <string_view>
 #include <utility>
 
+#include "cards/card_readers.h"
+#include "cards/cards.h"
+#include "cards/code_table.h"
 #include "core/console.h"
 #include "core/fortran_format.h"
 #include "core/platform.h"
 #include "core/stop.h"
 #include "core/text.h"
+#include "core/text_input.h"
 #include "grid/grid.h"
 #include "hydro/water_properties.h"
 #include "numerics/advection.h"
-#include "steering/steering.h"
+#include "steering/coupling_data.h"
 #include "hydro/hydro.h"
-#include "core/text_input.h"
 #include "hydro/linsys.h"
-#include "run/calendar.h"
-#include "run/card_loop.h"
-#include "run/card_readers.h"
-#include "run/clocks.h"
-#include "run/run_control.h"
+#include "services/calendar.h"
+#include "services/clocks.h"
+#include "services/run_records.h"
 
 namespace tav {
 
@@ -53,14 +54,12 @@ void read_timestep() {
   int status = 0;
   CARD_SCALAR(kCardUnit, "sec", "sec", dt, status);
   if (!(static_cast<double>(dt) >= 1e-6)) {
-    both("ERROR: Invalid time step:");
-    both(list_item(dt));
-    stop_run("  Press any key to continue.");
+    fatal_stop(Channel::Both, {"ERROR: Invalid time step:", list_item(dt)});
   }
   if (dt < 1.0f) {
     both("WARNING: Extremely small time step for implicit scheme");
     con(list_item(dt));
-    con("  Press any key to continue.");
+    con(kPressAnyKey);
   }
   flow_time.dt = dt;
   flow_time.dtbase = dt;
@@ -89,8 +88,7 @@ void read_start_yearday() {
   const std::string f = first_chars(w, 5);
   int yy = 0, yday = 0;
   if (!read_fixed_int(f.substr(0, 2), yy) || !read_fixed_int(f.substr(2, 3), yday) || yy < 0 || yy > 99) {
-    both("ERROR: Could not read the value of card STARTING_JDATE: " + w);
-    stop_run("  Press any key to continue.");
+    fatal_stop(Channel::Both, {"ERROR: Could not read the value of card STARTING_JDATE: " + w});
   }
   auto& d = flow_time.startdate;
   d[0] = yy <= 20 ? 2000 + yy : 1900 + yy;
@@ -118,24 +116,10 @@ void read_drying_depth() {
   int status = 0;
   CARD_SCALAR(kCardUnit, "m", "m", v, status);
   if (!(v > 0.0f)) {
-    both("ERROR: Invalid value for card DRYING_DEPTH:" + list_item(v));
-    both("  The drying depth must be positive.");
-    stop_run("  Press any key to continue.");
+    fatal_stop(Channel::Both, {"ERROR: Invalid value for card DRYING_DEPTH:" + list_item(v),
+                               "  The drying depth must be positive."});
   }
   hydro.hdry = v;
-}
-
-// Position of a word in a table of option words (exact, trailing blanks ignored), -1 when absent.
-template <size_t N>
-int option_code(const std::array<std::string_view, N>& table, const std::string& word) {
-  for (size_t k = 0; k < N; ++k)
-    if (same_text(word, std::string(table[k]))) return static_cast<int>(k);
-  return -1;
-}
-
-std::string lower_case(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 }  // namespace
@@ -170,7 +154,7 @@ void HYDRO_CARDS(const std::string& keyword, bool& found) {
   } else if (keyword_is(keyword, {"CORIOLIS_APPROXIMATION", "CORIOLIS_PLANE"})) {
     std::string w;
     card_word(w, 100);
-    hp.icoriolis = lower_case(w).compare(0, 1, "b") == 0 ? 2 : 1;
+    hp.icoriolis = to_lower(w).compare(0, 1, "b") == 0 ? 2 : 1;
   } else if (keyword_is(keyword, {"HYDRO_TIMESTEP"})) {
     read_timestep();
   } else if (keyword_is(keyword, {"STARTING_DATE_TIME"})) {
@@ -209,7 +193,7 @@ void HYDRO_CARDS(const std::string& keyword, bool& found) {
   } else if (keyword_is(keyword, {"TURBULENCE_MODEL"})) {
     std::string w;
     card_word(w, 32);
-    const int code = option_code(TURBULENCE_MODEL_TABLE, w);
+    const int code = table_code(TURBULENCE_MODEL_TABLE, w);
     if (code >= 0) hp.iturb = code;
   } else if (keyword_is(keyword, {"EDDY_VISCOSITY_CONSTANT"})) {
     card_value(hp.visconst);

@@ -4,15 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "cards/code_table.h"
 #include "core/console.h"
 #include "core/fortran_format.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "numerics/advection.h"
 #include "numerics/der_lib.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "solvers/solvers.h"
-#include "steering/steering.h"
+#include "steering/coupling_data.h"
 
 namespace tav {
 
@@ -23,11 +24,6 @@ std::string on_off(bool on) { return on ? "ON" : "OFF"; }
 std::string two_digits(int n) { return fmt_I(n, 2, 2); }
 
 }  // namespace
-
-std::string turbulence_model_name(int iturb) {
-  if (iturb < 0 || iturb >= static_cast<int>(TURBULENCE_MODEL_TABLE.size())) return "";
-  return std::string(TURBULENCE_MODEL_TABLE[static_cast<size_t>(iturb)]);
-}
 
 std::vector<std::string> hydro_summary_lines() {
   const HYDRO_PARAMS& hp = hydro;
@@ -71,7 +67,7 @@ std::vector<std::string> hydro_summary_lines() {
   } else {
     l.push_back("    Constant Value:           " + fmt_ES(hp.fcor, 11, 3) + " 1/s");
   }
-  l.push_back("  Turbulence Model:             " + turbulence_model_name(hp.iturb));
+  l.push_back("  Turbulence Model:             " + table_word(TURBULENCE_MODEL_TABLE, hp.iturb));
   l.push_back("    Coefficients");
   l.push_back("    Constant:                  " + fmt_E(hp.visconst, 10, 3));
   if (hp.iturb >= 2) l.push_back("    Current Bottom Shear:      " + fmt_F(hp.viscbot, 6, 3));

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "cards/cards.h"
 #include "core/text.h"
 #include "core/text_input.h"
 #include "grid/grid.h"
 #include "hydro/friction.h"
 #include "hydro/hydro.h"
 #include "io/datasets.h"
-#include "run/card_loop.h"
 
 namespace tav {
 
@@ -29,9 +29,9 @@ void VEG_CARDS(const std::string& keyword, bool& found) {
     card_word(w, 32);
     if (same_text(w, "ON")) veg.vegon = true;
   } else if (keyword_is(key, {"VEGETATION_STEM_DENSITY"})) {
-    ListReader r(card_line());
-    std::string k, file, path;
-    r.read(k, kKeywordLen).read(file, 200).read(path, 200);
+    CardReread c = reread_card(fortran_unit(kCardUnit), CardMode::Line);
+    std::string file, path;
+    c.values.read(file, kCardTextLen).read(path, kCardTextLen);
     veg.vegfile = rtrim(file);
     veg.vegpath = rtrim(path);
   } else if (keyword_is(key, {"VEGETATION_DIAMETER"})) {

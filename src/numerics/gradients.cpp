@@ -4,17 +4,21 @@
 
 #include "core/array.h"
 #include "grid/grid.h"
-#include "hydro/hydro.h"
+#include "hydro/flow_state.h"
 #include "numerics/der_lib.h"
+#include "numerics/numerics.h"
 #include "numerics/numerics_internal.h"
 
 namespace tav {
 
 namespace {
 
-// Entry copies of the result arrays, read by the CBGGCR corrections. Kept between calls so that
-// a call only copies; every caller runs on the main thread.
-Array1<float> gx0, gy0, gx0v, gy0v;
+// Entry copies of the result arrays, read by the CBGGCR corrections (numerics_work). Kept between
+// calls so that a call only copies; every caller runs on the main thread.
+Array1<float>& gx0 = numerics_work.gx0;
+Array1<float>& gy0 = numerics_work.gy0;
+Array1<float>& gx0v = numerics_work.gx0v;
+Array1<float>& gy0v = numerics_work.gy0v;
 
 // The value that listed cell n contributes to the sums of cell i under option IOPT.
 template <int IOPT>

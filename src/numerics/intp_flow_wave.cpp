@@ -265,7 +265,7 @@ void INTPCOEF_FLOW2WAVE_POLY(int ncells, int ncellsD, int nmaxfaces, const Array
   if (!ok || !commit_temp_file(temp, path)) {
     remove_file(temp);
     con("ERROR: Could not write the file " + path);
-    stop_run("  Press any key to continue.");
+    stop_run(kPressAnyKey);
   }
 }
 

@@ -17,7 +17,7 @@ namespace intp_detail {
 void check_fade_distance(float D, const char* what) {
   if (D > 0.0f) return;
   con(std::string("ERROR: The extrapolation distance of the ") + what + " must be positive:" + list_item(D));
-  stop_run("  Press any key to continue.");
+  stop_run(kPressAnyKey);
 }
 
 }  // namespace intp_detail

@@ -9,8 +9,8 @@
 #include "core/text_input.h"
 #include "grid/grid.h"
 #include "run/card_loop.h"
-#include "run/paths.h"
 #include "run/run_control.h"
+#include "services/paths.h"
 #include "steering/steering.h"
 
 namespace tav {
@@ -18,7 +18,6 @@ namespace tav {
 namespace {
 
 constexpr size_t kNameLen = 200;
-constexpr const char* kPause = "Press any key to continue.";
 
 enum class NameKind { None, Cards, Sim };
 
@@ -42,8 +41,7 @@ bool means_no_file(const std::string& answer) {
 
 void require_exists(const std::string& name) {
   if (!file_exists(rtrim(name))) {
-    con("ERROR: " + pad(name, kNameLen) + " does not exist");
-    stop_run(kPause);
+    fatal_stop(Channel::Console, {"ERROR: " + pad(name, kNameLen) + " does not exist"}, kPressAnyKeyAtMargin);
   }
 }
 
@@ -91,15 +89,13 @@ NameKind take_name(const std::string& name) {
   }
   if (ext == "flp") {
     if (!file_exists(rtrim(name))) {
-      con("ERROR: " + rtrim(name) + " does not exist");
-      stop_run(kPause);
+      fatal_stop(Channel::Console, {"ERROR: " + rtrim(name) + " does not exist"}, kPressAnyKeyAtMargin);
     }
     // Nothing can read such a file, so the set-up would have no control file to read.
-    con("ERROR: " + rtrim(name) + ": files with extension flp are not supported");
-    stop_run(kPause);
+    fatal_stop(Channel::Console, {"ERROR: " + rtrim(name) + ": files with extension flp are not supported"},
+               kPressAnyKeyAtMargin);
   }
-  con("File not found: " + rtrim(name));
-  stop_run(kPause);
+  fatal_stop(Channel::Console, {"File not found: " + rtrim(name)}, kPressAnyKeyAtMargin);
 }
 
 // Arguments 3 to 6 are numbers; anything else stops the run naming the argument.
@@ -109,9 +105,10 @@ T numeric_arg(const std::vector<std::string>& args, int k, const char* what) {
   T v{};
   r.read(v);
   if (!r.ok() || r.last_null() || r.slash_seen()) {
-    con("ERROR: Command-line argument " + std::to_string(k) + " (" + what + ") is not a number: " +
-        args[static_cast<size_t>(k - 1)]);
-    stop_run(kPause);
+    fatal_stop(Channel::Console,
+               {"ERROR: Command-line argument " + std::to_string(k) + " (" + what +
+                ") is not a number: " + args[static_cast<size_t>(k - 1)]},
+               kPressAnyKeyAtMargin);
   }
   return v;
 }
@@ -123,8 +120,9 @@ T typed_number(const char* what) {
   T v{};
   r.read(v);
   if (!r.ok() || r.last_null() || r.slash_seen()) {
-    con(std::string("ERROR: The answer for the ") + what + " is not a number: " + rtrim(line));
-    stop_run(kPause);
+    fatal_stop(Channel::Console,
+               {std::string("ERROR: The answer for the ") + what + " is not a number: " + rtrim(line)},
+               kPressAnyKeyAtMargin);
   }
   return v;
 }
@@ -173,11 +171,11 @@ void GET_RUN_ARGS(const std::vector<std::string>& args) {
   // Two names of one kind leave the other kind missing: a steered run without a wave model or
   // without a flow model cannot run.
   if (kinds.size() == 2 && kinds[0] == kinds[1]) {
-    if (kinds[0] == NameKind::Cards)
-      con("ERROR: Two TAV-Flow Card Files given: the TAV-Wave Sim File is missing");
-    else
-      con("ERROR: Two TAV-Wave Sim Files given: the TAV-Flow Card File is missing");
-    stop_run(kPause);
+    fatal_stop(
+        Channel::Console,
+        {kinds[0] == NameKind::Cards ? "ERROR: Two TAV-Flow Card Files given: the TAV-Wave Sim File is missing"
+                                     : "ERROR: Two TAV-Wave Sim Files given: the TAV-Flow Card File is missing"},
+        kPressAnyKeyAtMargin);
   }
 
   // Follow-up prompt for the other kind of file.

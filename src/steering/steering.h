@@ -30,14 +30,6 @@ void STEERING_DEFAULT();
 // The steering cards of the start-up pre-read (keyword of the line just read on unit 77).
 void STEERING_CARDS(const std::string& keyword);
 
-// Surface roller settings. The hydrodynamic cards set the mass-flux switch.
-struct ROLLER_DATA {
-  bool roller_on = false;
-  bool roller_massflux = false;  // the roller adds to the wave mass flux on the flow cells
-};
-
-extern ROLLER_DATA roller;
-
 // Surface roller.
 void ROLLER_DEFAULT();
 void ROLLER_CARDS(const std::string& keyword, bool& found);
@@ -46,5 +38,10 @@ void ROLLER_PRINT();
 // Coupled start after the module summaries, and the wave forcing at each flow step.
 void STEERING_START();
 void WAVE_EVAL();
+
+// Wave number k (rad/m) of waves of absolute angular frequency omega (rad/s) travelling in
+// direction theta (rad) in depth h (m) on the current (u, v) (m/s), improved until it changes by
+// less than `tolerance`. Until the coupling is built: the explicit wave number without current.
+float wavenumber(float omega, float theta, float h, float u, float v, float tolerance = 0.001f);
 
 }  // namespace tav

@@ -1,7 +1,6 @@
 // The diagnostic log and file replacement: a log that is complete at any moment, and a result
 // file that is never seen half written.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include "core/console.h"
 #include "core/platform.h"
 #include "core/stop.h"
+#include "support/scratch.h"
 
 namespace tav {
 namespace {
@@ -22,25 +22,18 @@ std::string slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
-class ScratchDir : public ::testing::Test {
+class InScratchDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tav_core_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
   void TearDown() override {
     diag_reset();
     console_attach(Console{});
-    std::filesystem::remove_all(dir_);
   }
-  std::filesystem::path dir_;
+  support::ScratchDir scratch_{"core"};
+  const std::filesystem::path dir_ = scratch_.path();
 };
 
-using DiagLog = ScratchDir;
-using AtomicWrite = ScratchDir;
+using DiagLog = InScratchDir;
+using AtomicWrite = InScratchDir;
 
 TEST_F(DiagLog, EveryLineIsInTheFileAsSoonAsItIsWritten) {
   const auto log = dir_ / "TAV_DIAG.txt";
@@ -88,6 +81,43 @@ TEST_F(DiagLog, StopWritesThePauseLineAndCarriesTheWait) {
     std::string next;
     std::getline(in, next);
     EXPECT_EQ(next, terminal ? "b" : "a");
+  }
+}
+
+// A routine's fatal stop: its lines on the console, and in the log only when it says so; the
+// pause line (the usual one unless given) on the console only; the wait it asks for.
+TEST_F(DiagLog, FatalStopWritesItsLinesOnItsChannel) {
+  const auto log = dir_ / "TAV_DIAG.txt";
+  diag_set_path(log.string());
+  struct Case {
+    Channel channel;
+    const char* pause;  // nullptr: the default
+    bool wait;
+    std::string console, log;
+  };
+  const Case cases[] = {
+      {Channel::Both, nullptr, true, "ERROR: one\n  two\n  Press any key to continue.\n", "ERROR: one\n  two\n"},
+      {Channel::Console, nullptr, true, "ERROR: one\n  two\n  Press any key to continue.\n", ""},
+      {Channel::Both, "", false, "ERROR: one\n  two\n", "ERROR: one\n  two\n"},
+      {Channel::Console, "Press any key to continue", true, "ERROR: one\n  two\nPress any key to continue\n", ""},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    console_attach(Console{&out, nullptr, false});
+    diag_create();
+    const std::string second = "  two";
+    try {
+      if (c.pause)
+        fatal_stop(c.channel, {"ERROR: one", second}, c.pause, c.wait);
+      else
+        fatal_stop(c.channel, {"ERROR: one", second});
+      FAIL() << "fatal_stop returned";
+    } catch (const RunStop& s) {
+      EXPECT_EQ(s.wait, c.wait);
+      EXPECT_EQ(s.status, 1);
+    }
+    EXPECT_EQ(out.str(), c.console);
+    EXPECT_EQ(slurp(log), c.log);
   }
 }
 

@@ -116,15 +116,15 @@ TEST_F(MeshTest, NodeLimitCountsDummyCells) {
   EXPECT_TRUE(s.wait);
   EXPECT_NE(console_squeezed().find(" ERROR: Number of neighboring cells at node 1 greater than 8\n"),
             std::string::npos)
-      << out_.str();
-  EXPECT_EQ(console_lines().back().find(" ERROR: Number"), 0u) << "no pause line after it\n" << out_.str();
+      << console_.text();
+  EXPECT_EQ(console_lines().back().find(" ERROR: Number"), 0u) << "no pause line after it\n" << console_.text();
 }
 
 TEST_F(MeshTest, NodestringInsideTheMeshStops) {
   MeshText m = two_triangles();
   m.extra = {"NS 2 -3"};  // the shared edge
   expect_stop([this, &m] { read_mesh(m.text()); });
-  EXPECT_NE(console_squeezed().find(" Problem in deriving llec2llec at 1 2\n"), std::string::npos) << out_.str();
+  EXPECT_NE(console_squeezed().find(" Problem in deriving llec2llec at 1 2\n"), std::string::npos) << console_.text();
 }
 
 TEST_F(MeshTest, DumpsFollowTheirOutputCards) {

@@ -112,8 +112,8 @@ TEST_F(MeshTest, NodeOutOfSequenceIsReportedAndStoredUnderItsId) {
   const std::string text =
       "E3T 1 1 2 3\nE3T 2 3 2 4\nND 1 0 0 1\nND 2 1 0 1\nND 4 1 1 2\nND 3 0 1 3\n";
   read_mesh(text);
-  EXPECT_NE(console_squeezed().find(" 4 3\n"), std::string::npos) << out_.str();
-  EXPECT_NE(console_squeezed().find(" 3 4\n"), std::string::npos) << out_.str();
+  EXPECT_NE(console_squeezed().find(" 4 3\n"), std::string::npos) << console_.text();
+  EXPECT_NE(console_squeezed().find(" 3 4\n"), std::string::npos) << console_.text();
   EXPECT_FLOAT_EQ(grid.zbnode(4), -2.0f);
   EXPECT_FLOAT_EQ(grid.xnode(4), 1.0f);
   EXPECT_FLOAT_EQ(grid.zbnode(3), -3.0f);
@@ -184,7 +184,7 @@ TEST_F(MeshTest, BadMeshesStopWithAnError) {
       GRID_GEOM_MESH();
     });
     EXPECT_EQ(s.status, 1);
-    EXPECT_NE(console_squeezed().find(c.error), std::string::npos) << out_.str();
+    EXPECT_NE(console_squeezed().find(c.error), std::string::npos) << console_.text();
   }
 }
 

@@ -7,16 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "../bench/bench_grids.h"
+#include "support/grids.h"
 #include "boundary/boundary.h"
 #include "grid/grid.h"
 #include "hydro/friction.h"
 #include "hydro/hydro.h"
 #include "hydro/vegetation.h"
 #include "numerics/intp_lib.h"
-#include "run/card_test_support.h"
-#include "run/run_control.h"
-#include "steering/wave_fields.h"
+#include "support/cards.h"
+#include "support/console.h"
+#include "support/scratch.h"
+#include "support/stops.h"
+#include "services/run_records.h"
+#include "steering/coupling_data.h"
 
 namespace tav {
 namespace {
@@ -28,18 +31,8 @@ class EddyViscosity : public ::testing::Test {
     run_control = RUN_CONTROL{};
     run_control.runmode = RUN_FLOW_ONLY;
     wavefields = WAVE_FORCING_FIELDS{};
-    bench::cart_cells(std::vector<float>(8, 10.0f), std::vector<float>(8, 10.0f), 4);
-    GRID_GEOM_TEL();
-    hydro = HYDRO_PARAMS{};
-    hydro.ponding = true;
-    hydro.hnarrow1 = 5.0f * hydro.hdry;
-    hydro.hnarrow2 = 2.0f * hydro.hdry;
-    flow_time.iorder = 1;
-    HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
-    intp = INTP_DATA{};
-    INTP_INIT();
-    bnd = BC_RECORDS{};
-    bound_wall_faces();
+    support::make_uniform_cart(8, 8, 10.0f);
+    support::wetdry_state(5, true);
     fricarr = FRIC_ARRAYS{};
     for (Array1<float>* a : {&fricarr.cfrict, &fricarr.ustar}) a->resize(grid.ncellsD);
     for (int i = 1; i <= grid.ncellsD; ++i) grid.zb(i) = i <= grid.ncells ? -1.0f : 1.0f;
@@ -117,20 +110,7 @@ TEST_F(EddyViscosity, DryCellsByModel) {
 TEST_F(EddyViscosity, StrainTerms) {
   for (int i = 1; i <= grid.ncellsD; ++i) grid.zb(i) = -2.0f;
   // Every edge open and wet: no dry cell anywhere.
-  BND_STRING s;
-  s.bckind = kWseBC;
-  for (int c = 1; c <= grid.ncells; ++c)
-    for (int k = 1; k <= 4; ++k)
-      if (grid.cell2cell(c, k) > grid.ncells) {
-        s.bcells.resize_keep(++s.nbcells);
-        s.bfaces.resize_keep(s.nbcells);
-        s.bcells(s.nbcells) = c;
-        s.bfaces(s.nbcells) = k;
-      }
-  bnd.nbndstr = 1;
-  bnd.bndstr = Array1<BND_STRING>(1);
-  bnd.bndstr(1) = s;
-  bound_wall_faces();
+  support::open_boundary(support::edge_faces());
   hydro.iturb = 4;
   HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
   wetdry();
@@ -229,16 +209,7 @@ class Vegetation : public ::testing::Test {
     VEG_DEFAULT();
   }
   void cards(const std::string& text) {
-    TextUnit& u = testing::control_file(text, 0);
-    std::string rec;
-    while (u.read_record(rec)) {
-      ListReader r(rec);
-      std::string keyword;
-      r.read(keyword, 37);
-      bool found = false;
-      VEG_CARDS(keyword, found);
-      ASSERT_TRUE(found) << keyword;
-    }
+    for (const std::string& k : support::feed_cards(text, VEG_CARDS)) ADD_FAILURE() << "not taken: " << k;
   }
 };
 
@@ -249,8 +220,7 @@ TEST_F(Vegetation, CardsAndDrag) {
   EXPECT_EQ(veg.vegfile, "marsh.h5");
   EXPECT_EQ(veg.vegpath, "Datasets/Stems");
   // 0.5 m of water, 100 stems per m^2, friction speed 1 m/s: 0.0024 * 0.5 * 100 = 0.12 m/s per area.
-  bench::cart_cells({2.0f, 2.0f}, {2.0f}, 4);
-  GRID_GEOM_TEL();
+  support::make_cart({2.0f, 2.0f}, {2.0f});
   flow = FLOW_STATE{};
   flow.h.resize(grid.ncellsD);
   fricarr.uelwc.resize(grid.ncellsD);

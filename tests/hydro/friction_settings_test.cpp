@@ -6,34 +6,27 @@
 #include <string>
 #include <vector>
 
-#include "../bench/bench_grids.h"
+#include "support/grids.h"
 #include "boundary/boundary.h"
 #include "datafile/olva.h"
 #include "grid/grid.h"
 #include "hydro/friction.h"
 #include "hydro/hydro.h"
-#include "run/card_test_support.h"
-#include "run/run_control.h"
-#include "run/run_fixture.h"
-#include "steering/wave_fields.h"
+#include "support/cards.h"
+#include "support/console.h"
+#include "support/scratch.h"
+#include "support/stops.h"
+#include "services/run_records.h"
+#include "support/run_fixture.h"
+#include "steering/coupling_data.h"
 
 namespace tav {
 namespace {
 
-using testing::CapturedConsole;
-using testing::control_file;
+using support::ConsoleCapture;
 
 void fric_cards(const std::string& text) {
-  TextUnit& u = control_file(text, 0);
-  std::string rec;
-  while (u.read_record(rec)) {
-    ListReader r(rec);
-    std::string keyword;
-    r.read(keyword, 37);
-    bool found = false;
-    FRIC_CARDS(keyword, found);
-    ASSERT_TRUE(found) << keyword;
-  }
+  for (const std::string& k : support::feed_cards(text, FRIC_CARDS)) ADD_FAILURE() << "not taken: " << k;
 }
 
 class Friction : public ::testing::Test {
@@ -47,8 +40,7 @@ class Friction : public ::testing::Test {
     fricarr = FRIC_ARRAYS{};
     meanstress = MEANSTRESS_COEFS{};
     wavefields = WAVE_FORCING_FIELDS{};
-    bench::cart_cells({10.0f, 10.0f, 10.0f}, {10.0f, 10.0f}, 4);
-    GRID_GEOM_TEL();
+    support::make_cart({10.0f, 10.0f, 10.0f}, {10.0f, 10.0f});
     flow_time.iorder = 1;
     HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
     flow.us.resize(grid.ncellsD);  // HYDRO_INIT's
@@ -56,7 +48,7 @@ class Friction : public ::testing::Test {
   }
   void TearDown() override { run_control = RUN_CONTROL{}; }
   std::vector<std::string> init_and_summary() {
-    CapturedConsole con;
+    ConsoleCapture con;
     FRIC_INIT();
     FRIC_SUMMARY();
     return con.lines();
@@ -225,7 +217,7 @@ TEST_F(Friction, WavesSelectTheMeanStressModel) {
 // MANNINGS_N_CONSTANT then ROUGHNESS_DATASET: the dataset decides (kind 3); it holds roughness
 // heights, floored at 1e-5 m before they become lengths (/ 30); dummies copy their cell.
 TEST_F(Friction, RoughnessHeightsFromADataset) {
-  testing::ScratchDir dir("fricdset");
+  support::ScratchDir dir("fricdset");
   run_files.flowdir = dir.dir();
   run_files.mpfile = dir.dir() + "bay_mp.h5";
   grid.ncellsfull = grid.ncells;
@@ -256,7 +248,7 @@ TEST_F(Friction, RoughnessHeightsFromADataset) {
   }
 }
 
-using FrictionRuns = testing::RunFixture;
+using FrictionRuns = support::RunFixture;
 
 TEST_F(FrictionRuns, DatasetErrorsStopTheRun) {
   // A dataset in a missing file: the four-line report, on the console and in the log.

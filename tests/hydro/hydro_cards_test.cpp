@@ -10,35 +10,23 @@
 #include <vector>
 
 #include "hydro/hydro.h"
-#include "run/card_test_support.h"
-#include "run/clocks.h"
-#include "run/run_control.h"
-#include "run/run_fixture.h"
+#include "support/cards.h"
+#include "support/console.h"
+#include "support/scratch.h"
+#include "support/stops.h"
+#include "services/clocks.h"
+#include "services/run_records.h"
+#include "support/run_fixture.h"
 #include "solvers/solvers.h"
-#include "steering/steering.h"
+#include "steering/coupling_data.h"
 
 namespace tav {
 namespace {
 
-using testing::CapturedConsole;
-using testing::control_file;
+using support::ConsoleCapture;
 
-// Offers each line of the text to HYDRO_CARDS as the card loop does; returns the keywords that
-// the handler did not take.
-std::vector<std::string> hydro_cards(const std::string& text) {
-  TextUnit& u = control_file(text, 0);
-  std::string rec;
-  std::vector<std::string> refused;
-  while (u.read_record(rec)) {
-    ListReader r(rec);
-    std::string keyword;
-    r.read(keyword, 37);
-    bool found = false;
-    HYDRO_CARDS(keyword, found);
-    if (!found) refused.push_back(keyword);
-  }
-  return refused;
-}
+// The keywords of the text that HYDRO_CARDS did not take.
+std::vector<std::string> hydro_cards(const std::string& text) { return support::feed_cards(text, HYDRO_CARDS); }
 
 class HydroCards : public ::testing::Test {
  protected:
@@ -167,7 +155,7 @@ TEST_F(HydroCards, TableOfCards) {
   for (const Row& row : rows) {
     SetUp();
     run_files.flowdir = "/runs/bay/";
-    CapturedConsole con;
+    ConsoleCapture con;
     EXPECT_TRUE(hydro_cards(row.cards).empty()) << row.cards;
     SCOPED_TRACE(row.cards);
     row.check();
@@ -185,7 +173,7 @@ TEST_F(HydroCards, ThreadsAreCappedByTheRunTime) {
 }
 
 TEST_F(HydroCards, UnknownWordsAndKeywords) {
-  CapturedConsole con;
+  ConsoleCapture con;
   hydro.iturb = 2;
   EXPECT_TRUE(hydro_cards("TURBULENCE_MODEL K-EPSILON\nMATRIX_SOLVER gmres\n").empty());
   EXPECT_EQ(hydro.iturb, 2);
@@ -197,7 +185,7 @@ TEST_F(HydroCards, UnknownWordsAndKeywords) {
 }
 
 TEST_F(HydroCards, TestingSwitchesWarn) {
-  CapturedConsole con;
+  ConsoleCapture con;
   hydro_cards("USE_ADVECTION_TERMS OFF\nUSE_MIXING_TERMS OFF\nSOLUTION_SCHEME EXPLICIT\n");
   EXPECT_EQ(hydro.iadvect, 0);
   EXPECT_EQ(hydro.iturb, 0);
@@ -219,12 +207,12 @@ TEST_F(HydroCards, TestingSwitchesWarn) {
 // over-relaxed momentum is brought back to 1.
 TEST_F(HydroCards, DryingDepthMustBePositiveAndRelaxationAtMostOne) {
   for (const char* card : {"DRYING_DEPTH 0\n", "DRYING_DEPTH -0.1 m\n"}) {
-    const auto lines = testing::lines_of_stop([&] { hydro_cards(card); });
+    const auto lines = support::lines_of_stop([&] { hydro_cards(card); });
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0].rfind("ERROR: Invalid value for card DRYING_DEPTH:", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1], "  The drying depth must be positive.");
   }
-  CapturedConsole con;
+  ConsoleCapture con;
   hydro_cards("VELOCITY_RELAXATION 1.4\n");
   EXPECT_EQ(hydro.relax(2), 1.0f);
   EXPECT_EQ(hydro.relax(3), 1.0f);
@@ -233,7 +221,7 @@ TEST_F(HydroCards, DryingDepthMustBePositiveAndRelaxationAtMostOne) {
   EXPECT_EQ(hydro.relax(3), 0.6f);
 }
 
-using HydroRuns = testing::RunFixture;
+using HydroRuns = support::RunFixture;
 
 // The lines from "Hydrodynamics" to the thread count.
 std::vector<std::string> summary_block(const std::vector<std::string>& lines) {

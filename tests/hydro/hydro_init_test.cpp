@@ -8,24 +8,26 @@
 #include <string>
 #include <vector>
 
-#include "../bench/bench_grids.h"
+#include "support/grids.h"
 #include "boundary/boundary.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "hydro/linsys.h"
 #include "numerics/der_lib.h"
 #include "numerics/intp_lib.h"
-#include "run/card_test_support.h"
-#include "run/run_control.h"
-#include "run/run_fixture.h"
+#include "support/cards.h"
+#include "support/console.h"
+#include "support/scratch.h"
+#include "support/stops.h"
+#include "services/run_records.h"
+#include "support/run_fixture.h"
 #include "solvers/solvers.h"
 
 namespace tav {
 namespace {
 
 void closed_basin(int ni, int nj, float s) {
-  bench::cart_cells(std::vector<float>(static_cast<size_t>(ni), s), std::vector<float>(static_cast<size_t>(nj), s), 4);
-  GRID_GEOM_TEL();
+  support::make_uniform_cart(ni, nj, s);
   for (int i = 1; i <= grid.ncellsD; ++i) grid.zb(i) = -2.0f;
   bnd = BC_RECORDS{};
   bound_wall_faces();
@@ -46,8 +48,10 @@ class HydroInit : public ::testing::Test {
     omp_set_num_threads(1);
     bnd = BC_RECORDS{};
   }
+  // As the set-up does: the solver decides first whether the grid takes the five-point types.
   void init() {
-    testing::CapturedConsole con;
+    support::ConsoleCapture con;
+    SOLVER_INIT();
     HYDRO_INIT();
   }
 };
@@ -235,7 +239,7 @@ TEST_F(HydroInit, CoriolisFromTheGivenLatitude) {
 
   SetUp();
   {
-    testing::CapturedConsole con;
+    support::ConsoleCapture con;
     HYDRO_INIT();
     EXPECT_NE(con.text().find("WARNING: No average latitude or cell latitudes given"), std::string::npos);
   }
@@ -309,7 +313,7 @@ TEST_F(FlowFaces, FluxesOfAUniformCurrent) {
   EXPECT_EQ(flow.flux1, flow.flux);
 }
 
-using HydroSetUp = testing::RunFixture;
+using HydroSetUp = support::RunFixture;
 
 std::string tel_basin(int n, float depth) {
   std::string t = "closed basin\n0.0 0.0 0.0 " + std::to_string(n * n) + "\n";

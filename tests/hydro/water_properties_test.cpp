@@ -6,7 +6,10 @@
 
 #include "hydro/hydro.h"
 #include "hydro/water_properties.h"
-#include "run/card_test_support.h"
+#include "support/cards.h"
+#include "support/console.h"
+#include "support/scratch.h"
+#include "support/stops.h"
 
 namespace tav {
 namespace {
@@ -147,7 +150,7 @@ TEST_F(WaterStartUp, DensityAtOrBelowFreshWaterGivesZeroSalinity) {
     hydro.tempw = c.t;
     hydro.rhow = DENS_UNESCO_FUNC(c.t, 0.0f) + c.drho;
     const float given = hydro.rhow;
-    testing::CapturedConsole con;
+    support::ConsoleCapture con;
     water_properties_init();
     EXPECT_EQ(hydro.rhow, given);
     EXPECT_GE(hydro.salw, 0.0f) << c.t << " " << c.drho;

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "../bench/bench_grids.h"
+#include "support/grids.h"
 #include "boundary/boundary.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "numerics/intp_lib.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 
 namespace tav {
 namespace {
@@ -24,20 +24,9 @@ class WetDry : public ::testing::Test {
  protected:
   void basin(int ni, int nj, float s = 10.0f) {
     ni_ = ni;
-    bench::cart_cells(std::vector<float>(static_cast<size_t>(ni), s), std::vector<float>(static_cast<size_t>(nj), s),
-                      4);
-    GRID_GEOM_TEL();
+    support::make_uniform_cart(ni, nj, s);
     for (int i = 1; i <= grid.ncellsD; ++i) grid.zb(i) = 1.0f;
-    hydro = HYDRO_PARAMS{};
-    hydro.ponding = true;
-    hydro.hnarrow1 = 5.0f * hydro.hdry;
-    hydro.hnarrow2 = 2.0f * hydro.hdry;
-    flow_time.iorder = 1;
-    HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
-    intp = INTP_DATA{};
-    INTP_INIT();
-    bnd = BC_RECORDS{};
-    bound_wall_faces();
+    support::wetdry_state(5, true);
   }
   int id(int i, int j) const { return (j - 1) * ni_ + i; }
   void depth(int i, int j, float d) { grid.zb(id(i, j)) = -d; }
@@ -56,19 +45,9 @@ class WetDry : public ::testing::Test {
   int dummy(int i, int j, int f) const { return grid.cell2cell(id(i, j), f); }
   // An open boundary along the west edge of rows j0..j1; the wall faces follow.
   void open_west(int j0, int j1) {
-    BND_STRING s;
-    s.bckind = kWseBC;
-    s.nbcells = j1 - j0 + 1;
-    s.bcells.resize(s.nbcells);
-    s.bfaces.resize(s.nbcells);
-    for (int j = j0; j <= j1; ++j) {
-      s.bcells(j - j0 + 1) = id(1, j);
-      s.bfaces(j - j0 + 1) = 4;
-    }
-    bnd.nbndstr = 1;
-    bnd.bndstr = Array1<BND_STRING>(1);
-    bnd.bndstr(1) = s;
-    bound_wall_faces();
+    std::vector<std::pair<int, int>> faces;
+    for (int j = j0; j <= j1; ++j) faces.emplace_back(id(1, j), 4);
+    support::open_boundary(faces);
   }
   void TearDown() override {
     omp_set_num_threads(1);
@@ -270,20 +249,7 @@ TEST_F(WetDry, WallDistanceWithoutDryCells) {
   fill(1, 10, 1, 10, 2.0f);
   for (int d = grid.ncells + 1; d <= grid.ncellsD; ++d) grid.zb(d) = -2.0f;
   // Every edge face open: no wall, every dummy wet.
-  BND_STRING s;
-  s.bckind = kWseBC;
-  for (int c = 1; c <= grid.ncells; ++c)
-    for (int k = 1; k <= 4; ++k)
-      if (grid.cell2cell(c, k) > grid.ncells) {
-        s.bcells.resize_keep(++s.nbcells);
-        s.bfaces.resize_keep(s.nbcells);
-        s.bcells(s.nbcells) = c;
-        s.bfaces(s.nbcells) = k;
-      }
-  bnd.nbndstr = 1;
-  bnd.bndstr = Array1<BND_STRING>(1);
-  bnd.bndstr(1) = s;
-  bound_wall_faces();
+  support::open_boundary(support::edge_faces());
   EXPECT_EQ(bnd.nwallfaces, 0);
   FLOW_WETDRY();
   for (int i = 1; i <= grid.ncells; ++i) ASSERT_EQ(flow.dist2wall(i), 1.0e6f) << i;
@@ -295,8 +261,7 @@ TEST_F(WetDry, WallDistanceEqualsTheExhaustiveSearch) {
   std::vector<float> w, h;
   for (int i = 0; i < 37; ++i) w.push_back(1.0f + 0.37f * static_cast<float>((i * 7) % 5));
   for (int j = 0; j < 23; ++j) h.push_back(0.5f + 0.61f * static_cast<float>((j * 3) % 4));
-  bench::cart_cells(w, h, 4);
-  GRID_GEOM_TEL();
+  support::make_cart(w, h);
   hydro = HYDRO_PARAMS{};
   flow_time.iorder = 1;
   HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);

@@ -194,16 +194,12 @@ TEST(FlowToWave, IndexedSearchGivesTheExhaustiveStencils) {
 // "Poly2cart.xyz" goes to the working directory: each test writes it in a directory of its own.
 class InTempDir {
  public:
-  InTempDir() : old_(std::filesystem::current_path()) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const auto dir = std::filesystem::path(::testing::TempDir()) / (std::string("f2w_") + info->name());
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-  }
+  InTempDir() : old_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.path()); }
   ~InTempDir() { std::filesystem::current_path(old_); }
 
  private:
   std::filesystem::path old_;
+  ScratchDir dir_{"f2w"};
 };
 
 std::vector<std::string> read_lines(const std::string& path) {
