@@ -139,6 +139,35 @@ TEST_F(NestedSpectra, TwoPoints) {
   EXPECT_GT(wave.bnddirshift(7), 0.0f);
 }
 
+// Pass 2 marches the grid turned half a turn, reading the second wave file: its row j lies where
+// row NJ + 1 - j of the grid lies, and its peak is the last record's.
+TEST_F(NestedSpectra, SecondPassMirrorsTheRows) {
+  const std::string further = record("7 0 0 0.12 0 0.0 80.0 0.4", 3, 35, 20, 1.0f);
+  std::vector<float> pass1;
+  for (int pass : {0, 2}) {
+    reset_modules();
+    setup(11, 2, 35, further);
+    if (pass == 2) {
+      write("wave.spc", further);
+      wave.spec2_unit.open("wave.spc");
+      wave.nspec2 = wave.nspcur = 2;
+      wave.pass_no = 2;
+      wave.i2nd = 1;
+    }
+    first_point(0.0f, 20.0f, 0.3f);
+    for (int k = 1; k <= 3; ++k) wave.spec(k, 16) = 1.0f;
+    wave_prepare_spectrum();
+    for (int j = 1; j <= 11; ++j) {
+      if (pass == 0)
+        pass1.push_back(wave.bnddirshift(j));
+      else
+        EXPECT_EQ(wave.bnddirshift(j), pass1[static_cast<size_t>(11 - j)]) << j;
+    }
+    EXPECT_EQ(wave.fpeak, pass == 2 ? 0.12f : 0.1f);  // pass 2 takes the last record's peak
+  }
+  EXPECT_NEAR(pass1[2], -2.0f, 1e-4f);
+}
+
 // Points of unequal energy: each row's factor is its points' energy relative to the mean; an end
 // point takes a later point only when it is nearer than point 1 (not the nearest of all).
 TEST_F(NestedSpectra, EndPointsAndFactors) {

@@ -429,4 +429,20 @@ TEST_F(PointOutputs, RegularGridNotWritten) {
   EXPECT_FALSE(exists("wave.pts"));
 }
 
+// A spectrum whose pass is not marched (no waves, no wind) writes no spectrum at its nest cell,
+// not that of the spectrum before it.
+TEST_F(PointOutputs, UnmarchedPassWritesNoSpectrum) {
+  write("case.sim", "TAV       0.0 0.0 0.0\nOPTS  case.opt\nDEP   case.dep\nSPEC  case.spc\nNEST  case.nst\n");
+  write("case.opt", "1 0 0 0 0 0 0 0 0 0 1.0 0.0 0.5 0.3 2 0 0 0 1 0 0 1 1 0 0\n1\n2 2\n");
+  write("case.dep", "3 3 10.0\n5 5 5\n5 5 5\n5 5 5\n");
+  write("case.spc", "2 3\n0.09 0.1\n1 0 0 0.1 0\n0 1.0 0\n0 1.0 0\n2 0 0 0.1 0\n0 0 0\n0 0 0\n");
+  ASSERT_EQ(run({"case.sim"}), 0) << out();
+  const std::vector<std::string> nst = lines(read("case.nst"));
+  ASSERT_EQ(nst.size(), 8u);  // header and frequencies, then two records of a header and two blocks
+  EXPECT_NE(nst[3], "    0.000    0.000    0.000");
+  EXPECT_EQ(nst[6], "    0.000    0.000    0.000");
+  EXPECT_EQ(nst[7], "    0.000    0.000    0.000");
+  EXPECT_EQ(nst[5].substr(nst[5].size() - 8), "   0.010");  // the height of a pass without waves
+}
+
 }  // namespace tav::testing
