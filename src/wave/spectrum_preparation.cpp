@@ -199,7 +199,10 @@ PassInput wave_prepare_spectrum() {
     w.spec(ks, (w.jd1 + w.jd2) / 2) = 1.0e-4f;
   }
 
-  if (o.ibnd != 0 && !wave_nested_spectra()) return PassInput::End;
+  // A second view without a second wave file has no nest spectra: it neither reads any nor takes
+  // the first view's nest height.
+  const bool nested = o.ibnd != 0 && !no_second_spectrum;
+  if (nested && !wave_nested_spectra()) return PassInput::End;
 
   // The dominant direction: the bin of largest energy, the first on ties.
   int jbest = 1;
@@ -219,7 +222,7 @@ PassInput wave_prepare_spectrum() {
   wave_bin_widths();
   w.hsin = wave_hs(w.jd1, w.jd2);
   if (w.hlim < 1.0e-4f) w.hlim = w.hsin;
-  if ((o.ibnd >= 1 || w.hlim < w.hsin) && w.hsin > 0.0f) {
+  if (((o.ibnd >= 1 && nested) || w.hlim < w.hsin) && w.hsin > 0.0f) {
     const float f = (w.hlim / w.hsin) * (w.hlim / w.hsin);
     for (int j = w.jd1; j <= w.jd2; ++j)
       for (int k = 1; k <= w.nf; ++k) w.spec(k, j) *= f;

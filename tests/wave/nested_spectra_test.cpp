@@ -168,6 +168,24 @@ TEST_F(NestedSpectra, SecondPassMirrorsTheRows) {
   EXPECT_NEAR(pass1[2], -2.0f, 1e-4f);
 }
 
+// A second view without a second wave file reads no nest spectra and is not raised to the first
+// view's nest height: only its wind makes waves.
+TEST_F(NestedSpectra, SecondViewWithoutSecondFile) {
+  setup(5, 1, 35, "");
+  first_point(0.0f, 20.0f, 0.8f);
+  wave.hlim = 0.8f;  // as the first view left it, with its bin width and frequency widths
+  wave.dtheta = 5.0f * wave.deg2rad;
+  wave_bin_widths();
+  wave.pass_no = 2;
+  wave.i2nd = 0;
+  wave.opt.iview = 1;
+  wave.windspd = 5.0f;
+  wave.hsin = 0.0f;
+  EXPECT_EQ(wave_prepare_spectrum(), PassInput::March);
+  EXPECT_LT(wave.hsin, 0.01f);
+  EXPECT_EQ(wave.bndrowfac(3), 1.0f);
+}
+
 // Points of unequal energy: each row's factor is its points' energy relative to the mean; an end
 // point takes a later point only when it is nearer than point 1 (not the nearest of all).
 TEST_F(NestedSpectra, EndPointsAndFactors) {
