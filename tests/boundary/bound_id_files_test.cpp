@@ -219,6 +219,26 @@ TEST_F(BidFiles, AnEmptyStringStillTakesItsLine) {
   EXPECT_EQ(std::vector<int>(ids.begin(), ids.end()), (std::vector<int>{3, 4}));
 }
 
+// IDs in the file are full-grid IDs: with full-grid cell 1 inactive, IDs 2 and 4 are active
+// cells 1 and 3, and ID 1 is refused.
+TEST_F(BidFiles, IdsAreFullGridIds) {
+  make_tel(
+      "2 x 2, south-west cell inactive\n0 0 0 4\n"
+      "1  5  5 10 10  3 0 2 0 0 0 0 0  -999\n"
+      "2 15  5 10 10  4 0 0 0 0 0 1 0  1.0\n"
+      "3  5 15 10 10  0 0 4 0 1 0 0 0  1.0\n"
+      "4 15 15 10 10  0 0 0 0 2 0 3 0  1.0\n");
+  ASSERT_EQ(grid.ncells, 3);
+  BoundaryHead h;
+  h.idfile = dir_.write("east.bid", "2\n2\n2 4\n2\n1 2\n");
+  h.idtype = 1;
+  h.bndid = 1;
+  BOUND_ID_LOAD(h);
+  EXPECT_EQ(by_direction(h.nbcells, h.bcells, h.bfaces), (Pairs{{1, E}, {3, E}}));
+  h.bndid = 2;
+  EXPECT_EQ(lines_of_stop([&] { BOUND_ID_LOAD(h); }).at(0), "ERROR: Invalid cell ID:            1");
+}
+
 TEST_F(BidFiles, BadFilesAndStringsStop) {
   cart(4, 3);
   const std::string file = dir_.path("bad.bid");
