@@ -244,17 +244,21 @@ TEST_F(NestedSpectra, ChildGridRotation) {
       EXPECT_FLOAT_EQ(s(1, r.bin), f);
       continue;
     }
-    // q = +1.5: bin 19 and 20 half each; the edge bin 35 keeps half; bin 1 moves on.
+    // q = +1.5: bins 19 and 20 half each; the edge bin 35 keeps half; bin 1 moves on.
     // q = -1.5: bins 17 and 16 half each; bin 1 keeps half; bin 35 moves down.
     if (r.pangle > 20.0f) {
-      EXPECT_FLOAT_EQ(s(1, 19), s(1, 20));
-      EXPECT_FLOAT_EQ(s(2, 35), 0.5f * s(1, 19) * 2.0f);
-      EXPECT_FLOAT_EQ(s(3, 2), s(3, 3));
+      EXPECT_FLOAT_EQ(s(1, 19), 0.5f);
+      EXPECT_FLOAT_EQ(s(1, 20), 0.5f);
+      EXPECT_FLOAT_EQ(s(2, 35), 0.5f);
+      EXPECT_FLOAT_EQ(s(3, 2), 0.5f);
+      EXPECT_FLOAT_EQ(s(3, 3), 0.5f);
       EXPECT_EQ(s(3, 1), 0.0f);
     } else {
-      EXPECT_FLOAT_EQ(s(1, 17), s(1, 16));
-      EXPECT_FLOAT_EQ(s(3, 1), 0.5f * s(1, 17) * 2.0f);
-      EXPECT_FLOAT_EQ(s(2, 34), s(2, 33));
+      EXPECT_FLOAT_EQ(s(1, 17), 0.5f);
+      EXPECT_FLOAT_EQ(s(1, 16), 0.5f);
+      EXPECT_FLOAT_EQ(s(3, 1), 0.5f);
+      EXPECT_FLOAT_EQ(s(2, 34), 0.5f);
+      EXPECT_FLOAT_EQ(s(2, 33), 0.5f);
       EXPECT_EQ(s(2, 35), 0.0f);
     }
   }

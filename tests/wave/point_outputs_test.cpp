@@ -68,16 +68,15 @@ class PointOutputs : public WaveFixture {
 TEST_F(PointOutputs, RebinningFrequencies) {
   WAVE_STATIC_ARRAYS& w = wave;
   bins(4, 3);
-  const float f0[] = {std::nextafter(0.05f, 0.0f), 0.05f, 0.07f, 0.10f, 0.12f, std::nextafter(0.05f, 1.0f)};
+  // Input frequencies: just below the first working one, exactly it, between two, above the
+  // last, just above the first, and the last input frequency.
+  const float f0[] = {std::nextafter(0.05f, 0.0f), 0.05f, 0.07f, 0.10f, std::nextafter(0.05f, 1.0f), 0.12f};
   w.nf0 = 6;
   w.freq0.resize(6);
   for (int k = 1; k <= 6; ++k) w.freq0(k) = f0[k - 1];
-  // Working frequencies 0.05, 0.06, 0.08, 0.09; the input list need not increase here.
+  // Working frequencies 0.05, 0.06, 0.08, 0.09.
   w.freq(3) = 0.08f;
   w.freq(4) = 0.09f;
-  w.freq0(5) = 0.12f;
-  w.freq0(6) = 0.12f;
-  w.freq0(5) = std::nextafter(0.05f, 1.0f);
   w.pt_spec.resize(1, 4, 3);
   for (int k = 1; k <= 4; ++k)
     for (int m = 1; m <= 3; ++m) w.pt_spec(1, k, m) = static_cast<float>(10 * k + m);
