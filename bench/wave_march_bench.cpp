@@ -99,8 +99,10 @@ void register_all() {
   const std::vector<int64_t> threads = bench_smoke() ? std::vector<int64_t>{1, 2} : std::vector<int64_t>{1, 2, 4, 8};
   std::vector<int64_t> cells;
   for (int64_t s : bench_grid_sides()) cells.push_back(s * s);
-  for (auto [name, fn] : {std::pair{"BM_SpectralMarch", BM_SpectralMarch},
-                           std::pair{"BM_SpectralMarchReflected", BM_SpectralMarchReflected}})
+  using Fn = void (*)(benchmark::State&);
+  const std::pair<const char*, Fn> marches[] = {{"BM_SpectralMarch", BM_SpectralMarch},
+                                                {"BM_SpectralMarchReflected", BM_SpectralMarchReflected}};
+  for (const auto& [name, fn] : marches)
     benchmark::RegisterBenchmark(name, fn)
         ->ArgsProduct({cells, threads})
         ->ArgNames({"cells", "threads"})
