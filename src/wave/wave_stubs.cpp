@@ -5,11 +5,10 @@ namespace tav {
 
 void wave_read_structures() {}
 // Steps of the march that later issues build: breakwaters and mounds, the set-up and run-up
-// estimate, the backward-reflection pass.
+// estimate.
 void wave_breakwaters(int /*i*/) {}
 void wave_setup_runup(int /*i*/) {}
 void wave_mounds(int /*i*/) {}
-void wave_backward_pass(int /*lead*/) {}
 
 // Set-up processing with irs >= 2, which a later issue builds.
 void wave_setup_processing() {}
