@@ -14,7 +14,7 @@ namespace tav {
 
 void HOTSTART_DEFAULT() {
   hotstart = HOTSTART_SETTINGS{};
-  hotstart.hs_file = fixlen(rtrim(run_files.flowdir) + "Hot_Start.h5", 200);
+  hotstart.hs_file = rtrim(run_files.flowdir) + "Hot_Start.h5";
 }
 
 void HOTSTART_CARDS(const std::string& keyword, bool& found) {

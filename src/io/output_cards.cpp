@@ -224,7 +224,7 @@ void obs_cells_begin(int j) {
   OBS_CELL_GROUP& g = output.obs(j);
   if (g.nobs > 0) {
     // The variable and cell lists are made once per group: a repeated block replaces them.
-    both(" WARNING: A second observation-cell block for group " + list_item(j).substr(1) +
+    both(" WARNING: A second observation-cell block for group " + std::to_string(j) +
          "; its cells replace those of the earlier block");
   }
   g.is_on = true;
@@ -291,7 +291,7 @@ void SAVE_POINT_ADD(int k, const std::string& name, int cell, float x, float y) 
   g.point_cells.resize_keep(n);
   g.point_x.resize_keep(n);
   g.point_y.resize_keep(n);
-  g.point_names(n) = first_chars("\"" + trim(name) + "\"", kKeywordLen);
+  g.point_names(n) = rtrim(first_chars("\"" + trim(name) + "\"", kKeywordLen));
   g.point_cells(n) = cell;
   g.point_x(n) = x;
   g.point_y(n) = y;
@@ -407,7 +407,7 @@ void OUTPUT_CARDS(const std::string& keyword, bool& found) {
     }
   }
   for (int n = 1; n <= kTimeLists; ++n) {
-    const std::string k = list_item(n).substr(list_item(n).find_first_not_of(' '));
+    const std::string k = std::to_string(n);
     if (same_text(keyword, "TIME_SERIES_" + k)) {
       time_series_card(n);
       return;

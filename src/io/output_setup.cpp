@@ -80,7 +80,7 @@ void OUTPUT_DEFAULT() {
   output = OUTPUT_SETTINGS{};
   output_work = OUTPUT_WORK{};
   const std::string prefix = rtrim(run_files.flowdir) + rtrim(run_files.cardbase);
-  auto name = [&](const char* suffix) { return first_chars(prefix + suffix, kPathLen); };
+  auto name = [&](const char* suffix) { return rtrim(first_chars(prefix + suffix, kPathLen)); };
   output.tecplot_his_file = name("_tecplot.his");
   output.tecplot_dat_file = name("_tecplot.dat");
   output.sol_file = name("_sol.h5");
@@ -179,7 +179,7 @@ void OUTPUT_INIT() {
     gr.is_on = true;
     while (gr.next_index <= gr.ntimes && static_cast<double>(now) > gr.times(gr.next_index) + 0.0001)
       gr.next_index += 1;
-    gr.file_name = first_chars(path_in_flowdir(gr.file_name, run_files.flowdir), kPathLen);
+    gr.file_name = rtrim(first_chars(path_in_flowdir(gr.file_name, run_files.flowdir), kPathLen));
   }
   if (o.group(GROUP_TRANS).list_no > 0) {
     if (o.group(GROUP_SED).list_no == 0 && sed) copy_group(GROUP_SED, GROUP_TRANS);
