@@ -16,6 +16,18 @@
 
 namespace tav::testing_io {
 
+// What a checker script of this folder printed; its exit status in `status`.
+inline std::string run_script(const std::string& script, const std::string& args, int* status = nullptr) {
+  const std::string cmd = std::string("/usr/bin/python3 ") + TAV_SOURCE_DIR + "/tests/io/" + script + " " + args;
+  std::string text;
+  FILE* p = popen(cmd.c_str(), "r");
+  char buf[4096];
+  while (p && fgets(buf, sizeof buf, p)) text += buf;
+  const int s = p ? pclose(p) : -1;
+  if (status) *status = s;
+  return text;
+}
+
 class OutputTest : public IoTest {
  protected:
   void SetUp() override {
@@ -44,17 +56,6 @@ class OutputTest : public IoTest {
     });
   }
 
-  // What a checker script printed; its exit status in `status`.
-  static std::string run_script(const std::string& script, const std::string& args, int* status = nullptr) {
-    const std::string cmd = std::string("/usr/bin/python3 ") + TAV_SOURCE_DIR + "/tests/io/" + script + " " + args;
-    std::string text;
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    while (p && fgets(buf, sizeof buf, p)) text += buf;
-    const int s = p ? pclose(p) : -1;
-    if (status) *status = s;
-    return text;
-  }
   // The h5py listing of an OLVA file: one line per dataset (path|kind|units|times|last row).
   std::vector<std::string> listing(const std::string& file) const {
     int status = 0;
