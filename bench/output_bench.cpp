@@ -2,7 +2,8 @@
 // (every switch of the group on), and one Tecplot snapshot. Argument: grid side (side^2 cells
 // of a fully active Cartesian grid). Bytes counted: for the output call, per dataset the cell
 // values read, the full-grid map, the wet flags and the row written (16 bytes a cell); for the
-// snapshot, the text written.
+// snapshot, the text written. Rates are per wall-clock second (the snapshot formats on all
+// threads).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -94,7 +95,7 @@ void bench_write_output_ten_datasets(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(side) * side * 16 * 10);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(side) * side);
 }
-BENCHMARK(bench_write_output_ten_datasets)->Apply(tav::grid_side_args)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_write_output_ten_datasets)->Apply(tav::grid_side_args)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void bench_tecplot_snapshot(benchmark::State& state) {
   using namespace tav;
@@ -117,6 +118,6 @@ void bench_tecplot_snapshot(benchmark::State& state) {
   state.SetBytesProcessed(bytes);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(side) * side);
 }
-BENCHMARK(bench_tecplot_snapshot)->Apply(tav::grid_side_args)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_tecplot_snapshot)->Apply(tav::grid_side_args)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

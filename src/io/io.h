@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/array.h"
 #include "io/datasets.h"
@@ -32,6 +33,7 @@ struct OUTPUT_WORK {
   Array1<int> decided_in{kOutputGroups};  // the call in which the group was last decided
   Array1<int> decision{kOutputGroups};    // 1 write, 0 not
   Array1<float> s1, s2, s3;               // scratch fields of one call (ncellsD)
+  std::vector<std::string> text_parts;    // per-thread text of a Tecplot block
 };
 extern OUTPUT_WORK output_work;
 

@@ -1,8 +1,12 @@
 // The output of one flow step: which groups are due (the output-time test, which snaps the flow
 // clock onto a list time), the notice, the Tecplot snapshot and history files and the global
 // datasets.
+#include <omp.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "core/console.h"
 #include "core/fortran_format.h"
@@ -62,33 +66,47 @@ void put_int(std::string& out, int n) {
   out.append(buf, r.ptr);
 }
 
+// One block of n values, kValuesPerLine to a line, onto the stream. The threads format whole
+// lines into buffers of their own (kept between calls, so their memory is not faulted in anew)
+// that are written in thread order: the text does not depend on the thread count.
 template <typename Value>
-void put_block(std::string& out, int n, Value value) {
-  for (int i = 1; i <= n; ++i) {
-    value(out, i);
-    if (i % kValuesPerLine == 0 || i == n) out += '\n';
+void put_block(std::ostream& os, int n, Value value) {
+  const int nlines = (n + kValuesPerLine - 1) / kValuesPerLine;
+  std::vector<std::string>& parts = output_work.text_parts;
+  parts.resize(std::max(parts.size(), static_cast<size_t>(omp_get_max_threads())));
+  const int used = parallel_parts(1, nlines, [&](int t, int, Range r) {
+    std::string& part = parts[static_cast<size_t>(t)];
+    part.clear();
+    for (int l = r.first; l <= r.last; ++l) {
+      const int last = std::min(l * kValuesPerLine, n);
+      for (int i = (l - 1) * kValuesPerLine + 1; i <= last; ++i) value(part, i);
+      part += '\n';
+    }
+  });
+  for (int t = 0; t < used; ++t) {
+    const std::string& part = parts[static_cast<size_t>(t)];
+    os.write(part.data(), static_cast<std::streamsize>(part.size()));
   }
 }
 
 // A field that the module has not allocated is written as zeros (its value while it is not
 // computed).
-void put_field(std::string& out, int n, const Array1<float>& a) {
+void put_field(std::ostream& os, int n, const Array1<float>& a) {
   if (a.size() < n) {
-    put_block(out, n, [](std::string& o, int) { put_float(o, 0.0f); });
+    put_block(os, n, [](std::string& o, int) { put_float(o, 0.0f); });
     return;
   }
   const auto x = one_based(a);
-  put_block(out, n, [&](std::string& o, int i) { put_float(o, x[i]); });
+  put_block(os, n, [&](std::string& o, int i) { put_float(o, x[i]); });
 }
 
 bool wind_columns() { return wind.windcurve || wind.windfield; }
 
 // Items 1 to 5 of a Tecplot zone; `history` selects the history file's zone and wave lines.
-std::string tecplot_zone(bool history) {
+void tecplot_zone(std::ostream& os, bool history) {
   const int n = grid.ncellsD;
   const FLOW_STATE& f = flow;
   std::string out;
-  out.reserve(static_cast<size_t>(n) * 14 * 13 + 512);
   out += " title= \"TAV2D Results\"\n";
   out += " variables = \"x\",\"y\",\"u\",\"v\",\n";
   out += " \"uv\",\"h\",\"zs\",\"zb\",\"taub\",\"vis\",\"iwet\"\n";
@@ -104,31 +122,31 @@ std::string tecplot_zone(bool history) {
     out += " zone f=block,\n";
   }
   out += " i =" + list_item(n) + "\n";
-  put_field(out, n, grid.x);
-  put_field(out, n, grid.y);
-  put_field(out, n, f.u);
-  put_field(out, n, f.v);
-  put_field(out, n, f.uv);
-  put_field(out, n, f.h);
+  os << out;
+  put_field(os, n, grid.x);
+  put_field(os, n, grid.y);
+  put_field(os, n, f.u);
+  put_field(os, n, f.v);
+  put_field(os, n, f.uv);
+  put_field(os, n, f.h);
   {
     const auto p = one_based(f.p);
-    put_block(out, n, [&](std::string& o, int i) { put_float(o, p[i] / 9.81f); });
+    put_block(os, n, [&](std::string& o, int i) { put_float(o, p[i] / 9.81f); });
   }
-  put_field(out, n, grid.zb);
-  put_field(out, n, f.taub);
-  put_field(out, n, f.vis);
+  put_field(os, n, grid.zb);
+  put_field(os, n, f.taub);
+  put_field(os, n, f.vis);
   {
     const auto w = one_based(f.iwet);
-    put_block(out, n, [&](std::string& o, int i) { put_int(o, w[i]); });
+    put_block(os, n, [&](std::string& o, int i) { put_int(o, w[i]); });
   }
-  if (sedpar.calcsedtrans) put_field(out, n, sedstate.Ct);
-  if (saldata.calcsal) put_field(out, n, saldata.sal);
+  if (sedpar.calcsedtrans) put_field(os, n, sedstate.Ct);
+  if (saldata.calcsal) put_field(os, n, saldata.sal);
   if (wind_columns()) {
-    put_field(out, n, wind.tauwindx);
-    put_field(out, n, wind.tauwindy);
+    put_field(os, n, wind.tauwindx);
+    put_field(os, n, wind.tauwindy);
   }
-  if (wind.pressfield) put_field(out, n, wind.pressatm);
-  return out;
+  if (wind.pressfield) put_field(os, n, wind.pressatm);
 }
 
 [[noreturn]] void tecplot_write_failed(const std::string& file) {
@@ -173,16 +191,30 @@ void ANNOUNCE_OUTPUT(bool& announced, float timehrs) {
   announced = true;
 }
 
+// The snapshot is written beside its file and renamed over it once complete.
 void WRITE_TECPLOT_SNAPSHOT() {
   const std::string file = rtrim(output.tecplot_dat_file);
-  if (!write_file_atomically(file, tecplot_zone(false))) tecplot_write_failed(file);
+  const std::string tmp = temp_name_for(file);
+  bool ok = false;
+  {
+    std::ofstream f(tmp, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (f) {
+      tecplot_zone(f, false);
+      f.flush();
+      ok = static_cast<bool>(f);
+    }
+  }
+  if (!ok) {
+    remove_file(tmp);
+    tecplot_write_failed(file);
+  }
+  if (!commit_temp_file(tmp, file)) tecplot_write_failed(file);
 }
 
 void WRITE_TECPLOT_HISTORY() {
   open_history();
   std::ofstream& h = *output_work.tecplot_his;
-  const std::string zone = tecplot_zone(true);
-  h.write(zone.data(), static_cast<std::streamsize>(zone.size()));
+  tecplot_zone(h, true);
   // One zone at a time reaches the disk, so a run that ends badly keeps every zone before it.
   h.flush();
   if (!h) tecplot_write_failed(rtrim(output.tecplot_his_file));
