@@ -3,6 +3,7 @@
 // independently of the model's own readers: the OLVA files with h5py, the Tecplot files with a
 // parser.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -261,6 +262,28 @@ TEST_F(GlobalOutput, TecplotSnapshotEveryEvenStepHistoryEveryTwelfth) {
     EXPECT_EQ(std::stof(snap[0].blocks.at("zb")[k]), grid.zb(i)) << i;
     EXPECT_EQ(snap[0].blocks.at("iwet")[k], i == 2 ? "0.0" : "1.0") << i;
   }
+}
+
+TEST_F(GlobalOutput, TecplotTextDoesNotDependOnTheThreadCount) {
+  cart_grid(25, 20);  // 504 points: blocks of 51 lines split between the threads
+  grid.zb.resize(grid.ncellsD);
+  HYDRO_ALLOC(grid.ncellsD, 4);
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    flow.p(i) = 0.37f * static_cast<float>(i);
+    flow.u(i) = 1.0f / static_cast<float>(i);
+  }
+  run_output("GLOBAL_TECPLOT_FILES ON\n", {});
+  std::vector<std::string> texts;
+  const int before = omp_get_max_threads();
+  for (int threads : {1, 3, 8}) {
+    omp_set_num_threads(threads);
+    WRITE_TECPLOT_SNAPSHOT();
+    texts.push_back(read_file(path("run_tecplot.dat")));
+  }
+  omp_set_num_threads(before);
+  EXPECT_EQ(texts[0], texts[1]);
+  EXPECT_EQ(texts[0], texts[2]);
+  EXPECT_EQ(parse_tecplot(path("run_tecplot.dat"), 1).at(0).blocks.at("u").size(), 504u);
 }
 
 TEST_F(GlobalOutput, TecplotOptionalColumns) {
