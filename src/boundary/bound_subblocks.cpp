@@ -379,12 +379,18 @@ void BOUND_TDB_BLOCK(BoundBlockValues& w) {
       int n = 0;
       c.values.read(n);
       check_card_values(c, card_unit());
-      n = std::max(n, 0);
-      Array1<std::string> names(n);
-      for (int j = 1; j <= n; ++j) c.values.read(names(j), 6);
-      if (n > 0) check_card_values(c, card_unit());
-      w.ndbcon = n;
-      w.dbconname = std::move(names);
+      // The names are taken as they come, so a count larger than the line holds stops at the
+      // first missing name instead of sizing a list by it.
+      std::vector<std::string> names;
+      for (int j = 1; j <= n; ++j) {
+        std::string name;
+        c.values.read(name, 6);
+        check_card_values(c, card_unit());
+        names.push_back(name);
+      }
+      w.ndbcon = static_cast<int>(names.size());
+      w.dbconname.resize(w.ndbcon);
+      for (int j = 1; j <= w.ndbcon; ++j) w.dbconname(j) = names[static_cast<size_t>(j - 1)];
     } else if (keyword_is(k, {"TIDAL_DATABASE_NAME", "DATABASE_NAME", "NAME"})) {
       card_word(w.dbname, 10);
     } else if (keyword_is(k, {"TIDAL_DATABASE_PATH", "DATABASE_PATH", "PATH"})) {

@@ -8,38 +8,21 @@
 #include <vector>
 
 #include "boundary/bound_blocks.h"
-#include "grid/grid.h"
+#include "card_fixture.h"
 #include "services/calendar.h"
-#include "services/run_records.h"
-#include "support/cards.h"
-#include "support/console.h"
-#include "support/scratch.h"
 #include "support/stops.h"
 
 namespace tav {
 namespace {
 
-using support::ConsoleCapture;
 using support::control_file;
-using support::feed_cards;
 using support::lines_of_stop;
-using support::ScratchDir;
 using Lines = std::vector<std::string>;
 
 constexpr float kDeg = 0.017453292f;
 
-class BoundBlocks : public ::testing::Test {
+class BoundBlocks : public BoundaryCardsTest {
  protected:
-  void SetUp() override {
-    BOUND_DEFAULT();
-    run_files = RUN_FILES{};
-    flow_time = FLOW_TIME{};
-    grid = GRID_DATA{};
-    run_files.flowdir = dir.dir();
-    for (const char* f : {"ids.h5", "ids.bid", "flow.xys", "wse.h5", "vel.h5", "parent_sol.h5"}) dir.write(f);
-  }
-  void TearDown() override { BOUND_DEFAULT(); }
-
   // Runs one sub-block reader on the lines after its begin card; returns the working values and
   // leaves in `next` the keyword of the first line the reader did not read ("" at the end).
   BoundBlockValues sub_block(void (*reader)(BoundBlockValues&), const std::string& lines, std::string* next = nullptr) {
@@ -52,14 +35,10 @@ class BoundBlocks : public ::testing::Test {
     }
     return w;
   }
-  Lines cards(const std::string& text) { return feed_cards(text, BOUND_CARDS); }
   // One block around the given lines, with a cell string first.
   Lines block(const std::string& lines) {
     return cards("BOUNDARY_BEGIN\nNAME Sea boundary\nCELLSTRING ids.h5 Boundaries/Sea#2\n" + lines + "BOUNDARY_END\n");
   }
-
-  ScratchDir dir{"bndblocks"};
-  ConsoleCapture console;
 };
 
 // Each case: a reader, its lines, and what it must leave.
@@ -262,6 +241,8 @@ TEST_F(BoundBlocks, SubBlockErrors) {
       {BOUND_VEL_BLOCK, "VEL_CONSTITUENTS TIDAL\nVEL_END\n",
        {"ERROR: Invalid value for card VEL_CONSTITUENTS", "  Only valid options is:", "    TIDAL_DATABASE",
         "  Press any key to continue"}},
+      {BOUND_TDB_BLOCK, "CONSTITUENTS 2000000000 M2 S2\nTIDAL_DATABASE_END\n",
+       {"ERROR: Could not read the value of card CONSTITUENTS", "  in test.tavcards", "  Press any key to continue."}},
       {BOUND_HARMONIC_BLOCK, "HARMONIC M2 0.5 90\nHARMONIC_END\n",
        {"ERROR: Could not read the value of card HARMONIC", "  in test.tavcards", "  Press any key to continue."}},
   };
@@ -308,7 +289,9 @@ TEST_F(BoundBlocks, KindDecision) {
       EXPECT_EQ(count, kind == c.kind ? 1 : 0) << "kind " << kind;
     });
     EXPECT_EQ(bnd.nparent, c.nparent);
-    if (c.kind == 0) EXPECT_EQ(console.lines(), Lines{});
+    if (c.kind == 0) {
+      EXPECT_EQ(console.lines(), Lines{});
+    }
   }
 }
 

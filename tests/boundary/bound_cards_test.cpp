@@ -6,49 +6,25 @@
 #include <vector>
 
 #include "boundary/boundary.h"
-#include "grid/grid.h"
+#include "card_fixture.h"
 #include "services/calendar.h"
-#include "services/run_records.h"
-#include "support/cards.h"
-#include "support/console.h"
-#include "support/scratch.h"
 #include "support/stops.h"
 #include "tide/tidal_const.h"
 
 namespace tav {
 namespace {
 
-using support::ConsoleCapture;
-using support::feed_cards;
 using support::lines_of_stop;
-using support::ScratchDir;
 using Lines = std::vector<std::string>;
 
 constexpr float kDeg = 0.017453292f;
 
-// A run's state before its cards: boundaries emptied, ID files in the flow directory, no start
-// date yet.
-class BoundCards : public ::testing::Test {
+class BoundCards : public BoundaryCardsTest {
  protected:
-  void SetUp() override {
-    BOUND_DEFAULT();
-    run_files = RUN_FILES{};
-    flow_time = FLOW_TIME{};
-    grid = GRID_DATA{};
-    run_files.flowdir = dir.dir();
-    dir.write("ids.h5");
-    dir.write("ids.bid");
-  }
-  void TearDown() override { BOUND_DEFAULT(); }
-  // Offers the cards to BOUND_CARDS and returns the keywords it did not take.
-  Lines cards(const std::string& text) { return feed_cards(text, BOUND_CARDS); }
   void start_year(int year) {
     flow_time.startdate = {year, 1, 1, 0, 0, 0};
     DATETIME2JDAY(year, 1, 1, 0, 0, 0, flow_time.startjday);
   }
-
-  ScratchDir dir{"bndcards"};
-  ConsoleCapture console;
 };
 
 // The nodal factor and equilibrium argument (rad) of a table constituent in a year.
