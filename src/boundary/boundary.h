@@ -1,7 +1,8 @@
 // Boundary conditions: the routines over the records of boundary_records.h: the records' defaults
 // and add routines, the boundary-string list, the boundary cards and blocks (the block and its
-// sub-block readers in bound_blocks.h) with the settling of a nested block's parent, and the
-// first steps of the set-up; the rest of the set-up and the summary are still empty.
+// sub-block readers in bound_blocks.h) with the settling of a nested block's parent, the boundary
+// ID files and forcing series (bound_id_files.h, bound_series.h), and the first steps of the
+// set-up; the rest of the set-up and the summary are still empty.
 #pragma once
 
 #include <string>
