@@ -11,10 +11,13 @@
 // water-level and velocity readers set it to 0 on entry, so the last of them decides.
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "boundary/boundary.h"
 #include "core/array.h"
+#include "tide/tidal_const.h"
 
 namespace tav {
 
@@ -90,5 +93,41 @@ void BOUND_TDB_BLOCK(BoundBlockValues& w);       // TIDAL_DATABASE_BEGIN .. _END
 
 // A direction given on a card (degrees) as the angle from the grid's x axis, in degrees.
 float card_direction_to_grid(float degrees);
+
+// Constituents of the built-in table named on the lines of a tidal block (legacy or sub-block):
+// their table positions in line order, and per position the amplitude and phase of the last line
+// that named it, so a constituent named twice has two entries, both with the later values.
+struct NamedConstituents {
+  Array1<std::string> names;  // the table, with the speeds and the year's corrections
+  Array1<float> speeds, nodal, eqarg;
+  Array1<int> species;
+  std::vector<int> lines;
+  std::array<float, kNumTidalConst + 1> amp{}, phase{};
+
+  // The table of the start year known now (the set-up settles the year's corrections again).
+  NamedConstituents();
+  // Position 1..37 of a name (exact, trailing blanks ignored), 0 when it is not in the table.
+  int index(const std::string& name) const;
+  void add(int k, float a, float p);
+  // Sets ncon and the six lists of a TIDAL_BC or of the block's working values: amplitude times
+  // famp, phase times fphase, and the table's speed (rad/h), nodal factor, equilibrium argument
+  // (rad) and name.
+  template <class T>
+  void fill(T& t, float famp, float fphase) const {
+    const int n = static_cast<int>(lines.size());
+    t.ncon = n;
+    for (Array1<float>* a : {&t.tamp, &t.tspeed, &t.tphase, &t.tnodal, &t.teqarg}) a->resize(n);
+    t.tname.resize(n);
+    for (int j = 1; j <= n; ++j) {
+      const int k = lines[static_cast<size_t>(j - 1)];
+      t.tamp(j) = amp[static_cast<size_t>(k)] * famp;
+      t.tphase(j) = phase[static_cast<size_t>(k)] * fphase;
+      t.tspeed(j) = speeds(k) * 0.017453292f;
+      t.tnodal(j) = nodal(k);
+      t.teqarg(j) = eqarg(k) * 0.017453292f;
+      t.tname(j) = names(k);
+    }
+  }
+};
 
 }  // namespace tav

@@ -28,12 +28,6 @@ constexpr int kLegacyBlockLines = 37;
 
 TextUnit& card_unit() { return fortran_unit(kCardUnit); }
 
-int table_index(const Array1<std::string>& names, const std::string& name) {
-  for (int k = 1; k <= names.size(); ++k)
-    if (same_text(names(k), name)) return k;
-  return 0;
-}
-
 // The string a cell-string card names, read before any record is added.
 struct CardString {
   std::string file, spec;
@@ -100,14 +94,8 @@ void legacy_block_read() {
 }  // namespace
 
 bool TIDAL_CARD_BLOCK() {
-  Array1<std::string> names;
-  Array1<float> speeds, nodal, eqarg;
-  Array1<int> species;
-  TIDAL_CONST_INIT(flow_time.startdate[0], names, speeds, species, nodal, eqarg);
+  NamedConstituents named;
   TextUnit& u = card_unit();
-  // Amplitude and phase are kept per constituent, so one named twice takes its later values.
-  std::vector<int> lines;
-  std::array<float, kNumTidalConst + 1> amp{}, phase{};
   for (int line = 1; line <= kLegacyBlockLines; ++line) {
     std::string item;
     const KeywordRead k = read_keyword(u, item);
@@ -121,7 +109,7 @@ bool TIDAL_CARD_BLOCK() {
       u.backspace();
       break;
     }
-    const int idx = table_index(names, tail);
+    const int idx = named.index(tail);
     if (idx == 0) {
       both("WARNING: Tidal constituent not recognized: " + item);
       both("         The line is ignored.");
@@ -131,24 +119,9 @@ bool TIDAL_CARD_BLOCK() {
     float a = 0.0f, p = 0.0f;
     c.values.read(a).read(p);
     check_card_values(c, u);
-    lines.push_back(idx);
-    amp[static_cast<size_t>(idx)] = a;
-    phase[static_cast<size_t>(idx)] = p;
+    named.add(idx, a, p);
   }
-  TIDAL_BC& r = legacy_block_record();
-  const int n = static_cast<int>(lines.size());
-  r.ncon = n;
-  for (Array1<float>* a : {&r.tamp, &r.tspeed, &r.tphase, &r.tnodal, &r.teqarg}) a->resize(n);
-  r.tname.resize(n);
-  for (int j = 1; j <= n; ++j) {
-    const int k = lines[static_cast<size_t>(j - 1)];
-    r.tamp(j) = amp[static_cast<size_t>(k)];
-    r.tspeed(j) = speeds(k) * kDegToRad;
-    r.tphase(j) = phase[static_cast<size_t>(k)] * kDegToRad;
-    r.tnodal(j) = nodal(k);
-    r.teqarg(j) = eqarg(k) * kDegToRad;
-    r.tname(j) = names(k);
-  }
+  named.fill(legacy_block_record(), 1.0f, kDegToRad);
   con("Tidal Constituents read");
   return true;
 }
@@ -281,18 +254,15 @@ void check_tidal_pairing() {
 }
 
 void settle_start_date_values() {
-  Array1<std::string> names;
-  Array1<float> speeds, nodal, eqarg;
-  Array1<int> species;
-  TIDAL_CONST_INIT(flow_time.startdate[0], names, speeds, species, nodal, eqarg);
+  const NamedConstituents table;
   for (int r = 1; r <= bnd.ntidal; ++r) {
     TIDAL_BC& t = bnd.tidalbc(r);
     if (t.tname.size() < t.ncon) continue;  // harmonic constituents: no names
     for (int j = 1; j <= t.ncon; ++j) {
-      const int k = table_index(names, t.tname(j));
+      const int k = table.index(t.tname(j));
       if (k == 0) continue;
-      t.tnodal(j) = nodal(k);
-      t.teqarg(j) = eqarg(k) * kDegToRad;
+      t.tnodal(j) = table.nodal(k);
+      t.teqarg(j) = table.eqarg(k) * kDegToRad;
     }
   }
   const double run_jday = flow_time.startjday;

@@ -64,13 +64,6 @@ void read_dataset(std::string& file, std::string& path) {
   CARD_DATASET(kCardUnit, "", run_files.flowdir, file, path);
 }
 
-// Position (1..37) of a constituent name in the built-in table, 0 when it is not there.
-int constituent_index(const Array1<std::string>& names, const std::string& name) {
-  for (int k = 1; k <= names.size(); ++k)
-    if (same_text(names(k), name)) return k;
-  return 0;
-}
-
 // Unit text of a flux to its code; -1 for a text that names no flux unit. A comment after the
 // value leaves the default.
 int flux_units_code(const std::string& text) {
@@ -87,6 +80,22 @@ int flux_units_code(const std::string& text) {
 }
 
 }  // namespace
+
+NamedConstituents::NamedConstituents() {
+  TIDAL_CONST_INIT(flow_time.startdate[0], names, speeds, species, nodal, eqarg);
+}
+
+int NamedConstituents::index(const std::string& name) const {
+  for (int k = 1; k <= names.size(); ++k)
+    if (same_text(names(k), name)) return k;
+  return 0;
+}
+
+void NamedConstituents::add(int k, float a, float p) {
+  lines.push_back(k);
+  amp[static_cast<size_t>(k)] = a;
+  phase[static_cast<size_t>(k)] = p;
+}
 
 float card_direction_to_grid(float degrees) {
   float d = 90.0f - grid.gridangle - degrees;
@@ -271,15 +280,9 @@ void size_constituents(BoundBlockValues& w, int n) {
 }  // namespace
 
 void BOUND_TIDAL_BLOCK(BoundBlockValues& w) {
-  Array1<std::string> names;
-  Array1<float> speeds, nodal, eqarg;
-  Array1<int> species;
-  TIDAL_CONST_INIT(flow_time.startdate[0], names, speeds, species, nodal, eqarg);
+  NamedConstituents named;
   w.kind = kTidalBC;
   ConstituentUnits units;
-  // Amplitude and phase are kept per constituent, so one named twice takes its later values.
-  std::vector<int> lines;
-  std::array<float, kNumTidalConst + 1> amp{}, phase{};
   read_block(card_unit(), {"TIDAL_CONSTITUENTS_END", "TIDAL_END"}, 10, [&](const std::string& k) {
     if (keyword_is(k, {"CONSTITUENT"})) {
       std::string name;
@@ -287,11 +290,8 @@ void BOUND_TIDAL_BLOCK(BoundBlockValues& w) {
       CardReread c = reread_card(card_unit(), CardMode::Line);
       c.values.read(name, 6).read(a).read(p);
       check_card_values(c, card_unit());
-      const int idx = constituent_index(names, name);
-      if (idx == 0) return;
-      lines.push_back(idx);
-      amp[static_cast<size_t>(idx)] = a;
-      phase[static_cast<size_t>(idx)] = p;
+      const int idx = named.index(name);
+      if (idx > 0) named.add(idx, a, p);
     } else if (!keyword_is(k, {"SPEED_UNITS"})) {  // the speeds are the table's
       units.take(k, w);
     }
@@ -299,16 +299,7 @@ void BOUND_TIDAL_BLOCK(BoundBlockValues& w) {
   float famp = 1.0f, fphase = 1.0f;
   UNITCONV_COEF(units.amp, "m", famp);
   UNITCONV_COEF(units.phase, "rad", fphase);
-  size_constituents(w, static_cast<int>(lines.size()));
-  for (int j = 1; j <= w.ncon; ++j) {
-    const int k = lines[static_cast<size_t>(j - 1)];
-    w.tamp(j) = amp[static_cast<size_t>(k)] * famp;
-    w.tphase(j) = phase[static_cast<size_t>(k)] * fphase;
-    w.tspeed(j) = speeds(k) * kDegToRad;
-    w.tnodal(j) = nodal(k);
-    w.teqarg(j) = eqarg(k) * kDegToRad;
-    w.tname(j) = names(k);
-  }
+  named.fill(w, famp, fphase);
 }
 
 void BOUND_HARMONIC_BLOCK(BoundBlockValues& w) {
