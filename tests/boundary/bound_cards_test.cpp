@@ -191,6 +191,18 @@ TEST_F(BoundCards, SetUpDropsOnlyTheOrphanConstituents) {
   check_tidal_pairing();
   EXPECT_EQ(bnd.ntidal, 2);
   EXPECT_EQ(console.lines(), Lines{});
+
+  // Of two blocks before one cell string, the first never gets cells: it goes too.
+  BOUND_DEFAULT();
+  const std::string block = "HARMONIC_BEGIN\nh 0.3 20 0.1\nHARMONICS_END\n";
+  cards(block + block + "HARMONIC_CELLSTRING ids.bid 5\n");
+  ASSERT_EQ(bnd.ntidal, 2);
+  EXPECT_FALSE(bnd.tidconpending);
+  console.clear();
+  check_tidal_pairing();
+  EXPECT_TRUE(console.has_line("WARNING: Missing cell string for tidal constituents"));
+  ASSERT_EQ(bnd.ntidal, 1);
+  EXPECT_EQ(bnd.tidalbc(1).bndid, 5);
 }
 
 // A legacy tidal block that meets the end of the file fills nothing; a cell string waiting for it
