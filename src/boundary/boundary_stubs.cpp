@@ -2,8 +2,9 @@
 
 namespace tav {
 
-void BOUND_CARDS(const std::string& keyword, bool& found) { found = false; }
 void BOUND_INIT() {
+  check_tidal_pairing();
+  settle_start_date_values();
   bound_string_list();
   bound_wall_faces();
 }
