@@ -22,10 +22,10 @@ constexpr float kWet = 0.001f;
 constexpr float kLandDepth = -2.0002f;  // depth the working grid gives land
 
 // The run-up entries in the frame of the current orientation, sorted by (column, row) with file
-// order kept among equals; rebuilt when the orientation or the list changes.
-void place_runup_cells() {
+// order kept among equals; placed afresh at the first column of every march (column 2).
+void place_runup_cells(int i) {
   WAVE_STATIC_ARRAYS& w = wave;
-  if (w.runup_orient == w.grid_orient && w.runup_local.size() == w.runup.size()) return;
+  if (i != 2 && w.runup_orient == w.grid_orient && w.runup_local.size() == w.runup.size()) return;
   w.runup_local.clear();
   w.runup_local.reserve(w.runup.size());
   for (const WaveRunupCell& r : w.runup) {
@@ -89,9 +89,9 @@ void runup_entry(int i, int j, float h, float fac) {
   if (d2 <= kWet && w.runupfac(j) == 1.0f) w.runupfac(j) = s > 0.0f && s < 0.25f ? 34.0f * std::pow(s, 2.8f) + 0.299f : 0.99999f;
 
   e(i, j) = e0 + Q;
-  // Waves still growing into the run-up cell are held to a tenth above the column before. Where
-  // the column has no waves there is nothing to hold (and 0/0 would spread a NaN).
-  if (d0 >= 0.01f && H(i, j) > 0.0f) {
+  // Waves still growing into the run-up cell are held to a tenth above the column before. Two
+  // calm columns give r = 0/0, which holds nothing.
+  if (d0 >= 0.01f) {
     const float r = H(i, j) / H(i - 1, j);
     if (r >= 1.05f) {
       H(i, j) = 1.1f * H(i, j) / r;
@@ -206,7 +206,7 @@ void wave_setup_runup(int i) {
   column_setup(i);
 
   // Run-up onto the cells ahead of the wet ones.
-  place_runup_cells();
+  place_runup_cells(i);
   w.runup_col_flag = 0;
   const float fac = 1.0f + 1.5f * std::tanh(w.tpeak - 3.0f);
   const auto& list = w.runup_local;
