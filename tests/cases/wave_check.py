@@ -107,13 +107,17 @@ def at_depth(values_row, depth_row, d):
     return float(np.interp(d, depth_row[::-1], values_row[::-1]))
 
 
-def run_variant(work, exe, name, options):
+def run_variant(work, exe, name, options, structures=True):
     """Runs tav2d on a copy of the case's inputs in work/name whose options file holds
-    `options` as its first line; the copy's folder."""
+    `options` as its first line (and the structure file case.struct, where the case has one and
+    `structures` is set); the copy's folder."""
     dst = os.path.join(work, name)
     shutil.rmtree(dst, ignore_errors=True)
     os.makedirs(dst)
-    for f in ("case.sim", "case.opt", "case.dep", "case.spc"):
+    files = ["case.sim", "case.opt", "case.dep", "case.spc"]
+    if structures and os.path.exists(os.path.join(work, "case.struct")):
+        files.append("case.struct")
+    for f in files:
         shutil.copy(os.path.join(work, f), dst)
     with open(os.path.join(dst, "case.opt")) as f:
         rest = f.read().split("\n", 1)[1]
@@ -124,6 +128,12 @@ def run_variant(work, exe, name, options):
     if status != 0:
         raise RuntimeError("tav2d ended with status %d in %s" % (status, dst))
     return dst
+
+
+def option_names():
+    """The options of the options file's first line, in their order."""
+    return ("iprp icur ibk irs kout ibnd iwet ibf iark iarkr akap bf ark arkr iwvbk nonln igrav irunup imud "
+            "iwnd isolv iolva iproc iview iroll").split()
 
 
 def options_line(work):
