@@ -205,5 +205,39 @@ TEST_F(SetupFiles, SetupFileOfA20By3Grid) {
   EXPECT_EQ(read("setup.wav"), read(std::string(TAV_TEST_DATA) + "/setup_20x3.txt"));
 }
 
+// The stamp line of a set-up record: a chained cycle's number; I7, I6 with the last digit of the
+// high part before a low part below 10000; I8, I10 otherwise. Pass 1 of two views writes none.
+TEST_F(SetupFiles, StampLines) {
+  struct Row {
+    int isteer, icycle, high, low, pass;
+    std::string line;
+  };
+  const std::vector<Row> rows = {
+      {1, 7, 20131, 712, 0, "           7"},
+      {0, 7, 20131, 712, 0, "   2013100712"},
+      {0, 0, 0, 42, 0, "      0    42"},
+      {1, 7, 20131, 10712, 0, "   20131     10712"},
+      {0, 0, 20131, 712, 2, "   2013100712"},
+      {0, 0, 20131, 712, 1, ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.line);
+    grid(2, 2);
+    WAVE_STATIC_ARRAYS& w = wave;
+    std::filesystem::remove("setup.wav");
+    w.setup_out = WaveOutFile{};
+    w.setup_out.open("setup.wav");
+    w.setup_out.commit();
+    w.isteer = r.isteer;
+    w.icycle = r.icycle;
+    w.spec_stamp = {r.high, r.low};
+    w.pass_no = r.pass;
+    if (r.pass == 2) write("setup.dat", "2013100712\n0 0\n0 0\n0 0\n0 0\n0 0\n0 0\n");
+    wave_setup_processing();
+    w.setup_out.flush();
+    EXPECT_EQ(read("setup.wav"), r.line.empty() ? "" : r.line + "\n");
+  }
+}
+
 }  // namespace
 }  // namespace tav::testing
