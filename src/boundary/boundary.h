@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "boundary/bound_id_files.h"
+#include "boundary/bound_series.h"
 #include "boundary/boundary_records.h"
 
 namespace tav {
