@@ -235,6 +235,7 @@ TEST_F(MarchStructures, RunupAndFlooding) {
     float fac;    // runupfac of row 3
     float flood;  // the run-up cell's new depth (its old one when not flooded)
     int spread;   // cells flooded beyond it
+    int orient = 0;
   };
   const std::vector<Case> cases = {
       {"slope 0.1: factor, flood, spread 30", 1.5f, -0.1f, 0.1f, 1, 34.0f * std::pow(0.1f, 2.8f) + 0.299f, 0.0f, 30},
@@ -242,6 +243,7 @@ TEST_F(MarchStructures, RunupAndFlooding) {
       {"a landward-deepening bed", 0.45f, -0.1f, 0.1f, 1, 0.99999f, 0.0f, 30},
       {"land at -2.0002 floods alone", 1.5f, -2.0002f, 0.1f, 1, 34.0f * std::pow(0.1f, 2.8f) + 0.299f, 0.0f, 0},
       {"top too high: no flood", 1.5f, -0.1f, 5.0f, 1, 34.0f * std::pow(0.1f, 2.8f) + 0.299f, -0.1f, 0},
+      {"the frame turned half a turn", 1.5f, -0.1f, 0.1f, 1, 34.0f * std::pow(0.1f, 2.8f) + 0.299f, 0.0f, 30, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -256,7 +258,9 @@ TEST_F(MarchStructures, RunupAndFlooding) {
       w.view_hgt(2, j) = w.view_hgt(3, j) = 0.4f;
       for (int i = 4; i <= 40; ++i) w.dep(i, j) = c.d2;
     }
-    w.runup.assign(static_cast<size_t>(c.entries), {4, 3, c.h});
+    // Grid cell (4, 3), or the one that lies there in the turned frame.
+    w.grid_orient = c.orient;
+    w.runup.assign(static_cast<size_t>(c.entries), c.orient == 2 ? WaveRunupCell{37, 3, c.h} : WaveRunupCell{4, 3, c.h});
     wave_setup_runup(3);
     EXPECT_NEAR(w.runupfac(3), c.fac, 1e-5f);
     EXPECT_EQ(w.runupfac(2), 1.0f);
@@ -269,6 +273,10 @@ TEST_F(MarchStructures, RunupAndFlooding) {
     EXPECT_NEAR(w.dep(4, 3), want, 1e-6f) << "slope " << s;
     if (c.flood == 0.0f) {
       EXPECT_EQ(w.icell(4, 3), 1);
+      // The re-smoothing raises the dry cells beside it to half its depth, rows in increasing
+      // order: row 5 follows row 4 as just raised, row 1 comes before row 2 is.
+      for (int j : {2, 4, 5}) EXPECT_NEAR(w.dep(4, j), 0.5f * want, 1e-6f) << "row " << j;
+      EXPECT_EQ(w.dep(4, 1), c.d2);
     }
     for (int i = 5; i <= 34; ++i) {
       const bool wet = i - 4 <= c.spread;
