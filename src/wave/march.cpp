@@ -186,8 +186,11 @@ void march_buffers() {
   else
     w.pt_spec.fill(0.0f);
   if (w.refl_on == 1) {
+    // A wall the march does not reach must not reflect an earlier spectrum's waves.
     if (w.bref_spec.size1() != w.nbref || w.bref_spec.size2() != w.nf || w.bref_spec.size3() != w.jd2)
       w.bref_spec.resize(w.nbref, w.nf, w.jd2);
+    else
+      w.bref_spec.fill(0.0f);
     w.bl_cell.assign(static_cast<size_t>(w.nbref), WAVE_STATIC_ARRAYS::WallEntry{});
   }
 }

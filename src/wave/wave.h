@@ -394,6 +394,13 @@ struct WAVE_STATIC_ARRAYS {
   Array2<float> roll_c, roll_e, fx_keep, fy_keep;
   Array2<float> vflux_x, vflux_y;
 
+  // The backward reflection pass (wave_backward_pass). Its column steps run the breaking formulas
+  // on the reflected waves at mirrored columns, which would overwrite the forward march's breaking
+  // planes at the wrong cells: they are kept here while it runs. The column steps of the last pass.
+  Array2<int> bwd_brk_flag;
+  Array2<float> bwd_brk_diss;
+  int bwd_steps = 0;
+
   // Structures and set-up. The run-up entries placed in the marching frame of `runup_orient`
   // (-1: none yet), sorted by local column and row with file order kept among equals, so that a
   // column finds its entries without scanning the whole list; the run-up flag of the column being
@@ -676,6 +683,14 @@ void WAVE_FLUX_DIVERGENCE();
 void wave_breakwaters(int i);
 void wave_setup_runup(int i);
 void wave_mounds(int i);
+// The backward reflection pass after the forward march (refl_on 1, nbref not 0): the frame
+// mirrored along the marching axis, a second march from the land side that injects at every
+// backward-reflection cell its wall spectrum bref_spec turned by twice the wall angle and scaled
+// by bref_coef^2, capped by what the depth leaves beside the forward waves; the reflected waves'
+// height, period and direction (degrees) into hgt2, per2, dir2 at unmirrored columns and, with
+// irs >= 1, their stresses added to the forward ones. Afterwards dxl and dep are in the forward
+// order again; depc, the currents, icell and the forward-reflection list stay mirrored until the
+// next pass rebuilds them.
 void wave_backward_pass(int lead);
 
 // ---- Structures and the set-up estimate -----------------------------------------------------

@@ -107,22 +107,26 @@ def at_depth(values_row, depth_row, d):
     return float(np.interp(d, depth_row[::-1], values_row[::-1]))
 
 
-def run_variant(work, exe, name, options, structures=True):
+def run_variant(work, exe, name, options, files=None, structures=True):
     """Runs tav2d on a copy of the case's inputs in work/name whose options file holds
-    `options` as its first line (and the structure file case.struct, where the case has one and
-    `structures` is set); the copy's folder."""
+    `options` as its first line and whose other inputs are replaced by `files` (name: text); the
+    structure file case.struct goes with them where the case has one and `structures` is set.
+    The copy's folder."""
     dst = os.path.join(work, name)
     shutil.rmtree(dst, ignore_errors=True)
     os.makedirs(dst)
-    files = ["case.sim", "case.opt", "case.dep", "case.spc"]
+    inputs = ["case.sim", "case.opt", "case.dep", "case.spc"]
     if structures and os.path.exists(os.path.join(work, "case.struct")):
-        files.append("case.struct")
-    for f in files:
+        inputs.append("case.struct")
+    for f in inputs:
         shutil.copy(os.path.join(work, f), dst)
     with open(os.path.join(dst, "case.opt")) as f:
         rest = f.read().split("\n", 1)[1]
     with open(os.path.join(dst, "case.opt"), "w") as f:
         f.write(options + "\n" + rest)
+    for f, text in (files or {}).items():
+        with open(os.path.join(dst, f), "w") as out:
+            out.write(text)
     with open(os.path.join(dst, "console.txt"), "w") as out:
         status = subprocess.call([exe, "case.sim"], cwd=dst, stdin=subprocess.DEVNULL, stdout=out, stderr=out)
     if status != 0:
@@ -134,6 +138,26 @@ def option_names():
     """The options of the options file's first line, in their order."""
     return ("iprp icur ibk irs kout ibnd iwet ibf iark iarkr akap bf ark arkr iwvbk nonln igrav irunup imud "
             "iwnd isolv iolva iproc iview iroll").split()
+
+
+def read_text_field(path, ni, nj):
+    """Heights, periods and directions of the first record of a text field file (the wave field,
+    "total.wav", "swell.wav", "sea.wav"), each (NJ, NI): a header line, a stamp line, then per
+    field the rows j = NJ..1, each over lines of 16 values."""
+    with open(path) as f:
+        lines = f.read().split("\n")
+    per_row = -(-ni // 16)
+    pos, fields = 2, []
+    for _ in range(3):
+        rows = []
+        for _ in range(nj):
+            row = []
+            for _ in range(per_row):
+                row += [float(x) for x in lines[pos].split()]
+                pos += 1
+            rows.append(row)
+        fields.append(np.array(rows)[::-1, :])
+    return fields
 
 
 def options_line(work):
