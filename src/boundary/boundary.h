@@ -101,6 +101,9 @@ void BOUND_ZEROGRAD(Array1<float>& phi);
 // Face fluxes of the flux and cross-shore boundaries from the velocity held by their dummy cells
 // (iwet of the boundary cell times ds hk u.n), with the opposite sign on the dummy's slot.
 void BOUND_FLUX_FACES();
+// The outside cell of each pair (cells(j), faces(j)), j = 1..n, takes the unit discharge of its
+// inside cell: u(o) = u(c) h(c) / h(o) iwet(c), v likewise; 0 when h(o) is not positive.
+void BOUND_EXTRAP_UV(int n, const Array1<int>& cells, const Array1<int>& faces);
 void BOUND_SUMMARY();
 
 }  // namespace tav

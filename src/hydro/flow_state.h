@@ -43,6 +43,15 @@ struct HYDRO_PARAMS {
   float vmaxres = 0.01f, vminres = 1e-7f, vtargres = 0.001f, vratiores = 1.0f, vfloorres = 1e-7f;
   Array1<float> rmsres{5};  // normalised residual of the last solve; (1) pressure correction
   Array1<float> resrec{5};
+  // Records of the convergence test: the norms at the iteration that last renewed the record
+  // (elements 4, 5 copy the sediment and salinity norms), the ratios to the reference norms and
+  // the decreases of the last test that computed them.
+  Array1<float> resprev{5};
+  float resratp = 0.0f, resratuv = 0.0f, resdecp = 0.0f, resdecuv = 0.0f;
+  // Signed p, u, v of largest magnitude over the wet cells and their cells (full-grid IDs where
+  // the grid has them), from the last step statistics.
+  float pstepmax = 0.0f, ustepmax = 0.0f, vstepmax = 0.0f;
+  int ipstepmax = 1, iustepmax = 1, ivstepmax = 1;
   float pmax = 196.2f;
   float velmax = 10.0f;
   int nthreads = 1;

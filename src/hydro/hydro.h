@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,64 @@ void FLOW_EDDYVIS();
 bool flow_waves_present();
 // Face fluxes from the interpolated normal velocity, the flux-boundary faces, and flux1 = flux.
 void FLOW_CONVFLUX();
+
+// ---- Flow-step control: convergence, statistics, checks, recalculation, end of step --------
+
+// Classifies the outer iteration hydro.iter of hydro.maxiter from the residual norms rmsres(1..3),
+// their ratios to the step's reference norms (those of iteration 2), their decrease since the
+// recorded iteration and the step maxima; sets run_control.solstatus and the records. With
+// DEBUG_MODE some decisions write a line. A norm that is not a number fails the step.
+void FLOW_CONV_TEST();
+// Signed p, u, v of largest magnitude over the wet active cells and their cells (lowest index on
+// equal magnitudes, full-grid IDs where the grid has them) into hydro.*stepmax; with `print`
+// nonzero also the maxima line on the console and in the log, unless a value is out of bounds.
+void FLOW_STEP_STAT(int print);
+// The maxima line of the values as they stand.
+std::string step_stat_line();
+
+// The lines of the flow step: the step line (ntime, dt, time), the iteration header, and the
+// line of outer iteration `iter` with the residual norms rmsres(1..3).
+std::string flow_step_line();
+inline constexpr std::string_view kFlowIterHeader = " Flow: iter    p_res          U_res          V_res";
+std::string flow_iter_line(int iter);
+// The step header: an empty line in the log, the step line and the iteration header on the
+// console and in the log.
+void write_flow_step_header();
+// The progress lines of a pass before its convergence test: line 1 at the second pass, and the
+// line of every niterprint-th pass, on the console only.
+void write_flow_progress(int iter);
+// The line of the pass that ends the iterations (converged, last allowed, or failed by the
+// convergence test): on the console unless the progress already showed it (or, when converged
+// with DEBUG_MODE, a decision line did), always in the log.
+void write_flow_closing_line(int iter, bool converged);
+
+// The coefficient checks (DEBUG_MODE only, at the call site): every NaN entry of the momentum
+// system (su, sv, spu, spv, acoef) is reported with its cell's dump and fails the status; the
+// debug datasets follow once after all cells.
+void FLOW_MOMENTUM_NAN_CHECK();
+// The same for the scalar system of equation `code` (su, sp, acoef): 1 the pressure correction
+// of the flow step, 4 sediment, 5 salinity; the debug datasets once, after the first cell with
+// a NaN.
+void COEF_NAN_CHECK(int code);
+
+// The recovery of a failed step: dt halved once more (dtbase / 2^nhalf), the time moved back to
+// the start of the step plus the new dt (never before tstart), the previous time level restored
+// in every cell (dummy cells too; sediment and salinity when on) and the fields of the start of
+// a step rebuilt. At the eighth halving it stops the run ("ERROR: Model is divergent").
+void FLOW_RECALCULATE();
+// Runs attempt() until it does not fail: after each failed attempt (attempt() returns true)
+// FLOW_RECALCULATE, which ends the loop by the stop at the halving limit, so at most eight
+// attempts run. A loop, not a recursion, so a failing step never deepens the stack.
+void flow_step_attempts(const std::function<bool()>& attempt);
+
+// End of a completed step: viskflow = visk; each wet cell's velocity clipped into the range of
+// its face velocities (grids without polygon cells); eta from p (-999 at dry cells, whose u, v,
+// us, vs become 0; h = hdry counts as dry); a warning at every flux boundary whose face fluxes
+// miss its discharge by more than 0.1 %; the outside cells of the water-level boundaries; the
+// structure velocities.
+void VELFACE_ETA();
+// The flux-boundary check of VELFACE_ETA alone.
+void flux_boundary_check();
 
 
 }  // namespace tav

@@ -31,6 +31,10 @@ void STRUCT_PRINT();
 void STRUCT_WETDRY();
 void STRUCT_WETDRY_KEEP(const Array1<int>& src, Array1<int>& dst);
 void STRUCT_EDDYVIS();
+// End of a flow step: the velocities beside open tide gates and weirs, and the structure
+// discharges of the step (none until structures are built).
+void STRUCT_VELFACE();
+void STRUCT_WRITE();
 
 void SAL_DEFAULT();
 void SAL_CARDS(const std::string& keyword, bool& found);

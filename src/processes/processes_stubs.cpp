@@ -12,6 +12,8 @@ void STRUCT_PRINT() {}
 void STRUCT_WETDRY() {}
 void STRUCT_WETDRY_KEEP(const Array1<int>& src, Array1<int>& dst) {}
 void STRUCT_EDDYVIS() {}
+void STRUCT_VELFACE() {}
+void STRUCT_WRITE() {}
 
 void SAL_DEFAULT() { saldata = SAL_DATA{}; }
 void SAL_CARDS(const std::string& keyword, bool& found) { found = false; }

@@ -6,8 +6,11 @@
 #include "core/fortran_format.h"
 #include "grid/grid.h"
 #include "hydro/flow_state.h"
+#include "hydro/friction.h"
 #include "hydro/linsys.h"
+#include "sediment/sediment.h"
 #include "services/run_records.h"
+#include "steering/coupling_data.h"
 #include "solvers/solvers.h"
 
 namespace tav {
@@ -56,6 +59,31 @@ class Dump {
  private:
   std::vector<std::string> lines_;
 };
+
+// The sediment rows of a cell whose arrays the sediment model holds so far: the concentrations,
+// the total-load factors, the equilibrium concentration and the bed composition and layers.
+void sediment_rows(Dump& d, int i) {
+  const SED_STATE& s = sedstate;
+  const int ns = sedpar.nsed;
+  auto classes = [&](const Array2<float>& a) {
+    std::string v;
+    for (int k = 1; k <= ns; ++k) v += list_item(a(i, k));
+    return v;
+  };
+  auto holds = [&](const Array2<float>& a) { return !a.empty() && i <= a.ubound1() && ns <= a.ubound2(); };
+  if (sedpar.singlesize) {
+    if (holds(s.btk) && holds(s.btk1)) d.row("btk(i,1),btk1(i,1)", list_item(s.btk(i, 1)) + list_item(s.btk1(i, 1)));
+    if (holds(s.Ctk) && holds(s.Ctk1)) d.row("Ctk(i,1),Ctk1(i,1)", list_item(s.Ctk(i, 1)) + list_item(s.Ctk1(i, 1)));
+    return;
+  }
+  if (holds(s.btk)) d.row("(btk(i,ks),ks=1,nsed)", classes(s.btk));
+  if (holds(s.btk1)) d.row("(btk1(i,ks),ks=1,nsed)", classes(s.btk1));
+  if (holds(s.Ctk)) d.row("(Ctk(i,ks),ks=1,nsed)", classes(s.Ctk));
+  if (holds(s.Ctk1)) d.row("(Ctk1(i,ks),ks=1,nsed)", classes(s.Ctk1));
+  if (holds(s.pbk1)) d.row("(pbk1(i,ks),ks=1,nsed)", classes(s.pbk1));
+  if (!s.db.empty() && !s.db1.empty() && i <= s.db.ubound1() && i <= s.db1.ubound1())
+    d.row("db(i,1),db1(i,1)", list_item(s.db(i, 1)) + list_item(s.db1(i, 1)));
+}
 
 }  // namespace
 
@@ -110,12 +138,34 @@ void SOLVE_FAIL_REPORT(int i, int code) {
       d.row("p(cell2cell(i,1:ncface(i))", at_neighbours([&](int n) { return list_item(f.p(n)); }));
     if (has(f.flux, i)) d.row("(flux(i,k),k=1,ncface(i))", per_face(f.flux));
     if (has(l.acoef, i)) d.row("(acoef(i,k),k=1,ncface(i))", per_face(l.acoef));
+    if (has(f.hk, i)) d.row("(hk(i,k),k=1,ncface(i))", per_face(f.hk));
     if (has(g.dsxy, i)) d.row("(dsxy(i,k),k=1,ncface(i))", per_face(g.dsxy));
+    if (has(f.visk, i)) d.row("(visk(i,k),k=1,ncface(i))", per_face(f.visk));
   }
   if (has(l.su, i) && has(l.sp, i)) d.row("su(i),sp(i)", list_item(l.su(i)) + list_item(l.sp(i)));
+  const FRIC_ARRAYS& fr = fricarr;
+  if (has(fr.cfrict, i)) d.row("cfrict(i)", list_item(fr.cfrict(i)));
+  if (has(f.vis, i) && has(fr.uelwc, i)) d.row("vis(i),uelwc(i)", list_item(f.vis(i)) + list_item(fr.uelwc(i)));
+  if (has(f.dpx, i) && has(f.dpy, i)) d.row("dpx(i),dpy(i)", list_item(f.dpx(i)) + list_item(f.dpy(i)));
   if (has(f.dppx, i) && has(f.dppy, i))
     d.row("dppx(i),dppy(i)", list_item(f.dppx(i)) + list_item(f.dppy(i)));
+  if (has(f.dux, i) && has(f.duy, i) && has(f.dvx, i) && has(f.dvy, i))
+    d.row("dux(i),duy(i),dvx(i),dvy(i)",
+          list_item(f.dux(i)) + list_item(f.duy(i)) + list_item(f.dvx(i)) + list_item(f.dvy(i)));
   d.flush();
+
+  if (code == 4) {
+    sediment_rows(d, i);
+    d.flush();
+  }
+  const WAVE_FORCING_FIELDS& w = wavefields;
+  if (run_control.runmode >= 3 && has(w.Whgt, i)) {
+    d.row("Whgt(i),Wper(i),Wlen(i)", list_item(w.Whgt(i)) + list_item(w.Wper(i)) + list_item(w.Wlen(i)));
+    d.row("wavestrx(i),wavestry(i)", list_item(w.wavestrx(i)) + list_item(w.wavestry(i)));
+    d.row("Worb(i),Worbrep(i)", list_item(w.Worb(i)) + list_item(w.Worbrep(i)));
+    if (has(f.us, i) && has(f.vs, i)) d.row("us(i),vs(i)", list_item(f.us(i)) + list_item(f.vs(i)));
+    d.flush();
+  }
 }
 
 }  // namespace tav

@@ -1,0 +1,93 @@
+// The close of a completed flow step. A wet cell's velocity is bounded by the normal velocities
+// through its own faces, which removes the overshoot that momentum interpolation leaves at sharp
+// fronts; polygon meshes keep theirs, their faces do not span the velocity components. The
+// water level follows from p; dry cells (h = hdry included) carry no velocity and the level -999.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "boundary/boundary.h"
+#include "core/console.h"
+#include "core/fortran_format.h"
+#include "grid/grid.h"
+#include "hydro/hydro.h"
+#include "processes/processes.h"
+
+namespace tav {
+
+void flux_boundary_check() {
+  const FLOW_STATE& f = flow;
+  for (int b = 1; b <= bnd.nflux; ++b) {
+    const FLUX_BC& r = bnd.fluxbc(b);
+    float qc = 0.0f;
+    for (int j = 1; j <= r.nbcells; ++j) qc -= f.flux(r.bcells(j), r.bfaces(j));
+    const float q = r.qcur;
+    // No specified discharge: 0/0 says nothing, any calculated flow is a mismatch.
+    const bool mismatch = q == 0.0f ? qc != 0.0f : std::fabs((qc - q) / q) > 0.001f;
+    if (!mismatch) continue;
+    // A warning reaches the log as well as the console: the log is the run's record.
+    DiagBlock log;
+    both(" WARNING: Problem distributing flow at flux boundary ");
+    both("   Flux Boundary:   " + list_item(r.bndid));
+    both("   Specified Flux:  " + list_item(q) + " m^3/s");
+    both("   Calculated Flux: " + list_item(qc) + " m^3/s");
+  }
+}
+
+void VELFACE_ETA() {
+  const GRID_DATA& g = grid;
+  FLOW_STATE& f = flow;
+  const float hdry = hydro.hdry;
+  const int n = g.ncells;
+  const bool clip = g.npolycells < 1;
+  const bool stokes = f.us.size() >= n && f.vs.size() >= n;
+#pragma omp parallel
+  {
+#pragma omp for schedule(static)
+    for (int i = 1; i <= n; ++i)
+      for (int k = 1; k <= g.ncface(i); ++k) f.viskflow(i, k) = f.visk(i, k);
+#pragma omp for schedule(static)
+    for (int i = 1; i <= n; ++i) {
+      if (f.h(i) > hdry && f.iwet(i) == 1) {
+        if (clip) {
+          float xmin = 1e6f, xmax = -1e6f, ymin = 1e6f, ymax = -1e6f;
+          for (int k = 1; k <= g.ncface(i); ++k) {
+            const float uk = f.flux(i, k) / f.hk(i, k) / g.ds(i, k);
+            const float xk = g.fnx(i, k) * uk, yk = g.fny(i, k) * uk;
+            xmin = std::min(xmin, xk);
+            xmax = std::max(xmax, xk);
+            ymin = std::min(ymin, yk);
+            ymax = std::max(ymax, yk);
+          }
+          f.u(i) = std::min(std::max(f.u(i), xmin), xmax);
+          f.v(i) = std::min(std::max(f.v(i), ymin), ymax);
+        }
+        f.eta(i) = f.p(i) / 9.81f;
+      } else {
+        f.u(i) = 0.0f;
+        f.v(i) = 0.0f;
+        if (stokes) {
+          f.us(i) = 0.0f;
+          f.vs(i) = 0.0f;
+        }
+        f.eta(i) = -999.0f;
+      }
+    }
+  }
+  flux_boundary_check();
+  for (int b = 1; b <= bnd.ntidal; ++b) {
+    const TIDAL_BC& r = bnd.tidalbc(b);
+    BOUND_EXTRAP_UV(r.nbcells, r.bcells, r.bfaces);
+  }
+  for (int b = 1; b <= bnd.nwse; ++b) {
+    const WSE_BC& r = bnd.wsebc(b);
+    BOUND_EXTRAP_UV(r.nbcells, r.bcells, r.bfaces);
+  }
+  for (int b = 1; b <= bnd.nmultiwse; ++b) {
+    const MULTI_WSE_BC& r = bnd.multiwsebc(b);
+    BOUND_EXTRAP_UV(r.nbcells, r.bcells, r.bfaces);
+  }
+  STRUCT_VELFACE();
+}
+
+}  // namespace tav

@@ -1,0 +1,61 @@
+// The step maxima: p, u and v of largest magnitude over the wet cells, with their cells. The
+// convergence test reads them after every pass; the line closes a step. Equal magnitudes go to
+// the lowest cell index whatever the thread count, as a serial search would give.
+#include <cmath>
+#include <string>
+
+#include "core/console.h"
+#include "core/fortran_format.h"
+#include "core/parallel.h"
+#include "grid/grid.h"
+#include "hydro/hydro.h"
+
+namespace tav {
+
+namespace {
+
+struct Largest {
+  float value = 0.0f;
+  int cell = 1;
+};
+
+// The signed value of largest magnitude (strictly above 0) of x over the wet cells.
+Largest largest(const Array1<float>& x) {
+  const Array1<int>& wet = flow.iwet;
+  const auto e = ordered_max(1, grid.ncells, [&](int i) { return wet(i) == 1 ? std::fabs(x(i)) : -1.0f; });
+  if (e.index == 0 || !(e.value > 0.0f)) return {};
+  return {x(e.index), e.index};
+}
+
+int full_grid_id(int i) {
+  const Array1<int>& m = grid.idmap;
+  return (!m.empty() && i >= m.lbound() && i <= m.ubound()) ? m(i) : i;
+}
+
+}  // namespace
+
+std::string step_stat_line() {
+  const HYDRO_PARAMS& h = hydro;
+  return "   WSE(" + fmt_I(h.ipstepmax, 6) + ")=" + fmt_F(h.pstepmax / 9.81f, 9, 4) + ", U(" +
+         fmt_I(h.iustepmax, 6) + ")=" + fmt_F(h.ustepmax, 8, 4) + ", V(" + fmt_I(h.ivstepmax, 6) +
+         ")=" + fmt_F(h.vstepmax, 8, 4);
+}
+
+void FLOW_STEP_STAT(int print) {
+  HYDRO_PARAMS& h = hydro;
+  const Largest p = largest(flow.p), u = largest(flow.u), v = largest(flow.v);
+  h.pstepmax = p.value;
+  h.ustepmax = u.value;
+  h.vstepmax = v.value;
+  h.ipstepmax = full_grid_id(p.cell);
+  h.iustepmax = full_grid_id(u.cell);
+  h.ivstepmax = full_grid_id(v.cell);
+  if (print == 0) return;
+  if (!(std::fabs(h.pstepmax) <= 100000.0f && std::fabs(h.ustepmax) <= 1000.0f && std::fabs(h.vstepmax) <= 1000.0f))
+    return;
+  const std::string line = step_stat_line();
+  con(line);
+  diag(line);
+}
+
+}  // namespace tav
