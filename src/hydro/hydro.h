@@ -95,7 +95,7 @@ void write_flow_progress(int iter);
 // with DEBUG_MODE, a decision line did), always in the log.
 void write_flow_closing_line(int iter, bool converged);
 
-// The coefficient checks (DEBUG_MODE only, at the call site): every NaN entry of the momentum
+// The coefficient checks (nothing without DEBUG_MODE): every NaN entry of the momentum
 // system (su, sv, spu, spv, acoef) is reported with its cell's dump and fails the status; the
 // debug datasets follow once after all cells.
 void FLOW_MOMENTUM_NAN_CHECK();

@@ -32,6 +32,7 @@ void momentum_nan(int i, int k, const char* message, int code) {
 }  // namespace
 
 void FLOW_MOMENTUM_NAN_CHECK() {
+  if (!run_control.debugmode) return;
   const LINSYS_COEFS& l = linsys;
   run_control.solstatus = STATUS_ITERATING;
   for (int i = 1; i <= grid.ncells; ++i) {
@@ -46,6 +47,7 @@ void FLOW_MOMENTUM_NAN_CHECK() {
 }
 
 void COEF_NAN_CHECK(int code) {
+  if (!run_control.debugmode) return;
   const LINSYS_COEFS& l = linsys;
   run_control.solstatus = STATUS_ITERATING;
   bool written = false;
