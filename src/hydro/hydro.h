@@ -3,7 +3,9 @@
 // flow_state.h (parameters and flow state) and linsys.h (the coefficients being assembled).
 // Built so far: the parameters, cards, derived settings and summary; the flow-state allocation;
 // wetting and drying with the wall distance; initial face values and fluxes; friction, vegetation
-// and eddy viscosity. The flow step itself is empty: it reports a converged step.
+// and eddy viscosity; of the flow step its control (convergence test, step maxima, its lines,
+// the debug-mode checks, recalculation with a halved step) and its close (face velocities, water
+// level, flux-boundary check). FLOW_IMP itself still reports a converged step.
 #pragma once
 
 #include <array>
