@@ -1,0 +1,33 @@
+// Per-cell scratch fields of the output writers: filled in parallel over every cell 1..ncellsD,
+// and fields that their module has not allocated yet read as zeros.
+#pragma once
+
+#include "core/array.h"
+#include "core/parallel.h"
+#include "grid/grid.h"
+
+namespace tav {
+
+// s = f(i) for every cell 1..ncellsD.
+template <typename F>
+Array1<float>& fill_cells(Array1<float>& s, F f) {
+  const int n = grid.ncellsD;
+  if (s.size() != n) s.resize(n);
+  const auto x = one_based(s);
+#pragma omp parallel
+  {
+    const Range r = thread_range(1, n);
+    for (int i = r.first; i <= r.last; ++i) x[i] = f(i);
+  }
+  return s;
+}
+
+inline float cell_value(const Array1<float>& a, int i) { return i <= a.size() ? a(i) : 0.0f; }
+
+// a itself when it covers every cell, else s filled from it with zeros beyond its end.
+inline const Array1<float>& cell_field_or_zero(Array1<float>& s, const Array1<float>& a) {
+  if (a.size() >= grid.ncellsD) return a;
+  return fill_cells(s, [&](int i) { return cell_value(a, i); });
+}
+
+}  // namespace tav
