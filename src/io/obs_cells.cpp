@@ -133,14 +133,14 @@ void OBSCELL_WRITE() {
   }
   if (output.obs(3).is_on && due(output.obs(3).increment)) {
     if (sedpar.calcsedtrans) {
-      obs_line(3, 1, [&](int c) { return sd.rs(c) * sd.Ct(c) * static_cast<float>(f.iwet(c)); });
+      obs_line(3, 1, [&](int c) { return suspended_conc(c, f.iwet(c)); });
       obs_line(3, 2, [&](int c) { return cell_value(sd.Qtx, c); });
       obs_line(3, 3, [&](int c) { return cell_value(sd.Qty, c); });
     }
-    if (saldata.calcsal) obs_line(3, 4, [&](int c) { return saldata.sal(c); });
+    if (saldata.calcsal) obs_line(3, 4, [&](int c) { return cell_value(saldata.sal, c); });
   }
   if (output.obs(4).is_on && due(output.obs(4).increment)) {
-    for (int k = 1; k <= sedpar.nsed; ++k) obs_line(4, 1, [&](int c) { return sd.pbk(c, k, 1); });
+    for (int k = 1; k <= sedpar.nsed; ++k) obs_line(4, 1, [&](int c) { return top_fraction(c, k); });
   }
 }
 

@@ -204,7 +204,7 @@ void SAVEPOINT_WRITE() {
     SAVEPOINT_WRITE_SCAL(1, 4, f.h);
   }
   if (due(output.savept(2)) && sedpar.calcsedtrans) {
-    point_line(2, 1, [&](int c, std::vector<float>& l) { l.push_back(sd.rs(c) * sd.Ct(c) * wet(c)); });
+    point_line(2, 1, [&](int c, std::vector<float>& l) { l.push_back(suspended_conc(c, f.iwet(c))); });
     point_line(2, 2, [&](int c, std::vector<float>& l) {
       l.push_back(r.x(cell_value(sd.Qtx, c), cell_value(sd.Qty, c)));
       l.push_back(r.y(cell_value(sd.Qtx, c), cell_value(sd.Qty, c)));
@@ -212,7 +212,7 @@ void SAVEPOINT_WRITE() {
     // Class sums weighted by the fractions of the top bed layer.
     auto class_sum = [&](const Array2<float>& a, int c) {
       float sum = 0.0f;
-      for (int k = 1; k <= sedpar.nsed; ++k) sum += at(a, c, k) * sd.pbk(c, k, 1);
+      for (int k = 1; k <= sedpar.nsed; ++k) sum += at(a, c, k) * top_fraction(c, k);
       return wet(c) * sum;
     };
     point_line(2, 3, [&](int c, std::vector<float>& l) { l.push_back(class_sum(sd.epsvk, c)); });

@@ -27,6 +27,7 @@ class SeriesOutput : public OutputTest {
     cart_grid(3, 2, {2});
     grid.zb.resize(grid.ncellsD);
     HYDRO_ALLOC(grid.ncellsD, 4);
+    flow.iwet.fill(1);
     grid.xg = grid.x;
     grid.yg = grid.y;
     FLOW_STATE& f = flow;
@@ -288,6 +289,46 @@ TEST_F(SeriesOutput, SavePointGroupsOfModulesThatAreOffAndWideVectors) {
   EXPECT_EQ(uv[418].size(), 11u + 255u * 12u);
   EXPECT_EQ(uv[419].size(), 145u * 12u);
   EXPECT_EQ(uv[419].substr(uv[419].size() - 24), "  5.0000E-01 -2.5000E-01");
+}
+
+TEST_F(SeriesOutput, SedimentSeriesAtObservationCellsAndSavePoints) {
+  SED_STATE& sd = sedstate;
+  sedpar.calcsedtrans = true;
+  sedpar.nsed = 2;
+  const int n = grid.ncellsD;
+  for (Array1<float>* a : {&sd.rs, &sd.Ct, &sd.Qtx, &sd.Qty}) a->resize(n);
+  sd.pbk.resize(n, 2, 1);
+  sd.epsvk.resize(n, 2);
+  sd.bsk.resize(n, 2);
+  for (int c : {1, 2}) {  // cell 2 is dry
+    sd.rs(c) = 0.5f;
+    sd.Ct(c) = 4.0f;
+    sd.Qtx(c) = 1.0f;
+    sd.Qty(c) = 2.0f;
+    sd.pbk(c, 1, 1) = 0.25f;
+    sd.pbk(c, 2, 1) = 0.75f;
+    sd.epsvk(c, 1) = 0.1f;
+    sd.epsvk(c, 2) = 0.2f;
+    sd.bsk(c, 1) = 1.0f;
+    sd.bsk(c, 2) = 3.0f;
+  }
+  flow.iwet(2) = 0;
+  grid.gridangle = 90.0f;
+  cards("SEDIMENT_OUTPUT_INTERVAL 60 sec\nSAVE_POINT A 1 5.0 5.0 SED\nSAVE_POINT B 3 25.0 5.0 SED\n"
+        "Q_TRANS_OBS_CELLS_BEGIN\n1\n3\nQ_TRANS_OBS_CELLS_END\n");
+  OBSCELL_INIT();
+  SAVEPOINT_INIT();
+  at_time(0.0f);
+  OBSCELL_WRITE();
+  SAVEPOINT_WRITE();
+  EXPECT_EQ(file_lines("run_Csus.txt")[1], "     0.0000  2.0000E+00  0.0000E+00");  // rs Ct, 0 when dry
+  EXPECT_EQ(file_lines("run_qty.txt")[1], "     0.0000  2.0000E+00  2.0000E+00");
+  EXPECT_EQ(file_lines("run_susp_conc.sp").back(), "     0.0000  2.0000E+00  0.0000E+00");
+  // The transport turned by 90 degrees: (1, 2) becomes (-2, 1).
+  EXPECT_EQ(file_lines("run_trans.sp").back(), "     0.0000 -2.0000E+00  1.0000E+00 -2.0000E+00  1.0000E+00");
+  // Class sums weighted by the top layer's fractions: 0.1 0.25 + 0.2 0.75 and 1 0.25 + 3 0.75.
+  EXPECT_EQ(file_lines("run_susp_epsv.sp").back(), "     0.0000  1.7500E-01  0.0000E+00");
+  EXPECT_EQ(file_lines("run_susp_beta.sp").back(), "     0.0000  2.5000E+00  0.0000E+00");
 }
 
 }  // namespace
