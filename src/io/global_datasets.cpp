@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "grid/grid.h"
 #include "hydro/flow_state.h"
+#include "hydro/friction.h"
 #include "io/cell_fields.h"
 #include "io/io.h"
 #include "met/wind_data.h"
@@ -205,7 +206,7 @@ void sedfrac_group(const Writer& w) {
 
 void rough_group(const Writer& w) {
   if (output.MEAN_BED_SHEAR_STRESS_OUTPUT)
-    w.scal(GROUP_ROUGH, "Bed_Shear_Stress_Mean", fill_cells(output_work.s1, [](int i) { return cell_value(flow.taub, i); }),
+    w.scal(GROUP_ROUGH, "Bed_Shear_Stress_Mean", fill_cells(output_work.s1, [](int i) { return cell_value(fricarr.taub, i); }),
            "Pa", kWetCells);
 }
 
