@@ -1,9 +1,9 @@
 // Datasets, output and hot start: the routines; the settings that the flow set-up, the time
 // loop and the grid's mesh dumps read are in io_records.h. Built: the output and hot-start
 // settings, their cards and summaries, the output set-up, the per-step output dispatcher with
-// its output-time test, the Tecplot files and the global solution datasets. Still empty: the
-// hot-start reader and writer, observation cells, save points, ASCII super-file output and
-// statistics. The dataset and series readers and writers: datasets.h.
+// its output-time test, the Tecplot files, the global solution datasets, observation cells, save
+// points, the ASCII super-file output and the debug datasets. Still empty: the hot-start reader
+// and writer and statistics. The dataset and series readers and writers: datasets.h.
 #pragma once
 
 #include <array>
@@ -52,8 +52,38 @@ void OBS_CELL_LIST(int j);
 void SAVE_POINT_BLOCK();
 void OUTPUT_INIT();
 void OUTPUT_SUMMARY();
+
+// ---- Observation cells, save points, ASCII super-file output, debug datasets ----------------
+// Observation cells: the set-up checks the card's cell IDs (an unknown or inactive one stops the
+// run), writes each file's header ("% time(hrs)" and the IDs) and turns the IDs into active
+// cells; each output call appends one line per variable of each group whose increment has come.
 void OBSCELL_INIT();
+void OBSCELL_WRITE();
+void OBSCELL_PROFILE_WRITE();
+// Save points: the ".spx" list (cold start) and one ".sp" file per variable with its header;
+// each point tied to the nearest active cell; values at each group's interval, vectors in
+// global axes.
 void SAVEPOINT_INIT();
+std::string SAVEPOINT_HEADER(int npoints, int group, int variable);
+void SAVEPOINT_WRITE();
+void SAVEPOINT_WRITE_SCAL(int group, int variable, const Array1<float>& values);
+void SAVEPOINT_WRITE_VEC(int group, int variable, const Array1<float>& x, const Array1<float>& y);
+// One record of those series: " " + the time in hours (F10.4), then " " + value (ES11.4) for
+// each value, 255 values to a line. Appended (the file opened and closed per call) or written
+// whole over an earlier file; a failed write stops the run.
+std::string series_record(float hours, const std::vector<float>& values);
+void append_series_text(const std::string& file, const std::string& text);
+void replace_series_text(const std::string& file, const std::string& text);
+// The global fields of the groups due in this call as plain-text scatter datasets (GLOBAL_SUPER_
+// FILES); announces once per call through its own flag. Group 1 sets the dummy cells' eta to
+// p/9.81 in the model state.
+void WRITE_ASCII_GLOBAL(bool& announced);
+// At a failed or diverging solution: the "_Debug" datasets, one time step per call, in the
+// diagnostic dataset file; on a polygon mesh also plain-text copies named "<prefix>_<x>_dbg.dat".
+// Leaves eta = p/9.81 at wet cells and -999 at dry ones.
+void WRITE_DEBUG();
+void WRITE_DEBUG_DSETS();
+void WRITE_DEBUG_ASCII();
 
 // The output of one step: Tecplot files, global datasets, then the other writers.
 void WRITE_OUTPUT();
