@@ -6,10 +6,6 @@ namespace tav {
 
 STAT_SETTINGS statistics;
 
-void READ_HOTSTART() {}
-void HOTSTART_REINIT() {}
-void WRITE_HOTSTART() {}
-
 void OBSCELL_INIT() {}
 void SAVEPOINT_INIT() {}
 

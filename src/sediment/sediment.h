@@ -34,6 +34,8 @@ struct SED_STATE {
   // percentile (kSedPercentiles order) the percentile diameter (m).
   Array1<float> Ct, Ctstar, rs, Qtx, Qty, d50, d90, zb0;
   Array2<float> Ctkstar, dper;
+  // Per cell and class: the capacity of the class for a bed of that class alone.
+  Array2<float> CtstarP;
 };
 
 extern SED_PARAMS sedpar;
