@@ -1,9 +1,9 @@
 // Datasets, output and hot start: the routines; the settings that the flow set-up, the time
 // loop and the grid's mesh dumps read are in io_records.h. Built: the output and hot-start
 // settings, their cards and summaries, the output set-up, the per-step output dispatcher with
-// its output-time test, the Tecplot files and the global solution datasets. Still empty: the
-// hot-start reader and writer, observation cells, save points, ASCII super-file output and
-// statistics. The dataset and series readers and writers: datasets.h.
+// its output-time test, the Tecplot files, the global solution datasets, and the hot-start
+// reader, completion and writer. Still empty: observation cells, save points, ASCII super-file
+// output and statistics. The dataset and series readers and writers: datasets.h.
 #pragma once
 
 #include <array>
