@@ -2,8 +2,8 @@
 // loop and the grid's mesh dumps read are in io_records.h. Built: the output and hot-start
 // settings, their cards and summaries, the output set-up, the per-step output dispatcher with
 // its output-time test, the Tecplot files, the global solution datasets, observation cells, save
-// points, the ASCII super-file output and the debug datasets. Still empty: the hot-start reader
-// and writer and statistics. The dataset and series readers and writers: datasets.h.
+// points, the ASCII super-file output, the debug datasets and the hot-start reader, completion
+// and writer. Still empty: statistics. The dataset and series readers and writers: datasets.h.
 #pragma once
 
 #include <array>
@@ -21,9 +21,22 @@ namespace tav {
 void HOTSTART_DEFAULT();
 void HOTSTART_CARDS(const std::string& keyword, bool& found);
 void HOTSTART_SUMMARY();
+// ---- Hot start: the reader, the completion and the writer ----------------------------------
+// READ_HOTSTART reads the initial-condition file (READ_HOTSTART_FILE does the work); a missing
+// file stops the run. HOTSTART_REINIT completes the state before the first step.
 void READ_HOTSTART();
+void READ_HOTSTART_FILE();
 void HOTSTART_REINIT();
+// Writes the hot-start file when the model time is a hot-start time (the single time exactly, or
+// a multiple of the interval); the file holds that one step and replaces the previous one.
 void WRITE_HOTSTART();
+// At the end of the run: a warning when the single hot-start time was never written.
+void HOTSTART_END();
+bool hotstart_single_due(float timehrs);
+bool hotstart_recurring_due(float timehrs);
+// Number texts of dataset names: class 3 gives "3"; the suffix of layer 2 is " (2)".
+std::string hotstart_class_label(int k);
+std::string hotstart_layer_suffix(int j);
 
 // What the output keeps between calls: the Tecplot history file, open from the first output
 // call to the end of the run, and each group's output-time decision of the current call.

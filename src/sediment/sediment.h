@@ -43,6 +43,8 @@ struct SED_STATE {
   // suspended-load correction factor.
   Array1<float> alphat, vLsus, vLtot;
   Array2<float> epsvk, bsk;
+  // Per cell and class: the capacity of the class for a bed of that class alone.
+  Array2<float> CtstarP;
 };
 
 extern SED_PARAMS sedpar;
