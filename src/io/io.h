@@ -119,8 +119,4 @@ void FLOW_STAT();
 void SED_STAT();
 void SAL_STAT();
 
-// The debug datasets of the current state, at a failed or diverging solution. For now an empty
-// stand-in (write_debug_stub.cpp) until the debug output is built.
-void WRITE_DEBUG();
-
 }  // namespace tav

@@ -5,12 +5,14 @@
 #include <omp.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "grid/grid.h"
 #include "hydro/hydro.h"
+#include "io/io_records.h"
 #include "numerics/der_lib.h"
 #include "numerics/intp_lib.h"
 #include "processes/processes.h"
@@ -248,6 +250,12 @@ TEST_F(Recalc, EighthHalvingStopsTheRun) {
   support::ScratchDir dir("recalc");
   diag_set_path(dir.path("TAV_DIAG.txt"));
   diag_create();
+  output.diag_file = dir.path("run_diag.h5");
+  output.sim_label = "Simulation";
+  // Every cell of the full grid active, for the debug datasets.
+  grid.ncellsfull = grid.ncells;
+  grid.indmap.resize(grid.ncells);
+  for (int m = 1; m <= grid.ncells; ++m) grid.indmap(m) = m;
   struct Row {
     int nhalf;
     std::vector<float> dts;
@@ -266,7 +274,11 @@ TEST_F(Recalc, EighthHalvingStopsTheRun) {
               (std::vector<std::string>{"", "ERROR: Model is divergent", "Please check model setup and restart run",
                                         "Press any key to continue."}));
     EXPECT_EQ(flow_time.nhalf, 8);
+    // The debug datasets of the state at the stop.
+    EXPECT_TRUE(std::filesystem::exists(dir.path("run_diag.h5")));
+    std::filesystem::remove(dir.path("run_diag.h5"));
   }
+  output = OUTPUT_SETTINGS{};
   std::ifstream log(dir.path("TAV_DIAG.txt"));
   std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("ERROR: Model is divergent\nPlease check model setup and restart run\n"), std::string::npos);

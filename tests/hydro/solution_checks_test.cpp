@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -11,6 +12,7 @@
 #include "core/fortran_format.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
+#include "io/io_records.h"
 #include "sediment/sediment.h"
 #include "services/run_records.h"
 #include "solvers/solvers.h"
@@ -46,9 +48,16 @@ class Checks : public ::testing::Test {
     LINSYS_ALLOC(grid.ncellsD, grid.nmaxfaces);
     diag_set_path(dir_.path("TAV_DIAG.txt"));
     diag_create();
+    output.diag_file = dir_.path("run_diag.h5");
+    output.sim_label = "Simulation";
+    // Every cell of the full grid active, for the debug datasets.
+    grid.ncellsfull = grid.ncells;
+    grid.indmap.resize(grid.ncells);
+    for (int m = 1; m <= grid.ncells; ++m) grid.indmap(m) = m;
   }
   void TearDown() override {
     diag_set_path("");
+    output = OUTPUT_SETTINGS{};
     run_control = RUN_CONTROL{};
   }
   std::vector<std::string> log() const { return support::split_lines(read()); }
@@ -82,8 +91,9 @@ TEST_F(Checks, NaNInSvOfCellSeven) {
   for (const char* title : {"iwet(i),iwet1(i)", "(hk(i,k),k=1,ncface(i))", "(visk(i,k),k=1,ncface(i))",
                             "dpx(i),dpy(i)", "dux(i),duy(i),dvx(i),dvy(i)"})
     EXPECT_EQ(count(l, title), 1) << title;
-  // The log holds the same lines in the same order.
+  // The log holds the same lines in the same order; the debug datasets follow.
   EXPECT_EQ(log(), l);
+  EXPECT_TRUE(std::filesystem::exists(dir_.path("run_diag.h5")));
 }
 
 TEST_F(Checks, EveryNaNEntryReportedInItsOrder) {
