@@ -61,7 +61,7 @@ class Dump {
 };
 
 // The sediment rows of a cell whose arrays the sediment model holds so far: the concentrations,
-// the total-load factors, the equilibrium concentration and the bed composition and layers.
+// the total-load factors, the capacities and the bed composition and layers.
 void sediment_rows(Dump& d, int i) {
   const SED_STATE& s = sedstate;
   const int ns = sedpar.nsed;
@@ -73,9 +73,12 @@ void sediment_rows(Dump& d, int i) {
   auto holds = [&](const Array2<float>& a) { return !a.empty() && i <= a.ubound1() && ns <= a.ubound2(); };
   if (sedpar.singlesize) {
     if (holds(s.btk) && holds(s.btk1)) d.row("btk(i,1),btk1(i,1)", list_item(s.btk(i, 1)) + list_item(s.btk1(i, 1)));
+    if (holds(s.CtstarP) && holds(s.Ctkstar))
+      d.row("CtstarP(i,1),Ctkstar(i,1)", list_item(s.CtstarP(i, 1)) + list_item(s.Ctkstar(i, 1)));
     if (holds(s.Ctk) && holds(s.Ctk1)) d.row("Ctk(i,1),Ctk1(i,1)", list_item(s.Ctk(i, 1)) + list_item(s.Ctk1(i, 1)));
     return;
   }
+  if (holds(s.CtstarP)) d.row("(CtstarP(i,ks),ks=1,nsed)", classes(s.CtstarP));
   if (holds(s.btk)) d.row("(btk(i,ks),ks=1,nsed)", classes(s.btk));
   if (holds(s.btk1)) d.row("(btk1(i,ks),ks=1,nsed)", classes(s.btk1));
   if (holds(s.Ctk)) d.row("(Ctk(i,ks),ks=1,nsed)", classes(s.Ctk));

@@ -159,13 +159,16 @@ TEST_F(Checks, ReportBlocksByGridAndEquation) {
   // Sediment (code 4) without waves: header, flow and sediment blocks, no wave block.
   sedpar = SED_PARAMS{};
   sedstate = SED_STATE{};
-  for (Array2<float>* a : {&sedstate.Ctk, &sedstate.Ctk1, &sedstate.btk, &sedstate.btk1}) a->resize(grid.ncellsD, 1);
+  for (Array2<float>* a : {&sedstate.Ctk, &sedstate.Ctk1, &sedstate.btk, &sedstate.btk1, &sedstate.CtstarP,
+                           &sedstate.Ctkstar})
+    a->resize(grid.ncellsD, 1);
   sedstate.Ctk(5, 1) = 0.25f;
   support::ConsoleCapture c;
   SOLVE_FAIL_REPORT(5, 4);
   const auto l = c.lines();
   EXPECT_EQ(l[1], "ERROR in solving the sediment transport equation");
   EXPECT_EQ(count(l, "Ctk(i,1),Ctk1(i,1)"), 1);
+  EXPECT_EQ(count(l, "CtstarP(i,1),Ctkstar(i,1)"), 1);
   EXPECT_EQ(count(l, "Whgt(i),Wper(i),Wlen(i)"), 0);
   sedstate = SED_STATE{};
 }
