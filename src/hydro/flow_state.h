@@ -65,6 +65,7 @@ struct FLOW_STATE {
   // Read by the output; empty until the flow step fills them: the wave mass-flux velocity
   // (zero unless WAVE_FLUX) and the mean bed shear stress (Pa).
   Array1<float> us, vs, taub;
+  Array1<float> resu, resv, respp;   // normalised residuals of the u, v and pressure-correction solves
 };
 
 extern HYDRO_PARAMS hydro;
