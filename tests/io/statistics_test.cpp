@@ -234,17 +234,24 @@ TEST_F(StatTest, FlowSamplesMaximaMeansAndTheWrittenWindow) {
 
 }
 
-TEST_F(StatTest, AWindowWhoseEndIsOffTheSamplingGridIsNeverWritten) {
+// Interval 600 s, steps of 300 s from 0 to 3600 s: seven samples either way; only an end on the
+// sampling grid is met.
+TEST_F(StatTest, OnlyAnEndOnTheSamplingGridWritesTheWindow) {
   basin(2, 2);
-  stat_cards("FLOW_STATISTICS 0 0.97222222 0.16666667\n");  // end 3500 s, interval 600 s
-  STAT_INIT();
-  for (int s = 0; s <= 12; ++s) {
-    at_time(300.0f * static_cast<float>(s));
-    FLOW_STAT();
+  for (const char* card : {"FLOW_STATISTICS 0 0.97222222 0.16666667\n", "FLOW_STATISTICS 0 1 0.16666667\n"}) {
+    SCOPED_TRACE(card);
+    STAT_DEFAULT();
+    stat_cards(card);
+    STAT_INIT();
+    const bool meets = stat_data.stat_flow.t_end == 3600.0f;
+    for (int s = 0; s <= 12 && stat_data.stat_flow.stat_on; ++s) {
+      at_time(300.0f * static_cast<float>(s));
+      FLOW_STAT();
+    }
+    EXPECT_EQ(stat_data.stat_flow.nsamples, 7);
+    EXPECT_EQ(stat_data.stat_flow.stat_on, !meets);
+    EXPECT_EQ(std::filesystem::exists(path("run_stat.h5")), meets);
   }
-  EXPECT_EQ(stat_data.stat_flow.nsamples, 7);
-  EXPECT_TRUE(stat_data.stat_flow.stat_on);
-  EXPECT_FALSE(std::filesystem::exists(path("run_stat.h5")));
 }
 
 TEST_F(StatTest, AreaSmoothnessPairTermsAndThreadCounts) {
