@@ -226,11 +226,16 @@ void AREA_SMOOTHNESS(Array1<float>& S) {
     }
     float s = 0.0f;
     if (big != small) s = (A[big] - A[small]) / R[small] / dist(big, small);
+    // A pair whose term cannot exceed s is passed over by a test without division or root:
+    // term^2 ~ dA^2 / (min A d^2), with a margin far above the rounding of either side, so
+    // the result is the exhaustive one bit for bit (a NaN fails the test and is computed).
     const float ai = A[i], ri = R[i], xi = X[i], yi = Y[i];
     for (int j = 1; j <= n; ++j) {
       if (j == i) continue;
       const float ex = xi - X[j], ey = yi - Y[j];
-      const float term = std::fabs(ai - A[j]) / (ri < R[j] ? ri : R[j]) / std::sqrt(ex * ex + ey * ey);
+      const float d2 = ex * ex + ey * ey, da = std::fabs(ai - A[j]);
+      if (da * da < s * s * (ai < A[j] ? ai : A[j]) * d2 * 0.99999f) continue;
+      const float term = da / (ri < R[j] ? ri : R[j]) / std::sqrt(d2);
       s = stat_max(s, term);
     }
     out[i] = s;

@@ -286,6 +286,32 @@ TEST_F(StatTest, AreaSmoothnessPairTermsAndThreadCounts) {
     AREA_SMOOTHNESS(many);
     EXPECT_EQ(std::memcmp(one.data(), many.data(), sizeof(float) * static_cast<size_t>(one.size())), 0) << nt;
   }
+
+  // Pairs that cannot win are passed over: the result must still be the exhaustive one, bit for
+  // bit, on a distorted mesh whose areas vary from cell to cell.
+  support::make_jittered_tri_mesh(14, 10.0f, 0.35f);
+  AREA_SMOOTHNESS(one);
+  const GRID_DATA& g = grid;
+  for (int i = 1; i <= g.ncells; ++i) {
+    float s = 0.0f;
+    int big = i, small = i;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int c = g.cell2cell(i, k);
+      if (g.areap(c) > g.areap(big)) big = c;
+      if (g.areap(c) < g.areap(small)) small = c;
+    }
+    auto dist = [&](int a, int b) {
+      const float ex = g.x(a) - g.x(b), ey = g.y(a) - g.y(b);
+      return std::sqrt(ex * ex + ey * ey);
+    };
+    if (big != small) s = (g.areap(big) - g.areap(small)) / std::sqrt(g.areap(small)) / dist(big, small);
+    for (int j = 1; j <= g.ncells; ++j) {
+      if (j == i) continue;
+      const float t = std::fabs(g.areap(i) - g.areap(j)) / std::sqrt(std::min(g.areap(i), g.areap(j))) / dist(i, j);
+      s = s > t ? s : t;
+    }
+    ASSERT_EQ(one(i), s) << i;
+  }
 }
 
 TEST_F(StatTest, FlowSampleDoesNotDependOnTheThreadCountAndMeshesSkipCourant) {
