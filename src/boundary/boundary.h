@@ -7,6 +7,7 @@
 
 #include "boundary/bound_id_files.h"
 #include "boundary/bound_series.h"
+#include "boundary/bound_setup.h"
 #include "boundary/boundary_records.h"
 
 namespace tav {

@@ -3,7 +3,6 @@
 namespace tav {
 
 void BOUND_CARDS(const std::string& keyword, bool& found) { found = false; }
-void BOUND_INIT() {}
 void BOUND_SUMMARY() {}
 
 }  // namespace tav

@@ -84,6 +84,9 @@ struct FLOW_TIME {
   int nhalf = 0;         // halvings in force: dt = dtbase / 2^nhalf
   std::array<int, 6> startdate{};  // year, month, day, hour, minute, second
   double startjday = 0.0;          // days since 1899-12-30 with fraction
+  // Hours from 00:00 on 1 January of the start year to the start, for the tidal sums; set with
+  // the boundaries, once every card is read.
+  float t0 = 0.0f;
   double reftime = 0.0;            // Julian date of the run's reference time
 };
 
