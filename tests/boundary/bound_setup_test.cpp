@@ -170,6 +170,17 @@ TEST_F(BoundSetup, BoundariesWithoutPairsAreWarnedAbout) {
   EXPECT_TRUE(console_.has_line("WARNING: No cell faces on the string of water-level boundary 1"));
   EXPECT_TRUE(console_.has_line("WARNING: No cell faces on the string of tidal boundary 3"));
   EXPECT_TRUE(console_.has_line("WARNING: No cell faces on the string of cross-shore boundary 1"));
+
+  // It keeps its entry in the list; every outer face stays a wall.
+  FLUX_BC_ADD();
+  bnd.fluxbc(1) = f;
+  bound_string_list();
+  bound_wall_faces();
+  ASSERT_EQ(bnd.nbndstr, 1);
+  EXPECT_EQ(bnd.bndstr(1).bckind, kFluxBC);
+  EXPECT_EQ(bnd.bndstr(1).nbcells, 0);
+  EXPECT_TRUE(bnd.bndstr(1).bcells.empty());
+  EXPECT_EQ(bnd.nwallfaces, 6);
 }
 
 // A series source that yields no point would leave the boundary without forcing.
