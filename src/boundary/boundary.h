@@ -1,6 +1,7 @@
 // Boundary conditions: the routines over the records of boundary_records.h. For now the records,
-// their defaults and add routines, the boundary-string list and the settling of a nested block's
-// parent; the card handler takes no card and set-up and summary are empty.
+// their defaults and add routines, the boundary-string list, the settling of a nested block's
+// parent and the set-up (BOUND_INIT, bound_setup.h); the card handler takes no card and the
+// summary is empty.
 #pragma once
 
 #include <string>
