@@ -10,6 +10,7 @@
 
 #include "boundary_files_fixture.h"
 #include "solvers/solvers.h"
+#include "support/tel_fixtures.h"
 #include "tide/tidal_const.h"
 
 namespace tav::testing_boundary {
@@ -137,6 +138,40 @@ TEST_F(BoundSetup, FluxWithoutDirectionFlowsStraightIntoTheGrid) {
     b.inflowdir = c.given;
     flux_bc_setup(b, 1);
     EXPECT_NEAR(b.inflowdir, c.want, 1e-4f);
+  }
+}
+
+// Across a 2:1 step the slot numbers say nothing about direction: the face's own does.
+TEST_F(BoundSetup, TelescopingStringsTakeTheirDirectionFromTheFace) {
+  make_tel(kRefinedQuadrant);  // 10 m cells 1, 2, 3; cell 4 refined into 4, 5, 6, 7
+  struct Case {
+    std::vector<int> cells;
+    float inflow;
+    std::vector<float> grad;  // 0.1 m/m along x from the reference cell
+  };
+  const std::vector<Case> cases = {
+      {{2, 5, 7}, 180.0f, {0.0f, 0.25f, 0.25f}},  // up the east side; reference cell 2 (x 15)
+      {{3, 6, 7}, 270.0f, {0.0f, 0.75f, 1.25f}},  // along the north side; reference cell 3 (x 5)
+  };
+  for (const Case& c : cases) {
+    int m = static_cast<int>(c.cells.size());
+    Array1<int> cells(m), faces;
+    for (int i = 1; i <= m; ++i) cells(i) = c.cells[static_cast<size_t>(i - 1)];
+    CELLSTRING_FACES(m, cells, faces);
+    ASSERT_EQ(m, 3);
+    FLUX_BC f;
+    f.idtype = 1;
+    f.nbcells = m;
+    f.bcells = cells;
+    f.bfaces = faces;
+    f.qsource = 1;
+    flux_bc_setup(f, 1);
+    EXPECT_EQ(f.inflowdir, c.inflow);
+    WSE_BC w;
+    static_cast<BoundaryHead&>(w) = static_cast<const BoundaryHead&>(f);
+    w.wsegradx = 0.1f;
+    wse_bc_setup(w, 1);
+    for (int i = 1; i <= m; ++i) EXPECT_NEAR(w.wsegrad(i), c.grad[static_cast<size_t>(i - 1)], 1e-6f) << i;
   }
 }
 
