@@ -1,6 +1,7 @@
 // BOUND_INIT: the boundary records of the cards become boundaries the flow model can use. Each
 // step finishes every record of its kind before the next begins, in the system's order: the
-// duplicated multiple water-level boundaries go first (so that they are never read), then flux,
+// duplicated multiple water-level boundaries go first (so that they are never read), then the
+// pairing of the single-line tidal cards and the values that wait for the start date, then flux,
 // tidal, single, multiple and water-level-and-velocity boundaries, cross-shore strings, the
 // strings of nested and tidal-database boundaries, and last the two lists that other modules
 // walk: bndstr and the wall faces.
@@ -129,6 +130,8 @@ void bound_wall_faces() {
 
 void BOUND_INIT() {
   remove_duplicate_multi_wse();
+  check_tidal_pairing();
+  settle_start_date_values();
   set_tidal_start_hours();
   each_record<FLUX_BC>(flux_bc_setup);
   each_record<TIDAL_BC>(tidal_bc_setup);

@@ -2,7 +2,6 @@
 
 namespace tav {
 
-void BOUND_CARDS(const std::string& keyword, bool& found) { found = false; }
 void BOUND_SUMMARY() {}
 
 }  // namespace tav

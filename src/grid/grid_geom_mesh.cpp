@@ -177,7 +177,7 @@ void GRID_GEOM_MESH() {
   face_distances();
   g.npolycells = g.ncells;
   owned_faces();
-  if (output.geometryout) write_geometry_dump();
+  if (output.GEOMETRY_OUTPUT) write_geometry_dump();
 }
 
 }  // namespace tav

@@ -86,7 +86,7 @@ void MESH_NODE2CELL() {
       grid.node2cell(v, grid.nncell(v)) = i;
     }
   }
-  if (output.nodetocellout) write_node2cell_dump();
+  if (output.NODE_TO_CELL_OUTPUT) write_node2cell_dump();
 }
 
 void MESH_CELL2CELL() {
@@ -143,9 +143,9 @@ void MESH_OPEN_FACE_DUMMIES() {
       }
     }
   }
-  if (output.celltonodeout)
+  if (output.CELL_TO_NODE_OUTPUT)
     write_cell_table("_cell2node.txt", "i,(cell2node(i,j),j=1,ncface(i))", grid.cell2node, search_corners);
-  if (output.celltocellout) {
+  if (output.CELL_TO_CELL_OUTPUT) {
     write_cell_table("_cell2cell.txt", "i,(cell2cell(i,j),j=1,ncface(i))", grid.cell2cell,
                      [](int i) { return grid.ncface(i); });
   }

@@ -46,6 +46,8 @@ int model_main(const std::vector<std::string>& args, const Console& console) {
     }
     status = s.status;
   }
+  // The Tecplot history file keeps every zone written, also when the run stopped.
+  OUTPUT_CLOSE();
   con_flush();
   close_all_units();
   diag_reset();
