@@ -14,20 +14,10 @@
 #include "core/console.h"
 #include "core/stop.h"
 #include "core/text.h"
-#include "grid/grid.h"
-#include "services/calendar.h"
-#include "services/run_records.h"
 
 namespace tav {
 
 namespace {
-
-// The start's place in its year, formed after the cards so that the order of the cards does not
-// matter, and from the whole date fields so that a start of 06:30 stays 06:30.
-void set_tidal_start_hours() {
-  const auto& d = flow_time.startdate;
-  flow_time.t0 = static_cast<float>(hours_into_year(d[0], d[1], d[2], d[3], d[4], d[5]));
-}
 
 // Reads the string of every record of the kind and runs its set-up step.
 template <class Rec, class Setup>
@@ -84,55 +74,10 @@ void remove_duplicate_multi_wse() {
   }
 }
 
-void bound_string_list() {
-  int total = 0;
-  for_each_bc_kind(bnd, [&](int, const auto&, int count) { total += count; });
-  bnd.nbndstr = total;
-  bnd.bndstr.resize(total);
-  int counter = 0;
-  for_each_bc_kind(bnd, [&](int kind, const auto& list, int count) {
-    for (int r = 1; r <= count; ++r) BOUND_STRING_ADD(counter, kind, list(r).nbcells, list(r).bcells, list(r).bfaces);
-  });
-}
-
-void bound_wall_faces() {
-  const GRID_DATA& g = grid;
-  Array1<int> closed(g.ncellsD);
-  closed.fill(1);
-  for (int s = 1; s <= bnd.nbndstr; ++s) {
-    const BND_STRING& str = bnd.bndstr(s);
-    for (int i = 1; i <= str.nbcells; ++i) {
-      const int c = str.bcells(i), f = str.bfaces(i);
-      if (c < 1 || c > g.ncells || f < 1 || f > g.ncface(c)) continue;
-      const int out = g.cell2cell(c, f);
-      if (out >= 1 && out <= g.ncellsD) closed(out) = 0;
-    }
-  }
-  auto is_wall = [&](int c, int k) {
-    const int out = g.cell2cell(c, k);
-    return out > g.ncells && closed(out) == 1;
-  };
-  int n = 0;
-  for (int c = 1; c <= g.ncells; ++c)
-    for (int k = 1; k <= g.ncface(c); ++k) n += is_wall(c, k) ? 1 : 0;
-  bnd.nwallfaces = n;
-  bnd.wallcell.resize(n);
-  bnd.wallface.resize(n);
-  n = 0;
-  for (int c = 1; c <= g.ncells; ++c)
-    for (int k = 1; k <= g.ncface(c); ++k)
-      if (is_wall(c, k)) {
-        ++n;
-        bnd.wallcell(n) = c;
-        bnd.wallface(n) = k;
-      }
-}
-
 void BOUND_INIT() {
   remove_duplicate_multi_wse();
   check_tidal_pairing();
   settle_start_date_values();
-  set_tidal_start_hours();
   each_record<FLUX_BC>(flux_bc_setup);
   each_record<TIDAL_BC>(tidal_bc_setup);
   each_record<WSE_BC>(wse_bc_setup);

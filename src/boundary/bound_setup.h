@@ -1,7 +1,7 @@
 // The set-up of the open boundaries, run once by BOUND_INIT after the cards and the grid: every
 // record's string becomes (cell, face) pairs, its forcing is read and brought into model units,
 // its run-time arrays are created at zero; then the common list of boundary strings and the list
-// of closed (wall) faces are built.
+// of closed (wall) faces are built (bound_string_list, bound_wall_faces of boundary.h).
 //
 // The per-kind steps below take a record whose pairs are already read, so that each can be run
 // on pairs set by hand. A record without pairs gets a warning and forces nothing; one with a
@@ -41,11 +41,5 @@ void tidal_bc_setup(TIDAL_BC& b, int n);
 void cross_shore_grid_check();
 // A cross-shore string is kept starting at its deeper end; its three arrays at zero.
 void cross_shore_bc_setup(CROSS_SHORE_BC& b, int n);
-
-// bndstr: one entry per boundary, kinds in code order, records in list order.
-void bound_string_list();
-// wallcell/wallface: every face of an active cell towards a dummy cell that lies behind no pair
-// of bndstr, by cell and then face slot.
-void bound_wall_faces();
 
 }  // namespace tav

@@ -89,7 +89,19 @@ void check_tidal_pairing();
 // sub-block gave in terms of the other.
 void settle_start_date_values();
 
+// The boundary initialisation (bound_init.cpp): every string read and every boundary of kinds 1
+// to 6 set up (bound_setup.h), the strings of kinds 7 to 10 read, then the two lists below.
 void BOUND_INIT();
+// bndstr from the records: kinds in code order 1..10, records in list order.
+void bound_string_list();
+// wallcell/wallface: every face of an active cell towards a dummy cell that no boundary string
+// opens, by cell and then face slot.
+void bound_wall_faces();
+// Zero gradient at the open boundaries: each dummy cell of a boundary string takes its cell's value.
+void BOUND_ZEROGRAD(Array1<float>& phi);
+// Face fluxes of the flux and cross-shore boundaries from the velocity held by their dummy cells
+// (iwet of the boundary cell times ds hk u.n), with the opposite sign on the dummy's slot.
+void BOUND_FLUX_FACES();
 void BOUND_SUMMARY();
 
 }  // namespace tav

@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "grid/grid.h"
 #include "hydro/flow_state.h"
+#include "hydro/friction.h"
 #include "io/io.h"
 #include "met/wind_data.h"
 #include "numerics/der_lib.h"
@@ -221,7 +222,7 @@ void sedfrac_group(const Writer& w) {
 
 void rough_group(const Writer& w) {
   if (output.MEAN_BED_SHEAR_STRESS_OUTPUT)
-    w.scal(GROUP_ROUGH, "Bed_Shear_Stress_Mean", fill(output_work.s1, [](int i) { return at(flow.taub, i); }),
+    w.scal(GROUP_ROUGH, "Bed_Shear_Stress_Mean", fill(output_work.s1, [](int i) { return at(fricarr.taub, i); }),
            "Pa", kWetCells);
 }
 

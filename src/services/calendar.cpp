@@ -45,11 +45,6 @@ void DATETIME2JDAY(int year, int month, int day, int hour, int minute, int secon
   jday = ((hour / 24.0 + minute / 1440.0) + second / 86400.0) + d;
 }
 
-double hours_into_year(int year, int month, int day, int hour, int minute, int second) {
-  const double days = static_cast<double>(DATE2JDAY(year, month, day) - DATE2JDAY(year, 1, 1));
-  return days * 24.0 + hour + minute / 60.0 + second / 3600.0;
-}
-
 void YEARDAY2DATE(int year, int yearday, int& month, int& day) {
   static const int kCommon[12] = {31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
   static const int kLeap[12] = {31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};

@@ -17,10 +17,6 @@ void JDAY2DATETIME(double jday, int& year, int& month, int& day, int& hour, int&
 // Real day number of a date and time of day.
 void DATETIME2JDAY(int year, int month, int day, int hour, int minute, int second, double& jday);
 
-// Hours from 00:00 on 1 January of `year` to the date and time, in double from the whole
-// fields (float day numbers would keep only 1/256 day).
-double hours_into_year(int year, int month, int day, int hour, int minute, int second);
-
 // Month and day of a day of the year. Leap years here follow the "divisible by 4" rule alone, so
 // 1900 and 2100 have a 29 February. A day below 1 or past the year's end stops the run.
 void YEARDAY2DATE(int year, int yearday, int& month, int& day);

@@ -530,17 +530,11 @@ TEST_F(BoundSetup, CrossShoreOnAMeshStops) {
 
 TEST_F(BoundSetup, WithoutBoundariesEveryOuterFaceIsAWall) {
   sized({1, 1}, {1});  // cell 1 west of cell 2
-  flow_time.startdate = {2013, 1, 15, 6, 30, 0};
   BOUND_INIT();
   EXPECT_EQ(bnd.nbndstr, 0);
   EXPECT_TRUE(bnd.bndstr.empty());
   EXPECT_EQ(bnd.nwallfaces, 6);
   EXPECT_EQ(pairs_of(bnd.wallcell, bnd.wallface), (Pairs{{1, N}, {1, S}, {1, W}, {2, N}, {2, E}, {2, S}}));
-  // The start's hours into its year from the whole date: 14 days and 6.5 h, not 06:28.
-  EXPECT_EQ(flow_time.t0, 342.5f);
-  flow_time.startdate = {2012, 3, 1, 23, 59, 59};
-  BOUND_INIT();
-  EXPECT_EQ(flow_time.t0, static_cast<float>(60 * 24 + 23 + 59 / 60.0 + 59 / 3600.0));
 }
 
 // Strings of every kind read from one .bid file on a 4 x 3 grid; a record's faces are never

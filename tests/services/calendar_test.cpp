@@ -65,21 +65,6 @@ TEST(Calendar, DateTimesKeepTheirSeconds) {
   EXPECT_EQ((std::array<int, 6>{v[0], v[1], v[2], v[3], v[4], v[5]}), (std::array<int, 6>{2013, 11, 8, 0, 0, 0}));
 }
 
-// Hours into the year from the whole fields: exact where float day numbers keep 1/256 day.
-TEST(Calendar, HoursIntoTheYear) {
-  struct Case {
-    int in[6];
-    double hours;
-  } cases[] = {
-      {{2013, 1, 1, 0, 0, 0}, 0.0},          {{2013, 1, 15, 6, 30, 0}, 342.5},
-      {{2012, 3, 1, 0, 0, 0}, 60 * 24.0},    {{2013, 3, 1, 0, 0, 0}, 59 * 24.0},
-      {{1900, 3, 1, 0, 0, 0}, 59 * 24.0},    {{2000, 12, 31, 23, 59, 59}, 366 * 24.0 - 1.0 / 3600.0},
-  };
-  for (const auto& c : cases)
-    EXPECT_NEAR(hours_into_year(c.in[0], c.in[1], c.in[2], c.in[3], c.in[4], c.in[5]), c.hours, 1e-9)
-        << c.in[0] << "-" << c.in[1] << "-" << c.in[2];
-}
-
 TEST(Calendar, YearDayToDate) {
   struct Case {
     int year, yday, month, day;
