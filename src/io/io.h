@@ -2,8 +2,8 @@
 // loop and the grid's mesh dumps read are in io_records.h. Built: the output and hot-start
 // settings, their cards and summaries, the output set-up, the per-step output dispatcher with
 // its output-time test, the Tecplot files, the global solution datasets, observation cells, save
-// points, the ASCII super-file output, the debug datasets and the hot-start reader, completion
-// and writer. Still empty: statistics. The dataset and series readers and writers: datasets.h.
+// points, the ASCII super-file output, the debug datasets, the hot-start reader, completion and
+// writer, and the statistics. The dataset and series readers and writers: datasets.h.
 #pragma once
 
 #include <array>
@@ -65,6 +65,9 @@ void OBS_CELL_LIST(int j);
 void SAVE_POINT_BLOCK();
 void OUTPUT_INIT();
 void OUTPUT_SUMMARY();
+// Removes whatever is left at an output file's path (cold start); one that cannot be removed
+// stops the run with "ERROR: Could not access output file ".
+void delete_output_file(const std::string& name);
 
 // ---- Observation cells, save points, ASCII super-file output, debug datasets ----------------
 // Observation cells: the set-up checks the card's cell IDs (an unknown or inactive one stops the
@@ -111,6 +114,10 @@ bool IS_OUTPUT_TIME(int g);
 void ANNOUNCE_OUTPUT(bool& announced, float timehrs);
 void WRITE_GLOBAL_DATASETS(bool& announced);
 
+// Statistics: five windows (global, flow, sediment, salinity, wave) from the *_STATISTICS
+// cards; the global one switches the others on and lends them its times. Each kind's routine
+// samples its window on the window's interval and writes its datasets into "<base>_stat.h5"
+// once, at the window end (two steps each: the window start and the end, in hours).
 void STAT_DEFAULT();
 void STAT_CARDS(const std::string& keyword, bool& found);
 void STAT_INIT();
@@ -118,5 +125,8 @@ void STAT_SUMMARY();
 void FLOW_STAT();
 void SED_STAT();
 void SAL_STAT();
+// The area smoothness of every active cell: the largest (A_big - A_small) / sqrt(A_small) / d
+// over its own stencil and over every other active cell (O(ncells^2)); s is resized to ncellsD.
+void AREA_SMOOTHNESS(Array1<float>& s);
 
 }  // namespace tav

@@ -1,6 +1,6 @@
 // The records of output and hot start that other modules read, with their defaults: the
 // hot-start settings, the output settings (switches, time lists, output groups, observation
-// cells and save points) and the statistics switches.
+// cells and save points) and the statistics windows with their accumulators.
 #pragma once
 
 #include <array>
@@ -139,12 +139,46 @@ struct OUTPUT_SETTINGS {
   std::array<std::string, 4> sp_words{};
 };
 
-struct STAT_SETTINGS {
-  bool flowstat = false, sedstat = false, salstat = false;
+// ---- Statistics: windows and accumulators ------------------------------------------------
+// A window's times are seconds from the model start until its results are written, hours
+// afterwards; stat_global stays in seconds for the whole run.
+struct STAT_WINDOW {
+  bool stat_on = false;
+  int nsamples = 0;
+  float t_start = -1.0f;
+  float t_end = -1.0f;
+  float t_interval = -1.0f;
+};
+
+// Flow accumulators, named after the dataset each feeds (ncellsD each).
+struct FLOW_STAT_ACC {
+  Array1<float> curmax_x, curmax_y, curmax_mag, wsemax;
+  Array1<float> curres_x, curres_y, curres_mag, curv, hydroperiod;
+  Array1<float> wsegrad_max, curgrad_max;
+  Array1<float> resu_avg, resv_avg, respp_avg, resu_max, resv_max, respp_max;
+  Array1<float> froude_x, froude_y, dudx, dudy, dvdx, dvdy, courant_x, courant_y;
+  Array1<float> gq_courant_x, gq_courant_y, gq_froude_x, gq_froude_y;
+};
+
+struct SED_STAT_ACC {
+  Array1<float> max_x, max_y, max_mag, net_x, net_y, net_mag, gross, conc_res;
+};
+
+struct SAL_STAT_ACC {
+  Array1<float> avg, res;
+};
+
+struct STAT_DATA {
+  STAT_WINDOW stat_global, stat_flow, stat_sed, stat_sal, stat_wave;
+  std::string stat_file;
+  std::string stat_group;
+  FLOW_STAT_ACC flowacc;
+  SED_STAT_ACC sedacc;
+  SAL_STAT_ACC salacc;
 };
 
 extern HOTSTART_SETTINGS hotstart;
 extern OUTPUT_SETTINGS output;
-extern STAT_SETTINGS statistics;  // named apart from POSIX stat
+extern STAT_DATA stat_data;
 
 }  // namespace tav

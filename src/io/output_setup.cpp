@@ -48,14 +48,6 @@ const std::array<std::vector<SavePointVar>, 4>& save_point_vars() {
   return k;
 }
 
-// Anything left at the path is removed; a failure ends the run (a stale file would otherwise
-// be appended to).
-void delete_output_file(const std::string& name) {
-  const std::string f = rtrim(name);
-  if (!path_exists(f) || remove_file(f)) return;
-  fatal_stop(Channel::Both, {"", "ERROR: Could not access output file ", ""}, kPressAnyKeyAtMargin);
-}
-
 void copy_group(int to, int from) {
   const OUTPUT_GROUP& f = output.group(from);
   OUTPUT_GROUP& t = output.group(to);
@@ -75,6 +67,14 @@ std::string file_part(const std::string& path) {
 }
 
 }  // namespace
+
+// Anything left at the path is removed; a failure ends the run (a stale file would otherwise
+// be appended to).
+void delete_output_file(const std::string& name) {
+  const std::string f = rtrim(name);
+  if (!path_exists(f) || remove_file(f)) return;
+  fatal_stop(Channel::Both, {"", "ERROR: Could not access output file ", ""}, kPressAnyKeyAtMargin);
+}
 
 void OUTPUT_DEFAULT() {
   output = OUTPUT_SETTINGS{};

@@ -12,6 +12,7 @@ namespace tav {
 struct SAL_DATA {
   bool calcsal = false;  // CALC_SALINITY
   Array1<float> sal, sal1, sal2;
+  Array1<float> rsal;  // normalised residual of the salinity solve, per cell
 };
 
 struct Q3D_SETTINGS {

@@ -44,9 +44,9 @@ void FLOW_DRIVER() {
     if (hotstart.hs_out_on) WRITE_HOTSTART();
     if (t.timehrs > hotstart.last_output_time) {
       WRITE_OUTPUT();
-      if (statistics.flowstat) FLOW_STAT();
-      if (statistics.sedstat) SED_STAT();
-      if (statistics.salstat) SAL_STAT();
+      if (stat_data.stat_flow.stat_on) FLOW_STAT();
+      if (stat_data.stat_sed.stat_on) SED_STAT();
+      if (stat_data.stat_sal.stat_on) SAL_STAT();
     }
     UPDATE();
   }

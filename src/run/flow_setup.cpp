@@ -155,9 +155,9 @@ void FLOW_SETUP() {
       WRITE_SCAL_DSET(output.sol_file, rtrim(output.sim_label) + "/", "Cell_Area", grid.areap, "m^2",
                       flow_time.timehrs, 1);
     }
-    if (statistics.flowstat) FLOW_STAT();
-    if (statistics.sedstat) SED_STAT();
-    if (statistics.salstat) SAL_STAT();
+    if (stat_data.stat_flow.stat_on) FLOW_STAT();
+    if (stat_data.stat_sed.stat_on) SED_STAT();
+    if (stat_data.stat_sal.stat_on) SAL_STAT();
   }
 }
 

@@ -52,7 +52,7 @@ void reset_modules() {
   hotstart = HOTSTART_SETTINGS{};
   output = OUTPUT_SETTINGS{};
   output_work = OUTPUT_WORK{};
-  statistics = STAT_SETTINGS{};
+  stat_data = STAT_DATA{};
   sedpar = SED_PARAMS{};
   sedstate = SED_STATE{};
   saldata = SAL_DATA{};

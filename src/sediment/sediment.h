@@ -37,6 +37,7 @@ struct SED_STATE {
   // the bed's d50 and d90 (m), zb at the sediment set-up; per class the capacity; per cell and
   // percentile (kSedPercentiles order) the percentile diameter (m).
   Array1<float> Ct, Ctstar, rs, Qtx, Qty, d50, d90, zb0;
+  Array1<float> rsCt;  // largest normalised concentration residual over the classes this step
   Array2<float> Ctkstar, dper;
   // Read by the save points and the debug output: alphat and the suspended- and total-load
   // adaptation lengths per cell; per cell and class the sediment mixing coefficient and the

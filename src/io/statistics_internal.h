@@ -1,0 +1,83 @@
+// What the statistics settings and the statistics routines share: the flow fields a sample
+// reads, the grid-quality measures of one cell, and the hours field of the messages.
+#pragma once
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/array.h"
+#include "core/fortran_format.h"
+#include "core/parallel.h"
+#include "grid/grid.h"
+#include "hydro/flow_state.h"
+
+namespace tav {
+
+// Unchecked views of the fields one flow sample reads; a field the flow step has not allocated
+// (the residuals before the first solve, the cell sizes of a mesh) reads as zeros.
+struct FlowInputs {
+  FlowInputs() : zeros(static_cast<size_t>(grid.ncellsD > 0 ? grid.ncellsD : 1), 0.0f) {
+    const FLOW_STATE& f = flow;
+    u = view(f.u);
+    v = view(f.v);
+    uv = view(f.uv);
+    eta = view(f.eta);
+    h = view(f.h);
+    dux = view(f.dux);
+    duy = view(f.duy);
+    dvx = view(f.dvx);
+    dvy = view(f.dvy);
+    dpx = view(f.dpx);
+    dpy = view(f.dpy);
+    resu = view(f.resu);
+    resv = view(f.resv);
+    respp = view(f.respp);
+    dx = view(grid.dx);
+    dy = view(grid.dy);
+    iwet_zero.assign(zeros.size(), 0);
+    iwet = f.iwet.size() >= grid.ncellsD ? one_based(f.iwet) : one_based(static_cast<const int*>(iwet_zero.data()));
+  }
+  FlowInputs(const FlowInputs&) = delete;
+  FlowInputs& operator=(const FlowInputs&) = delete;
+
+  OneBased<const float> u{}, v{}, uv{}, eta{}, h{}, dux{}, duy{}, dvx{}, dvy{}, dpx{}, dpy{}, resu{}, resv{},
+      respp{}, dx{}, dy{};
+  OneBased<const int> iwet{};
+
+ private:
+  OneBased<const float> view(const Array1<float>& a) const {
+    return a.size() >= grid.ncellsD ? one_based(a) : one_based(static_cast<const float*>(zeros.data()));
+  }
+  std::vector<float> zeros;
+  std::vector<int> iwet_zero;
+};
+
+// The grid-quality measures of a cell (grids without polygon cells). A cell without depth has
+// no wave celerity to divide by: not valid, and its terms are left out.
+struct GridQuality {
+  bool valid = false;
+  float courant_x = 0.0f, courant_y = 0.0f, froude_x = 0.0f, froude_y = 0.0f;
+};
+inline GridQuality grid_quality(const FlowInputs& in, int i, float dt) {
+  GridQuality q;
+  const float h = in.h[i];
+  if (!(h > 0.0f)) return q;
+  const float c = std::sqrt(9.81f * h);
+  const float au = std::fabs(in.u[i]), av = std::fabs(in.v[i]);
+  const float sx = in.dx[i] / dt, sy = in.dy[i] / dt;
+  q.valid = true;
+  q.courant_x = sx / (au + c);
+  q.courant_y = sy / (c + av);
+  q.froude_x = sx * au / c;
+  q.froude_y = sy * av / c;
+  return q;
+}
+
+// A running maximum that takes the new value whenever the comparison fails (a NaN sample wins).
+inline float stat_max(float acc, float x) { return acc > x ? acc : x; }
+
+// Hours in the field of the summary and the messages (F7.2).
+inline std::string stat_hours(float hours) { return fmt_F(hours, 7, 2); }
+
+}  // namespace tav
