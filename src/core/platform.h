@@ -22,7 +22,14 @@ void set_flush_to_zero();
 // Processors available to the parallel run-time.
 int processors_available();
 
+// True for a regular file (or a link to one): directories, FIFOs and devices do not count.
 bool file_exists(const std::string& path);
+// What keeps an input file from being read: "" when it is a regular file whose first bytes can be
+// read, else "does not exist", "is not a regular file" or "cannot be read". Never opens anything
+// but a regular file, so a FIFO or a device in a file's place cannot block the run.
+std::string input_file_problem(const std::string& path);
+// Size in bytes of a regular file; -1 when it is none.
+long long file_size(const std::string& path);
 bool remove_file(const std::string& path);
 
 // Writes a file that replaces an earlier one without ever leaving it half written: the content

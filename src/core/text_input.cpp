@@ -7,18 +7,26 @@
 #include <map>
 #include <sstream>
 
+#include "core/platform.h"
 #include "core/text.h"
 
 namespace tav {
 
 bool TextUnit::open(const std::string& path) {
   close();
+  // Only a regular file: a FIFO or a device would block or never end.
+  if (!file_exists(path)) return false;
   std::ifstream f(path, std::ios::in | std::ios::binary);
   if (!f) return false;
   std::string line;
   while (std::getline(f, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     recs_.push_back(std::move(line));
+  }
+  if (f.bad()) {
+    // A read error part-way would leave a file that looks shorter than it is.
+    close();
+    return false;
   }
   path_ = path;
   open_ = true;

@@ -42,7 +42,10 @@ hid_t open_group(hid_t file, const std::string& path, const std::string& file_na
 
 int dataset_count(hid_t group, const std::string& group_path, const char* name, const std::string& file) {
   int n = 0;
-  if (ovGetPropertyCount(group, name, n) < 0) grid_file_error("ERROR: Could not read " + group_path + name, file);
+  const int r = ovGetPropertyCount(group, name, n);
+  if (r == kOvBeyondFile)
+    grid_file_error("ERROR: " + group_path + name + " declares more values than the file holds", file);
+  if (r < 0) grid_file_error("ERROR: Could not read " + group_path + name, file);
   return n;
 }
 
@@ -86,7 +89,11 @@ void read_file(CartFile& c) {
   grid.nj = dataset_count(gco, cogroup, "CoordsJ", file);
 
   if (static_cast<std::int64_t>(grid.ni) * grid.nj != grid.ncellsfull) {
-    con("MAPPING ERROR: Grid structure is not understood by this code");
+    both("MAPPING ERROR: Grid structure is not understood by this code");
+    both("ERROR: " + ctgroup + "CellTypes has " + std::to_string(grid.ncellsfull) + " values for " +
+         std::to_string(grid.ni) + " columns (" + cogroup + "CoordsI) by " + std::to_string(grid.nj) + " rows (" +
+         cogroup + "CoordsJ)");
+    both("  Grid file: " + file);
     stop_run("Press any key to continue.", true);
   }
   const int n = grid.ncellsfull;
@@ -105,7 +112,10 @@ void read_file(CartFile& c) {
   if (ovOpenGroup(fid, dpath, gdepth) < 0)
     grid_file_error("ERROR: Could not open bathymetry dataset " + dpath, file);
   int nvalues = 0;
-  if (ovGetNumValues(gdepth, nvalues) < 0) grid_file_error("ERROR: Could not read bathymetry dataset " + dpath, file);
+  const int r = ovGetNumValues(gdepth, nvalues);
+  if (r == kOvBeyondFile)
+    grid_file_error("ERROR: Bathymetry dataset " + dpath + " declares more values than the file holds", file);
+  if (r < 0) grid_file_error("ERROR: Could not read bathymetry dataset " + dpath, file);
   if (nvalues != n) {
     grid_file_error("ERROR: Bathymetry dataset " + dpath + " has " + std::to_string(nvalues) +
                         " values for " + std::to_string(n) + " grid cells",
@@ -128,8 +138,7 @@ void read_file(CartFile& c) {
 // Report of an active cell whose four neighbours are all dummy cells.
 [[noreturn]] void invalid_ocean_cell(int k) {
   const std::string line = "ERROR: Invalid ocean cell at i=" + fmt_I(grid.icol(k), 6) + " j=" + fmt_I(grid.jrow(k), 6);
-  con(line);
-  diag(line);
+  both(line);
   PAUSE_RETURN("");
   stop_run("", true);
 }

@@ -83,7 +83,11 @@ void card_word(std::string& word, size_t width) {
 
 void scan_keywords(const std::string& path, const std::function<bool(const std::string&)>& visit) {
   TextUnit& u = fortran_unit(kCardUnit);
-  u.open(path);
+  if (!u.open(path)) {
+    // Running on every default would pass for a run of this file.
+    both("ERROR: Could not read TAV-Flow Card File: " + rtrim(path));
+    stop_run("  Press any key to continue.");
+  }
   std::string keyword;
   for (int n = 0; n < kMaxCardReads; ++n) {
     const KeywordRead k = read_keyword(u, keyword);
@@ -150,9 +154,7 @@ void CARD_LOOP() {
       if (found) break;
     }
     if (!found) {
-      const std::string line = " " + rtrim(keyword) + " not found";
-      con(line);
-      diag(line);
+      both(" " + rtrim(keyword) + " not found");
     }
     return true;
   });

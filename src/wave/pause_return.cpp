@@ -4,6 +4,10 @@
 
 namespace tav {
 
-void PAUSE_RETURN(const std::string& /*text*/) { con(" Press <RETURN> to continue..."); }
+// A pause line belongs to the console only, also after an error report.
+void PAUSE_RETURN(const std::string& /*text*/) {
+  report_end();
+  con(" Press <RETURN> to continue...");
+}
 
 }  // namespace tav
