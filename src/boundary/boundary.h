@@ -1,23 +1,64 @@
-// Boundary conditions. For now: the nodestring list of a mesh; the card handler takes no card
-// and set-up and summary are empty.
+// Boundary conditions: the routines over the records of boundary_records.h. For now the records,
+// their defaults and add routines, the boundary-string list and the settling of a nested block's
+// parent; the card handler takes no card and set-up and summary are empty.
 #pragma once
 
 #include <string>
 
-#include "boundary/nodestring.h"
-#include "core/array.h"
+#include "boundary/boundary_records.h"
 
 namespace tav {
 
-struct BC_RECORDS {
-  int nnodestr = 0;                     // nodestrings read from the mesh file
-  Array1<NODESTRING_REC> nodestrings;   // 1..nnodestr, in file order
+// Every list emptied and every count zero, velocity damping 0, both tidal pairing flags cleared.
+// Runs before the control file and the grid are read (the mesh reader fills the node strings).
+void BOUND_DEFAULT();
+
+// Each appends one record to its list, set to the defaults of its record type, as the new last
+// record (position = the new count); the records already there keep all their contents. The
+// tidal-database and parent records get a projection that is not defined.
+void FLUX_BC_ADD();
+void TIDAL_BC_ADD();
+void WSE_BC_ADD();
+void MULTI_WSE_BC_ADD();
+void MULTI_WSEVEL_BC_ADD();
+void CROSS_SHORE_BC_ADD();
+void NEST_WSE_BC_ADD();
+void NEST_WSEVEL_BC_ADD();
+void TIDAL_DB_WSE_BC_ADD();
+void TIDAL_DB_WSEVEL_BC_ADD();
+void PARENT_REC_ADD();
+
+// Fills entry counter + 1 of bnd.bndstr with the kind code and copies of the first n cells and
+// faces, and advances the counter. A negative n gives an empty entry. The list is normally sized
+// beforehand; one that is too short grows rather than being written past its end.
+void BOUND_STRING_ADD(int& counter, int kind, int n, const Array1<int>& cells, const Array1<int>& faces);
+
+// What a nested boundary block says of its parent simulation: the PARENT sub-block's files,
+// projection and start, the boundary's water-level order, and whether a VEL sub-block made it a
+// water-level-and-velocity boundary (with its order).
+struct NestParentInput {
+  std::string ctl_file, grid_file, wse_file, wse_path, vel_file, vel_path;
+  PROJECTION_REC proj;
+  double start_jday = -999.0;
+  float time_offset = -999.0f;
+  int tintorder = 2;
+  bool velocity = false;
+  int veltintorder = 1;
 };
 
-extern BC_RECORDS bnd;
+// The parent of a nested block: the first parent record whose grid file equals in.grid_file
+// (the caller completes the file names first), or a new one. The block's files, projection,
+// start day and offset replace what the record held (blanks and -999 included), its orders rise
+// to the block's, and a velocity block marks the parent as needed for velocities and stores the
+// velocity file and path. Returns the parent's position, 1..nparent.
+int settle_nest_parent(const NestParentInput& in);
 
-// Every boundary count to 0, the nodestring list emptied.
-void BOUND_DEFAULT();
+// A parent's start given as a date (day number) or as hours after the run's start, and the other
+// of the two from it; run_jday is the run's start day number. Day numbers stay double and only
+// the relative hours become float, so a parent starting an hour after the run is 1 h, not 1.03 h.
+float parent_offset_hours(double parent_jday, double run_jday);
+double parent_start_jday(float offset_hours, double run_jday);
+
 void BOUND_CARDS(const std::string& keyword, bool& found);
 void BOUND_INIT();
 void BOUND_SUMMARY();

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tav {
 
@@ -25,5 +26,31 @@ std::string list_item(int n);
 std::string list_item(long long n);
 std::string list_item(float x);
 std::string list_item(double x);
+
+// A write of `count` items through a format whose repeated group holds `per_record` of them
+// (16F7.3, 17(1X,F8.3), 16I5): item(k) formats item k = 1..count, and sink(record) takes each
+// record. The format is used again from its group on a new record each time the group is used up
+// (format reversion); the last record ends after the last item; no items give one empty record.
+template <typename Item, typename Sink>
+void fmt_records(int count, int per_record, Item&& item, Sink&& sink) {
+  if (per_record < 1) per_record = 1;
+  std::string rec;
+  for (int k = 1; k <= count; ++k) {
+    rec += item(k);
+    if (k % per_record == 0 && k < count) {
+      sink(rec);
+      rec.clear();
+    }
+  }
+  sink(rec);
+}
+
+// The same records as a list.
+template <typename Item>
+std::vector<std::string> fmt_records(int count, int per_record, Item&& item) {
+  std::vector<std::string> out;
+  fmt_records(count, per_record, item, [&out](const std::string& r) { out.push_back(r); });
+  return out;
+}
 
 }  // namespace tav

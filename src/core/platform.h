@@ -21,6 +21,8 @@ void set_flush_to_zero();
 
 // Processors available to the parallel run-time.
 int processors_available();
+// Bytes of physical memory of the computer (0 when unknown).
+double physical_memory_bytes();
 
 // True for a regular file (or a link to one): directories, FIFOs and devices do not count.
 bool file_exists(const std::string& path);

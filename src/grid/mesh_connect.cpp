@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "boundary/boundary.h"
+#include "boundary/boundary_records.h"
 #include "core/console.h"
 #include "core/fortran_format.h"
 #include "core/platform.h"

@@ -15,7 +15,7 @@
 #include <map>
 #include <string>
 
-#include "boundary/boundary.h"
+#include "boundary/boundary_records.h"
 #include "core/console.h"
 #include "core/fortran_format.h"
 #include "core/stop.h"

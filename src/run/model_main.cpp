@@ -25,6 +25,7 @@ void MODEL_MAIN(const std::vector<std::string>& args) {
   run_control.revision = 1;
   run_control.isrelease = true;
   run_control.builddate = "12/12/2026";
+  run_control.args = args;
   GET_RUN_ARGS(args);
   PRINT_BANNER();
   if (run_control.runmode == RUN_WAVE_ONLY) {

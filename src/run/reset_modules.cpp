@@ -17,6 +17,7 @@
 #include "steering/coupling_data.h"
 #include "steering/steering.h"
 #include "met/wind_data.h"
+#include "wave/wave.h"
 
 namespace tav {
 
@@ -47,6 +48,7 @@ void reset_modules() {
   saldata = SAL_DATA{};
   q3d = Q3D_SETTINGS{};
   watch_data = WATCH_DATA{};
+  wave = WAVE_STATIC_ARRAYS{};
 }
 
 }  // namespace tav

@@ -42,6 +42,7 @@ struct RUN_CONTROL {
   bool debugmode = false;
   double cpustart = 0.0, cpuend = 0.0;      // processor seconds
   double clockstart = 0.0, clockend = 0.0;  // hours since 1899-12-30 00:00
+  std::vector<std::string> args;            // command-line arguments, program name excluded
 };
 
 // File names of the run. Directories keep their trailing separator; relative names on cards are

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace tav {
 
@@ -72,6 +73,26 @@ TEST(FortranFormat, ListDirectedItemsMatchFortran) {
   EXPECT_EQ(list_item(0.0), "   0.0000000000000000     ");
   EXPECT_EQ(list_item(1.0e-5), "   1.0000000000000001E-005");
   EXPECT_EQ(list_item(1.0e300), "   1.0000000000000001E+300");
+}
+
+// Writes through a repeated group, as gfortran writes them: a new record each time the group is
+// used up, never an empty record after a full one, one empty record for no items.
+TEST(FortranFormat, RepeatedGroupStartsNewRecords) {
+  auto f73 = [](int k) { return fmt_F(k / 4.0, 7, 3); };
+  EXPECT_EQ(fmt_records(20, 16, f73),
+            (std::vector<std::string>{
+                "  0.250  0.500  0.750  1.000  1.250  1.500  1.750  2.000  2.250  2.500  2.750  3.000  3.250  "
+                "3.500  3.750  4.000",
+                "  4.250  4.500  4.750  5.000"}));
+  EXPECT_EQ(fmt_records(17, 17, [](int k) { return " " + fmt_F(k * 100.0, 8, 3); }),
+            (std::vector<std::string>{"  100.000  200.000  300.000  400.000  500.000  600.000  700.000  800.000  "
+                                      "900.000 1000.000 1100.000 1200.000 1300.000 1400.000 1500.000 1600.000 "
+                                      "1700.000"}));
+  auto i5 = [](int k) { return fmt_I(k, 5); };
+  const auto two = fmt_records(32, 16, i5);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[1], "   17   18   19   20   21   22   23   24   25   26   27   28   29   30   31   32");
+  EXPECT_EQ(fmt_records(0, 16, i5), (std::vector<std::string>{""}));
 }
 
 }  // namespace tav

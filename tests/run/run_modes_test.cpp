@@ -13,7 +13,16 @@
 
 namespace tav::testing {
 
-using RunModes = RunFixture;
+class RunModes : public RunFixture {
+ protected:
+  // A wave simulation file whose inputs lie beside it: the wave model opens them at its start.
+  std::string write_wave_run(const std::string& sim) {
+    write("options.std", "1 0 0 0 0 0 0 0 0 0\n");
+    write("spec.in", "");
+    write("dep.in", "2 2 10.0\n1 1\n1 1\n");
+    return write(sim, "TAV       0.0 0.0 0.0\n");
+  }
+};
 
 TEST_F(RunModes, OneControlFileIsAFlowRun) {
   const std::string cards = write_cards("bay.tavcards", kNoStepCards);
@@ -31,7 +40,7 @@ TEST_F(RunModes, OneControlFileIsAFlowRun) {
 }
 
 TEST_F(RunModes, OneSimFileRunsTheWaveModelAlone) {
-  const std::string sim = write("waves.sim", "");
+  const std::string sim = write_wave_run("waves.sim");
   EXPECT_EQ(run({sim}), 0) << out();
   EXPECT_EQ(run_control.runmode, RUN_WAVE_ONLY);
   EXPECT_EQ(run_files.cardbase, "waves");
@@ -89,7 +98,7 @@ TEST_F(RunModes, PromptsWithoutArguments) {
   EXPECT_TRUE(has_line("or type 0 for none and Press <RETURN>"));
   EXPECT_EQ(out().find("steering interval"), std::string::npos);
 
-  const std::string sim = write("waves.sim", "");
+  const std::string sim = write_wave_run("waves.sim");
   EXPECT_EQ(run({}, sim + "\nnonesuch.tavcards\n"), 0) << out();
   EXPECT_EQ(run_control.runmode, RUN_WAVE_ONLY);
 

@@ -1,0 +1,115 @@
+// The wave model reads and writes files in the working directory ("std.dat", "wind1.dat",
+// "struct.dat" ...): every test runs in its own scratch directory, with fresh module state, the
+// console captured and a diagnostic log in the scratch directory.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/console.h"
+#include "core/stop.h"
+#include "run/model_main.h"
+#include "run/run_control.h"
+#include "wave/wave.h"
+
+namespace tav::testing {
+
+class WaveFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::temp_directory_path() /
+           (std::string("tav_wave_") + info->test_suite_name() + "_" + info->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    threads_ = omp_get_max_threads();
+    reset_modules();
+    console_attach(Console{&out_, &in_, false});
+    diag_set_path("TAV_DIAG.txt");
+  }
+  void TearDown() override {
+    console_attach(Console{});
+    reset_modules();
+    omp_set_num_threads(threads_);
+    std::filesystem::current_path(cwd_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  // Writes a file (directories created) relative to the scratch directory.
+  void write(const std::string& name, const std::string& text) {
+    const std::filesystem::path p(name);
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream f(name);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  bool exists(const std::string& name) const { return std::filesystem::exists(name); }
+
+  // The inputs a run opens at its start: a simulation file whose names lie beside it, the
+  // options, an empty spectral input and a depth file.
+  void write_inputs(const std::string& sim, const std::string& options = "1 0 0 0 0 0 0 0 0 0\n") {
+    write(sim, "TAV       0.0 0.0 0.0\n");
+    const std::string dir = sim.substr(0, sim.find_last_of("\\/") + 1);
+    write(dir + "options.std", options);
+    write(dir + "spec.in", "");
+    write(dir + "dep.in", "3 2 10.0\n1 1 1\n1 1 1\n");
+  }
+
+  // Runs the whole program in-process; the exit status.
+  int run(const std::vector<std::string>& args) {
+    out_.str("");
+    const int status = model_main(args, Console{&out_, &in_, false});
+    console_attach(Console{&out_, &in_, false});
+    return status;
+  }
+
+  std::string out() const { return out_.str(); }
+  void clear_out() { out_.str(""); }
+  std::vector<std::string> lines(const std::string& text) const {
+    std::vector<std::string> v;
+    std::istringstream s(text);
+    for (std::string l; std::getline(s, l);) v.push_back(l);
+    return v;
+  }
+  std::vector<std::string> out_lines() const { return lines(out_.str()); }
+  bool has_line(const std::string& line) const {
+    const auto v = out_lines();
+    return std::find(v.begin(), v.end(), line) != v.end();
+  }
+  int count_line(const std::string& text, const std::string& line) const {
+    const auto v = lines(text);
+    return static_cast<int>(std::count(v.begin(), v.end(), line));
+  }
+
+  // Runs f, which must stop the run; the stop's status.
+  template <typename F>
+  int stop_status(F f) {
+    try {
+      f();
+    } catch (const RunStop& s) {
+      return s.status;
+    }
+    ADD_FAILURE() << "the run did not stop";
+    return -1;
+  }
+
+  std::filesystem::path dir_, cwd_;
+  std::ostringstream out_;
+  std::istringstream in_;
+  int threads_ = 1;
+};
+
+}  // namespace tav::testing
