@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <new>
 #include <sstream>
 
 #include "core/platform.h"
@@ -18,10 +19,14 @@ bool TextUnit::open(const std::string& path) {
   if (!file_exists(path)) return false;
   std::ifstream f(path, std::ios::in | std::ios::binary);
   if (!f) return false;
-  std::string line;
-  while (std::getline(f, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    recs_.push_back(std::move(line));
+  try {
+    std::string line;
+    while (std::getline(f, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      recs_.push_back(std::move(line));
+    }
+  } catch (const std::bad_alloc&) {
+    f.setstate(std::ios::badbit);  // a file too large for memory cannot be read either
   }
   if (f.bad()) {
     // A read error part-way would leave a file that looks shorter than it is.

@@ -15,7 +15,8 @@ namespace tav {
 class TextUnit {
  public:
   TextUnit() = default;
-  // Opens a file and reads its records; false when it cannot be opened.
+  // Opens a file and reads its records; false when it is no regular file or cannot be read
+  // whole (a read error, or more than memory holds).
   bool open(const std::string& path);
   // A unit over text held in memory (tests, internal files).
   void open_text(std::string_view text, const std::string& name = "");

@@ -47,7 +47,7 @@ void read_timestep() {
   }
   if (dt < 1.0f) {
     both("WARNING: Extremely small time step for implicit scheme");
-    con(list_item(dt));
+    both(list_item(dt));
     con("  Press any key to continue.");
   }
   flow_time.dt = dt;

@@ -127,7 +127,7 @@ std::string log_place(const std::vector<std::string>& names) {
 
 // Starts this run's log at once, so that a run that fails early never leaves an earlier run's
 // log looking current.
-void start_log(const std::string& path) {
+void start_log(std::string path) {
   diag_set_path(path);
   const std::string problem = diag_create();
   if (!problem.empty()) {

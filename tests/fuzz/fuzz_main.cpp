@@ -133,16 +133,21 @@ int fuzz(const Options& o) {
           std::printf("  %ld inputs run, %ld failed\n", done_runs, failures);
           std::fflush(stdout);
         }
-        if (!is_failure(v)) return;
-        ++failures;
-        report(c, out, v);
+        if (v == Verdict::LongRun) std::printf("LONG %s: still in the time loop at the time limit\n", c.name.c_str());
+        if (v == Verdict::Pass) return;
+        if (is_failure(v)) {
+          ++failures;
+          report(c, out, v);
+        }
         if (o.findings.empty()) return;
         FuzzCase kept = c;
         kept.notes = {std::string("found by: tav_fuzz fuzz --seed ") + std::to_string(o.seed) + ", input " +
                           std::to_string(index),
                       std::string("verdict: ") + verdict_name(v)};
         for (const std::string& l : note_lines(tail(out.console, 800))) kept.notes.push_back("  " + l);
-        save_case(kept, (fs::path(o.findings) / ("seed" + std::to_string(o.seed) + "_" + std::to_string(index))).string());
+        // Long runs are kept apart: worth a look, but a long run is not a fault.
+        const std::string prefix = v == Verdict::LongRun ? "long_seed" : "seed";
+        save_case(kept, (fs::path(o.findings) / (prefix + std::to_string(o.seed) + "_" + std::to_string(index))).string());
       });
   std::error_code ec;
   fs::remove_all(o.scratch, ec);
