@@ -18,6 +18,12 @@ inline std::vector<int64_t> bench_grid_sides() {
   return {100, 316, 1000};
 }
 
+// Rows of a wave-grid column: a 500-row and a 2500-row segment (only the first in the smoke run).
+inline std::vector<int64_t> bench_wave_rows() {
+  if (bench_smoke()) return {500};
+  return {500, 2500};
+}
+
 // Registers the grid sides as the benchmark's first argument.
 inline void grid_side_args(benchmark::internal::Benchmark* b) {
   for (int64_t s : bench_grid_sides()) b->Arg(s);

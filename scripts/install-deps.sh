@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Debian packages the build and the test checkers need. Idempotent and quiet when all are present.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ libhdf5-dev zlib1g-dev libgctp-dev libproj-dev libfmt-dev
+pkgs=(cmake ninja-build g++ libhdf5-dev zlib1g-dev libproj-dev proj-data libfmt-dev
       googletest libgtest-dev libgmock-dev libbenchmark-dev python3-numpy python3-h5py)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,11 +1,12 @@
 // Datasets, output and hot start. For now: the settings that the flow set-up and the time loop
 // read, with their defaults; the output cards of the mesh dumps (the other handlers take no card);
-// empty set-up, output and summaries.
+// empty set-up, output and summaries. The dataset and series readers and writers: datasets.h.
 #pragma once
 
 #include <string>
 
 #include "core/array.h"
+#include "io/datasets.h"
 
 namespace tav {
 
@@ -36,6 +37,7 @@ struct OUTPUT_SETTINGS {
   // Mesh dumps: "_node2cell.txt", "_cell2node.txt", "_cell2cell.txt", "_geo.txt".
   bool nodetocellout = false, celltonodeout = false, celltocellout = false, geometryout = false;
   bool cellfromcellout = false;  // taken from its card; no dump reads it
+  int compression = 0;           // OLVA_COMPRESSION: deflate level of new output datasets
 };
 
 struct STAT_SETTINGS {
@@ -60,12 +62,6 @@ void OUTPUT_SUMMARY();
 void OBSCELL_INIT();
 void SAVEPOINT_INIT();
 void WRITE_OUTPUT();
-void WRITE_SUPER_FILE(const std::string& name);
-void WRITE_SCATTER_FILE(const std::string& name, const std::string& base);
-void WRITE_ASCII_SCAL_DSET(const std::string& name, const std::string& dsetname, const std::string& title,
-                           const Array1<float>& values);
-void WRITE_SCAL_DSET(const std::string& file, const std::string& path, const std::string& dsetname,
-                     const Array1<float>& values, const std::string& units, float timehrs, int iflag);
 
 void STAT_DEFAULT();
 void STAT_CARDS(const std::string& keyword, bool& found);

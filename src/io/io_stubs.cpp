@@ -24,12 +24,6 @@ void OUTPUT_SUMMARY() {}
 void OBSCELL_INIT() {}
 void SAVEPOINT_INIT() {}
 void WRITE_OUTPUT() {}
-void WRITE_SUPER_FILE(const std::string& name) {}
-void WRITE_SCATTER_FILE(const std::string& name, const std::string& base) {}
-void WRITE_ASCII_SCAL_DSET(const std::string& name, const std::string& dsetname, const std::string& title,
-                           const Array1<float>& values) {}
-void WRITE_SCAL_DSET(const std::string& file, const std::string& path, const std::string& dsetname,
-                     const Array1<float>& values, const std::string& units, float timehrs, int iflag) {}
 
 void STAT_DEFAULT() { stat = STAT_SETTINGS{}; }
 void STAT_CARDS(const std::string& keyword, bool& found) { found = false; }

@@ -78,6 +78,15 @@ void PROJ_DEFAULT(PROJECTION_REC& proj) {
   proj.voffset = 0.0f;
 }
 
+void PROJ_SETALL(int value, PROJECTION_REC& proj) {
+  proj.hdatum = value;
+  proj.hsystem = value;
+  proj.hunits = value;
+  proj.vdatum = value;
+  proj.vunits = value;
+  proj.voffset = static_cast<float>(value);
+}
+
 // Reads keyword lines until the end card; each recognised keyword re-reads its line for the value.
 void PROJ_HORIZ_BLOCK(TextUnit& unit, PROJECTION_REC& proj) {
   for (int line = 1; line <= kBlockLines; ++line) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tav {
 
@@ -24,6 +25,8 @@ struct PROJECTION_REC {
 
 // LOCAL datum and system, metres, vertical LOCAL in metres, no offset; the zone is kept.
 void PROJ_DEFAULT(PROJECTION_REC& proj);
+// Every code but the zone set to `value`, and the vertical offset to the same number.
+void PROJ_SETALL(int value, PROJECTION_REC& proj);
 
 // Reads a horizontal projection block from `unit`, positioned after its begin card, up to its end
 // card (at most 10 lines). Unknown words leave their field unchanged; a nested begin card stops.
@@ -35,5 +38,15 @@ void PROJ_VERT_BLOCK(TextUnit& unit, PROJECTION_REC& proj);
 // The four-digit FIPS code of a State Plane zone named in words separated by blanks or
 // underscores, in any case (first 100 characters); `code` is left as it was when no zone matches.
 void SPZONE_LOOKUP(const std::string& name, std::string& code);
+
+// One State Plane zone by name: its FIPS code ("0901") and the UTM zones it spans, joined by
+// " & " and cut to 10 characters ("11 & 12 & 13" is held as "11 & 12 &"); blank when not known.
+struct SPZONE_REC {
+  std::string name;
+  std::string code;
+  std::string utmzones;
+};
+// The 127 named zones, in table order, built for the caller.
+std::vector<SPZONE_REC> SPZONE_TABLE();
 
 }  // namespace tav

@@ -75,9 +75,10 @@ float plagr_eval(const float* values, const float* w, int d, int s) {
 void check_series_times(std::string_view series, int n, const float* x) {
   for (int i = 2; i <= n; ++i) {
     if (!(x[i - 1] > x[i - 2])) {
-      con("ERROR: Times of a series must increase: " + std::string(series));
-      con("  Time" + list_item(i - 1) + ":" + list_item(x[i - 2]));
-      con("  Time" + list_item(i) + ":" + list_item(x[i - 1]));
+      DiagBlock log;
+      both("ERROR: Times of a series must increase: " + std::string(series));
+      both("  Time" + list_item(i - 1) + ":" + list_item(x[i - 2]));
+      both("  Time" + list_item(i) + ":" + list_item(x[i - 1]));
       stop_run("  Press any key to continue.");
     }
   }

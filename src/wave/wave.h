@@ -192,11 +192,36 @@ struct WAVE_STATIC_ARRAYS {
   int windcyc = 0;         // wind records to skip (the cycle number of "wind1.dat")
   bool set_up = false;     // the first call's set-up is complete
 
+  // Depth grid and field files (read on the first call). Depth statistics: the largest and
+  // smallest depth after the clamps, and of column 1 as read; the two height constants of the
+  // spectrum preparation follow from them.
+  float dmax = 0.0f, dmin = 10000.0f;
+  float dbmax = 0.0f, dbmin = 10000.0f;
+  float hcut = 0.001f;     // small-height threshold, m: 0.05 when dmax > 3
+  float hlim = 0.0f;       // height cap of the seaward column, m: 0.78 dbmax until replaced
+  bool fricfile = false;   // the friction field file was found and belongs to this grid
+
+  // The column system of one segment and frequency bin, filled by the column discretisation and
+  // solved by GSR, ADI or GSM, and the working wave action it is solved for. Unknown
+  // n = (j - j1) nb + (m - jd1) + 1 numbers row j of the segment and direction bin m, with
+  // nb = jd2 - jd1 + 1; equation n reads
+  //   amat(1, n) x(n) + sum over s = 2..5 of amat(s, n) x(imat(s, n)) = bvec(n),
+  // slots 2..5 being the row below, the row above, the bin below and the bin above (number 0:
+  // none; a reflection may point anywhere in the segment). Sized by column_system_alloc.
+  int jd1 = 1, jd2 = 0;          // direction bins in use
+  Array2<float> amat;            // (5, rows x bins)
+  Array2<int> imat;              // (5, rows x bins); imat(1, n) = n
+  Array1<float> bvec, xsol;      // rows x bins
+  Array2<float> wac;             // (rows, bins): action of the current frequency bin
+  Array1<float> xnew;            // GSR: the values a half sweep computes
+  Array1<float> line_c, line_d;  // ADI: one line's eliminated coefficients, max(rows, bins)
+
   WAVE_OPTIONS opt;
   WAVE_FILE_NAMES files;
 
   // Open input units and output streams that live from call to call.
   TextUnit opt_unit, spec_unit, dep_unit, struct_unit, wind_unit, spec2_unit;
+  TextUnit wl_unit;  // water-level file, after its last complete record (closed when it fails)
   WaveOutFile obse_out, selht_out;  // observation spectra, selected heights
 };
 
@@ -219,6 +244,9 @@ void wave_note(std::string_view line);
 void wave_alloc(int ni, int nj);
 // Bytes of the planes wave_alloc takes for such a grid.
 double wave_grid_bytes(int ni, int nj);
+// Sizes the column system, the solvers' buffers and `wac` for segments of up to `rows` rows and
+// `bins` direction bins (bin numbers 1..bins); nothing changes when they already have that size.
+void column_system_alloc(int rows, int bins);
 
 struct CellIJ {
   int i = 0, j = 0;
@@ -280,6 +308,26 @@ std::vector<std::string> wave_options_echo_lines();
 // Opens the selected-heights and observation-spectra outputs the options ask for.
 void wave_open_selected_outputs();
 
+// ---- Depth grid, water levels and field files ----------------------------------------------
+
+// Outcome of a free-format read of field values.
+enum class FieldRead {
+  Ok,
+  End,  // the file ended first
+  Bad,  // a value is not a finite number (a null item or "/" counts as such)
+};
+// One free-format read of n values into v[0..n-1], beginning on the unit's next record; it may
+// span records and drops the rest of its last one. v is written only up to the failure.
+FieldRead wave_read_values(TextUnit& u, long long n, float* v);
+// Stops the run after "ERROR: Could not read <item> of the <kind> file <path> ..." with the
+// record where the read failed and why.
+[[noreturn]] void wave_read_stop(const TextUnit& u, std::string_view kind, std::string_view item, FieldRead r);
+
+// Depth and water level of a pass (before its record header; not in pass 2): in a steered run
+// depth0 + wlev, otherwise from the second spectrum on the next record of the water-level file,
+// applied only when the whole record was read.
+void wave_depth_of_spectrum();
+
 // ---- Phases of a run, in the order WAVE_MODEL calls them -----------------------------------
 
 // First call: steps of the set-up that read files. Each returns after its own stops.
@@ -287,9 +335,11 @@ void wave_open_inputs();            // options, spectral input, depth file
 void wave_open_structure_file();
 void wave_open_wind_file();
 void wave_wind_cycle();             // "wind1.dat"
-void wave_read_depth_grid();        // depth header and grid; sizes the planes
+// Depth header and rows (sizes the planes), the first water level, the cell sizes.
+void wave_read_depth_grid();
 void wave_read_structures();
-void wave_read_field_files();       // reflection, mud and friction fields
+// Forward and backward reflection fields into fref and bref; mud and friction headers checked.
+void wave_read_field_files();
 void wave_output_setup();           // point lists, steering cycle, text output files
 // Spectral input header, second wave file, nested input and the restart skip; false when the
 // spectral input ended meanwhile.

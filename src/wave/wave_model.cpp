@@ -124,6 +124,8 @@ bool one_spectrum() {
     }
     w.nspcur = w.pass_no == 2 ? w.nspec2 : w.nspec;
     wave_pass_init();
+    // Pass 2 marches the depth of pass 1.
+    if (w.pass_no != 2) wave_depth_of_spectrum();
     const PassInput input = wave_prepare_pass();
     if (input == PassInput::End) return false;
     if (input == PassInput::March) {

@@ -5,9 +5,7 @@
 
 namespace tav {
 
-void wave_read_depth_grid() {}
 void wave_read_structures() {}
-void wave_read_field_files() {}
 void wave_output_setup() {}
 bool wave_spectral_header() { return true; }
 PassInput wave_prepare_pass() { return PassInput::End; }

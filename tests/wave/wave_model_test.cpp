@@ -300,7 +300,11 @@ TEST_F(WaveRun, StopLeavesEarlierOutputsAlone) {
   std::filesystem::remove("run/dep.in");
   EXPECT_EQ(run({"run/bay.sim"}), 1);
   EXPECT_EQ(read("run/selhts.out"), "results of the last run\n");
-  write("run/dep.in", "");
+  // A depth file that stops the run while its rows are read.
+  write("run/dep.in", "3 2 10.0\n1 1 1\n1 x 1\n");
+  EXPECT_EQ(run({"run/bay.sim"}), 1);
+  EXPECT_EQ(read("run/selhts.out"), "results of the last run\n");
+  write("run/dep.in", "3 2 10.0\n1 1 1\n1 1 1\n");
   EXPECT_EQ(run({"run/bay.sim"}), 0) << out();
   EXPECT_EQ(read("run/selhts.out"), "");
 }

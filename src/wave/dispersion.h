@@ -1,0 +1,17 @@
+// Linear wave dispersion on a current: one routine for the wave model's column step and the
+// flow model's wave routines, so that both sides see the same wave numbers.
+#pragma once
+
+namespace tav {
+
+// Wave number k (rad/m), relative angular frequency sigma (rad/s), and phase speed c and group
+// velocity cg relative to the current (m/s) of a component of absolute angular frequency omega
+// travelling in direction theta (rad from the x axis) in water of depth h (m, at least 0.01) on
+// the current (u, v) (m/s). The Doppler relation (omega - k U.e)^2 = g k tanh(kh) is solved when
+// the current is at least 0.01 m/s and within 60 degrees of the wave direction or its opposite;
+// otherwise, and wherever no admissible root is found, the result is the one without current
+// (sigma = omega). Pure: no state, callable from any thread.
+void DISPERSION_CURRENT(float theta, float h, float u, float v, float omega, float& c, float& cg, float& sigma,
+                        float& k);
+
+}  // namespace tav
