@@ -38,7 +38,7 @@ bool report_line(std::string_view line) {
 // Starts the log at its place when this run has not started it yet; false when it has no log.
 bool diag_ready() {
   if (g_diag_path.empty()) return false;
-  if (!g_diag_started) diag_create();
+  if (!g_diag_started) diag_start();
   return g_diag_started;
 }
 }  // namespace
@@ -75,6 +75,11 @@ void diag_set_path(const std::string& path) {
 const std::string& diag_path() { return g_diag_path; }
 
 std::string diag_create() {
+  g_diag_started = false;
+  return diag_start();
+}
+
+std::string diag_start() {
   if (g_diag_path.empty() || g_diag_started) return "";
   struct stat st{};
   std::string problem;

@@ -36,13 +36,15 @@ void con_flush();
 bool con_read_line(std::string& line);
 
 // The diagnostic log's path (set by GET_RUN_ARGS; empty means no log yet). A new path is a new
-// log, started by diag_create or by the first line written to it.
+// log, started by diag_start or by the first line written to it.
 void diag_set_path(const std::string& path);
 const std::string& diag_path();
 // Starts this run's log: creates it anew (an older log of the same name is emptied) unless it is
 // already started. Returns "" on success, else what is wrong with the log's place ("is not a
 // regular file", "cannot be created"); the run then has no log. Never opens anything but a
 // regular file, so a FIFO or a device in its place cannot block the run.
+std::string diag_start();
+// Creates the log anew now, also when it was started already (same result as diag_start).
 std::string diag_create();
 // One line in the log: appended to the open block, or the log is opened, written and closed.
 void diag(std::string_view line);

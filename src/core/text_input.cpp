@@ -1,12 +1,14 @@
 #include "core/text_input.h"
 
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <new>
 #include <sstream>
+#include <type_traits>
 
 #include "core/platform.h"
 #include "core/text.h"
@@ -324,6 +326,9 @@ ListReader& ListReader::read_value(T& v, bool (*parse)(std::string_view, T&)) {
   return read_item([&](const std::string& text, bool quoted) {
     T r{};
     if (quoted || !parse(text, r)) return false;
+    if constexpr (std::is_floating_point_v<T>) {
+      if (finite_only_ && !std::isfinite(r)) return false;
+    }
     v = r;
     return true;
   });

@@ -71,6 +71,13 @@ class ListReader {
   ListReader& read(double& v);
   ListReader& read(bool& v);
 
+  // From here on a real item that reads as NaN or as infinite (also beyond the range of the
+  // variable) is a bad value: card values must be numbers a setting can take.
+  ListReader& finite_only() {
+    finite_only_ = true;
+    return *this;
+  }
+
   enum class Tok { Value, Null, Slash, End };
 
   int status() const { return status_; }
@@ -101,6 +108,7 @@ class ListReader {
   int status_ = kReadOk;
   bool slash_ = false;
   bool last_null_ = false;
+  bool finite_only_ = false;
 };
 
 // Conversions of one item, as a free-form read does them; false when the text is not a number.

@@ -1,6 +1,9 @@
+#include <fmt/format.h>
 #include <omp.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "core/console.h"
 #include "core/fortran_format.h"
@@ -74,8 +77,31 @@ void read_start_yearday() {
     stop_run("  Press any key to continue.");
   }
   auto& d = flow_time.startdate;
-  d[0] = yy <= 20 ? 2000 + yy : 1900 + yy;
+  const int year = yy <= 20 ? 2000 + yy : 1900 + yy;
+  // The calendar routine's own report follows this line, which names the card.
+  if (yday < 1 || yday > (year % 4 == 0 ? 366 : 365)) both("ERROR: Invalid day of the year on card STARTING_JDATE: " + w);
+  d[0] = year;
   YEARDAY2DATE(d[0], yday, d[1], d[2]);
+}
+
+// A count on a card that must lie in [lo, hi]: outside, the run stops naming the card. Checked
+// before any arithmetic is done with it.
+void check_count(const std::string& card, int value, int lo, int hi) {
+  if (value >= lo && value <= hi) return;
+  both(fmt::format("ERROR: {} must lie between {} and {}: {}", card, lo, hi, value));
+  stop_run("  Press any key to continue.");
+}
+
+// Spin-up steps stay at the start time: a count beyond this would never let the run move on.
+constexpr int kMaxSpinup = 10000;
+
+// The run's duration gives its end time in seconds: it must not be negative, and the end time
+// must be a number (1e35 hours is finite, its seconds are not).
+void check_duration(const std::string& card) {
+  const FLOW_TIME& t = flow_time;
+  if (t.durrun >= 0.0f && std::isfinite(t.tend)) return;
+  both(fmt::format("ERROR: Invalid run duration on card {}: {} hrs", card, t.durrun));
+  stop_run("  Press any key to continue.");
 }
 
 }  // namespace
@@ -88,6 +114,7 @@ void HYDRO_CARDS(const std::string& keyword, bool& found) {
   } else if (keyword_is(keyword, {"DURATION_RUN", "SIMULATION_DURATION"})) {
     CARD_SCALAR(kCardUnit, "hrs", "hrs", flow_time.durrun, status);
     flow_time.tend = flow_time.durrun * 3600.0f;
+    check_duration(rtrim(keyword));
   } else if (keyword_is(keyword, {"DURATION_RAMP", "RAMP_DURATION"})) {
     // Without a unit word the ramp is given in days.
     CARD_SCALAR(kCardUnit, "days", "hrs", flow_time.durramp, status);
@@ -100,11 +127,13 @@ void HYDRO_CARDS(const std::string& keyword, bool& found) {
   } else if (keyword_is(keyword, {"STARTING_JDATE_HOUR"})) {
     auto& d = flow_time.startdate;
     card_value(d[3]);
+    check_count(rtrim(keyword), d[3], 0, 24);
     d[4] = 0;
     d[5] = 0;
     set_start_jday();
   } else if (keyword_is(keyword, {"SPIN_UP_ITERATIONS", "SPINUP_ITERATIONS"})) {
     card_value(flow_time.nspinup);
+    check_count(rtrim(keyword), flow_time.nspinup, 0, kMaxSpinup);
   } else if (keyword_is(keyword, {"TEMPORAL_SCHEME", "IMPLICIT_SCHEME"})) {
     std::string w;
     card_word(w, 100);

@@ -42,7 +42,7 @@ void DER_CARDS(const std::string& keyword, bool& found) {
         return;
       }
     }
-    con("ERROR: Invalid spatial derivative method or scheme");
+    con("ERROR: Invalid spatial derivative method or scheme: " + rtrim(word) + " (card " + rtrim(keyword) + ")");
     stop_run("", true);
   } else if (keyword_is(keyword, {"SLOPE_LIMITER"})) {
     std::string word;

@@ -28,7 +28,7 @@ bool reread_value(TextUnit& unit, T& value) {
   unit.backspace();
   std::string keyword;
   ListReader r(unit);
-  r.read(keyword, 37).read(value);
+  r.read(keyword, 37).finite_only().read(value);
   return r.ok() && !r.last_null() && !r.slash_seen();
 }
 bool reread_value(TextUnit& unit, std::string& value) {

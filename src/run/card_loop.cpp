@@ -62,7 +62,7 @@ void read_card_item(T& v) {
   ListReader r(line);
   std::string keyword;
   T value = v;
-  r.read(keyword, kKeywordLen).read(value);
+  r.read(keyword, kKeywordLen).finite_only().read(value);
   if (!r.ok() || r.slash_seen() || r.last_null()) card_value_error(keyword);
   v = value;
 }
@@ -89,7 +89,8 @@ void scan_keywords(const std::string& path, const std::function<bool(const std::
     stop_run("  Press any key to continue.");
   }
   std::string keyword;
-  for (int n = 0; n < kMaxCardReads; ++n) {
+  // The whole file: a card is never dropped for the number of lines before it.
+  for (;;) {
     const KeywordRead k = read_keyword(u, keyword);
     if (k == KeywordRead::End) break;
     // A line that begins with a comma or a slash holds no keyword. It is skipped, so that the

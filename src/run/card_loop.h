@@ -1,8 +1,8 @@
 // The control file and its card loop. A card is one line: the keyword is the line's first
 // free-form item (37 characters), the values follow on the same line and are read by the module
 // that takes the card, which steps the control file (unit 77) back one line and reads it again.
-// Lines whose keyword begins with "!" or "#" are comments; END_PARAMETERS ends the loop; at most
-// 1000 keyword reads are made in a pass (blank lines do not count).
+// Lines whose keyword begins with "!" or "#" are comments; END_PARAMETERS ends the loop; a pass
+// reads the whole file, however many lines it has.
 #pragma once
 
 #include <functional>
@@ -14,7 +14,6 @@
 namespace tav {
 
 constexpr int kCardUnit = 77;
-constexpr int kMaxCardReads = 1000;
 constexpr size_t kKeywordLen = 37;
 
 // Result of reading one keyword. Blank lines are passed over; a line that begins with a comma

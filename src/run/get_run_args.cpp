@@ -129,7 +129,7 @@ std::string log_place(const std::vector<std::string>& names) {
 // log looking current.
 void start_log(std::string path) {
   diag_set_path(path);
-  const std::string problem = diag_create();
+  const std::string problem = diag_start();
   if (!problem.empty()) {
     con("ERROR: The diagnostic log " + path + " " + problem);
     stop_run(kPause);

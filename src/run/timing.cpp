@@ -44,7 +44,7 @@ void PRINT_BANNER() {
       stars,
       kBlank,
   };
-  diag_create();
+  diag_start();  // started already by the run's arguments, unless a test calls this alone
   write_block(lines);
 }
 

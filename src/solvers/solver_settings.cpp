@@ -88,7 +88,7 @@ void SOLVER_BLOCK(int unit, SOLVER_REC& rec) {
     u.read_record(text);
     ListReader v(text);
     std::string keyword;
-    v.read(keyword, 37);
+    v.read(keyword, 37).finite_only();
     bool ok = true;
     if (solver_card) {
       std::string value;

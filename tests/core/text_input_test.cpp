@@ -112,6 +112,49 @@ TEST(ListReader, NullItemsEndAndBadValues) {
   }
 }
 
+// Card values must be numbers a setting can take: with finite_only, NaN, infinities and reals
+// beyond the variable's range are bad values and leave the variable as it was; without it they
+// read as a free-form read gives them.
+TEST(ListReader, FiniteOnlyRefusesNonNumbers) {
+  struct Case {
+    const char* text;
+    bool is_float;  // read into a float, else into a double
+    bool finite;
+  } cases[] = {
+      {"nan", true, false},     {"-NaN", true, false},     {"inf", true, false},   {"-Infinity", true, false},
+      {"1e39", true, false},    {"-3.5e38", true, false},  {"1d400", false, false}, {"2*inf", true, false},
+      {"3e38", true, true},     {"1e-46", true, true},     {"-0", true, true},      {"1d300", false, true},
+      {"2.5", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    for (bool guarded : {false, true}) {
+      ListReader r(c.text);
+      if (guarded) r.finite_only();
+      float f = 7.0f;
+      double d = 7.0;
+      if (c.is_float)
+        r.read(f);
+      else
+        r.read(d);
+      const bool taken = r.ok();
+      EXPECT_EQ(taken, c.finite || !guarded);
+      if (!taken) EXPECT_EQ(r.status(), kReadBadValue);
+      if (!taken) EXPECT_EQ(c.is_float ? f : d, 7.0);
+    }
+  }
+  ListReader r("nan 1.5 42 inf");
+  std::string word, last;
+  int n = 0;
+  float v = 0.0f;
+  r.finite_only().read(word).read(v).read(n).read(last);  // text items are taken as they stand
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(word, "nan");
+  EXPECT_FLOAT_EQ(v, 1.5f);
+  EXPECT_EQ(n, 42);
+  EXPECT_EQ(last, "inf");
+}
+
 TEST(TextUnit, FileModeSpansRecordsAndBackspaceRereads) {
   TextUnit u;
   u.open_text("1 2\n\n3 4\nnext line\n");

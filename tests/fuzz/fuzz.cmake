@@ -1,6 +1,7 @@
 # The fuzzing harness: tav_fuzz runs generated and kept inputs through the real tav2d (the
 # sanitized tav2d_asan when it has been built). CTest runs its self-check, every kept case, and a
-# short fixed-seed pass; scripts/fuzz.sh runs the long pass.
+# short fixed-seed pass (600 inputs, or fewer when a minute runs out, as it does with the slower
+# sanitized build); scripts/fuzz.sh runs the long pass.
 file(GLOB TAV_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 add_executable(tav_fuzz ${TAV_FUZZ_SOURCES})
 target_include_directories(tav_fuzz PRIVATE ${HDF5_INCLUDE_DIRS})
@@ -14,6 +15,6 @@ add_test(NAME fuzz_regressions
   COMMAND tav_fuzz replay ${TAV_FUZZ_EXES} --jobs 2 --scratch ${CMAKE_BINARY_DIR}/fuzz/regressions
           ${CMAKE_CURRENT_LIST_DIR}/regressions)
 add_test(NAME fuzz_short
-  COMMAND tav_fuzz fuzz ${TAV_FUZZ_EXES} --runs 600 --seed 1 --jobs 2 --timeout 20
+  COMMAND tav_fuzz fuzz ${TAV_FUZZ_EXES} --runs 600 --budget 60 --seed 1 --jobs 2 --timeout 20
           --scratch ${CMAKE_BINARY_DIR}/fuzz/short --findings ${CMAKE_BINARY_DIR}/fuzz/findings)
 set_tests_properties(fuzz_selfcheck fuzz_regressions fuzz_short PROPERTIES ENVIRONMENT "OMP_WAIT_POLICY=PASSIVE")

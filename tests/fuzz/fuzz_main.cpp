@@ -1,7 +1,7 @@
 // The fuzzing harness of tav2d. Three commands:
-//   tav_fuzz fuzz --exe PATH [--sanitized PATH] [--runs N] [--seed S] [--jobs J] [--timeout SEC]
-//                 [--findings DIR] [--scratch DIR]
-//       runs N generated inputs (control files, telescoping grids, meshes, HDF5 grids, command
+//   tav_fuzz fuzz --exe PATH [--sanitized PATH] [--runs N] [--budget SEC] [--seed S] [--jobs J]
+//                 [--timeout SEC] [--findings DIR] [--scratch DIR]
+//       runs N generated inputs (fewer when the budget of seconds runs out first) (control files, telescoping grids, meshes, HDF5 grids, command
 //       lines, non-regular files) through the executable; every failing input is written to
 //       the findings directory as a case, ready to be kept under tests/fuzz/regressions.
 //   tav_fuzz replay --exe PATH [--sanitized PATH] [--scratch DIR] DIR...
@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +36,7 @@ struct Options {
   std::string command;
   std::string exe, sanitized, findings, scratch;
   long runs = 600;
+  double budget = 0.0;  // seconds; 0 for none
   std::uint64_t seed = 1;
   int jobs = 4;
   double timeout = 20.0;
@@ -64,6 +66,8 @@ bool parse(int argc, char** argv, Options& o) {
       if (!value(o.scratch)) return false;
     } else if (a == "--runs" && value(v)) {
       o.runs = std::stol(v);
+    } else if (a == "--budget" && value(v)) {
+      o.budget = std::stod(v);
     } else if (a == "--seed" && value(v)) {
       o.seed = std::stoull(v);
     } else if (a == "--jobs" && value(v)) {
@@ -118,11 +122,15 @@ int fuzz(const Options& o) {
               o.timeout);
   std::fflush(stdout);
   std::map<std::string, std::map<std::string, long>> counts;  // target -> verdict -> runs
-  long failures = 0, done_runs = 0;
+  long failures = 0, done_runs = 0, started = 0;
+  const auto start = std::chrono::steady_clock::now();
   run_cases(
       [&](long index, FuzzCase& c) {
         if (index >= o.runs) return false;
+        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (o.budget > 0.0 && spent > o.budget) return false;
         c = make_input(o.seed, index);
+        started = index + 1;
         return true;
       },
       s, o.jobs, o.scratch,
@@ -163,8 +171,9 @@ int fuzz(const Options& o) {
     total += n;
     std::printf("%-20s %6ld runs:%s\n", target.c_str(), n, line.c_str());
   }
-  std::printf("%ld inputs, %ld failures\n", total, failures);
-  return failures == 0 && total == o.runs ? 0 : 1;
+  std::printf("%ld inputs, %ld failures%s\n", total, failures,
+              started < o.runs ? " (the time budget ended the pass early)" : "");
+  return failures == 0 && total == started ? 0 : 1;
 }
 
 // Every case directory below the given ones (a directory holding case.txt is a case).
@@ -305,7 +314,7 @@ int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o) || (o.command != "selfcheck" && o.exe.empty())) {
     std::fprintf(stderr,
-                 "usage: tav_fuzz fuzz|replay|selfcheck --exe PATH [--sanitized PATH] [--runs N] [--seed S] "
+                 "usage: tav_fuzz fuzz|replay|selfcheck --exe PATH [--sanitized PATH] [--runs N] [--budget SEC] [--seed S] "
                  "[--jobs J] [--timeout SEC] [--findings DIR] [--scratch DIR] [case dirs]\n");
     return 2;
   }

@@ -244,8 +244,10 @@ Verdict judge(const Outcome& o) {
 
 Verdict judge_regression(const Outcome& o, const FuzzCase& c) {
   const Verdict v = judge(o);
+  if (c.expect.empty()) return v;
+  // A case kept for its stop must stop: still running at the time limit is no pass.
+  if (v == Verdict::LongRun) return Verdict::Unexpected;
   if (v != Verdict::Pass) return v;
-  if (c.expect.empty()) return Verdict::Pass;
   if (o.status != 1 || !o.changed.empty()) return Verdict::Unexpected;
   for (const std::string& e : error_lines(o.console)) {
     if (c.expect_whole_line ? e != c.expect : e.find(c.expect) == std::string::npos) continue;
