@@ -64,10 +64,9 @@ std::string input_file_problem(const std::string& path) {
   return got < 0 ? "cannot be read" : "";
 }
 
-long long file_size(const std::string& path) {
+bool path_exists(const std::string& path) {
   struct stat st{};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  return static_cast<long long>(st.st_size);
+  return !path.empty() && ::lstat(path.c_str(), &st) == 0;
 }
 
 bool remove_file(const std::string& path) { return std::remove(path.c_str()) == 0; }

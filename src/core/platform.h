@@ -30,8 +30,8 @@ bool file_exists(const std::string& path);
 // read, else "does not exist", "is not a regular file" or "cannot be read". Never opens anything
 // but a regular file, so a FIFO or a device in a file's place cannot block the run.
 std::string input_file_problem(const std::string& path);
-// Size in bytes of a regular file; -1 when it is none.
-long long file_size(const std::string& path);
+// Anything at the path: a file, a directory, a link.
+bool path_exists(const std::string& path);
 bool remove_file(const std::string& path);
 
 // Writes a file that replaces an earlier one without ever leaving it half written: the content

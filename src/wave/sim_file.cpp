@@ -183,11 +183,32 @@ bool sim_name_swsteer(const std::string& name) {
   return s.compare(static_cast<size_t>(L - 12), 7, "swsteer") == 0;
 }
 
-bool sim_name_cycle1(const std::string& name) {
+bool sim_name_cycle1(const std::string& name) { return sim_name_cycle_is(name, '1'); }
+
+bool sim_name_cycle_is(const std::string& name, char digit) {
   const std::string s = padded_name(name);
   const int q = std::max(sim_name_end(name), 14);
   const std::string tail = s.substr(static_cast<size_t>(q - 14), 9);
-  return tail == "\\1swsteer" || tail == "/1swsteer";
+  const std::string word = std::string(1, digit) + "swsteer";
+  return tail == "\\" + word || tail == "/" + word;
+}
+
+bool sim_name_cycle_number(const std::string& name, int& cycle) {
+  // Positions (1-based) L-18 .. L-12 precede "swsteer"; the number starts after the last
+  // separator among them.
+  const std::string s = padded_name(name);
+  const int L = std::max(sim_name_end(name), 12);
+  int first = L - 18;
+  for (int p = L - 12; p >= L - 18 && p >= 1; --p) {
+    if (s[static_cast<size_t>(p - 1)] == '\\' || s[static_cast<size_t>(p - 1)] == '/') {
+      first = p + 1;
+      break;
+    }
+  }
+  first = std::max(first, 1);
+  if (first > L - 12) return false;
+  const std::string digits = trim(s.substr(static_cast<size_t>(first - 1), static_cast<size_t>(L - 12 - first + 1)));
+  return read_fixed_int(digits, cycle) && !digits.empty();
 }
 
 }  // namespace tav

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,8 @@ struct WAVE_OPTIONS {
   // output cells ijnest(1..2, n), n = 1..inest: grid indices of the simulation grid.
   Array2<int> ijsel;
   Array2<int> ijnest;
+  // The options-file record of each cell's j, for the messages about it.
+  Array1<int> ijsel_rec, ijnest_rec;
 };
 
 // The file-name table, filled by READ_SIM_FILE: defaults, replaced by the simulation file's
@@ -114,6 +117,36 @@ class WaveOutFile {
   bool committed_ = false;
   std::vector<std::string> held_;
   std::ofstream f_;
+};
+
+struct CellIJ {
+  int i = 0, j = 0;
+  bool operator==(const CellIJ&) const = default;
+};
+
+// Entries of the structure lists: a run-up cell (its top above the water level, m); a breakwater
+// (draft, or depth without it, m; its kind; the depth before it, m); a bottom mound (kind, crest
+// elevation above the datum, m; its depth and slope flag of the current spectrum).
+struct WaveRunupCell {
+  int i = 0, j = 0;
+  float height = 0.0f;
+};
+struct WaveBreakwater {
+  int i = 0, j = 0;
+  float value = 0.0f;
+  int kind = 0;
+  float prior = 0.0f;
+};
+struct WaveMound {
+  int i = 0, j = 0, kind = 0;
+  float crest = 0.0f;
+  float depth = 0.0f;
+  int slope = 0;
+};
+// A land, reef or trench feature (kinds 0 and 1): the depth the cell is given, m.
+struct WaveFeature {
+  int i = 0, j = 0;
+  float value = 0.0f;
 };
 
 // What the preparation of a pass found (Parts of the spectral input and its preparation).
@@ -201,6 +234,75 @@ struct WAVE_STATIC_ARRAYS {
   float hlim = 0.0f;       // height cap of the seaward column, m: 0.78 dbmax until replaced
   bool fricfile = false;   // the friction field file was found and belongs to this grid
 
+  // Output files, steering cycles and the spectral input (read on the first call).
+  bool opt_fixed = false;  // the options file has the fixed layout: its point lists follow line 1
+  int nf0 = 0, nd0 = 0;    // frequencies and direction bins of the spectral input
+  Array1<float> freq0;     // its frequencies, Hz, increasing
+  float pangle = 0.0f;     // parent grid angle of nested input, degrees, next to grid_angle
+  int ncyc2 = 0;           // cycles of the second wave file already used ("wave1.dat")
+  int nestcyc = 0;         // cycles of the nested input already used ("nest1.dat")
+  int inst = 0;            // the nest spectra also go to "nst.dat"
+  int nest_resets = 0;     // resets of "nest.dat" in this run
+
+  // The record of the pass (the spectral input's record header and values).
+  Array2<float> spec;      // spec(k, j), frequency index fastest: (nf0 + 3) x nd0
+                           // (direction bins jd1..jd2 in use: see the column system below)
+  int jmid = 0;            // middle direction bin
+  int iprp_pass = 1;       // the pass's copy of iprp
+  int fastmode = 0;        // 0 none, 1 seven-bin window, 2 merged bins
+  double idate = 0.0;      // index of the record (a sequence number or a date-time)
+  float sptide = 0.0f;     // water level of the record, m
+  Array1<float> xnest, ynest, hnest;  // nest points of a time step: position (m), height (m)
+
+  // The spectrum as its preparation leaves it, and the marching frame of the pass.
+  Array1<float> dfreq;     // frequency-bin widths, Hz (nf0 + 3)
+  Array1<float> spec1d;    // direction-summed spectrum (nf0 + 3)
+  Array1<float> theta, cosdir, sindir;  // direction of each bin, radians, and its cosine and sine (nd0)
+  Array1<float> wspread;   // wind-sea directional weights (nd0)
+  float dtheta = 0.0f;     // direction-bin width, radians
+  float omwind = 0.0f;     // frequency limit of the seed (Hz), then of the wind sea (rad/s)
+  float dirin = 0.0f;      // dominant incident direction, radians (bnddir too)
+  float hin = 0.0f;        // incident height as first computed (the "Original" report), m
+  float ec = 0.0f, es = 0.0f;  // bin energy times the cosine and the sine of the bin direction
+  float hsfac = 4.0f;      // height per square root of energy
+  Array2<int> icell;       // cell type of the marching frame
+  Array1<float> dyl;       // width of each row across the marching axis (M + 2)
+  Array1<float> bndrowfac; // factor of the boundary spectrum per row (M + 2)
+  Array1<float> hbnd;      // incident height per row of the seaward column (M + 2)
+
+  // The fields of an incident spectrum in the marching frame, the cell types and the wall lists.
+  Array2<float> fric;      // bottom-friction coefficient
+  Array2<float> mudf;      // mud value, as read
+  Array2<float> wndx, wndy;  // wind along the local x and y axes, m/s
+  Array2<float> depc;      // depth at the lower-left corner of each cell, (NI + 1) x (NJ + 1)
+  Array1<float> coldmin;   // smallest depth of each column (M + 2)
+  Array1<int> icolflat, icolflat2;  // columns from which the depth is not uniform along j (M + 2)
+  int istrfirst = 10000;   // first local column with a structure or run-up cell, minus one
+  TextUnit cur_unit;       // current file, open between spectra while icur is 1
+  bool wind_cycle_done = false;  // the wind records of earlier cycles were passed over
+  std::vector<CellIJ> blocks;    // block cells of the pass ("block.dat"), local indices
+  // Forward- and backward-reflection cells: ifref(1..2, k) = (i, j), their wall angles (degrees)
+  // and coefficients; nfref and nbref of them.
+  int nfref = 0, nbref = 0;
+  Array2<int> ifref, ibref;
+  Array1<float> fref_ang, fref_coef, bref_ang, bref_coef;
+  // Structure lists (simulation-grid indices), filled by the structure reader.
+  std::vector<WaveFeature> features;
+  std::vector<WaveRunupCell> runup;
+  std::vector<WaveBreakwater> breakwaters;
+  std::vector<WaveMound> mounds;
+
+  // The output step and the OLVA output. The second wave component of the march: the waves of
+  // the backward pass (direction in degrees), or in pass 2 of two views pass 1's height, period
+  // and direction (radians, pass 1's frame) at pass 1's cell. The surface elevation (m) and the
+  // cell centres along and across the marching axis (orientation 0). `block_on`: the pass read
+  // "block.dat". The values of one OLVA dataset of a step, kept from call to call.
+  Array2<float> hgt2, per2, dir2;
+  Array2<float> surf_out;
+  Array1<float> xcen, ycen;
+  int block_on = 0;
+  std::vector<float> olva_values;
+
   // The column system of one segment and frequency bin, filled by the column discretisation and
   // solved by GSR, ADI or GSM, and the working wave action it is solved for. Unknown
   // n = (j - j1) nb + (m - jd1) + 1 numbers row j of the segment and direction bin m, with
@@ -223,6 +325,11 @@ struct WAVE_STATIC_ARRAYS {
   TextUnit opt_unit, spec_unit, dep_unit, struct_unit, wind_unit, spec2_unit;
   TextUnit wl_unit;  // water-level file, after its last complete record (closed when it fails)
   WaveOutFile obse_out, selht_out;  // observation spectra, selected heights
+  WaveOutFile nest_out;              // nest spectra
+  WaveOutFile wave_out, brk_out, rads_out;      // wave field, breaking, radiation stress
+  WaveOutFile total_out, swell_out, sea_out;    // "total.wav", "swell.wav", "sea.wav"
+  WaveOutFile setup_out;             // set-up ("setup.wav")
+  WaveOutFile wavspc_out, nst_out;   // nest spectra of two-pass runs ("wav.spc"), "nst.dat"
 };
 
 extern WAVE_STATIC_ARRAYS wave;
@@ -248,10 +355,6 @@ double wave_grid_bytes(int ni, int nj);
 // `bins` direction bins (bin numbers 1..bins); nothing changes when they already have that size.
 void column_system_alloc(int rows, int bins);
 
-struct CellIJ {
-  int i = 0, j = 0;
-  bool operator==(const CellIJ&) const = default;
-};
 // The element of a marching-frame plane that holds cell (I, J) of a simulation grid of ni x nj
 // cells, for orientation code 0..3, and the way back.
 CellIJ orient_to_frame(int code, int I, int J, int ni, int nj);
@@ -328,6 +431,62 @@ FieldRead wave_read_values(TextUnit& u, long long n, float* v);
 // applied only when the whole record was read.
 void wave_depth_of_spectrum();
 
+// ---- Output files, steering cycles and the spectral input ----------------------------------
+
+// Every text output of the run, in one list (committed together at the end of the set-up, flushed
+// after every spectrum).
+std::vector<WaveOutFile*> wave_out_files();
+// The cycle number written before "swsteer" in a chained cycle's simulation-file name (the
+// number after the last separator, or in the seven characters before "swsteer"); false when
+// those characters are not an integer.
+bool sim_name_cycle_number(const std::string& name, int& cycle);
+// The two characters before "swsteer" are a separator and `digit` (cycle 1, cycle 2).
+bool sim_name_cycle_is(const std::string& name, char digit);
+// The header line of a text output: NI, NJ and dx, free format.
+std::string wave_grid_header();
+// Passes over one record of the spectral input (a five-value header and nf0 x nd0 values):
+// Ok, End at its header, or End inside its values (`in_values`). A malformed value stops the run.
+FieldRead wave_skip_spectrum(TextUnit& u, bool& in_values);
+// The message of a spectral input that ends inside a record.
+void wave_input_ended();
+
+// ---- Spectrum preparation, marching frame, frequency bins and wind sea ----------------------
+
+// Bin widths dfreq(1..nf) from freq: half the distance of the neighbours, the end bins copying
+// theirs; with two bins both are freq(2) - freq(1).
+void wave_bin_widths();
+// 4 sqrt(dtheta sum spec(k, j) dfreq(k)) over k = 1..nf and j = j1..j2.
+float wave_hs(int j1, int j2);
+// Direction bins, widths, fast mode, seed, dominant direction and height cap of the record just
+// read; Outputs for a pass without waves and without wind.
+PassInput wave_prepare_spectrum();
+// The corner of the grid that becomes the origin of the marching frame, with the spectrum and the
+// wind turned into it.
+void wave_origin_corner();
+// The working depth, cell types and cell sizes of the marching frame, cleaned along its edges.
+void wave_working_grid();
+// Pass 2 without a spectrum and without wind: the frame turned half a turn, outputs at zero.
+void wave_calm_frame();
+// The frequency axis of the spectrum: seed, peak, truncation, groups of three, extension bins,
+// then energy per bin.
+void wave_frequency_bins();
+// The wind-sea weights and, for a negligible incident spectrum, the wind-sea spectrum.
+void wave_wind_sea();
+// A grid without incident waves under wind: its seaward column closed, the incident direction
+// that of the wind (called by the wind-field step).
+void wave_wind_only_grid();
+// The incident wave inflated to the height the wind could raise, and the boundary heights.
+void wave_inflation_and_boundary();
+
+// Steps of the preparation that read the per-spectrum fields (issue of the fields).
+void wave_friction_mud();       // friction and mud fields of the pass
+void wave_current_wind();       // current and wind fields of the pass
+void wave_structure_depths();   // structure depths, uniform columns, corner depths
+void wave_block_depths();       // block cells become land
+void wave_cell_types();         // cell types and reflection cell lists
+void wave_deep_columns();       // leading columns passed quickly
+void wave_nested_spectra();     // the further spectra of a nested time step
+
 // ---- Phases of a run, in the order WAVE_MODEL calls them -----------------------------------
 
 // First call: steps of the set-up that read files. Each returns after its own stops.
@@ -348,6 +507,8 @@ bool wave_spectral_header();
 // One pass: per-pass initialisation, then the spectrum input and its preparation.
 void wave_pass_init();
 PassInput wave_prepare_pass();
+// The record of the pass into spec (the first step of the preparation).
+PassInput wave_spectrum_input();
 // Period, peak bin and the corrections before the march (a pass with waves).
 void wave_pass_period();
 bool wave_calm_pass();  // true when pass 2 is calm: the march is skipped
@@ -355,9 +516,50 @@ void wave_before_march();
 void BOUNDARY_SPECTRUM();
 void SPECTRAL_MARCH(int lead);
 void WAVE_FORCING();
-void WAVE_TEXT_OUTPUT();
-void WAVE_OLVA_OUTPUT();
 // After pass 1: the swell and sea planes turned half a turn for pass 2 (iwet -1 or -3).
 void wave_turn_swell_sea();
+
+// ---- Output step and OLVA output ------------------------------------------------------------
+
+// The text outputs of a pass: the fields combined from the march's planes, then written in the
+// user's orientation (nothing but the nest spectra and the set-up scratch file in pass 1 of two).
+void WAVE_TEXT_OUTPUT();
+// One time step of every wave dataset of the spectrum (or steering cycle) in the OLVA file;
+// the first spectrum of a run starts the file afresh. A write that fails stops the run.
+void WAVE_OLVA_OUTPUT();
+
+// The working cell that holds cell (I, J) of the user's grid in the current frame (NI and NJ
+// exchanged for an odd grid_orient).
+CellIJ wave_user_cell(int I, int J);
+// The user grid's counts of cells along its i and j axes.
+int wave_user_ni();
+int wave_user_nj();
+// The direction of working cell (i, j) in the user's frame: wave_dir plus 90 x grid_orient
+// degrees (wave_dir itself stays in the marching frame); the text files floor it at -99.9 with
+// a single view.
+float wave_user_dir(int i, int j);
+float wave_text_dir(int i, int j);
+// A forcing (fx, fy) along the working axes, turned into the user grid's axes.
+void wave_user_vector(float fx, float fy, float& ux, float& uy);
+
+// Stamp lines of the text records: the fixed forms (I8; I8, I5; I7, I6) of the wave field,
+// breaking and radiation-stress files, and the form of "total.wav", "swell.wav", "sea.wav".
+std::string wave_stamp_line();
+std::string wave_component_stamp_line();
+// Rows of a field in the user's orientation, top row first, each along the user's i axis and
+// beginning a new line: item(i, j) formats working cell (i, j), per_line to a line.
+void wave_write_rows(WaveOutFile& f, int per_line, const std::function<std::string(int, int)>& item);
+// The records of a spectrum: the wave field file; "total.wav", "swell.wav" and "sea.wav" (as
+// iwet asks); the breaking flags (16I5) or dissipation (free format); the radiation stresses.
+void wave_field_record();
+void wave_component_records();
+void wave_breaking_record();
+void wave_radstress_record();
+
+// Outputs of other steps, called by the output step in its order.
+void wave_nest_output();          // nest spectra, "nst.dat", "wav.spc"
+void wave_regular_grid_output();  // "wave.pts" from the points of "simgrid.dat"
+void wave_setup_processing();     // set-up with irs >= 2: levels, "setup.dat", "setup.wav"
+void wave_selected_output();      // selected heights and spectra
 
 }  // namespace tav

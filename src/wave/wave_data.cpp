@@ -22,17 +22,20 @@ namespace {
 struct Planes {
   std::vector<Array2<float>*> grid;   // NI x NJ
   std::vector<Array2<float>*> frame;  // (M + 2) x (M + 2)
-  Array2<int>* flag;                  // (M + 2) x (M + 2)
+  std::vector<Array2<int>*> flags;    // (M + 2) x (M + 2)
   std::vector<Array1<float>*> lines;  // M + 2
+  std::vector<Array1<int>*> ilines;   // M + 2
 };
 
 Planes planes(WAVE_STATIC_ARRAYS& w) {
   return {{&w.depth, &w.depth0, &w.wlev, &w.flowu, &w.flowv, &w.fref, &w.bref},
           {&w.wl_in, &w.rs_fx, &w.rs_fy, &w.wave_hgt, &w.wave_per, &w.wave_dir, &w.brk_diss, &w.view_hgt, &w.dep,
            &w.curu, &w.curv, &w.ucorn, &w.vcorn, &w.swell_hgt, &w.swell_per, &w.swell_dir, &w.sea_hgt, &w.sea_per,
-           &w.sea_dir},
-          &w.brk_flag,
-          {&w.dxc, &w.dyc, &w.dxl, &w.rowmdir, &w.runupfac}};
+           &w.sea_dir, &w.fric, &w.mudf, &w.wndx, &w.wndy, &w.depc, &w.hgt2, &w.per2, &w.dir2, &w.surf_out},
+          {&w.brk_flag, &w.icell},
+          {&w.dxc, &w.dyc, &w.dxl, &w.rowmdir, &w.runupfac, &w.dyl, &w.bndrowfac, &w.hbnd, &w.coldmin, &w.xcen,
+           &w.ycen},
+          {&w.icolflat, &w.icolflat2}};
 }
 
 }  // namespace
@@ -40,8 +43,8 @@ Planes planes(WAVE_STATIC_ARRAYS& w) {
 double wave_grid_bytes(int ni, int nj) {
   const Planes p = planes(wave);
   const double m = std::max(ni, nj) + 2.0;
-  return 4.0 * (static_cast<double>(p.grid.size()) * ni * nj + (p.frame.size() + 1.0) * m * m +
-                static_cast<double>(p.lines.size()) * m);
+  return 4.0 * (static_cast<double>(p.grid.size()) * ni * nj + static_cast<double>(p.frame.size() + p.flags.size()) * m * m +
+                static_cast<double>(p.lines.size() + p.ilines.size()) * m);
 }
 
 void wave_alloc(int ni, int nj) {
@@ -54,9 +57,10 @@ void wave_alloc(int ni, int nj) {
   if (ok) {
     try {
       for (Array2<float>* a : p.frame) a->resize(m, m);
-      p.flag->resize(m, m);
+      for (Array2<int>* a : p.flags) a->resize(m, m);
       for (Array2<float>* a : p.grid) a->resize(ni, nj);
       for (Array1<float>* a : p.lines) a->resize(m);
+      for (Array1<int>* a : p.ilines) a->resize(m);
     } catch (const std::bad_alloc&) {
       ok = false;
     } catch (const std::length_error&) {
@@ -66,9 +70,10 @@ void wave_alloc(int ni, int nj) {
   if (ok) return;
   // Give back what was taken: the stop's lines and whatever the caller does next need memory.
   for (Array2<float>* a : p.frame) *a = {};
-  *p.flag = {};
+  for (Array2<int>* a : p.flags) *a = {};
   for (Array2<float>* a : p.grid) *a = {};
   for (Array1<float>* a : p.lines) *a = {};
+  for (Array1<int>* a : p.ilines) *a = {};
   both("ERROR: not enough memory for a wave grid of " + std::to_string(ni) + " x " + std::to_string(nj) + " cells");
   stop_run("", false);
 }

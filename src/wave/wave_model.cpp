@@ -39,13 +39,11 @@ void banner() {
 }
 
 void flush_outputs() {
-  wave.obse_out.flush();
-  wave.selht_out.flush();
+  for (WaveOutFile* f : wave_out_files()) f->flush();
 }
 
 void commit_outputs() {
-  wave.obse_out.commit();
-  wave.selht_out.commit();
+  for (WaveOutFile* f : wave_out_files()) f->commit();
 }
 
 // Steps of the first call up to the spectrum loop. False when the spectral input ended during
@@ -180,9 +178,33 @@ void WAVE_MODEL() {
 }
 
 void wave_pass_init() {
-  wave.brk_flag.fill(0);
-  wave.brk_diss.fill(0.0f);
-  wave.runupfac.fill(1.0f);
+  WAVE_STATIC_ARRAYS& w = wave;
+  w.brk_flag.fill(0);
+  w.brk_diss.fill(0.0f);
+  w.runupfac.fill(1.0f);
+  w.spec.fill(0.0f);
+  // Pass 2 keeps the currents, the wind and the forcing of pass 1.
+  if (w.pass_no != 2) {
+    for (Array2<float>* p : {&w.curu, &w.curv, &w.wndx, &w.wndy, &w.rs_fx, &w.rs_fy, &w.swell_hgt, &w.swell_per,
+                             &w.swell_dir, &w.sea_hgt, &w.sea_per, &w.sea_dir})
+      p->fill(0.0f);
+  }
+  w.mudf.fill(0.0f);
+  w.coldmin.fill(999.0f);
+  w.istrfirst = 10000;
+  w.bndrowfac.fill(1.0f);
+  w.icell.fill(1);
+  w.spec1d.fill(0.0f);
+  w.wspread.fill(0.0f);
+  w.iprp_pass = w.opt.iprp;
+  // A pass that ends before its block step has no block cells.
+  w.blocks.clear();
+  w.block_on = 0;
+  w.jd1 = 1;
+  w.fastmode = 0;
+  con("");
+  wave_note(" inside time loop, itms = " + list_item(w.spec_count));
+  con("");
 }
 
 void wave_pass_period() {

@@ -121,9 +121,9 @@ const Tag* find_tag(const std::string& line) {
 
 // The n cells (i j pairs, free format over as many lines as they take) after a "!kout" or
 // "!inest" line, then the lines blank in columns 1-10 that follow them (at most 80).
-void read_tagged_cells(TextUnit& u, long long n, const char* tag, Array2<int>& cells) {
+void read_tagged_cells(TextUnit& u, long long n, const char* tag, Array2<int>& cells, Array1<int>& recs) {
   // Grown as the cells are read: a count the file does not hold takes no memory.
-  std::vector<int> ij;
+  std::vector<int> ij, rec_of;
   ListReader r(u);
   for (long long k = 0; k < 2 * n; ++k) {
     int v = 0;
@@ -134,11 +134,14 @@ void read_tagged_cells(TextUnit& u, long long n, const char* tag, Array2<int>& c
       stop_run("", false);
     }
     ij.push_back(v);
+    if (k % 2 == 1) rec_of.push_back(u.position());
   }
   cells.resize(2, static_cast<int>(n));
+  recs.resize(static_cast<int>(n));
   for (int k = 1; k <= static_cast<int>(n); ++k) {
     cells(1, k) = ij[static_cast<size_t>(2 * (k - 1))];
     cells(2, k) = ij[static_cast<size_t>(2 * (k - 1) + 1)];
+    recs(k) = rec_of[static_cast<size_t>(k - 1)];
   }
   std::string rec;
   for (int skipped = 0; skipped < 80; ++skipped) {
@@ -174,9 +177,11 @@ void wave_options_default() {
   WAVE_OPTIONS& o = wave.opt;
   const int inest = o.inest;
   Array2<int> ijnest = std::move(o.ijnest);
+  Array1<int> ijnest_rec = std::move(o.ijnest_rec);
   o = WAVE_OPTIONS{};
   o.inest = inest;
   o.ijnest = std::move(ijnest);
+  o.ijnest_rec = std::move(ijnest_rec);
   wave.i2nd = 0;
   wave.bwd_pass = 0;
   wave.nspec = 1;
@@ -200,9 +205,9 @@ void wave_read_tagged_options(TextUnit& u) {
     tag->slot.read(r, o);
     // A negative kout asks for heights only, of its |kout| cells, which follow all the same.
     if (tag->slot.i == &WAVE_OPTIONS::kout && o.kout != 0)
-      read_tagged_cells(u, std::llabs(o.kout), tag->text, o.ijsel);
+      read_tagged_cells(u, std::llabs(o.kout), tag->text, o.ijsel, o.ijsel_rec);
     else if (tag->slot.i == &WAVE_OPTIONS::inest && o.inest >= 1)
-      read_tagged_cells(u, o.inest, tag->text, o.ijnest);
+      read_tagged_cells(u, o.inest, tag->text, o.ijnest, o.ijnest_rec);
   }
 }
 
@@ -229,10 +234,11 @@ void wave_read_options() {
   TextUnit& u = wave.opt_unit;
   std::string first;
   u.rewind();
-  if (u.read_record(first) && fixlen(first, 80).find('!') != std::string::npos)
-    wave_read_tagged_options(u);
-  else
+  wave.opt_fixed = !(u.read_record(first) && fixlen(first, 80).find('!') != std::string::npos);
+  if (wave.opt_fixed)
     read_option_line(first, o);
+  else
+    wave_read_tagged_options(u);
   check_finite(u.path());
 
   int ibk_std = 0;

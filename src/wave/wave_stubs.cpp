@@ -1,18 +1,19 @@
-// Phases of the wave model that are not built yet. Each keeps its place in WAVE_MODEL's order;
-// until it is built the spectral input reads as exhausted, so a run sets up, echoes its options
-// and ends.
+// Phases of the wave model that are not built yet. Each keeps its place in WAVE_MODEL's order.
 #include "wave/wave.h"
 
 namespace tav {
 
 void wave_read_structures() {}
-void wave_output_setup() {}
-bool wave_spectral_header() { return true; }
-PassInput wave_prepare_pass() { return PassInput::End; }
+void wave_nested_spectra() {}
 void BOUNDARY_SPECTRUM() {}
 void SPECTRAL_MARCH(int /*lead*/) {}
 void WAVE_FORCING() {}
-void WAVE_TEXT_OUTPUT() {}
-void WAVE_OLVA_OUTPUT() {}
+
+// Outputs of the output step that later issues build (nesting, selected cells, regular grid,
+// set-up processing with irs >= 2).
+void wave_nest_output() {}
+void wave_regular_grid_output() {}
+void wave_setup_processing() {}
+void wave_selected_output() {}
 
 }  // namespace tav

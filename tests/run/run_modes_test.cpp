@@ -18,7 +18,7 @@ class RunModes : public RunFixture {
   // A wave simulation file whose inputs lie beside it: the wave model opens them at its start.
   std::string write_wave_run(const std::string& sim) {
     write("options.std", "1 0 0 0 0 0 0 0 0 0\n");
-    write("spec.in", "");
+    write("spec.in", "3 4\n0.05 0.1 0.15\n");  // a spectral input without records
     write("dep.in", "2 2 10.0\n1 1\n1 1\n");
     return write(sim, "TAV       0.0 0.0 0.0\n");
   }

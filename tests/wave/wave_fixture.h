@@ -59,12 +59,12 @@ class WaveFixture : public ::testing::Test {
   bool exists(const std::string& name) const { return std::filesystem::exists(name); }
 
   // The inputs a run opens at its start: a simulation file whose names lie beside it, the
-  // options, an empty spectral input and a depth file.
+  // options, a spectral input without records and a depth file.
   void write_inputs(const std::string& sim, const std::string& options = "1 0 0 0 0 0 0 0 0 0\n") {
     write(sim, "TAV       0.0 0.0 0.0\n");
     const std::string dir = sim.substr(0, sim.find_last_of("\\/") + 1);
     write(dir + "options.std", options);
-    write(dir + "spec.in", "");
+    write(dir + "spec.in", "3 4\n0.05 0.1 0.15\n");
     write(dir + "dep.in", "3 2 10.0\n1 1 1\n1 1 1\n");
   }
 

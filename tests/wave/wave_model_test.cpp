@@ -55,12 +55,14 @@ TEST_F(WaveData, PlanesSizedFromTheGrid) {
   EXPECT_EQ(wave.dxc.size(), 602);
   // The bytes the memory check counts are the bytes taken.
   const WAVE_STATIC_ARRAYS& w = wave;
-  double held = 4.0 * (w.brk_flag.size() + w.dxc.size() + w.dyc.size() + w.dxl.size() + w.rowmdir.size() +
-                       w.runupfac.size());
+  double held = 4.0 * (w.brk_flag.size() + w.icell.size() + w.dxc.size() + w.dyc.size() + w.dxl.size() +
+                       w.rowmdir.size() + w.runupfac.size() + w.dyl.size() + w.bndrowfac.size() + w.hbnd.size() +
+                       w.coldmin.size() + w.icolflat.size() + w.icolflat2.size() + w.xcen.size() + w.ycen.size());
   for (const Array2<float>* a : {&w.depth, &w.depth0, &w.wlev, &w.flowu, &w.flowv, &w.fref, &w.bref, &w.wl_in,
                                  &w.rs_fx, &w.rs_fy, &w.wave_hgt, &w.wave_per, &w.wave_dir, &w.brk_diss,
                                  &w.view_hgt, &w.dep, &w.curu, &w.curv, &w.ucorn, &w.vcorn, &w.swell_hgt,
-                                 &w.swell_per, &w.swell_dir, &w.sea_hgt, &w.sea_per, &w.sea_dir})
+                                 &w.swell_per, &w.swell_dir, &w.sea_hgt, &w.sea_per, &w.sea_dir, &w.fric,
+                                 &w.mudf, &w.wndx, &w.wndy, &w.depc, &w.hgt2, &w.per2, &w.dir2, &w.surf_out})
     held += 4.0 * a->size();
   EXPECT_EQ(wave_grid_bytes(600, 4), held);
   // An exchanged grid (4 x 600) and its corner row fit the same planes.

@@ -1,6 +1,7 @@
 # A wave-only run of the real tav2d on a simulation file: its names, the tagged options with a
-# cell list, the options echo and the end of an empty spectral input; the selected outputs are
-# created. Without its depth file the same run stops, naming it.
+# cell list, the options echo, one spectrum record with its date-time index and the end of the
+# spectral input; the selected outputs are created. Without its depth file the same run stops,
+# naming it.
 add_test(NAME case_wave_skeleton
   COMMAND ${CMAKE_COMMAND}
     -DTAV_EXE=$<TARGET_FILE:tav2d>

@@ -1,0 +1,33 @@
+// The preparation of a pass, in its order: the record of the spectral input; the working spectrum
+// and its direction bins; the marching frame and its working grid; the per-spectrum fields
+// (friction and mud, current and wind, structure and corner depths, block cells, cell types);
+// the frequency axis with the wind sea; the inflation and the boundary heights. The water level
+// of the record is used up by then.
+#include "wave/wave.h"
+
+namespace tav {
+
+PassInput wave_prepare_pass() {
+  WAVE_STATIC_ARRAYS& w = wave;
+  PassInput in = wave_spectrum_input();
+  if (in == PassInput::End) return in;
+  if (in == PassInput::Outputs) {
+    wave_calm_frame();
+    return in;
+  }
+  if (wave_prepare_spectrum() == PassInput::Outputs) return PassInput::Outputs;
+  wave_origin_corner();
+  wave_working_grid();
+  wave_friction_mud();
+  wave_current_wind();
+  wave_structure_depths();
+  wave_block_depths();
+  wave_cell_types();
+  wave_deep_columns();
+  wave_frequency_bins();
+  wave_inflation_and_boundary();
+  w.wl_in.fill(0.0f);
+  return PassInput::March;
+}
+
+}  // namespace tav
