@@ -107,9 +107,10 @@ NameKind take_name(const std::string& name) {
   stop_run(kPause);
 }
 
-// The log goes beside the control file, or beside the simulation file when the control file has
-// no directory or there is none (beside the first name when neither kind is given): its place is
-// known as soon as the names are.
+// Where the log would go from the names given so far: beside the control file, or beside the
+// simulation file when the control file has no directory or there is none (beside the first name
+// when neither kind is given). The names' checks and the steering cards may still move it (a
+// simulation file named on a card); until then, a line written to the log starts it here.
 std::string log_place(const std::vector<std::string>& names) {
   std::string cards_dir, sim_dir, first_dir;
   bool known_kind = false;
@@ -125,8 +126,8 @@ std::string log_place(const std::vector<std::string>& names) {
   return dir + "TAV_DIAG.txt";
 }
 
-// Starts this run's log at once, so that a run that fails early never leaves an earlier run's
-// log looking current.
+// Starts this run's log at its place, so that a run that fails later never leaves an earlier
+// run's log looking current.
 void start_log(std::string path) {
   diag_set_path(path);
   const std::string problem = diag_start();
@@ -232,12 +233,9 @@ void GET_RUN_ARGS(const std::vector<std::string>& args) {
     names.push_back(fixlen(args[0], kNameLen));
     if (n >= 2) names.push_back(fixlen(args[1], kNameLen));
   }
-  // With a simulation file typed first, the control file may still come at the next prompt: the
-  // log waits for it (a line written before then starts it where it would go so far).
+  // An error found from here on reaches the log where it would go so far; the log is started at
+  // its place once that is known, so no other place is touched when nothing goes wrong.
   diag_set_path(log_place(names));
-  std::string dir0, base0, ext0;
-  SPLIT_PATH(names[0], dir0, base0, ext0);
-  if (n > 0 || ext0 != "sim") start_log(diag_path());
   std::vector<NameKind> kinds;
   for (const std::string& name : names) kinds.push_back(take_name(name));
   // Two names of one kind leave the other kind missing: a steered run without a wave model or
@@ -256,12 +254,20 @@ void GET_RUN_ARGS(const std::vector<std::string>& args) {
       con("Type name of TAV-Wave Sim File");
       con("or type 0 for none and Press <RETURN>");
       const std::string answer = prompt_answer();
-      if (!means_no_file(answer)) take_sim_name(first_item(answer));
+      if (!means_no_file(answer)) {
+        names.push_back(first_item(answer));
+        diag_set_path(log_place(names));
+        take_sim_name(names.back());
+      }
     } else if (rc.waveon && !rc.flowon) {
       con("Type name of TAV-Flow Card File");
       con("or type 0 for none and Press <RETURN>");
       const std::string answer = prompt_answer();
-      if (!means_no_file(answer)) take_cards_name(first_item(answer));
+      if (!means_no_file(answer)) {
+        names.push_back(first_item(answer));
+        diag_set_path(log_place(names));
+        take_cards_name(names.back());
+      }
     }
   }
 
