@@ -1,8 +1,14 @@
 #include "core/text_input.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "core/platform.h"
 
 namespace tav {
 
@@ -184,6 +190,34 @@ TEST(TextUnit, FileModeSpansRecordsAndBackspaceRereads) {
   u.rewind();
   u.backspace();  // at the first record: nothing to step back
   EXPECT_EQ(u.position(), 0);
+}
+
+// Only a regular file is opened: a directory, a FIFO (which would block) or a device in a file's
+// place is refused at once, and so is a file that cannot be read whole.
+TEST(TextUnit, OnlyReadableRegularFilesOpen) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tav_textunit_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "a_directory");
+  ASSERT_EQ(::mkfifo((dir / "a_fifo").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "a_device");
+  std::filesystem::create_symlink("/proc/self/mem", dir / "unreadable");
+  std::ofstream(dir / "good") << "one\ntwo\n";
+  struct Case {
+    const char* name;
+    const char* problem;
+  } cases[] = {
+      {"a_directory", "is not a regular file"}, {"a_fifo", "is not a regular file"},
+      {"a_device", "is not a regular file"},    {"unreadable", "cannot be read"},
+      {"missing", "does not exist"},            {"good", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string path = (dir / c.name).string();
+    EXPECT_EQ(input_file_problem(path), c.problem) << c.name;
+    TextUnit u;
+    EXPECT_EQ(u.open(path), *c.problem == 0) << c.name;
+    EXPECT_EQ(u.nrecords(), *c.problem == 0 ? 2 : 0) << c.name;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(TextUnit, NumberedUnitsAreShared) {
