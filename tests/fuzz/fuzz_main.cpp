@@ -113,6 +113,7 @@ void report(const FuzzCase& c, const Outcome& o, Verdict v) {
   std::printf("FAIL %s: %s (status %d, signal %d, %.1f s)\n", c.name.c_str(), verdict_name(v), o.status, o.signal,
               o.seconds);
   std::printf("  console:\n%s\n  stderr:\n%s\n", tail(o.console, 1500).c_str(), tail(o.errors, 3000).c_str());
+  std::fflush(stdout);
 }
 
 int fuzz(const Options& o) {

@@ -104,8 +104,12 @@ struct Slot {
     ::setrlimit(RLIMIT_AS, &as);
   }
   ::setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
-  ::setenv("ASAN_OPTIONS", "detect_leaks=1:max_allocation_size_mb=1024:allocator_may_return_null=0:abort_on_error=0", 1);
+  // A C++ allocation above 1 GB is a sanitizer report (sizes read from a file must have been checked
+  // first); a C malloc that fails returns null as it does without the sanitizer, since the HDF5
+  // library asks for whatever size a damaged file's header gives and handles the refusal.
+  ::setenv("ASAN_OPTIONS", "detect_leaks=1:max_allocation_size_mb=1024:allocator_may_return_null=1", 1);
   ::setenv("UBSAN_OPTIONS", "print_stacktrace=1", 1);
+  ::setenv("LSAN_OPTIONS", ("suppressions=" + s.lsan_suppressions + ":print_suppressions=0").c_str(), 1);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(s.exe.c_str()));
   for (const std::string& a : slot.c.args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -161,8 +165,15 @@ bool holds(const std::string& text, const char* what) { return text.find(what) !
 
 }  // namespace
 
-void run_cases(const std::function<bool(long, FuzzCase&)>& next, const RunSettings& s, int jobs,
+void run_cases(const std::function<bool(long, FuzzCase&)>& next, const RunSettings& settings, int jobs,
                const std::string& scratch, const std::function<void(long, const FuzzCase&, const Outcome&)>& done) {
+  RunSettings s = settings;
+  std::error_code ec;
+  fs::create_directories(scratch, ec);
+  // The HDF5 library (1.10) loses a small block on the error path of some damaged files, which
+  // also keeps its shutdown from completing; that leak is the library's, not the program's.
+  s.lsan_suppressions = fs::absolute(fs::path(scratch) / "lsan.supp").string();
+  std::ofstream(s.lsan_suppressions) << "leak:libhdf5\n";
   std::vector<Slot> slots(static_cast<size_t>(std::max(jobs, 1)));
   for (size_t k = 0; k < slots.size(); ++k) slots[k].root = fs::path(scratch) / ("slot" + std::to_string(k));
   long index = 0;

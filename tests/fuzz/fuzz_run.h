@@ -43,6 +43,7 @@ struct RunSettings {
   std::string exe;
   double timeout = 20.0;  // seconds
   bool sanitized = false;
+  std::string lsan_suppressions;  // set by run_cases
 };
 
 // Runs a set of cases, `jobs` at a time, each in its own directory below `scratch`; calls
