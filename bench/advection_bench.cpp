@@ -3,25 +3,19 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_sizes.h"
-
-#include "bench_grids.h"
 #include "hydro/hydro.h"
 #include "hydro/linsys.h"
 #include "numerics/numerics.h"
+#include "support/grids.h"
 
 namespace {
 
 using namespace tav;
 
 void BM_DEFCORGAMMAGRADVEC(benchmark::State& state) {
-  bench::make_cart_grid(static_cast<int>(state.range(0)));
-  flow = FLOW_STATE{};
-  HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
-  flow.iwet.fill(1);
-  der = DER_SETTINGS{};
-  INTP_INIT();
-  DER_INIT();
-  const Array1<float> u = bench::smooth_field(0.01f, 0.02f), v = bench::smooth_field(0.03f, 0.01f);
+  support::make_uniform_cart(static_cast<int>(state.range(0)), static_cast<int>(state.range(0)), 10.0f);
+  support::numerics_state();
+  const Array1<float> u = support::smooth_field(0.01f, 0.02f), v = support::smooth_field(0.03f, 0.01f);
   // Face fluxes from the linear face velocity, opposite in the twin slots.
   for (int c = 1; c <= grid.ncells; ++c) {
     for (int j = 1; j <= grid.nfaceown(c); ++j) {

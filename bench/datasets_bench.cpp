@@ -4,7 +4,6 @@
 // Argument: grid side (side^2 cells). Bytes counted: the cell values, the full-grid map, the wet
 // flags and the row for a write; the row, the map and the cell values for a read.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -14,7 +13,8 @@
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "io/io.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -33,11 +33,6 @@ void full_grid(int side) {
   flow_time.reftime = 2456307.5;
 }
 
-std::string scratch_dir() {
-  std::string dir = (std::filesystem::temp_directory_path() / "tav_dset_bench_XXXXXX").string();
-  return mkdtemp(dir.data()) ? dir : std::string();
-}
-
 tav::Array1<float> field(int n, float base) {
   tav::Array1<float> a(n);
   for (int k = 1; k <= n; ++k) a(k) = base + 0.001f * static_cast<float>(k % 1000);
@@ -48,12 +43,8 @@ void bench_write_scal_dset(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));
   full_grid(side);
   const int n = side * side;
-  const std::string dir = scratch_dir();
-  if (dir.empty()) {
-    state.SkipWithError("no scratch directory");
-    return;
-  }
-  const std::string file = dir + "/out.h5";
+  const tav::support::ScratchDir dir("dset_bench");
+  const std::string file = dir.path("out.h5");
   const tav::Array1<float> values = field(n, 1.0f);
   int step = 0;
   for (auto _ : state) {
@@ -70,7 +61,6 @@ void bench_write_scal_dset(benchmark::State& state) {
     }
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(n) * 16);
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(bench_write_scal_dset)->Apply(tav::grid_side_args)->Unit(benchmark::kMillisecond);
 
@@ -78,12 +68,8 @@ void bench_read_scal_dset_last(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));
   full_grid(side);
   const int n = side * side;
-  const std::string dir = scratch_dir();
-  if (dir.empty()) {
-    state.SkipWithError("no scratch directory");
-    return;
-  }
-  const std::string file = dir + "/in.h5";
+  const tav::support::ScratchDir dir("dset_bench");
+  const std::string file = dir.path("in.h5");
   try {
     for (int s = 0; s < 4; ++s) tav::WRITE_SCAL_DSET(file, "Sim/", "Water_Elevation", field(n, static_cast<float>(s)), "m", static_cast<float>(s), 1);
   } catch (const tav::RunStop&) {
@@ -102,7 +88,6 @@ void bench_read_scal_dset_last(benchmark::State& state) {
     benchmark::DoNotOptimize(cells.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(n) * 12);
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(bench_read_scal_dset_last)->Apply(tav::grid_side_args)->Unit(benchmark::kMillisecond);
 

@@ -1,57 +1,86 @@
 // Cell gradients and face interpolation of a velocity-like field on Cartesian grids of 10^4 to
-// 10^6 cells, every cell wet.
+// 10^6 cells, and the corrected gradients on distorted triangle meshes of the same sizes; every
+// cell wet.
 #include <benchmark/benchmark.h>
 
-#include "bench_sizes.h"
+#include <cmath>
 
-#include "bench_grids.h"
+#include "bench_sizes.h"
 #include "hydro/hydro.h"
 #include "numerics/numerics.h"
+#include "support/grids.h"
 
 namespace {
 
 using namespace tav;
 
-void set_up(int n, int limiter) {
-  bench::make_cart_grid(n);
-  flow = FLOW_STATE{};
-  HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
-  flow.iwet.fill(1);
-  der = DER_SETTINGS{};
-  der.slopelimiter = limiter;
-  INTP_INIT();
-  DER_INIT();
+// A Cartesian grid of side n, or a triangle mesh of about n elements whose interior nodes are
+// moved by up to 0.3 of the spacing (CBGGCR then corrects every cell, and bounds the rows of
+// the most distorted ones).
+enum class Grid { cartesian, mesh };
+
+void set_up(Grid kind, int64_t n, int limiter) {
+  if (kind == Grid::cartesian) {
+    support::make_uniform_cart(static_cast<int>(n), static_cast<int>(n), 10.0f);
+  } else {
+    support::make_jittered_tri_mesh(static_cast<int>(std::lround(std::sqrt(static_cast<double>(n) / 2.0))), 10.0f,
+                                    0.3f);
+  }
+  support::numerics_state(limiter);
 }
 
-void gradxyvec(benchmark::State& state, int limiter) {
-  const int n = static_cast<int>(state.range(0));
-  set_up(n, limiter);
-  const Array1<float> u = bench::smooth_field(0.01f, 0.02f), v = bench::smooth_field(0.03f, 0.01f);
+// Bytes a gradient call must move at least once: the lists (counts, an index and a weight per
+// term, two weights per correction term) and the wet flag of every
+// listed cell; per field component the value or the two entry gradients of every listed cell,
+// with CBGGCR the entry copies (read and written), and the results (written, and read and
+// written again by the correction).
+int64_t gradient_bytes(int components) {
+  const GRADCOEF& gc = gradcoef;
+  const bool recon = !gc.nreconx.empty();
+  int64_t terms = 0, rterms = 0;
+  for (int c = 1; c <= grid.ncells; ++c) {
+    terms += gc.ncoefx(c) + gc.ncoefy(c);
+    if (recon) rterms += gc.nreconx(c) + gc.nrecony(c);
+  }
+  const int64_t ncells = grid.ncells, ncellsD = grid.ncellsD;
+  const int64_t shared = ncells * (recon ? 16 : 8) + terms * 8 + rterms * 12 + (terms + rterms) * 4;
+  const int64_t per_component = terms * 4 + ncells * 8 + (recon ? rterms * 8 + ncellsD * 16 + ncells * 16 : 0);
+  return shared + components * per_component;
+}
+
+void gradxyvec(benchmark::State& state, Grid kind, int limiter) {
+  set_up(kind, state.range(0), limiter);
+  const Array1<float> u = support::smooth_field(0.01f, 0.02f), v = support::smooth_field(0.03f, 0.01f);
   Array1<float> ux(grid.ncellsD), uy(grid.ncellsD), vx(grid.ncellsD), vy(grid.ncellsD);
   for (auto _ : state) {
     GRADXYVEC(u, v, 1, der.dermethod, der.slopelimiter, ux, uy, vx, vy);
     benchmark::DoNotOptimize(ux.data());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(grid.ncells));
+  if (limiter == 0) state.SetBytesProcessed(state.iterations() * gradient_bytes(2));
 }
 
-void BM_GRADXYVEC(benchmark::State& state) { gradxyvec(state, 0); }
-void BM_GRADXYVEC_BJ(benchmark::State& state) { gradxyvec(state, 5); }
-
-void BM_GRADXY(benchmark::State& state) {
-  set_up(static_cast<int>(state.range(0)), 0);
-  const Array1<float> p = bench::smooth_field(0.01f, 0.02f);
+void gradxy(benchmark::State& state, Grid kind) {
+  set_up(kind, state.range(0), 0);
+  const Array1<float> p = support::smooth_field(0.01f, 0.02f);
   Array1<float> gx(grid.ncellsD), gy(grid.ncellsD);
   for (auto _ : state) {
     GRADXY(p, 1, der.dermethod, 0, gx, gy);
     benchmark::DoNotOptimize(gx.data());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(grid.ncells));
+  state.SetBytesProcessed(state.iterations() * gradient_bytes(1));
 }
 
+void BM_GRADXY(benchmark::State& state) { gradxy(state, Grid::cartesian); }
+void BM_GRADXYVEC(benchmark::State& state) { gradxyvec(state, Grid::cartesian, 0); }
+void BM_GRADXYVEC_BJ(benchmark::State& state) { gradxyvec(state, Grid::cartesian, 5); }
+void BM_GRADXY_MESH(benchmark::State& state) { gradxy(state, Grid::mesh); }
+void BM_GRADXYVEC_MESH(benchmark::State& state) { gradxyvec(state, Grid::mesh, 0); }
+
 void BM_INTP_CELL2FACE(benchmark::State& state) {
-  set_up(static_cast<int>(state.range(0)), 0);
-  const Array1<float> p = bench::smooth_field(0.01f, 0.02f);
+  set_up(Grid::cartesian, state.range(0), 0);
+  const Array1<float> p = support::smooth_field(0.01f, 0.02f);
   Array1<float> gx(grid.ncellsD), gy(grid.ncellsD);
   GRADXY(p, 1, der.dermethod, 0, gx, gy);
   FaceArray<float> pk(grid.ncellsD, grid.nmaxfaces);
@@ -69,3 +98,6 @@ BENCHMARK(BM_GRADXY)->Apply(tav::grid_side_args)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GRADXYVEC)->Apply(tav::grid_side_args)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GRADXYVEC_BJ)->Apply(tav::grid_side_args)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_INTP_CELL2FACE)->Apply(tav::grid_side_args)->Unit(benchmark::kMillisecond);
+// Distorted triangle meshes of 10^4, 10^5 and 10^6 elements.
+BENCHMARK(BM_GRADXY_MESH)->ArgName("cells")->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GRADXYVEC_MESH)->ArgName("cells")->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

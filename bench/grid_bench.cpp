@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "bench_grids.h"
 #include "grid/grid.h"
+#include "support/grids.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ using tav::grid;
 
 void make_grid(int n) {
   const std::vector<float> w(static_cast<size_t>(n), 10.0f);
-  tav::bench::cart_cells(w, w, 6);
+  tav::support::cart_cells(w, w, 6);
 }
 
 void bench_grid_geom(benchmark::State& state) {

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <vector>
 
-#include "bench_grids.h"
 #include "bench_sizes.h"
 #include "core/console.h"
 #include "numerics/numerics.h"
+#include "support/grids.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ struct Pair {
 Pair set_up(int cells) {
   const int nx = cells == 100000 ? 400 : static_cast<int>(std::lround(std::sqrt(cells)));
   const int ny = cells / nx;
-  bench::cart_cells(std::vector<float>(static_cast<size_t>(nx), 10.0f), std::vector<float>(static_cast<size_t>(ny), 10.0f), 4);
+  support::cart_cells(std::vector<float>(static_cast<size_t>(nx), 10.0f), std::vector<float>(static_cast<size_t>(ny), 10.0f), 4);
   Pair p;
   p.niw = p.njw = cells >= 100000 ? 500 : 100;
   const float dw = 1.2f * 10.0f * static_cast<float>(std::max(nx, ny)) / static_cast<float>(p.niw);

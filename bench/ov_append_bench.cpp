@@ -1,25 +1,20 @@
 // Appending time steps to an OLVA dataset group: the output path of every solution writer.
 // Arguments: values per step, deflate level.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "datafile/olva.h"
+#include "support/scratch.h"
 
 static void bench_ov_append(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const int deflate = static_cast<int>(state.range(1));
   const int steps = 100;
-  std::string dir = (std::filesystem::temp_directory_path() / "tav_ov_bench_XXXXXX").string();
-  if (!mkdtemp(dir.data())) {
-    state.SkipWithError("no scratch directory");
-    return;
-  }
-  std::string file = dir + "/append.h5";
+  const tav::support::ScratchDir dir("ov_bench");
+  const std::string file = dir.path("append.h5");
   std::vector<float> base(static_cast<size_t>(n)), values(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) base[i] = std::sin(0.001f * i);
   for (auto _ : state) {
@@ -34,7 +29,6 @@ static void bench_ov_append(benchmark::State& state) {
     tav::ovCloseFile(f);
   }
   state.SetBytesProcessed(state.iterations() * steps * static_cast<int64_t>(n) * 4);
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(bench_ov_append)
     ->Args({10000, 0})

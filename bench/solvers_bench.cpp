@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "../tests/solvers/cartesian_grid.h"
 #include "hydro/hydro.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "solvers/solvers.h"
 #include "solvers/solvers_internal.h"
+#include "support/grids.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::vector<int64_t> sides() {
 
 // Poisson pressure-correction-like system with a small storage sink on an n x n grid.
 void poisson_system(int n) {
-  testing_solvers::make_cartesian_grid(n, n);
+  support::cart_cells(n, n);
   HYDRO_DEFAULT();
   SOLVER_DEFAULT();
   HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);

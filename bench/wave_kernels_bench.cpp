@@ -62,11 +62,11 @@ void column_segment(int rows) {
     float off = 0.0f;
     for (int s = 2; s <= 5; ++s) off += std::fabs(c[s]);
     for (int s = 1; s <= 5; ++s) {
-      wave.amat(s, n) = s == 1 ? 1.7f * off : c[s];
-      wave.imat(s, n) = t[s];
+      wave.col.amat(s, n) = s == 1 ? 1.7f * off : c[s];
+      wave.col.imat(s, n) = t[s];
     }
-    wave.bvec(n) = 0.5f + 0.4f * std::sin(0.01f * static_cast<float>(n));
-    wave.xsol(n) = wave.bvec(n) / wave.amat(1, n);
+    wave.col.bvec(n) = 0.5f + 0.4f * std::sin(0.01f * static_cast<float>(n));
+    wave.col.xsol(n) = wave.col.bvec(n) / wave.col.amat(1, n);
   }
 }
 
@@ -77,7 +77,7 @@ void BM_GSR_Sweep(benchmark::State& state) {
   const int N = rows * kBins;
   bool malformed = false;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(gsr_sweep(N, kBins, 1e-3f, malformed));
+    benchmark::DoNotOptimize(gsr_sweep(wave.col, N, kBins, 1e-3f, malformed));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * N);

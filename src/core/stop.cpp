@@ -15,6 +15,29 @@ void stop_run(std::string_view pause_line, bool wait) {
   throw RunStop{wait, 1};
 }
 
+namespace {
+template <typename Lines>
+void write_lines(Channel channel, const Lines& lines) {
+  if (channel == Channel::Both) {
+    DiagBlock log;
+    for (std::string_view l : lines) both(l);
+  } else {
+    for (std::string_view l : lines) con(l);
+  }
+}
+}  // namespace
+
+void fatal_stop(Channel channel, std::initializer_list<std::string_view> lines, std::string_view pause_line,
+                bool wait) {
+  write_lines(channel, lines);
+  stop_run(pause_line, wait);
+}
+
+void fatal_stop(Channel channel, const std::vector<std::string>& lines, std::string_view pause_line, bool wait) {
+  write_lines(channel, lines);
+  stop_run(pause_line, wait);
+}
+
 void pause_run(std::string_view pause_line) {
   report_end();
   if (!pause_line.empty()) con(pause_line);

@@ -6,7 +6,7 @@
 #include "core/fortran_format.h"
 #include "core/stop.h"
 #include "grid/grid.h"
-#include "hydro/hydro.h"
+#include "hydro/flow_state.h"
 
 namespace tav {
 
@@ -31,11 +31,10 @@ void CHECK_CELL_ID(int n, Array1<int>& ids) {
       ids(i) = k;
       continue;
     }
-    con("ERROR: Invalid cell ID: " + list_item(ids(i)));
-    con(" Reference to inactive cell");
-    con(" Check all cell references including ");
-    con(" cell strings and structures.");
-    stop_run("Press any key to continue", true);
+    fatal_stop(Channel::Console,
+               {"ERROR: Invalid cell ID: " + list_item(ids(i)), " Reference to inactive cell",
+                " Check all cell references including ", " cell strings and structures."},
+               "Press any key to continue");
   }
 }
 

@@ -3,16 +3,17 @@
 
 #include <string>
 
+#include "cards/card_readers.h"
+#include "cards/cards.h"
+#include "cards/code_table.h"
 #include "core/console.h"
 #include "core/fortran_format.h"
 #include "core/stop.h"
 #include "core/text.h"
 #include "core/text_input.h"
 #include "grid/grid_internal.h"
-#include "run/card_loop.h"
-#include "run/card_readers.h"
-#include "run/paths.h"
-#include "run/run_control.h"
+#include "services/paths.h"
+#include "services/run_records.h"
 
 namespace tav {
 
@@ -27,19 +28,11 @@ void fill_table(Array1<std::string>& table, int first, std::initializer_list<con
   for (const char* w : words) table(code++) = fixlen(w, width);
 }
 
-// Reading the card's line again: back one line, then keyword and values as one free-form read
-// in file mode (missing items come from the following lines, which are consumed).
-[[noreturn]] void unreadable_card(const std::string& keyword) {
-  both("ERROR: Could not read the value of card " + rtrim(keyword));
-  stop_run("  Press any key to continue.", true);
-}
-
 std::string read_card_text(TextUnit& unit, const std::string& keyword) {
-  unit.backspace();
-  std::string kw, value;
-  ListReader r(unit);
-  r.read(kw, 37).read(value, 200);
-  if (!r.ok()) unreadable_card(keyword);
+  CardReread c = reread_card(unit, CardMode::File);
+  std::string value;
+  c.values.read(value, kCardTextLen);
+  if (!c.values.ok()) fatal_stop(Channel::Both, {"ERROR: Could not read the value of card " + rtrim(keyword)});
   return value;
 }
 
@@ -111,12 +104,10 @@ void GRID_CARDS(const std::string& keyword, bool& found) {
   auto is = [&](std::initializer_list<const char*> words) { return keyword_is(card, words); };
 
   if (is({"GRID_MODIFICATION_NUMBER"})) {
-    unit.backspace();
-    std::string kw;
+    CardReread c = reread_card(unit, CardMode::File);
     int n = grid.igridmod;
-    ListReader r(unit);
-    r.read(kw, 37).read(n);
-    if (!r.ok()) unreadable_card(keyword);
+    c.values.read(n);
+    if (!c.values.ok()) fatal_stop(Channel::Both, {"ERROR: Could not read the value of card " + rtrim(keyword)});
     grid.igridmod = n;
   } else if (is({"GRID_FILE"})) {
     const std::string name = read_card_text(unit, keyword);
@@ -132,11 +123,10 @@ void GRID_CARDS(const std::string& keyword, bool& found) {
     grid.telfile_card = true;
   } else if (is({"BATHYMETRY_DATASET"})) {
     // The file named first is not kept: the bathymetry always comes from the grid file.
-    unit.backspace();
-    std::string kw, file, path;
-    ListReader r(unit);
-    r.read(kw, 37).read(file, 37).read(path, 200);
-    if (!r.ok()) unreadable_card(keyword);
+    CardReread c = reread_card(unit, CardMode::File);
+    std::string file, path;
+    c.values.read(file, kCardTextLen).read(path, kCardTextLen);
+    if (!c.values.ok()) fatal_stop(Channel::Both, {"ERROR: Could not read the value of card " + rtrim(keyword)});
     grid.depthdset = path;
   } else if (is({"GRID_CELL_TYPES"})) {
     grid.celltypesdset = read_card_text(unit, keyword);
@@ -157,7 +147,7 @@ void GRID_CARDS(const std::string& keyword, bool& found) {
   } else if (is({"AVERAGE_LATITUDE", "LATITUDE_AVERAGE"})) {
     CARD_SCALAR(kCardUnit, "deg", "deg", grid.avglat, status);
   } else if (is({"AVERAGE_LONGITUDE"})) {
-    card_line();
+    // Taken; the set-up has no use for its value.
   } else if (is({"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
     PROJ_HORIZ_BLOCK(unit, grid.gridproj);
   } else if (is({"VERTICAL_PROJECTION_BEGIN", "VERT_PROJ_BEGIN"})) {
@@ -194,12 +184,12 @@ std::vector<std::string> grid_summary_lines() {
   }
   const PROJECTION_REC& p = grid.gridproj;
   lines.push_back("  Horizontal Projection");
-  lines.push_back("    Coordinate System:          " + table_entry(grid.HSYSTEM_TABLE, p.hsystem));
+  lines.push_back("    Coordinate System:          " + table_word(grid.HSYSTEM_TABLE, p.hsystem));
   if (p.hsystem != 22) {
-    lines.push_back("    Datum:                      " + table_entry(grid.HDATUM_TABLE, p.hdatum));
+    lines.push_back("    Datum:                      " + table_word(grid.HDATUM_TABLE, p.hdatum));
     lines.push_back("    Zone:                       " + fmt_I(p.hzone, 4));
   }
-  lines.push_back("    Units:                      " + table_entry(grid.HUNITS_TABLE, p.hunits));
+  lines.push_back("    Units:                      " + table_word(grid.HUNITS_TABLE, p.hunits));
   return lines;
 }
 

@@ -12,7 +12,7 @@
 #include "core/stop.h"
 #include "grid/grid.h"
 #include "grid/grid_internal.h"
-#include "io/io.h"
+#include "io/io_records.h"
 
 namespace tav {
 
@@ -25,11 +25,6 @@ struct PolygonWork {
     for (Array1<float>* a : {&px, &py, &fx, &fy, &len, &lx, &ly, &rxo, &ryo, &nxo, &nyo, &pxo, &pyo}) a->resize(nmax);
   }
 };
-
-[[noreturn]] void geometry_stop(const std::string& line) {
-  both(line);
-  stop_run("  Press any key to continue.", true);
-}
 
 void element_measures(int i, PolygonWork& w) {
   GRID_DATA& g = grid;
@@ -48,12 +43,13 @@ void element_measures(int i, PolygonWork& w) {
   float lmax = 0.0f;
   for (int j = 1; j <= n; ++j) {
     if (!(w.len(j) > 0.0f)) {
-      geometry_stop("ERROR: Mesh element" + list_item(i) + " has a face of zero length (face" + list_item(j) + ")");
+      fatal_stop(Channel::Both,
+                 {"ERROR: Mesh element" + list_item(i) + " has a face of zero length (face" + list_item(j) + ")"});
     }
     lmax = std::max(lmax, w.len(j));
   }
   if (!(g.areap(i) > 1.0e-6f * lmax * lmax) || !std::isfinite(g.x(i)) || !std::isfinite(g.y(i))) {
-    geometry_stop("ERROR: Mesh element" + list_item(i) + " has zero area");
+    fatal_stop(Channel::Both, {"ERROR: Mesh element" + list_item(i) + " has zero area"});
   }
   for (int j = 1; j <= n; ++j) {
     g.fnx(i, j) = w.fx(j);
@@ -101,7 +97,8 @@ void face_distances() {
       const float rc = std::sqrt(g.rnx(c, f) * g.rnx(c, f) + g.rny(c, f) * g.rny(c, f));
       g.dn(i, j) = ri + rc;
       if (!(g.dn(i, j) > 0.0f)) {
-        geometry_stop("ERROR: Zero distance across face" + list_item(j) + " of mesh cell" + list_item(i));
+        fatal_stop(Channel::Both,
+                   {"ERROR: Zero distance across face" + list_item(j) + " of mesh cell" + list_item(i)});
       }
       const float ex = g.x(c) - g.x(i), ey = g.y(c) - g.y(i);
       g.dpn(i, j) = std::sqrt(ex * ex + ey * ey);

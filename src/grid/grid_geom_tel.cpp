@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "cards/code_table.h"
 #include "core/console.h"
 #include "core/fortran_format.h"
 #include "core/stop.h"
@@ -30,17 +31,14 @@ int opposite_dir(int d) {
   }
 }
 
-[[noreturn]] void face_fault(const char* what, int k, int f) {
-  both(std::string("ERROR: Problem in deriving ") + what + " at cell " + list_item(k) + ", face " +
-       list_item(f));
-  stop_run("", false);
+std::string face_problem(const char* what, int k, int f) {
+  return std::string("ERROR: Problem in deriving ") + what + " at cell " + list_item(k) + ", face " + list_item(f);
 }
 
 void check_units() {
   if (grid.gridproj.hunits == 2) return;
   con("");
-  both("ERROR: Input horizontal units must be meters");
-  stop_run("  Press any key to continue.", true);
+  fatal_stop(Channel::Both, {"ERROR: Input horizontal units must be meters"});
 }
 
 void cell_areas() {
@@ -72,7 +70,7 @@ void face_twins() {
       } else {
         twin = opposite_dir(grid.idirface(k, f));
       }
-      if (twin == 0) face_fault("llec2llec", k, f);
+      if (twin == 0) fatal_stop(Channel::Both, {face_problem("llec2llec", k, f)}, "", false);
       grid.llec2llec(k, f) = twin;
     }
   }
@@ -90,7 +88,7 @@ void face_lengths() {
       } else if (d == 2 || d == 4) {
         grid.ds(k, f) = std::fmin(grid.dy(k), grid.dy(n));
       }
-      if (grid.ds(k, f) < 1e-20f) face_fault("ds", k, f);
+      if (grid.ds(k, f) < 1e-20f) fatal_stop(Channel::Both, {face_problem("ds", k, f)}, "", false);
     }
   }
 }
@@ -138,9 +136,7 @@ void regular_and_joint_cells() {
     }
   }
   if (nreg + nj != grid.ncells || nreg != grid.nregcells || nj != grid.njointcells) {
-    DiagBlock log;
-    both("ERROR: Problem when classify simple and joint cells");
-    stop_run("  Press any key to continue.", true);
+    fatal_stop(Channel::Both, {"ERROR: Problem when classify simple and joint cells"});
   }
 }
 
@@ -208,14 +204,12 @@ void normals_and_vectors() {
           grid.ry(k, f) = grid.y(n) - grid.y(k);
           break;
         default: {
-          DiagBlock log;
-          both("ERROR: Problem calculating unit vectors for Cartesian grid");
-          stop_run("  Press any key to continue.", true);
+          fatal_stop(Channel::Both, {"ERROR: Problem calculating unit vectors for Cartesian grid"});
         }
       }
       // Centres that do not lie apart across the face (a cell named as its own neighbour, a
       // record repeated) would make ds/dn infinite.
-      if (!(grid.dn(k, f) > 0.0f)) face_fault("dn", k, f);
+      if (!(grid.dn(k, f) > 0.0f)) fatal_stop(Channel::Both, {face_problem("dn", k, f)}, "", false);
     }
   }
 }
@@ -258,13 +252,13 @@ void global_coordinates() {
 
 void projection_descriptions() {
   const PROJECTION_REC& p = grid.gridproj;
-  grid.hprojdesc = fixlen("\"" + table_entry(grid.HDATUM_TABLE, p.hdatum) + ", " +
-                              table_entry(grid.HSYSTEM_TABLE, p.hsystem) + ", ZONE " +
-                              fmt_I(p.hzone, 4) + ", " + table_entry(grid.HUNITS_TABLE, p.hunits) +
+  grid.hprojdesc = fixlen("\"" + table_word(grid.HDATUM_TABLE, p.hdatum) + ", " +
+                              table_word(grid.HSYSTEM_TABLE, p.hsystem) + ", ZONE " +
+                              fmt_I(p.hzone, 4) + ", " + table_word(grid.HUNITS_TABLE, p.hunits) +
                               "\"",
                           200);
-  grid.vprojdesc = fixlen("\"" + table_entry(grid.VDATUM_TABLE, p.vdatum) + ", " +
-                              table_entry(grid.VUNITS_TABLE, p.vunits) + "\"",
+  grid.vprojdesc = fixlen("\"" + table_word(grid.VDATUM_TABLE, p.vdatum) + ", " +
+                              table_word(grid.VUNITS_TABLE, p.vunits) + "\"",
                           200);
 }
 

@@ -7,11 +7,6 @@
 
 namespace tav {
 
-std::string table_entry(const Array1<std::string>& table, int code) {
-  if (code < table.lbound() || code > table.ubound()) return "";
-  return rtrim(table(code));
-}
-
 int twin_slot(int c, int j) {
   int slot = 0;
   for (int f = 1; f <= grid.ncface(c); ++f)
@@ -30,9 +25,7 @@ void allocate_cell_arrays() {
 
 void check_active_cells(const std::string& file) {
   if (grid.ncells > 0) return;
-  both("ERROR: Grid has no active cells");
-  both("  Grid file: " + rtrim(file));
-  stop_run("  Press any key to continue.", true);
+  fatal_stop(Channel::Both, {"ERROR: Grid has no active cells", "  Grid file: " + rtrim(file)});
 }
 
 }  // namespace tav

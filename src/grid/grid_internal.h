@@ -8,9 +8,6 @@
 
 namespace tav {
 
-// A table's entry for a code, "" for a code outside the table.
-std::string table_entry(const Array1<std::string>& table, int code);
-
 // The summary's lines, as GRID_SUMMARY writes them to each channel.
 std::vector<std::string> grid_summary_lines();
 

@@ -16,8 +16,8 @@
 #include "core/text.h"
 #include "grid/grid.h"
 #include "grid/grid_internal.h"
-#include "io/io.h"
-#include "run/run_control.h"
+#include "io/io_records.h"
+#include "services/run_records.h"
 
 namespace tav {
 
@@ -25,12 +25,6 @@ namespace {
 
 // Corners that take part in the node table and the search: an element's ncface, a dummy's two.
 int search_corners(int i) { return i > grid.ncells ? 2 : grid.ncface(i); }
-
-// The connectivity stops: one free-format line on the console and in the log, a wait, no pause line.
-[[noreturn]] void connectivity_stop(const std::string& line) {
-  both(line);
-  stop_run("", true);
-}
 
 std::string node2cell_dump_text() {
   std::string text = "j,(node2cell(j,i),i=1,nncell(j))\n";
@@ -90,16 +84,14 @@ void write_mesh_dumps() {
     const std::string temp = temp_name_for(base + suffix);
     if (!write_file_atomically(temp, text)) {
       for (const std::string& t : temps) remove_file(t);
-      both("ERROR: Could not write file " + base + suffix);
-      stop_run("  Press any key to continue.", true);
+      fatal_stop(Channel::Both, {"ERROR: Could not write file " + base + suffix});
     }
     temps.push_back(temp);
   }
   for (size_t k = 0; k < dumps.size(); ++k) {
     if (!commit_temp_file(temps[k], base + dumps[k].first)) {
       for (size_t m = k + 1; m < temps.size(); ++m) remove_file(temps[m]);
-      both("ERROR: Could not write file " + base + dumps[k].first);
-      stop_run("  Press any key to continue.", true);
+      fatal_stop(Channel::Both, {"ERROR: Could not write file " + base + dumps[k].first});
     }
   }
 }
@@ -112,8 +104,10 @@ void MESH_NODE2CELL() {
     for (int j = 1; j <= m; ++j) {
       const int v = grid.cell2node(i, j);
       if (++grid.nncell(v) > grid.nmaxcellnode) {
-        connectivity_stop(" ERROR: Number of neighboring cells at node" + list_item(v) + " greater than" +
-                          list_item(grid.nmaxcellnode));
+        fatal_stop(Channel::Both,
+                   {" ERROR: Number of neighboring cells at node" + list_item(v) + " greater than" +
+                    list_item(grid.nmaxcellnode)},
+                   "", true);
       }
       grid.node2cell(v, grid.nncell(v)) = i;
     }
@@ -149,9 +143,7 @@ std::string segment_name(int d) {
 std::string edge_name(int a, int b) { return "(nodes" + list_item(a) + list_item(b) + ")"; }
 
 [[noreturn]] void mesh_fault(const std::string& line) {
-  both(line);
-  both("  File: " + rtrim(grid.meshfile));
-  stop_run("  Press any key to continue.", true);
+  fatal_stop(Channel::Both, {line, "  File: " + rtrim(grid.meshfile)});
 }
 
 // An edge is an element's alone (a boundary edge), two elements' (an interior edge), or one
@@ -239,9 +231,11 @@ void MESH_LLEC2LLEC() {
       const int c = grid.cell2cell(j, k);
       const int slot = c > 0 ? twin_slot(c, j) : 0;
       if (slot == 0) {
-        both("ERROR: Cells" + list_item(j) + " and" + list_item(c) + " of " + rtrim(grid.meshfile) +
-             " do not face each other");
-        connectivity_stop(" Problem in deriving llec2llec at" + list_item(j) + list_item(k));
+        fatal_stop(Channel::Both,
+                   {"ERROR: Cells" + list_item(j) + " and" + list_item(c) + " of " + rtrim(grid.meshfile) +
+                        " do not face each other",
+                    " Problem in deriving llec2llec at" + list_item(j) + list_item(k)},
+                   "", true);
       }
       grid.llec2llec(j, k) = slot;
     }

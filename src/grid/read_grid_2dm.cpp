@@ -16,6 +16,7 @@
 #include <string>
 
 #include "boundary/boundary_records.h"
+#include "cards/cards.h"
 #include "core/console.h"
 #include "core/fortran_format.h"
 #include "core/stop.h"
@@ -23,7 +24,7 @@
 #include "core/text_input.h"
 #include "grid/grid.h"
 #include "grid/grid_internal.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 
 namespace tav {
 
@@ -34,12 +35,6 @@ constexpr int kMaxMeshLines = 1000000;
 constexpr int kMaxStringNodes = 1000;
 constexpr int kNumbersPerLine = 10;
 constexpr size_t kCardWordLen = 10;
-
-[[noreturn]] void mesh_error(const std::string& line1, const std::string& line2) {
-  both(line1);
-  both(line2);
-  stop_run("  Press any key to continue.", true);
-}
 
 std::string line_text(int record) { return "  Line" + list_item(record) + " of " + rtrim(grid.meshfile); }
 
@@ -67,15 +62,18 @@ void read_nodestring(TextUnit& unit) {
       int v = 0;
       r.read(v);
       if (!r.ok() || r.slash_seen() || r.last_null()) {
-        mesh_error("ERROR: Could not read nodestring node numbers (ten to a line until a negative one)",
-                   line_text(record));
+        fatal_stop(Channel::Both,
+                   {"ERROR: Could not read nodestring node numbers (ten to a line until a negative one)",
+                    line_text(record)});
       }
       if (n == kMaxStringNodes) {
-        mesh_error("ERROR: Nodestring with more than" + list_item(kMaxStringNodes) + " nodes", line_text(record));
+        fatal_stop(Channel::Both,
+                   {"ERROR: Nodestring with more than" + list_item(kMaxStringNodes) + " nodes", line_text(record)});
       }
       if (v == std::numeric_limits<int>::min()) {
         // Its negation, the node number, is beyond any int.
-        mesh_error("ERROR: Nodestring node number" + list_item(v) + " is not a node number", line_text(record));
+        fatal_stop(Channel::Both,
+                   {"ERROR: Nodestring node number" + list_item(v) + " is not a node number", line_text(record)});
       }
       work(++n) = v;
       if (n > 1 && v < 0) {
@@ -94,7 +92,7 @@ void read_nodestring(TextUnit& unit) {
     }
     std::string next;
     if (!unit.read_record(next)) {
-      mesh_error("ERROR: Mesh file ends inside a nodestring", line_text(record));
+      fatal_stop(Channel::Both, {"ERROR: Mesh file ends inside a nodestring", line_text(record)});
     }
     record = unit.position();
   }
@@ -106,8 +104,8 @@ void check_line_limit(TextUnit& unit, int nread) {
   std::string rest;
   while (unit.read_record(rest)) {
     if (!is_blank(rest)) {
-      mesh_error("ERROR: Mesh file has more than" + list_item(kMaxMeshLines) + " lines",
-                 "  File: " + rtrim(grid.meshfile));
+      fatal_stop(Channel::Both, {"ERROR: Mesh file has more than" + list_item(kMaxMeshLines) + " lines",
+                                 "  File: " + rtrim(grid.meshfile)});
     }
   }
 }
@@ -125,7 +123,7 @@ void first_pass(TextUnit& unit, int& nsegs_total) {
       grid.nmaxfaces = std::max(grid.nmaxfaces, 3);
     } else if (word == "E4R" || word == "E5J") {
       // Their corner nodes are not read, so they would be cells without faces.
-      mesh_error("ERROR: Unsupported mesh element " + word, line_text(unit.position()));
+      fatal_stop(Channel::Both, {"ERROR: Unsupported mesh element " + word, line_text(unit.position())});
     } else if (word == "ND") {
       ++grid.nnodes;
     } else if (word == "NS") {
@@ -142,14 +140,15 @@ void check_nodestring_nodes() {
     for (int j = 1; j <= ns.nstrnodes; ++j) {
       const int v = ns.strnodes(j);
       if (v < 1 || v > grid.nnodes) {
-        mesh_error("ERROR: Node" + list_item(v) + " of nodestring" + list_item(s) + " is not a node of the mesh",
-                   "  File: " + rtrim(grid.meshfile));
+        fatal_stop(Channel::Both,
+                   {"ERROR: Node" + list_item(v) + " of nodestring" + list_item(s) + " is not a node of the mesh",
+                    "  File: " + rtrim(grid.meshfile)});
       }
       // A segment needs two ends: from a node to itself it lies on no edge.
       if (j > 1 && v == ns.strnodes(j - 1)) {
-        mesh_error("ERROR: Segment" + list_item(j - 1) + " of nodestring" + list_item(s) + " runs from node" +
-                       list_item(v) + " to itself",
-                   "  File: " + rtrim(grid.meshfile));
+        fatal_stop(Channel::Both, {"ERROR: Segment" + list_item(j - 1) + " of nodestring" + list_item(s) +
+                                       " runs from node" + list_item(v) + " to itself",
+                                   "  File: " + rtrim(grid.meshfile)});
       }
     }
   }
@@ -157,26 +156,28 @@ void check_nodestring_nodes() {
 
 // Reads an element line again from its start: id and nc corner nodes.
 void read_element(TextUnit& unit, int nc) {
-  unit.backspace();
-  const int record = unit.position() + 1;
-  std::string word;
+  const int record = unit.position();
+  CardReread c = reread_card(unit, CardMode::File);
+  const std::string& word = c.keyword;
+  ListReader& r = c.values;
   int n = 0;
   int nodes[4] = {0, 0, 0, 0};
-  ListReader r(unit);
-  r.read(word, kCardWordLen).read(n);
+  r.read(n);
   for (int j = 0; j < nc; ++j) r.read(nodes[j]);
   if (!r.ok() || r.slash_seen() || r.last_null()) {
-    mesh_error("ERROR: Could not read element " + word + " (id and" + list_item(nc) + " node numbers)",
-               line_text(record));
+    fatal_stop(
+        Channel::Both,
+        {"ERROR: Could not read element " + word + " (id and" + list_item(nc) + " node numbers)", line_text(record)});
   }
   if (n < 1 || n > grid.ncells) {
-    mesh_error("ERROR: Element id" + list_item(n) + " outside 1 to" + list_item(grid.ncells), line_text(record));
+    fatal_stop(Channel::Both,
+               {"ERROR: Element id" + list_item(n) + " outside 1 to" + list_item(grid.ncells), line_text(record)});
   }
   for (int j = 0; j < nc; ++j) {
     if (nodes[j] < 1 || nodes[j] > grid.nnodes) {
-      mesh_error("ERROR: Node" + list_item(nodes[j]) + " of element" + list_item(n) + " outside 1 to" +
-                     list_item(grid.nnodes),
-                 line_text(record));
+      fatal_stop(Channel::Both, {"ERROR: Node" + list_item(nodes[j]) + " of element" + list_item(n) +
+                                     " outside 1 to" + list_item(grid.nnodes),
+                                 line_text(record)});
     }
     grid.cell2node(n, j + 1) = nodes[j];
   }
@@ -184,20 +185,20 @@ void read_element(TextUnit& unit, int nc) {
 }
 
 void read_node(TextUnit& unit, int& counter, Array1<char>& seen) {
-  unit.backspace();
-  const int record = unit.position() + 1;
-  std::string word;
+  const int record = unit.position();
+  CardReread c = reread_card(unit, CardMode::File);
+  ListReader& r = c.values;
   int m = 0;
   float x = 0.0f, y = 0.0f, depth = 0.0f;
-  ListReader r(unit);
-  r.read(word, kCardWordLen).read(m).read(x).read(y).read(depth);
+  r.read(m).read(x).read(y).read(depth);
   // "nan" and "inf" read as numbers, but no node can stand there.
   if (!r.ok() || r.slash_seen() || r.last_null() || !std::isfinite(x) || !std::isfinite(y) ||
       !std::isfinite(depth)) {
-    mesh_error("ERROR: Could not read node (id, x, y and depth)", line_text(record));
+    fatal_stop(Channel::Both, {"ERROR: Could not read node (id, x, y and depth)", line_text(record)});
   }
   if (m < 1 || m > grid.nnodes) {
-    mesh_error("ERROR: Node id" + list_item(m) + " outside 1 to" + list_item(grid.nnodes), line_text(record));
+    fatal_stop(Channel::Both,
+               {"ERROR: Node id" + list_item(m) + " outside 1 to" + list_item(grid.nnodes), line_text(record)});
   }
   grid.xnode(m) = x;
   grid.ynode(m) = y;
@@ -223,8 +224,9 @@ void check_repeated_elements() {
     std::sort(corners.begin(), corners.end());
     const auto [it, fresh] = first_of.emplace(corners, i);
     if (!fresh) {
-      mesh_error("ERROR: Mesh elements" + list_item(it->second) + " and" + list_item(i) + " have the same corner nodes",
-                 "  File: " + rtrim(grid.meshfile));
+      fatal_stop(Channel::Both, {"ERROR: Mesh elements" + list_item(it->second) + " and" + list_item(i) +
+                                     " have the same corner nodes",
+                                 "  File: " + rtrim(grid.meshfile)});
     }
   }
 }
@@ -248,15 +250,15 @@ void second_pass(TextUnit& unit) {
   // A repeated id leaves another one undefined: it would keep a cleared corner list or position.
   for (int i = 1; i <= grid.ncells; ++i) {
     if (grid.ncface(i) == 0) {
-      mesh_error("ERROR: Element" + list_item(i) + " is not defined in the mesh file",
-                 "  File: " + rtrim(grid.meshfile));
+      fatal_stop(Channel::Both, {"ERROR: Element" + list_item(i) + " is not defined in the mesh file",
+                                 "  File: " + rtrim(grid.meshfile)});
     }
   }
   check_repeated_elements();
   for (int v = 1; v <= grid.nnodes; ++v) {
     if (seen(v) == 0) {
-      mesh_error("ERROR: Node" + list_item(v) + " is not defined in the mesh file",
-                 "  File: " + rtrim(grid.meshfile));
+      fatal_stop(Channel::Both, {"ERROR: Node" + list_item(v) + " is not defined in the mesh file",
+                                 "  File: " + rtrim(grid.meshfile)});
     }
   }
 }
@@ -270,8 +272,7 @@ void READ_GRID_2DM() {
 
   TextUnit& unit = fortran_unit(kMeshUnit);
   if (!unit.open(grid.meshfile)) {
-    both("ERROR: Could not open mesh file: " + rtrim(grid.meshfile));
-    stop_run("  Press any key to continue.", true);
+    fatal_stop(Channel::Both, {"ERROR: Could not open mesh file: " + rtrim(grid.meshfile)});
   }
   int nsegs_total = 0;
   first_pass(unit, nsegs_total);
@@ -288,8 +289,7 @@ void READ_GRID_2DM() {
   grid.zbnode.resize(grid.nnodes);
 
   if (!unit.open(grid.meshfile)) {
-    both("ERROR: Could not open mesh file: " + rtrim(grid.meshfile));
-    stop_run("  Press any key to continue.", true);
+    fatal_stop(Channel::Both, {"ERROR: Could not open mesh file: " + rtrim(grid.meshfile)});
   }
   second_pass(unit);
   unit.close();

@@ -18,25 +18,18 @@
 #include "datafile/olva.h"
 #include "grid/grid.h"
 #include "grid/grid_internal.h"
-#include "wave/pause_return.h"
+#include "services/pause_return.h"
 
 namespace tav {
 
 namespace {
 
-constexpr const char* kPause = "  Press any key to continue.";
-
-[[noreturn]] void grid_file_error(const std::string& line, const std::string& file) {
-  both(line);
-  both("  Grid file: " + file);
-  stop_run(kPause, true);
-}
-
 // The group at `path` ("" is the root); stops naming it when the file lacks it.
 hid_t open_group(hid_t file, const std::string& path, const std::string& file_name) {
   hid_t g = -1;
   if (ovOpenGroup(file, path.empty() ? "/" : path, g) < 0)
-    grid_file_error("ERROR: Could not open group " + (path.empty() ? std::string("/") : path), file_name);
+    fatal_stop(Channel::Both, {"ERROR: Could not open group " + (path.empty() ? std::string("/") : path),
+                               "  Grid file: " + file_name});
   return g;
 }
 
@@ -44,8 +37,9 @@ int dataset_count(hid_t group, const std::string& group_path, const char* name, 
   int n = 0;
   const int r = ovGetPropertyCount(group, name, n);
   if (r == kOvBeyondFile)
-    grid_file_error("ERROR: " + group_path + name + " declares more values than the file holds", file);
-  if (r < 0) grid_file_error("ERROR: Could not read " + group_path + name, file);
+    fatal_stop(Channel::Both,
+               {"ERROR: " + group_path + name + " declares more values than the file holds", "  Grid file: " + file});
+  if (r < 0) fatal_stop(Channel::Both, {"ERROR: Could not read " + group_path + name, "  Grid file: " + file});
   return n;
 }
 
@@ -54,7 +48,8 @@ void check_edges(const Array1<float>& edges, const std::string& name, const std:
   float prev = 0.0f;
   for (int i = 1; i <= edges.size(); ++i) {
     if (!(edges(i) > prev) || !std::isfinite(edges(i)))
-      grid_file_error("ERROR: " + name + " does not increase at position " + std::to_string(i), file);
+      fatal_stop(Channel::Both,
+                 {"ERROR: " + name + " does not increase at position " + std::to_string(i), "  Grid file: " + file});
     prev = edges(i);
   }
 }
@@ -69,8 +64,7 @@ void read_file(CartFile& c) {
   OvFileCloser closer;
   hid_t fid = -1;
   if (ovOpenFile(file, true, fid) < 0) {
-    both("ERROR: Could not open grid file: " + file);
-    stop_run(kPause, true);
+    fatal_stop(Channel::Both, {"ERROR: Could not open grid file: " + file});
   }
   closer.file = fid;
 
@@ -81,7 +75,9 @@ void read_file(CartFile& c) {
   const size_t first = dpath.find('/');
   const std::string cogroup = first == std::string::npos ? "" : dpath.substr(0, first + 1);
 
-  if (dpath.empty()) grid_file_error("ERROR: No bathymetry dataset given (card BATHYMETRY_DATASET)", file);
+  if (dpath.empty())
+    fatal_stop(Channel::Both,
+               {"ERROR: No bathymetry dataset given (card BATHYMETRY_DATASET)", "  Grid file: " + file});
   const hid_t gct = open_group(fid, ctgroup, file);
   grid.ncellsfull = dataset_count(gct, ctgroup, "CellTypes", file);
   const hid_t gco = open_group(fid, cogroup, file);
@@ -89,12 +85,13 @@ void read_file(CartFile& c) {
   grid.nj = dataset_count(gco, cogroup, "CoordsJ", file);
 
   if (static_cast<std::int64_t>(grid.ni) * grid.nj != grid.ncellsfull) {
-    both("MAPPING ERROR: Grid structure is not understood by this code");
-    both("ERROR: " + ctgroup + "CellTypes has " + std::to_string(grid.ncellsfull) + " values for " +
-         std::to_string(grid.ni) + " columns (" + cogroup + "CoordsI) by " + std::to_string(grid.nj) + " rows (" +
-         cogroup + "CoordsJ)");
-    both("  Grid file: " + file);
-    stop_run("Press any key to continue.", true);
+    fatal_stop(Channel::Both,
+               {"MAPPING ERROR: Grid structure is not understood by this code",
+                "ERROR: " + ctgroup + "CellTypes has " + std::to_string(grid.ncellsfull) + " values for " +
+                    std::to_string(grid.ni) + " columns (" + cogroup + "CoordsI) by " + std::to_string(grid.nj) +
+                    " rows (" + cogroup + "CoordsJ)",
+                "  Grid file: " + file},
+               kPressAnyKeyAtMargin);
   }
   const int n = grid.ncellsfull;
   c.coordsi.resize(grid.ni);
@@ -104,43 +101,39 @@ void read_file(CartFile& c) {
   if (n == 0) return;  // nothing to read: the grid has no active cell
 
   if (ovReadFloatProperty(gco, "CoordsI", grid.ni, c.coordsi.data()) < 0)
-    grid_file_error("ERROR: Could not read " + cogroup + "CoordsI", file);
+    fatal_stop(Channel::Both, {"ERROR: Could not read " + cogroup + "CoordsI", "  Grid file: " + file});
   if (ovReadFloatProperty(gco, "CoordsJ", grid.nj, c.coordsj.data()) < 0)
-    grid_file_error("ERROR: Could not read " + cogroup + "CoordsJ", file);
+    fatal_stop(Channel::Both, {"ERROR: Could not read " + cogroup + "CoordsJ", "  Grid file: " + file});
 
   hid_t gdepth = -1;
   if (ovOpenGroup(fid, dpath, gdepth) < 0)
-    grid_file_error("ERROR: Could not open bathymetry dataset " + dpath, file);
+    fatal_stop(Channel::Both, {"ERROR: Could not open bathymetry dataset " + dpath, "  Grid file: " + file});
   int nvalues = 0;
   const int r = ovGetNumValues(gdepth, nvalues);
   if (r == kOvBeyondFile)
-    grid_file_error("ERROR: Bathymetry dataset " + dpath + " declares more values than the file holds", file);
-  if (r < 0) grid_file_error("ERROR: Could not read bathymetry dataset " + dpath, file);
+    fatal_stop(Channel::Both, {"ERROR: Bathymetry dataset " + dpath + " declares more values than the file holds",
+                               "  Grid file: " + file});
+  if (r < 0)
+    fatal_stop(Channel::Both, {"ERROR: Could not read bathymetry dataset " + dpath, "  Grid file: " + file});
   if (nvalues != n) {
-    grid_file_error("ERROR: Bathymetry dataset " + dpath + " has " + std::to_string(nvalues) +
-                        " values for " + std::to_string(n) + " grid cells",
-                    file);
+    fatal_stop(Channel::Both, {"ERROR: Bathymetry dataset " + dpath + " has " + std::to_string(nvalues) +
+                                   " values for " + std::to_string(n) + " grid cells",
+                               "  Grid file: " + file});
   }
   if (ovReadScalarStep(gdepth, 1, n, c.depth.data()) < 0)
-    grid_file_error("ERROR: Could not read bathymetry dataset " + dpath, file);
+    fatal_stop(Channel::Both, {"ERROR: Could not read bathymetry dataset " + dpath, "  Grid file: " + file});
   if (ovReadIntProperty(gct, "CellTypes", n, c.celltypes.data()) < 0)
-    grid_file_error("ERROR: Could not read " + ctgroup + "CellTypes", file);
+    fatal_stop(Channel::Both, {"ERROR: Could not read " + ctgroup + "CellTypes", "  Grid file: " + file});
 
   check_edges(c.coordsi, "CoordsI", file);
   check_edges(c.coordsj, "CoordsJ", file);
   // A NaN or infinite depth of an active cell would spread through every equation unseen.
   for (int m = 1; m <= n; ++m) {
     if (c.celltypes(m) > 0 && !std::isfinite(c.depth(m)))
-      grid_file_error("ERROR: Depth of cell " + std::to_string(m) + " in " + dpath + " is not a finite number", file);
+      fatal_stop(Channel::Both,
+                 {"ERROR: Depth of cell " + std::to_string(m) + " in " + dpath + " is not a finite number",
+                  "  Grid file: " + file});
   }
-}
-
-// Report of an active cell whose four neighbours are all dummy cells.
-[[noreturn]] void invalid_ocean_cell(int k) {
-  const std::string line = "ERROR: Invalid ocean cell at i=" + fmt_I(grid.icol(k), 6) + " j=" + fmt_I(grid.jrow(k), 6);
-  both(line);
-  PAUSE_RETURN("");
-  stop_run("", true);
 }
 
 }  // namespace
@@ -151,8 +144,7 @@ void READ_GRID_CART() {
   grid.nmaxfacesy = 2;
   // The set-up comes here when the telescoping file does not exist.
   if (grid.telfile_card) {
-    both("ERROR: Telescoping grid file not found: " + rtrim(grid.telfile));
-    stop_run(kPause, true);
+    fatal_stop(Channel::Both, {"ERROR: Telescoping grid file not found: " + rtrim(grid.telfile)});
   }
 
   CartFile c;
@@ -231,7 +223,12 @@ void READ_GRID_CART() {
   for (int kk = 1; kk <= ncells; ++kk) {
     bool isolated = true;
     for (int f = 1; f <= 4; ++f) isolated = isolated && grid.cell2cell(kk, f) > ncells;
-    if (isolated) invalid_ocean_cell(kk);
+    // An active cell whose four neighbours are all dummy cells.
+    if (isolated) {
+      both("ERROR: Invalid ocean cell at i=" + fmt_I(grid.icol(kk), 6) + " j=" + fmt_I(grid.jrow(kk), 6));
+      PAUSE_RETURN("");
+      stop_run("", true);
+    }
   }
 }
 

@@ -13,7 +13,7 @@
 #include "core/text_input.h"
 #include "grid/grid.h"
 #include "grid/grid_internal.h"
-#include "wave/pause_return.h"
+#include "services/pause_return.h"
 
 namespace tav {
 
@@ -35,12 +35,6 @@ struct TelRecords {
   Array2<int> nb;  // (slot 1..8, record)
 };
 
-[[noreturn]] void tel_error(const std::string& line1, const std::string& line2) {
-  both(line1);
-  both(line2);
-  stop_run("", false);
-}
-
 std::string record_text(int i) { return "  Cell record" + list_item(i) + " of " + rtrim(grid.telfile); }
 
 bool inactive_depth(float depth) { return std::fabs(depth - -999.0f) < 1.0e-15f; }
@@ -48,7 +42,7 @@ bool inactive_depth(float depth) { return std::fabs(depth - -999.0f) < 1.0e-15f;
 void read_records(TextUnit& unit, TelRecords& t) {
   std::string line;
   if (!unit.read_record(line)) {
-    tel_error("ERROR: Telescoping grid file is empty", "  File: " + rtrim(grid.telfile));
+    fatal_stop(Channel::Both, {"ERROR: Telescoping grid file is empty", "  File: " + rtrim(grid.telfile)}, "", false);
   }
   float skip = 0.0f;
   int n = 0;
@@ -56,15 +50,19 @@ void read_records(TextUnit& unit, TelRecords& t) {
     ListReader r(unit);
     r.read(skip).read(skip).read(skip).read(n);
     if (!r.ok() || r.last_null() || r.slash_seen() || n < 0) {
-      tel_error("ERROR: Could not read the cell count on line 2 of the telescoping grid file",
-                "  File: " + rtrim(grid.telfile));
+      fatal_stop(Channel::Both,
+                 {"ERROR: Could not read the cell count on line 2 of the telescoping grid file",
+                  "  File: " + rtrim(grid.telfile)},
+                 "", false);
     }
   }
   // Every record starts on a new line: a count beyond the lines left cannot be met, and sizing
   // the records by it would exhaust memory before the short file is noticed.
   if (n > unit.nrecords() - unit.position()) {
-    tel_error("ERROR: Telescoping grid file ends before all cell records",
-              "  File: " + rtrim(grid.telfile) + " (" + std::to_string(n) + " cell records announced)");
+    fatal_stop(Channel::Both,
+               {"ERROR: Telescoping grid file ends before all cell records",
+                "  File: " + rtrim(grid.telfile) + " (" + std::to_string(n) + " cell records announced)"},
+               "", false);
   }
   grid.ncellsfull = n;
   t.x.resize(n);
@@ -80,23 +78,28 @@ void read_records(TextUnit& unit, TelRecords& t) {
     for (int s = 1; s <= kSlots; ++s) r.read(t.nb(s, i));
     r.read(t.depth(i));
     if (!r.ok() || r.slash_seen()) {
-      tel_error(r.status() == kReadEnd ? "ERROR: Telescoping grid file ends before all cell records"
-                                       : "ERROR: Could not read a cell record of the telescoping grid file",
-                record_text(i));
+      fatal_stop(Channel::Both,
+                 {r.status() == kReadEnd ? "ERROR: Telescoping grid file ends before all cell records"
+                                         : "ERROR: Could not read a cell record of the telescoping grid file",
+                  record_text(i)},
+                 "", false);
     }
     // "nan" and "inf" read as numbers, but would spread through the whole geometry.
     for (float v : {t.x(i), t.y(i), t.dx(i), t.dy(i), t.depth(i)}) {
       if (!std::isfinite(v)) {
-        tel_error("ERROR: Cell record with a value that is not a finite number in telescoping grid file",
-                  record_text(i));
+        fatal_stop(
+            Channel::Both,
+            {"ERROR: Cell record with a value that is not a finite number in telescoping grid file", record_text(i)},
+            "", false);
       }
     }
     // A neighbour ID outside the file would index past the records.
     for (int s = 1; s <= kSlots; ++s) {
       const int nb = t.nb(s, i);
       if (nb < 0 || nb > n) {
-        tel_error("ERROR: Invalid neighbour ID" + list_item(nb) + " in telescoping grid file",
-                  record_text(i));
+        fatal_stop(Channel::Both,
+                   {"ERROR: Invalid neighbour ID" + list_item(nb) + " in telescoping grid file", record_text(i)}, "",
+                   false);
       }
     }
   }
@@ -136,8 +139,10 @@ int mark_open_faces(TelRecords& t) {
     int nfaces = 0;
     for (int s = 1; s <= kSlots; ++s) nfaces += t.nb(s, i) != 0 ? 1 : 0;
     if (nfaces > 6) {
-      tel_error("ERROR: Cell with" + list_item(nfaces) + " faces in telescoping grid file (at most 6)",
-                record_text(i));
+      fatal_stop(
+          Channel::Both,
+          {"ERROR: Cell with" + list_item(nfaces) + " faces in telescoping grid file (at most 6)", record_text(i)},
+          "", false);
     }
   }
   grid.ncells = k;
@@ -189,8 +194,7 @@ void build_cells(const TelRecords& t) {
     }
   }
   if (d != grid.ncellsD) {
-    con("ERROR reading telescoping file");
-    stop_run("", false);
+    fatal_stop(Channel::Console, {"ERROR reading telescoping file"}, "", false);
   }
 }
 
@@ -223,8 +227,7 @@ void READ_GRID_TEL() {
 
   TextUnit& unit = fortran_unit(kTelUnit);
   if (!unit.open(grid.telfile)) {
-    both("ERROR: Could not open telescoping grid file: " + rtrim(grid.telfile));
-    stop_run("  Press any key to continue.", true);
+    fatal_stop(Channel::Both, {"ERROR: Could not open telescoping grid file: " + rtrim(grid.telfile)});
   }
   TelRecords t;
   read_records(unit, t);

@@ -1,7 +1,7 @@
 // The flow step and the derived flow fields. Until the implicit solver is built, a step changes
 // nothing and reports convergence, so that the time loop runs from start to end.
 #include "hydro/hydro.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 
 namespace tav {
 

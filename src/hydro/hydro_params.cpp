@@ -5,19 +5,19 @@
 #include <cmath>
 #include <string>
 
+#include "cards/card_readers.h"
+#include "cards/cards.h"
 #include "core/console.h"
 #include "core/fortran_format.h"
 #include "core/platform.h"
 #include "core/stop.h"
 #include "core/text.h"
+#include "core/text_input.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
-#include "core/text_input.h"
 #include "hydro/linsys.h"
-#include "run/calendar.h"
-#include "run/card_loop.h"
-#include "run/card_readers.h"
-#include "run/run_control.h"
+#include "services/calendar.h"
+#include "services/run_records.h"
 
 namespace tav {
 
@@ -44,14 +44,12 @@ void read_timestep() {
   int status = 0;
   CARD_SCALAR(kCardUnit, "sec", "sec", dt, status);
   if (!(static_cast<double>(dt) >= 1e-6)) {
-    both("ERROR: Invalid time step:");
-    both(list_item(dt));
-    stop_run("  Press any key to continue.");
+    fatal_stop(Channel::Both, {"ERROR: Invalid time step:", list_item(dt)});
   }
   if (dt < 1.0f) {
     both("WARNING: Extremely small time step for implicit scheme");
     both(list_item(dt));
-    con("  Press any key to continue.");
+    con(kPressAnyKey);
   }
   flow_time.dt = dt;
   flow_time.dtbase = dt;
@@ -73,8 +71,7 @@ void read_start_yearday() {
   const std::string f = first_chars(w, 5);
   int yy = 0, yday = 0;
   if (!read_fixed_int(f.substr(0, 2), yy) || !read_fixed_int(f.substr(2, 3), yday) || yy < 0 || yy > 99) {
-    both("ERROR: Could not read the value of card STARTING_JDATE: " + w);
-    stop_run("  Press any key to continue.");
+    fatal_stop(Channel::Both, {"ERROR: Could not read the value of card STARTING_JDATE: " + w});
   }
   auto& d = flow_time.startdate;
   const int year = yy <= 20 ? 2000 + yy : 1900 + yy;

@@ -3,13 +3,13 @@
 // that the grid can take, the iteration limits that no card gave, the residual records).
 #include <string>
 
+#include "cards/cards.h"
 #include "core/console.h"
 #include "core/fortran_format.h"
 #include "core/stop.h"
 #include "core/text.h"
 #include "hydro/hydro.h"
-#include "run/card_loop.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "solvers/solvers.h"
 
 namespace tav {
@@ -21,9 +21,8 @@ void relaxation_value(const std::string& keyword, float& v) {
   float r = v;
   card_value(r);
   if (!(r > 0.0f)) {
-    both("ERROR: Invalid value for card " + rtrim(keyword) + ":" + list_item(r));
-    both("  The relaxation factor must be positive.");
-    stop_run("  Press any key to continue.");
+    fatal_stop(Channel::Both, {"ERROR: Invalid value for card " + rtrim(keyword) + ":" + list_item(r),
+                               "  The relaxation factor must be positive."});
   }
   v = r;
 }
@@ -60,17 +59,17 @@ void hydro_solver_init() {
   HYDRO_PARAMS& h = hydro;
   // The five-point solvers need regular cells in row order; any other grid solves with GMRES,
   // and the storage GMRES needs is prepared for it.
-  if (h.isolver >= 6 && h.isolver <= 8 && !five_point_ready()) {
+  if (is_five_point_type(h.isolver) && !solver.fivepoint) {
     both("WARNING: Matrix solver " + solver_name(h.isolver) +
          " needs a grid of regular cells in row order");
     both("  Using GMRES instead.");
-    h.isolver = 4;
+    h.isolver = SOLVER_GMRES;
     SOLVER_INIT();
   }
   // Default limits per solver type: pressure correction, u and v, sediment and salinity.
-  static const int kLimits[9][3] = {{40, 10, 10}, {100, 30, 15}, {80, 20, 15}, {15, 5, 5}, {20, 5, 3},
-                                    {20, 5, 3},   {30, 7, 5},    {30, 7, 5},   {30, 10, 3}};
-  if (h.isolver >= 0 && h.isolver <= 8) {
+  static const int kLimits[kSolverTypes][3] = {{40, 10, 10}, {100, 30, 15}, {80, 20, 15}, {15, 5, 5}, {20, 5, 3},
+                                               {20, 5, 3},   {30, 7, 5},    {30, 7, 5},   {30, 10, 3}};
+  if (h.isolver >= 0 && h.isolver < kSolverTypes) {
     const int* d = kLimits[h.isolver];
     const int defaults[6] = {0, d[0], d[1], d[1], d[2], d[2]};
     // A limit that no card gave (0, or a meaningless negative value) takes the default.

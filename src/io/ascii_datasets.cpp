@@ -26,7 +26,7 @@
 #include "core/text.h"
 #include "grid/grid.h"
 #include "io/datasets.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 
 namespace tav {
 
@@ -35,16 +35,9 @@ namespace {
 constexpr int kObjectId = 17255;
 constexpr const char* kEnd = "ENDDS";
 
-[[noreturn]] void ascii_write_failed(const std::string& file) {
-  {
-    DiagBlock log;
-    both("ERROR: Could not write file " + file);
-  }
-  stop_run(" Press any key to continue.", true);
-}
-
 void write_whole(const std::string& file, const std::string& text) {
-  if (!write_file_atomically(file, text)) ascii_write_failed(file);
+  if (!write_file_atomically(file, text))
+    fatal_stop(Channel::Both, {"ERROR: Could not write file " + file}, kPressAnyKeyListed);
 }
 
 // Active cells, and the dummy cells as well in debug mode.
@@ -69,7 +62,7 @@ void list_in_super(const std::string& prefix, const std::string& dset_file) {
   std::string text = super_head(prefix);
   if (file_exists(sup)) {
     std::ifstream in(sup, std::ios::binary);
-    if (!in) ascii_write_failed(sup);
+    if (!in) fatal_stop(Channel::Both, {"ERROR: Could not write file " + sup}, kPressAnyKeyListed);
     std::ostringstream all;
     all << in.rdbuf();
     if (!all.str().empty()) text = all.str();
@@ -117,7 +110,7 @@ long long append_point(const std::string& file, int n, bool& dropped) {
   std::error_code ec;
   const long long size = static_cast<long long>(std::filesystem::file_size(file, ec));
   std::ifstream f(file, std::ios::binary);
-  if (ec || !f) ascii_write_failed(file);
+  if (ec || !f) fatal_stop(Channel::Both, {"ERROR: Could not write file " + file}, kPressAnyKeyListed);
   const long long tail_from = std::max(0LL, size - 64);
   std::string tail = read_bytes(f, tail_from, size - tail_from);
   const size_t last = tail.find_last_not_of(" \t\r\n");
@@ -172,11 +165,11 @@ void write_ascii(const std::string& prefix, const std::string& dsetname, const s
   } else {
     std::error_code ec;
     std::filesystem::resize_file(file, static_cast<std::uintmax_t>(at), ec);
-    if (ec) ascii_write_failed(file);
+    if (ec) fatal_stop(Channel::Both, {"ERROR: Could not write file " + file}, kPressAnyKeyListed);
     std::ofstream out(file, std::ios::out | std::ios::app | std::ios::binary);
     out.write(block.data(), static_cast<std::streamsize>(block.size()));
     out.close();
-    if (!out) ascii_write_failed(file);
+    if (!out) fatal_stop(Channel::Both, {"ERROR: Could not write file " + file}, kPressAnyKeyListed);
   }
   list_in_super(prefix, file);
 }

@@ -14,7 +14,7 @@
 #include "grid/grid.h"
 #include "io/datasets.h"
 #include "numerics/intp_lib.h"
-#include "run/lagrange.h"
+#include "services/lagrange.h"
 
 namespace tav {
 
@@ -167,24 +167,20 @@ void read_dset_series(const std::string& file, const std::string& group, const s
   READ_DSET_1D(file, group, name, nv, values, status);
   if (status < 0) DSET_NOT_FOUND(file, group, name);
   if (nt != nv) {
-    both("ERROR: Series datasets Times and " + rtrim(name) + " differ in length: " + std::to_string(nt) +
-         " and " + std::to_string(nv));
-    both(" File: " + rtrim(file));
-    both(" Path: " + rtrim(group));
-    stop_run(" Press any key to continue.", true);
+    fatal_stop(Channel::Both,
+               {"ERROR: Series datasets Times and " + rtrim(name) + " differ in length: " + std::to_string(nt) +
+                    " and " + std::to_string(nv),
+                " File: " + rtrim(file), " Path: " + rtrim(group)},
+               kPressAnyKeyListed);
   }
   check_series_times(rtrim(file) + " " + rtrim(group), nt, times.data());
   n = nt;
 }
 
 void DSET_NOT_FOUND(const std::string& file, const std::string& path, const std::string& label) {
-  {
-    DiagBlock log;
-    both("ERROR: Dataset " + rtrim(label) + " not found");
-    both(" File: " + rtrim(file));
-    both(" Path: " + rtrim(path));
-  }
-  stop_run(" Press any key to continue.", true);
+  fatal_stop(Channel::Both,
+             {"ERROR: Dataset " + rtrim(label) + " not found", " File: " + rtrim(file), " Path: " + rtrim(path)},
+             kPressAnyKeyListed);
 }
 
 }  // namespace tav

@@ -14,23 +14,20 @@
 #include "grid/grid.h"
 #include "io/io.h"
 #include "numerics/intp_lib.h"
-#include "run/run_control.h"
-#include "wave/pause_return.h"
+#include "services/run_records.h"
 
 namespace tav {
 
 namespace {
 
-[[noreturn]] void dataset_failed(const char* what, const std::string& path, const std::string& file) {
-  {
-    DiagBlock log;
-    diag(std::string("ERROR: COULD NOT ") + what + " DATASET - " + path);
-    diag(" File: " + file);
-    both("ERROR: See TAV_DIAG.txt");
-  }
-  PAUSE_RETURN("");
-  stop_run("", true);
+// The details of a dataset that could not be created or written go to the log; the stop on the
+// console only points there (kSeeLog).
+void log_dataset_failure(const char* what, const std::string& path, const std::string& file) {
+  DiagBlock log;
+  diag(std::string("ERROR: COULD NOT ") + what + " DATASET - " + path);
+  diag(" File: " + file);
 }
+constexpr std::string_view kSeeLog = "ERROR: See TAV_DIAG.txt";
 
 // The handles of one write, released on every way out (a stop included).
 struct WriteHandles {
@@ -66,14 +63,18 @@ void create_dataset(WriteHandles& h, const std::string& path, bool vector, const
                          : ovCreateScalarDataset(h.file, path, rtrim(units), "Hours", output.compression, h.group);
   if (g <= 0) {
     h.group = -1;
-    dataset_failed("CREATE", path, file);
+    log_dataset_failure("CREATE", path, file);
+    fatal_stop(Channel::Both, {kSeeLog}, kPressReturn);
   }
   const float null_value = kNullValue;
   bool ok = ovWriteReftime(h.group, flow_time.reftime) >= 0 && ovOpenPropertyGroup(h.group, h.props) >= 0 &&
             ovWriteFloatProperty(h.props, "nullvalue", 1, &null_value, -1) >= 0;
   if (ok && vector) ok = ovWriteLocalCoords(h.group) >= 0 && ovWriteDatasetLocationIJ(h.group, 0, 0) >= 0;
   if (ok && !vector) ok = ovWriteDatasetLocation(h.group, 0) >= 0;
-  if (!ok) dataset_failed("WRITE", path, file);
+  if (!ok) {
+    log_dataset_failure("WRITE", path, file);
+    fatal_stop(Channel::Both, {kSeeLog}, kPressReturn);
+  }
 }
 
 // An existing dataset takes only rows of its own width: the library would lengthen "Times"
@@ -95,14 +96,20 @@ void append_step(const std::string& file_name, const std::string& group, const s
     h.file = -1;
     if (ovCreateFile(file, false, h.file) < 0) {
       h.file = -1;
-      dataset_failed("WRITE", path, file);
+      log_dataset_failure("WRITE", path, file);
+      fatal_stop(Channel::Both, {kSeeLog}, kPressReturn);
     }
   }
-  if (ovOpenGroup(h.file, path, h.group) < 0)
+  if (ovOpenGroup(h.file, path, h.group) < 0) {
     create_dataset(h, path, vector, units, file);
-  else if (!takes_rows(h.group, grid.ncellsfull, vector))
-    dataset_failed("WRITE", path, file);
-  if (append(h.group) < 0 || !h.close()) dataset_failed("WRITE", path, file);
+  } else if (!takes_rows(h.group, grid.ncellsfull, vector)) {
+    log_dataset_failure("WRITE", path, file);
+    fatal_stop(Channel::Both, {kSeeLog}, kPressReturn);
+  }
+  if (append(h.group) < 0 || !h.close()) {
+    log_dataset_failure("WRITE", path, file);
+    fatal_stop(Channel::Both, {kSeeLog}, kPressReturn);
+  }
 }
 
 }  // namespace

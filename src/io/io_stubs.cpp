@@ -1,12 +1,12 @@
 #include "core/text.h"
 #include "io/io.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 
 namespace tav {
 
 HOTSTART_SETTINGS hotstart;
 OUTPUT_SETTINGS output;
-STAT_SETTINGS stat;
+STAT_SETTINGS statistics;
 
 void HOTSTART_DEFAULT() {
   hotstart = HOTSTART_SETTINGS{};
@@ -25,7 +25,7 @@ void OBSCELL_INIT() {}
 void SAVEPOINT_INIT() {}
 void WRITE_OUTPUT() {}
 
-void STAT_DEFAULT() { stat = STAT_SETTINGS{}; }
+void STAT_DEFAULT() { statistics = STAT_SETTINGS{}; }
 void STAT_CARDS(const std::string& keyword, bool& found) { found = false; }
 void STAT_INIT() {}
 void STAT_SUMMARY() {}

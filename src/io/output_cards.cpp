@@ -1,8 +1,8 @@
 // The output card handler. So far it takes the switches of the mesh dumps, which the mesh reader
 // and geometry test after the card loop.
+#include "cards/card_readers.h"
+#include "cards/cards.h"
 #include "io/io.h"
-#include "run/card_loop.h"
-#include "run/card_readers.h"
 
 namespace tav {
 

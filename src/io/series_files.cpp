@@ -21,27 +21,18 @@
 #include "core/text.h"
 #include "core/text_input.h"
 #include "io/datasets.h"
-#include "run/calendar.h"
-#include "run/lagrange.h"
+#include "services/calendar.h"
+#include "services/lagrange.h"
 
 namespace tav {
 
 namespace {
 
-constexpr const char* kPause = "Press any key to continue.";
-
-[[noreturn]] void series_error(std::initializer_list<std::string> lines) {
-  {
-    DiagBlock log;
-    for (const std::string& l : lines) both(l);
-  }
-  stop_run(kPause, true);
-}
-
 TextUnit open_series(const std::string& name) {
-  if (!file_exists(name)) series_error({"ERROR: File " + name + " does not exist"});
+  if (!file_exists(name))
+    fatal_stop(Channel::Both, {"ERROR: File " + name + " does not exist"}, kPressAnyKeyAtMargin);
   TextUnit unit;
-  if (!unit.open(name)) series_error({"ERROR: Could not open file " + name});
+  if (!unit.open(name)) fatal_stop(Channel::Both, {"ERROR: Could not open file " + name}, kPressAnyKeyAtMargin);
   return unit;
 }
 
@@ -92,9 +83,14 @@ void READ_XYS(const std::string& file, int& n, Array1<float>& times, Array1<floa
     head.read(word, 3).read(id).read(count);
     head_ok = head.ok() && !head.slash_seen() && !head.last_null();
   }
-  if (!head_ok) series_error({"ERROR: Could not read the first line of XY series file " + name});
+  if (!head_ok)
+    fatal_stop(Channel::Both, {"ERROR: Could not read the first line of XY series file " + name},
+               kPressAnyKeyAtMargin);
   if (count < 0 || 2LL * count > items_left(unit))
-    series_error({"ERROR: XY series file " + name + " cannot hold the " + std::to_string(count) + " points it announces"});
+    fatal_stop(
+        Channel::Both,
+        {"ERROR: XY series file " + name + " cannot hold the " + std::to_string(count) + " points it announces"},
+        kPressAnyKeyAtMargin);
   Array1<float> t(count), v(count);
   if (count > 0) {
     ListReader r(unit);
@@ -102,7 +98,8 @@ void READ_XYS(const std::string& file, int& n, Array1<float>& times, Array1<floa
       std::string fault = read_number(r, t(i));
       if (fault.empty()) fault = read_number(r, v(i));
       if (!fault.empty())
-        series_error({"ERROR: XY series file " + name + " " + fault + " at point " + std::to_string(i)});
+        fatal_stop(Channel::Both, {"ERROR: XY series file " + name + " " + fault + " at point " + std::to_string(i)},
+                   kPressAnyKeyAtMargin);
     }
   }
   check_series_times(name, count, t.data());
@@ -126,13 +123,17 @@ void READ_TSD(const std::string& file, std::string& name1, std::string& name2, i
   ListReader head(unit);
   head.read(n1).read(n2).read(ncol).read(count).read(when, 19);
   if (!head.ok() || head.slash_seen() || head.last_null())
-    series_error({"ERROR: Could not read the header of time-series file " + name});
+    fatal_stop(Channel::Both, {"ERROR: Could not read the header of time-series file " + name}, kPressAnyKeyAtMargin);
   if (ncol < 1 || count < 0)
-    series_error({"ERROR: Time-series file " + name + " announces " + std::to_string(ncol) + " columns and " +
-                  std::to_string(count) + " records"});
+    fatal_stop(Channel::Both,
+               {"ERROR: Time-series file " + name + " announces " + std::to_string(ncol) + " columns and " +
+                std::to_string(count) + " records"},
+               kPressAnyKeyAtMargin);
   if (static_cast<long long>(ncol) * count > items_left(unit))
-    series_error({"ERROR: Time-series file " + name + " cannot hold " + std::to_string(count) + " records of " +
-                  std::to_string(ncol) + " columns"});
+    fatal_stop(Channel::Both,
+               {"ERROR: Time-series file " + name + " cannot hold " + std::to_string(count) + " records of " +
+                std::to_string(ncol) + " columns"},
+               kPressAnyKeyAtMargin);
 
   // MM/DD/YYYY HH:MM:SS, taken apart by position.
   int f[6] = {};
@@ -143,8 +144,10 @@ void READ_TSD(const std::string& file, std::string& name1, std::string& name2, i
   date_ok = date_ok && month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour <= 23 &&
             minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
   if (!date_ok)
-    series_error({"ERROR: Could not read the start date and time of time-series file " + name,
-                  " Date and time: \"" + when + "\" (MM/DD/YYYY HH:MM:SS expected)"});
+    fatal_stop(Channel::Both,
+               {"ERROR: Could not read the start date and time of time-series file " + name,
+                " Date and time: \"" + when + "\" (MM/DD/YYYY HH:MM:SS expected)"},
+               kPressAnyKeyAtMargin);
 
   const int nv = ncol - 1;
   Array1<float> t(count);
@@ -154,7 +157,8 @@ void READ_TSD(const std::string& file, std::string& name1, std::string& name2, i
     std::string fault = read_number(r, t(i));
     for (int j = 1; j <= nv && fault.empty(); ++j) fault = read_number(r, tab(i, j));
     if (!fault.empty())
-      series_error({"ERROR: Time-series file " + name + " " + fault + " in record " + std::to_string(i)});
+      fatal_stop(Channel::Both, {"ERROR: Time-series file " + name + " " + fault + " in record " + std::to_string(i)},
+                 kPressAnyKeyAtMargin);
   }
   check_series_times(name, count, t.data());
 
@@ -177,12 +181,14 @@ void WRITE_TSD_HEADER(const std::string& file, const std::string& name1, const s
   const std::string text = "TIME_SERIES\n\"" + name1 + "\"  \"" + name2 + "\"  " + fmt_I(ncol, 6) + "  " +
                            fmt_I(nrec, 6) + "  \"" + when + "\"\n";
   const std::string name = rtrim(file);
-  if (!write_file_atomically(name, text)) series_error({"ERROR: Could not write time-series file " + name});
+  if (!write_file_atomically(name, text))
+    fatal_stop(Channel::Both, {"ERROR: Could not write time-series file " + name}, kPressAnyKeyAtMargin);
 }
 
 void WRITE_TSD_RECORD(const std::string& file, int n, float time, const Array1<float>& values) {
   const std::string name = rtrim(file);
-  if (!file_exists(name)) series_error({"ERROR: Could not find output file: ", name});
+  if (!file_exists(name))
+    fatal_stop(Channel::Both, {"ERROR: Could not find output file: ", name}, kPressAnyKeyAtMargin);
   // The time, then the values, 10000 to a line.
   std::string line = wide_F(time, 10, 4) + " ";
   fmt_records(
@@ -191,7 +197,7 @@ void WRITE_TSD_RECORD(const std::string& file, int n, float time, const Array1<f
   std::ofstream f(name, std::ios::out | std::ios::app | std::ios::binary);
   f.write(line.data(), static_cast<std::streamsize>(line.size()));
   f.close();
-  if (!f) series_error({"ERROR: Could not write time-series file " + name});
+  if (!f) fatal_stop(Channel::Both, {"ERROR: Could not write time-series file " + name}, kPressAnyKeyAtMargin);
 }
 
 }  // namespace tav

@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/text.h"
+#include "cards/code_table.h"
 #include "grid/grid.h"
 #include "numerics/advection.h"
 #include "numerics/nv_weights.h"
 
 namespace tav {
 
-int advection_scheme_code(const std::string& word) {
-  for (int code = 0; code <= 8; ++code)
-    if (same_text(word, ADVECTION_SCHEME_TABLE[static_cast<size_t>(code)])) return code;
-  return -1;
-}
+int advection_scheme_code(const std::string& word) { return table_code(ADVECTION_SCHEME_TABLE, word, 0, 0, 8); }
 
 float ACOEF_ZERO(float, float) { return 0.0f; }
 

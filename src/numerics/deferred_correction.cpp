@@ -8,20 +8,22 @@
 #include <type_traits>
 
 #include "grid/grid.h"
-#include "hydro/hydro.h"
+#include "hydro/flow_state.h"
 #include "hydro/linsys.h"
 #include "numerics/advection.h"
 #include "numerics/der_lib.h"
 #include "numerics/intp_lib.h"
-#include "numerics/nv_weights.h"
+#include "numerics/numerics.h"
 #include "numerics/numerics_internal.h"
+#include "numerics/nv_weights.h"
 
 namespace tav {
 
 namespace {
 
-// Face corrections of the current call (u, and v for the vector routines); kept between calls.
-FaceArray<float> dcu, dcv;
+// Face corrections of the current call (u, and v for the vector routines), in numerics_work.
+FaceArray<float>& dcu = numerics_work.dcu;
+FaceArray<float>& dcv = numerics_work.dcv;
 
 void size_buffers(bool two) {
   const GRID_DATA& g = grid;

@@ -2,7 +2,8 @@
 // and weights (GRADCOEF) are built once at set-up from the grid geometry; the gradient routines
 // only multiply and add. A wet/dry option decides which neighbour values enter the sums, the
 // CBGGCR method corrects joint and polygon cells with the gradients the result arrays held on
-// entry (so each field keeps its own pair of gradient arrays for the whole run), and a slope
+// entry (so each field keeps its own pair of gradient arrays for the whole run; cells where that
+// correction could grow from call to call take the least-squares gradient instead), and a slope
 // limiter is applied last.
 //
 // Wet/dry option iopt of the gradient routines:
@@ -50,6 +51,13 @@ struct DER_SETTINGS {
 // with joint or polygon cells, the reconstruction part corrects the derivatives with earlier
 // gradients: x += reconxx * gx0(n) + reconxy * gy0(n) over the x-correction list, y += reconyx *
 // gx0(n) + reconyy * gy0(n) over the y list (reconxx and reconyy exist on meshes only).
+//
+// Fed back call after call, the correction converges only where it does not amplify: every
+// correction row keeps its absolute weights within kReconRowBound. A cell whose row would exceed
+// it (a distorted triangle) takes the weighted least-squares gradient under CBGGCR instead: its
+// base lists hold the least-squares weights, its correction rows are empty, and its Green-Gauss
+// weights are kept in the gg lists, whose row j belongs to cell lsqcells(j), for callers that
+// pass method 1.
 struct GRADCOEF {
   Array1<int> ncoefx, ncoefy;
   FaceArray<int> kcoefx, kcoefy;
@@ -57,7 +65,17 @@ struct GRADCOEF {
   Array1<int> nreconx, nrecony;
   FaceArray<int> kreconx, krecony;
   FaceArray<float> reconxy, reconyx, reconxx, reconyy;
+  int nlsqcells = 0;
+  Array1<int> lsqcells;
+  Array1<int> nggx, nggy;
+  FaceArray<int> kggx, kggy;
+  FaceArray<float> ggx, ggy;
 };
+
+// Largest sum of absolute weights of a correction row: each CBGGCR call then shrinks the
+// distance to the converged gradients by this factor at least. Rows of right triangles sum to
+// 0.41 and of 2:1 telescoping steps to 0.17, so they keep the exact correction.
+inline constexpr float kReconRowBound = 0.75f;
 
 extern DER_SETTINGS der;
 extern GRADCOEF gradcoef;
@@ -90,8 +108,10 @@ void GRADXYRECON(const Array1<float>& phi, int iopt, Array1<float>& dphidx, Arra
 void GRADXYVECRECON(const Array1<float>& u, const Array1<float>& v, int iopt, int method, int limiter,
                     Array1<float>& dudx, Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy);
 
-// One-cell derivatives, safe inside parallel loops. The cell's own wet test is iwet != 0; a
-// listed cell enters with its value only when wet (iwet = 1) and active, else with phi(i).
+// One-cell derivatives from the base lists (under CBGGCR the least-squares ones at the cells
+// whose correction could amplify), safe inside parallel loops. The cell's own wet test is
+// iwet != 0; a listed cell enters with its value only when wet (iwet = 1) and active, else with
+// phi(i).
 void DERX_CELL(int i, const Array1<float>& phi, float& d);
 void DERY_CELL(int i, const Array1<float>& phi, float& d);
 void DERXY_CELL(int i, const Array1<float>& fa, const Array1<float>& fb, float& dx, float& dy);

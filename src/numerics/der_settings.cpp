@@ -2,28 +2,25 @@
 // ratios of the method and limiter in force.
 #include <string>
 
+#include "cards/cards.h"
+#include "cards/code_table.h"
 #include "core/console.h"
 #include "core/stop.h"
 #include "core/text.h"
 #include "grid/grid.h"
 #include "numerics/der_lib.h"
+#include "numerics/numerics.h"
 #include "numerics/numerics_internal.h"
-#include "run/card_loop.h"
 
 namespace tav {
 
 DER_SETTINGS der;
 GRADCOEF gradcoef;
+NUMERICS_WORK numerics_work;
 
-std::string der_method_name(int code) {
-  if (code < 1 || code >= static_cast<int>(DER_METHOD_TABLE.size())) return "";
-  return std::string(DER_METHOD_TABLE[static_cast<size_t>(code)]);
-}
+std::string der_method_name(int code) { return table_word(DER_METHOD_TABLE, code); }
 
-std::string slope_limiter_name(int code) {
-  if (code < 0 || code >= static_cast<int>(SLOPE_LIMITER_TABLE.size())) return "";
-  return std::string(SLOPE_LIMITER_TABLE[static_cast<size_t>(code)]);
-}
+std::string slope_limiter_name(int code) { return table_word(SLOPE_LIMITER_TABLE, code); }
 
 void DER_DEFAULT() {
   der.dermethod = 2;
@@ -35,24 +32,22 @@ void DER_CARDS(const std::string& keyword, bool& found) {
   if (keyword_is(keyword, {"SPATIAL_DERIVATIVE_METHOD", "SPATIAL_DERIVATIVE_SCHEME"})) {
     std::string word;
     card_word(word, kKeywordLen);
-    for (int code = 1; code < static_cast<int>(DER_METHOD_TABLE.size()); ++code) {
-      if (same_text(word, DER_METHOD_TABLE[static_cast<size_t>(code)]) ||
-          same_text(word, DER_METHOD_LONG[static_cast<size_t>(code)])) {
-        der.dermethod = code;
-        return;
-      }
+    // The short or the long word of a method (code 0 is no method).
+    const int last = static_cast<int>(DER_METHOD_TABLE.size()) - 1;
+    int code = table_code(DER_METHOD_TABLE, word, 0, 1, last);
+    if (code < 0) code = table_code(DER_METHOD_LONG, word, 0, 1, last);
+    if (code < 0) {
+      fatal_stop(Channel::Console,
+                 {"ERROR: Invalid spatial derivative method or scheme: " + rtrim(word) + " (card " + rtrim(keyword) + ")"},
+                 "", true);
     }
-    con("ERROR: Invalid spatial derivative method or scheme: " + rtrim(word) + " (card " + rtrim(keyword) + ")");
-    stop_run("", true);
+    der.dermethod = code;
   } else if (keyword_is(keyword, {"SLOPE_LIMITER"})) {
     std::string word;
     card_word(word, kKeywordLen);
-    for (int code = 0; code < static_cast<int>(SLOPE_LIMITER_TABLE.size()); ++code) {
-      if (same_text(word, SLOPE_LIMITER_TABLE[static_cast<size_t>(code)])) {
-        der.slopelimiter = code;
-        return;
-      }
-    }
+    // A word in no entry leaves the limiter as it was.
+    const int code = table_code(SLOPE_LIMITER_TABLE, word);
+    if (code >= 0) der.slopelimiter = code;
   } else {
     found = false;
   }

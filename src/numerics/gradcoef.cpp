@@ -204,6 +204,154 @@ void GRADCOEF_LSQ() {
   }
 }
 
+namespace {
+
+// Polygon rows: every face to an active cell, with both offsets and both derivatives of each side.
+void polygon_recon_rows() {
+  const GRID_DATA& g = grid;
+  GRADCOEF& gc = gradcoef;
+  // x list: (reconxx, reconxy) = dsx * weight * (rpx, rpy); y list: (reconyx, reconyy) likewise
+  // with dsy. Work vectors: w holds the rpx parts, wp the rpy parts.
+  CellWeights w(g.nmaxfaces), wp(g.nmaxfaces);
+  for (int c = 1; c <= g.npolycells; ++c) {
+    const float a = g.areap(c);
+    w.clear();
+    wp.clear();
+    for (int k = 1; k <= g.ncface(c); ++k) {
+      const int n = g.cell2cell(c, k);
+      if (n <= 0 || n > g.ncells) continue;
+      const int kk = g.llec2llec(c, k);
+      const float f = intp.fintp(c, k);
+      const size_t s = static_cast<size_t>(k);
+      // Each product divided by the area last: dsx (1 - f) rpx / A, dsx f rpx(n) / A, ...
+      const float sx = g.dsx(c, k), sy = g.dsy(c, k);
+      w.cx[0] += sx * (1.0f - f) * g.rpx(c, k) / a;
+      wp.cx[0] += sx * (1.0f - f) * g.rpy(c, k) / a;
+      w.cy[0] += sy * (1.0f - f) * g.rpx(c, k) / a;
+      wp.cy[0] += sy * (1.0f - f) * g.rpy(c, k) / a;
+      w.cx[s] += sx * f * g.rpx(n, kk) / a;
+      wp.cx[s] += sx * f * g.rpy(n, kk) / a;
+      w.cy[s] += sy * f * g.rpx(n, kk) / a;
+      wp.cy[s] += sy * f * g.rpy(n, kk) / a;
+    }
+    store_side(c, w.cx, &wp.cx, kDrop, gc.nreconx, gc.kreconx, gc.reconxx, &gc.reconxy);
+    store_side(c, w.cy, &wp.cy, kDrop, gc.nrecony, gc.krecony, gc.reconyx, &gc.reconyy);
+  }
+}
+
+// Absolute weights of the correction row of cell c on one side (x or y): the lagged correction
+// multiplies the earlier gradients by these.
+float recon_row_sum(int c, bool xside) {
+  const GRADCOEF& gc = gradcoef;
+  const bool four = !gc.reconxx.empty();
+  float s = 0.0f;
+  if (xside) {
+    for (int t = 1; t <= gc.nreconx(c); ++t) s += std::fabs(gc.reconxy(c, t)) + (four ? std::fabs(gc.reconxx(c, t)) : 0.0f);
+  } else {
+    for (int t = 1; t <= gc.nrecony(c); ++t) s += std::fabs(gc.reconyx(c, t)) + (four ? std::fabs(gc.reconyy(c, t)) : 0.0f);
+  }
+  return s;
+}
+
+void scale_recon_row(int c, bool xside, float f) {
+  GRADCOEF& gc = gradcoef;
+  const bool four = !gc.reconxx.empty();
+  const int n = xside ? gc.nreconx(c) : gc.nrecony(c);
+  FaceArray<float>& a = xside ? gc.reconxy : gc.reconyx;
+  for (int t = 1; t <= n; ++t) a(c, t) *= f;
+  if (!four) return;
+  FaceArray<float>& b = xside ? gc.reconxx : gc.reconyy;
+  for (int t = 1; t <= n; ++t) b(c, t) *= f;
+}
+
+// The number of terms the base lists keep of one side's weights w of cell c.
+int kept_terms(int c, const std::vector<float>& w) {
+  const GRID_DATA& g = grid;
+  const float tau = base_threshold(w, g.ncface(c));
+  int m = std::fabs(w[0]) > tau ? 1 : 0;
+  for (int k = 1; k <= g.ncface(c); ++k)
+    if (g.cell2cell(c, k) > 0 && std::fabs(w[static_cast<size_t>(k)]) > tau) ++m;
+  return m;
+}
+
+void clear_row(Array1<int>& n, FaceArray<int>& k, FaceArray<float>& w, int row) {
+  n(row) = 0;
+  for (int t = 1; t <= k.nslots(); ++t) {
+    k(row, t) = 0;
+    w(row, t) = 0.0f;
+  }
+}
+
+// Copies row `from` of one list set into row `to` of another (the columns beyond the count
+// cleared).
+void copy_row(const Array1<int>& n0, const FaceArray<int>& k0, const FaceArray<float>& w0, int from, Array1<int>& n1,
+              FaceArray<int>& k1, FaceArray<float>& w1, int to) {
+  n1(to) = n0(from);
+  for (int t = 1; t <= k1.nslots(); ++t) {
+    k1(to, t) = t <= n0(from) ? k0(from, t) : 0;
+    w1(to, t) = t <= n0(from) ? w0(from, t) : 0.0f;
+  }
+}
+
+// The lagged correction feeds each call's gradients into the next: g <- G phi + R g. Where every
+// row of R has absolute weights summing to at most kReconRowBound < 1, each call shrinks the
+// difference to the fixed point by that factor at least, on any mesh. A cell whose row sums to
+// more (distorted triangles: up to 3 at a node shift of 0.35 of the spacing, and the iteration
+// then grows without end) takes the weighted least-squares gradient instead, which is exact for
+// linear fields without any iteration: its base lists take the least-squares weights, its
+// Green-Gauss weights move to the gg lists (method 1 still reads them) and its correction rows
+// are emptied. Should its neighbours give no least-squares fit (or one with more terms than the
+// base lists hold), its rows are scaled down to the bound. Every other row is kept as built, so a
+// linear field stays a fixed point there.
+void bound_recon_rows() {
+  const GRID_DATA& g = grid;
+  GRADCOEF& gc = gradcoef;
+  std::vector<int> cells;
+  std::vector<CellWeights> fits;
+  CellWeights w(g.nmaxfaces);
+  for (int c = 1; c <= g.ncells; ++c) {
+    const float sx = recon_row_sum(c, true), sy = recon_row_sum(c, false);
+    if (sx <= kReconRowBound && sy <= kReconRowBound) continue;
+    w.clear();
+    if (lsq_weights(c, w) && kept_terms(c, w.cx) <= gc.coefx.nslots() && kept_terms(c, w.cy) <= gc.coefy.nslots()) {
+      cells.push_back(c);
+      fits.push_back(w);
+      gc.nreconx(c) = 0;
+      gc.nrecony(c) = 0;
+      continue;
+    }
+    if (sx > kReconRowBound) scale_recon_row(c, true, kReconRowBound / sx);
+    if (sy > kReconRowBound) scale_recon_row(c, false, kReconRowBound / sy);
+  }
+  const int m = static_cast<int>(cells.size());
+  gc.nlsqcells = m;
+  gc.lsqcells.resize(m);
+  gc.nggx.resize(m);
+  gc.nggy.resize(m);
+  gc.kggx.resize(m, gc.coefx.nslots());
+  gc.ggx.resize(m, gc.coefx.nslots());
+  gc.kggy.resize(m, gc.coefy.nslots());
+  gc.ggy.resize(m, gc.coefy.nslots());
+  for (int j = 1; j <= m; ++j) {
+    const int c = cells[static_cast<size_t>(j - 1)];
+    const CellWeights& f = fits[static_cast<size_t>(j - 1)];
+    const int nf = g.ncface(c);
+    gc.lsqcells(j) = c;
+    copy_row(gc.ncoefx, gc.kcoefx, gc.coefx, c, gc.nggx, gc.kggx, gc.ggx, j);
+    copy_row(gc.ncoefy, gc.kcoefy, gc.coefy, c, gc.nggy, gc.kggy, gc.ggy, j);
+    // An empty row, then the storage rules of the base lists: the relative drop and the zero-sum
+    // correction.
+    clear_row(gc.ncoefx, gc.kcoefx, gc.coefx, c);
+    clear_row(gc.ncoefy, gc.kcoefy, gc.coefy, c);
+    store_side(c, f.cx, nullptr, base_threshold(f.cx, nf), gc.ncoefx, gc.kcoefx, gc.coefx, nullptr);
+    store_side(c, f.cy, nullptr, base_threshold(f.cy, nf), gc.ncoefy, gc.kcoefy, gc.coefy, nullptr);
+    zero_sum(c, gc.ncoefx, gc.coefx);
+    zero_sum(c, gc.ncoefy, gc.coefy);
+  }
+}
+
+}  // namespace
+
 // Reconstruction weights. A joint cell's east/west faces across a size step of 10 % or more get
 // the offset along y of each side (rpy) times that side's y derivative; north/south faces the
 // offset along x. Every such face of the cell counts, whoever owns it: with the owned faces only,
@@ -264,34 +412,8 @@ void GRADCOEF_RECON() {
     store_side(c, w.cx, nullptr, kDrop, gc.nreconx, gc.kreconx, gc.reconxy, nullptr);
     store_side(c, w.cy, nullptr, kDrop, gc.nrecony, gc.krecony, gc.reconyx, nullptr);
   }
-  if (g.npolycells == 0) return;
-  // x list: (reconxx, reconxy) = dsx * weight * (rpx, rpy); y list: (reconyx, reconyy) likewise
-  // with dsy. Work vectors: cx/cy hold the rpx parts, px/py the rpy parts.
-  CellWeights wp(g.nmaxfaces);
-  for (int c = 1; c <= g.npolycells; ++c) {
-    const float a = g.areap(c);
-    w.clear();
-    wp.clear();
-    for (int k = 1; k <= g.ncface(c); ++k) {
-      const int n = g.cell2cell(c, k);
-      if (n <= 0 || n > g.ncells) continue;
-      const int kk = g.llec2llec(c, k);
-      const float f = intp.fintp(c, k);
-      const size_t s = static_cast<size_t>(k);
-      // Each product divided by the area last: dsx (1 - f) rpx / A, dsx f rpx(n) / A, ...
-      const float sx = g.dsx(c, k), sy = g.dsy(c, k);
-      w.cx[0] += sx * (1.0f - f) * g.rpx(c, k) / a;
-      wp.cx[0] += sx * (1.0f - f) * g.rpy(c, k) / a;
-      w.cy[0] += sy * (1.0f - f) * g.rpx(c, k) / a;
-      wp.cy[0] += sy * (1.0f - f) * g.rpy(c, k) / a;
-      w.cx[s] += sx * f * g.rpx(n, kk) / a;
-      wp.cx[s] += sx * f * g.rpy(n, kk) / a;
-      w.cy[s] += sy * f * g.rpx(n, kk) / a;
-      wp.cy[s] += sy * f * g.rpy(n, kk) / a;
-    }
-    store_side(c, w.cx, &wp.cx, kDrop, gc.nreconx, gc.kreconx, gc.reconxx, &gc.reconxy);
-    store_side(c, w.cy, &wp.cy, kDrop, gc.nrecony, gc.krecony, gc.reconyx, &gc.reconyy);
-  }
+  if (g.npolycells > 0) polygon_recon_rows();
+  bound_recon_rows();
 }
 
 }  // namespace tav

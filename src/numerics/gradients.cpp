@@ -1,18 +1,24 @@
 // Cell gradients from the coefficient lists: scalar and two-component fields, the joint-cell
 // variants, and the one-cell derivatives.
+#include <type_traits>
+
 #include "core/array.h"
 #include "grid/grid.h"
-#include "hydro/hydro.h"
+#include "hydro/flow_state.h"
 #include "numerics/der_lib.h"
+#include "numerics/numerics.h"
 #include "numerics/numerics_internal.h"
 
 namespace tav {
 
 namespace {
 
-// Entry copies of the result arrays, read by the CBGGCR corrections. Kept between calls so that
-// a call only copies; every caller runs on the main thread.
-Array1<float> gx0, gy0, gx0v, gy0v;
+// Entry copies of the result arrays, read by the CBGGCR corrections (numerics_work). Kept between
+// calls so that a call only copies; every caller runs on the main thread.
+Array1<float>& gx0 = numerics_work.gx0;
+Array1<float>& gy0 = numerics_work.gy0;
+Array1<float>& gx0v = numerics_work.gx0v;
+Array1<float>& gy0v = numerics_work.gy0v;
 
 // The value that listed cell n contributes to the sums of cell i under option IOPT.
 template <int IOPT>
@@ -26,30 +32,51 @@ inline bool use_neighbour(const Array1<int>& iwet, int n, int ncells) {
   }
 }
 
+// The sum over row `row` of one list, for cell i under option IOPT: a listed cell that the option
+// replaces enters with phi(i).
+template <int IOPT>
+inline float list_sum(int i, int row, int count, const FaceArray<int>& list, const FaceArray<float>& weight,
+                      const Array1<float>& phi) {
+  const Array1<int>& iwet = flow.iwet;
+  const int ncells = grid.ncells;
+  const float pi = phi(i);
+  float s = 0.0f;
+  for (int t = 1; t <= count; ++t) {
+    const int n = list(row, t);
+    s += weight(row, t) * (use_neighbour<IOPT>(iwet, n, ncells) ? phi(n) : pi);
+  }
+  return s;
+}
+
+// The same for both components, with one neighbour decision per entry.
+template <int IOPT>
+inline void list_sum2(int i, int row, int count, const FaceArray<int>& list, const FaceArray<float>& weight,
+                      const Array1<float>& u, const Array1<float>& v, float& su, float& sv) {
+  const Array1<int>& iwet = flow.iwet;
+  const int ncells = grid.ncells;
+  float a = 0.0f, b = 0.0f;
+  for (int t = 1; t <= count; ++t) {
+    const int n = list(row, t);
+    const int m = use_neighbour<IOPT>(iwet, n, ncells) ? n : i;
+    a += weight(row, t) * u(m);
+    b += weight(row, t) * v(m);
+  }
+  su = a;
+  sv = b;
+}
+
 // The sums of one cell under option IOPT. ZERO_DRY: a cell that is not wet gets zero gradients
 // (option 1 everywhere, and option 2 in the vector joint-cell routine).
 template <int IOPT, bool ZERO_DRY>
 inline void scalar_cell(int i, const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
   const GRADCOEF& gc = gradcoef;
-  const Array1<int>& iwet = flow.iwet;
-  const int ncells = grid.ncells;
-  if (ZERO_DRY && iwet(i) != 1) {
+  if (ZERO_DRY && flow.iwet(i) != 1) {
     dphidx(i) = 0.0f;
     dphidy(i) = 0.0f;
     return;
   }
-  const float pi = phi(i);
-  float sx = 0.0f, sy = 0.0f;
-  for (int t = 1; t <= gc.ncoefx(i); ++t) {
-    const int n = gc.kcoefx(i, t);
-    sx += gc.coefx(i, t) * (use_neighbour<IOPT>(iwet, n, ncells) ? phi(n) : pi);
-  }
-  for (int t = 1; t <= gc.ncoefy(i); ++t) {
-    const int n = gc.kcoefy(i, t);
-    sy += gc.coefy(i, t) * (use_neighbour<IOPT>(iwet, n, ncells) ? phi(n) : pi);
-  }
-  dphidx(i) = sx;
-  dphidy(i) = sy;
+  dphidx(i) = list_sum<IOPT>(i, i, gc.ncoefx(i), gc.kcoefx, gc.coefx, phi);
+  dphidy(i) = list_sum<IOPT>(i, i, gc.ncoefy(i), gc.kcoefy, gc.coefy, phi);
 }
 
 // Both components summed over the same lists with one neighbour decision per entry.
@@ -57,31 +84,15 @@ template <int IOPT, bool ZERO_DRY>
 inline void vector_cell(int i, const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx,
                         Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy) {
   const GRADCOEF& gc = gradcoef;
-  const Array1<int>& iwet = flow.iwet;
-  const int ncells = grid.ncells;
-  if (ZERO_DRY && iwet(i) != 1) {
+  if (ZERO_DRY && flow.iwet(i) != 1) {
     dudx(i) = dudy(i) = dvdx(i) = dvdy(i) = 0.0f;
     return;
   }
-  float sux = 0.0f, svx = 0.0f, suy = 0.0f, svy = 0.0f;
-  for (int t = 1; t <= gc.ncoefx(i); ++t) {
-    const int n = gc.kcoefx(i, t);
-    const int m = use_neighbour<IOPT>(iwet, n, ncells) ? n : i;
-    sux += gc.coefx(i, t) * u(m);
-    svx += gc.coefx(i, t) * v(m);
-  }
-  for (int t = 1; t <= gc.ncoefy(i); ++t) {
-    const int n = gc.kcoefy(i, t);
-    const int m = use_neighbour<IOPT>(iwet, n, ncells) ? n : i;
-    suy += gc.coefy(i, t) * u(m);
-    svy += gc.coefy(i, t) * v(m);
-  }
-  dudx(i) = sux;
-  dvdx(i) = svx;
-  dudy(i) = suy;
-  dvdy(i) = svy;
+  list_sum2<IOPT>(i, i, gc.ncoefx(i), gc.kcoefx, gc.coefx, u, v, dudx(i), dvdx(i));
+  list_sum2<IOPT>(i, i, gc.ncoefy(i), gc.kcoefy, gc.coefy, u, v, dudy(i), dvdy(i));
 }
 
+// Base pass over the active cells.
 template <int IOPT>
 void base_pass_scalar(const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
   const int ncells = grid.ncells;
@@ -97,22 +108,48 @@ void base_pass_vector(const Array1<float>& u, const Array1<float>& v, Array1<flo
   for (int i = 1; i <= ncells; ++i) vector_cell<IOPT, IOPT == 1>(i, u, v, dudx, dudy, dvdx, dvdy);
 }
 
-// Base pass over the active cells (or, with a list, over the listed cells only).
-void base_pass_scalar(int iopt, const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
-  switch (iopt) {
-    case 0: base_pass_scalar<0>(phi, dphidx, dphidy); break;
-    case 1: base_pass_scalar<1>(phi, dphidx, dphidy); break;
-    case 2: base_pass_scalar<2>(phi, dphidx, dphidy); break;
-    default: break;
+// Where the CBGGCR tables gave a cell the least-squares weights (its correction could amplify),
+// a call with another method takes its Green-Gauss sums from the gg lists instead, after the base
+// pass: body(c, j) for the cells c = lsqcells(j), but for a dry one under ZERO_DRY, which keeps
+// its zeros. Only these cells are written.
+template <bool ZERO_DRY, class Body>
+void gg_pass(Body body) {
+  const GRADCOEF& gc = gradcoef;
+  const int m = gc.nlsqcells;
+#pragma omp for schedule(static)
+  for (int j = 1; j <= m; ++j) {
+    const int c = gc.lsqcells(j);
+    if (!ZERO_DRY || flow.iwet(c) == 1) body(c, j);
   }
 }
 
-void base_pass_vector(int iopt, const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx,
-                      Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy) {
+template <int IOPT, bool ZERO_DRY>
+void gg_pass_scalar(const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
+  const GRADCOEF& gc = gradcoef;
+  gg_pass<ZERO_DRY>([&](int c, int j) {
+    dphidx(c) = list_sum<IOPT>(c, j, gc.nggx(j), gc.kggx, gc.ggx, phi);
+    dphidy(c) = list_sum<IOPT>(c, j, gc.nggy(j), gc.kggy, gc.ggy, phi);
+  });
+}
+
+template <int IOPT, bool ZERO_DRY>
+void gg_pass_vector(const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx, Array1<float>& dudy,
+                    Array1<float>& dvdx, Array1<float>& dvdy) {
+  const GRADCOEF& gc = gradcoef;
+  gg_pass<ZERO_DRY>([&](int c, int j) {
+    list_sum2<IOPT>(c, j, gc.nggx(j), gc.kggx, gc.ggx, u, v, dudx(c), dvdx(c));
+    list_sum2<IOPT>(c, j, gc.nggy(j), gc.kggy, gc.ggy, u, v, dudy(c), dvdy(c));
+  });
+}
+
+// Runs f with the wet/dry option as a compile-time constant: options 0, 1 and 2; any other skips
+// the sums.
+template <class F>
+void with_iopt(int iopt, F f) {
   switch (iopt) {
-    case 0: base_pass_vector<0>(u, v, dudx, dudy, dvdx, dvdy); break;
-    case 1: base_pass_vector<1>(u, v, dudx, dudy, dvdx, dvdy); break;
-    case 2: base_pass_vector<2>(u, v, dudx, dudy, dvdx, dvdy); break;
+    case 0: f(std::integral_constant<int, 0>{}); break;
+    case 1: f(std::integral_constant<int, 1>{}); break;
+    case 2: f(std::integral_constant<int, 2>{}); break;
     default: break;
   }
 }
@@ -195,7 +232,11 @@ void GRADXY(const Array1<float>& phi, int iopt, int method, int limiter, Array1<
   }
 #pragma omp parallel
   {
-    base_pass_scalar(iopt, phi, dphidx, dphidy);
+    with_iopt(iopt, [&](auto o) {
+      constexpr int IOPT = decltype(o)::value;
+      base_pass_scalar<IOPT>(phi, dphidx, dphidy);
+      if (!recon && gradcoef.nlsqcells > 0) gg_pass_scalar<IOPT, IOPT == 1>(phi, dphidx, dphidy);
+    });
     if (recon) corrections_scalar(dphidx, dphidy, false);
   }
   LIMITER_SCAL(phi, limiter, dphidx, dphidy);
@@ -212,7 +253,11 @@ void GRADXYVEC(const Array1<float>& u, const Array1<float>& v, int iopt, int met
   }
 #pragma omp parallel
   {
-    base_pass_vector(iopt, u, v, dudx, dudy, dvdx, dvdy);
+    with_iopt(iopt, [&](auto o) {
+      constexpr int IOPT = decltype(o)::value;
+      base_pass_vector<IOPT>(u, v, dudx, dudy, dvdx, dvdy);
+      if (!recon && gradcoef.nlsqcells > 0) gg_pass_vector<IOPT, IOPT == 1>(u, v, dudx, dudy, dvdx, dvdy);
+    });
     if (recon) corrections_vector(dudx, dudy, dvdx, dvdy, false);
   }
   LIMITER_VEC(u, v, limiter, dudx, dudy, dvdx, dvdy);
@@ -231,16 +276,12 @@ void GRADXYRECON(const Array1<float>& phi, int iopt, Array1<float>& dphidx, Arra
   const int nj = njoint_listed();
 #pragma omp parallel
   {
+    with_iopt(iopt, [&](auto o) {
+      constexpr int IOPT = decltype(o)::value;
 #pragma omp for schedule(static)
-    for (int j = 1; j <= nj; ++j) {
-      const int c = grid.jointcells(j);
-      switch (iopt) {
-        case 0: scalar_cell<0, false>(c, phi, dphidx, dphidy); break;
-        case 1: scalar_cell<1, true>(c, phi, dphidx, dphidy); break;
-        case 2: scalar_cell<2, false>(c, phi, dphidx, dphidy); break;
-        default: break;
-      }
-    }
+      for (int j = 1; j <= nj; ++j) scalar_cell<IOPT, IOPT == 1>(grid.jointcells(j), phi, dphidx, dphidy);
+      if (!recon && gradcoef.nlsqcells > 0) gg_pass_scalar<IOPT, IOPT == 1>(phi, dphidx, dphidy);
+    });
     if (recon) corrections_scalar(dphidx, dphidy, true);
   }
 }
@@ -262,16 +303,12 @@ void GRADXYVECRECON(const Array1<float>& u, const Array1<float>& v, int iopt, in
 #pragma omp parallel
   {
     // Options 1 and 2 both give a dry joint cell zero gradients here.
+    with_iopt(iopt, [&](auto o) {
+      constexpr int IOPT = decltype(o)::value;
 #pragma omp for schedule(static)
-    for (int j = 1; j <= nj; ++j) {
-      const int c = grid.jointcells(j);
-      switch (iopt) {
-        case 0: vector_cell<0, false>(c, u, v, dudx, dudy, dvdx, dvdy); break;
-        case 1: vector_cell<1, true>(c, u, v, dudx, dudy, dvdx, dvdy); break;
-        case 2: vector_cell<2, true>(c, u, v, dudx, dudy, dvdx, dvdy); break;
-        default: break;
-      }
-    }
+      for (int j = 1; j <= nj; ++j) vector_cell<IOPT, IOPT != 0>(grid.jointcells(j), u, v, dudx, dudy, dvdx, dvdy);
+      if (!recon && gradcoef.nlsqcells > 0) gg_pass_vector<IOPT, IOPT != 0>(u, v, dudx, dudy, dvdx, dvdy);
+    });
     if (recon) corrections_vector(dudx, dudy, dvdx, dvdy, true);
   }
 }

@@ -65,7 +65,7 @@ void INTPCOEF_FLOW2WAVE(int ncells, int ncellsD, int nmaxfaces, float x0f, float
       float X, Y, xl, yl;
       wave.at(i, j, X, Y);
       to_frame(X, Y, x0f, y0f, cf, sf, xl, yl);
-      if (!rules.coincident(xl, yl, st) && !rules.bilinear(xl, yl, st) && !rules.fan(xl, yl, st)) {
+      if (!rules.inside(xl, yl, st)) {
         float dmin = 1e20f;
         int best = 0;
         for (int b = 1; b <= nbndstr; ++b) {
@@ -265,7 +265,7 @@ void INTPCOEF_FLOW2WAVE_POLY(int ncells, int ncellsD, int nmaxfaces, const Array
   if (!ok || !commit_temp_file(temp, path)) {
     remove_file(temp);
     con("ERROR: Could not write the file " + path);
-    stop_run("  Press any key to continue.");
+    stop_run(kPressAnyKey);
   }
 }
 

@@ -20,7 +20,9 @@ namespace tav {
 
 // Flow grid of rectangular cells (Cartesian, telescoping), centres x, y in the grid's own frame
 // (origin x0f, y0f; angle af). Rules per wave point: a flow centre within 0.001 m; bilinear in the
-// rectangle of an anchor cell and its E, NE, N neighbours (fractions clamped); the fan triangles
+// rectangle of an anchor cell and its E, NE, N neighbours (fractions clamped), or, where these
+// four centres are no rectangle (next to a refinement step), barycentric in a triangle of three
+// of them that holds the point (the fourth weight 0); the fan triangles
 // of the first cell whose rectangle holds the point; else the nearest cell of the boundary strings
 // (list order, the first of equal distances) with the fading weight. With no boundary cell at all
 // the point gets n = 1, cell 1 and weight 0 (value 0). Clears planes 0..4 of fw_cell and 1..4 of

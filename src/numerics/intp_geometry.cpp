@@ -8,7 +8,7 @@
 #include "core/console.h"
 #include "core/fortran_format.h"
 #include "core/stop.h"
-#include "run/math_functions.h"
+#include "services/math_functions.h"
 
 namespace tav {
 
@@ -100,7 +100,7 @@ void INTP_TRI_WEIGHTS(float xp, float yp, const float* xt, const float* yt, floa
     con(" xi = " + list_item(xp));
     con(" yi = " + list_item(yp));
     con(" d = " + list_item(d));
-    stop_run("  Press any key to continue.");
+    stop_run(kPressAnyKey);
   }
 }
 
@@ -138,7 +138,7 @@ void INTP_QUAD_WEIGHTS_IDW(float xp, float yp, const float* xq, const float* yq,
     con(" yq(1:4) = " + items(yq, 4));
     con(" xi = " + list_item(xp));
     con(" yi = " + list_item(yp));
-    stop_run("  Press any key to continue.");
+    stop_run(kPressAnyKey);
   }
 }
 
@@ -240,7 +240,7 @@ void INTP_POLY_WEIGHTS_IDW(float xi, float yi, int nmax, int np, const Array1<fl
     con(" yp(1:np) = " + items(yp, np));
     con(" xi = " + list_item(xi));
     con(" yi = " + list_item(yi));
-    stop_run("  Press any key to continue.");
+    stop_run(kPressAnyKey);
   }
 }
 

@@ -6,7 +6,7 @@
 #include "core/console.h"
 #include "core/stop.h"
 #include "grid/grid.h"
-#include "hydro/hydro.h"
+#include "hydro/flow_state.h"
 #include "numerics/numerics_internal.h"
 
 namespace tav {

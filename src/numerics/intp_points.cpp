@@ -17,7 +17,7 @@ namespace intp_detail {
 void check_fade_distance(float D, const char* what) {
   if (D > 0.0f) return;
   con(std::string("ERROR: The extrapolation distance of the ") + what + " must be positive:" + list_item(D));
-  stop_run("  Press any key to continue.");
+  stop_run(kPressAnyKey);
 }
 
 }  // namespace intp_detail
@@ -49,7 +49,7 @@ void cell_stencils(int nact, int ncell, float x0, float y0, float angle, const A
   for (int k = 1; k <= npts; ++k) {
     float xl, yl;
     to_frame(xp(k), yp(k), x0, y0, c, s, xl, yl);
-    if (!rules.coincident(xl, yl, st) && !rules.bilinear(xl, yl, st) && !rules.fan(xl, yl, st)) {
+    if (!rules.inside(xl, yl, st)) {
       const int j = rules.nearest_active(xl, yl);
       const float w = j > 0 ? fade(search_distance(x(j) - xl, y(j) - yl), D) : 0.0f;
       RectRules<Array2<int>, Array2<int>>::set(st, 1, j, 0, 0, 0, w, 0.0f, 0.0f, 0.0f);

@@ -4,8 +4,9 @@
 // Each target point gets an INTP_STENCIL: n sources and n weights, the value at the point being
 // w1 phi(s1) + ... + wn phi(sn). Rules, the first that applies: a source within 0.001 m of the
 // point (n = 1, weight 1); bilinear in the rectangle of a cell and its east, north-east and north
-// neighbours (n = 4: lower-left, lower-right, upper-right, upper-left); barycentric in a triangle
-// (n = 3); else the nearest source with the fading weight 0.5 cos(pi min(d, D)/D) + 0.5 (n = 1),
+// neighbours (n = 4: lower-left, lower-right, upper-right, upper-left), or, where these four
+// centres are no rectangle (next to a refinement step), barycentric in a triangle of three of them
+// (n = 4, the fourth weight 0); barycentric in a triangle (n = 3); else the nearest source with the fading weight 0.5 cos(pi min(d, D)/D) + 0.5 (n = 1),
 // so values fade out to 0 at the distance D from the source grid.
 //
 // The stencils of all points are kept in two arrays the caller allocates, one row per point:

@@ -3,7 +3,12 @@
 //
 // A cell anchors a bilinear rectangle when it has exactly one north and one east neighbour (so N
 // is in slot 1 and E in slot 2), E is a cell with exactly one north neighbour, and that one, NE,
-// is > 0. N's east neighbour need not be NE: the rectangle is c, E, NE, N as the tables give them.
+// is > 0. N's east neighbour need not be NE: the quadrilateral is c, E, NE, N as the tables give
+// them, and next to a refinement step it is no rectangle (N and NE can even be one cell). Bilinear
+// weights on such a quadrilateral are wrong for linear fields, so there the point takes the
+// barycentric weights of a triangle of three of its corners that holds it, which reproduce linear
+// fields; an anchor whose triangles do not hold the point leaves it to the later anchors and the
+// fan.
 // Coincidence, containment and the fan look at active cells only; the bilinear corners are taken
 // from the table as they stand (dummy cells included).
 #pragma once
@@ -79,8 +84,11 @@ class RectRules {
             const Array1<float>& dy, const Nb& nb, const Side& side, const Array1<int>& nf, bool pts_rules,
             IntpSearch search)
       : nact_(nact), ncell_(ncell), x_(x), y_(y), dx_(dx), dy_(dy), nb_(nb), side_(side), nf_(nf),
-        pts_rules_(pts_rules), search_(search), anchor_(std::max(nact, 0)) {
-    for (int c = 1; c <= nact; ++c) anchor_(c) = is_anchor(c) ? 1 : 0;
+        pts_rules_(pts_rules), search_(search), anchor_(std::max(nact, 0)), rect_(std::max(nact, 0)) {
+    for (int c = 1; c <= nact; ++c) {
+      anchor_(c) = is_anchor(c) ? 1 : 0;
+      if (anchor_(c)) rect_(c) = is_rectangle(c) ? 1 : 0;
+    }
     if (search_ == IntpSearch::exhaustive) return;
     centres_.build(nact, [&](int c) {
       return BinIndex::Box{x_(c) - 0.002f, x_(c) + 0.002f, y_(c) - 0.002f, y_(c) + 0.002f};
@@ -106,15 +114,40 @@ class RectRules {
     return true;
   }
 
-  // b. The first anchor whose rectangle holds the point.
-  bool bilinear(float xl, float yl, INTP_STENCIL& st) const {
+  // a to c, then the first anchor whose bounds held the point (see bilinear): the rules that
+  // serve a point inside the grid.
+  bool inside(float xl, float yl, INTP_STENCIL& st) const {
+    int first_box = 0;
+    if (coincident(xl, yl, st) || bilinear(xl, yl, st, first_box) || fan(xl, yl, st)) return true;
+    if (first_box == 0) return false;
+    bilinear_weights(first_box, xl, yl, st);
+    return true;
+  }
+
+  // b. The first anchor whose rectangle holds the point: bilinear weights when its four centres
+  // form a rectangle, else those of a triangle of its corners that holds the point; an anchor
+  // none of whose triangles holds the point is passed over. first_box is the first anchor whose
+  // bounds held the point, taken or passed over: should neither a later anchor nor the fan serve
+  // the point, it takes that anchor's bilinear weights after all. Such a point lies beyond the
+  // centres, in the strip along the edge of the grid (the fan skips dummy neighbours), where
+  // nothing interpolates: the weights stay between 0 and 1.
+  bool bilinear(float xl, float yl, INTP_STENCIL& st, int& first_box) const {
     const float eps = pts_rules_ ? 1e-15f : 0.0f;
+    first_box = 0;
     const int c = first_of(search_, anchors_, nact_, xl, yl, [&](int j) {
       if (!anchor_(j)) return false;
       const int e = nb_(j, 2), n = nb_(j, 1);
-      return x_(j) <= xl + eps && y_(j) <= yl + eps && xl - eps <= x_(e) && yl - eps <= y_(n);
+      if (!(x_(j) <= xl + eps && y_(j) <= yl + eps && xl - eps <= x_(e) && yl - eps <= y_(n))) return false;
+      if (first_box == 0) first_box = j;
+      return rect_(j) != 0 || quad_triangle(j, xl, yl, st);
     });
     if (c == 0) return false;
+    if (rect_(c)) bilinear_weights(c, xl, yl, st);  // else the triangle's weights are in st
+    return true;
+  }
+
+  // The bilinear weights of anchor c, its fractions clamped to [0, 1] in the flow-to-wave rules.
+  void bilinear_weights(int c, float xl, float yl, INTP_STENCIL& st) const {
     const int e = nb_(c, 2), n = nb_(c, 1), ne = nb_(e, 1);
     float a = (xl - x_(c)) / (x_(e) - x_(c));
     float b = (yl - y_(c)) / (y_(n) - y_(c));
@@ -123,7 +156,6 @@ class RectRules {
       b = std::clamp(b, 0.0f, 1.0f);
     }
     set(st, 4, c, e, ne, n, (1.0f - a) * (1.0f - b), a * (1.0f - b), a * b, (1.0f - a) * b);
-    return true;
   }
 
   // c. The fan of triangles (cell, neighbour k, neighbour k+1) of the first active cell whose
@@ -174,6 +206,34 @@ class RectRules {
       if (side_(c, k) == code) ++m;
     return m;
   }
+  // The quadrilateral of anchor c is an axis-parallel rectangle: N above c, NE above E.
+  bool is_rectangle(int c) const {
+    const int e = nb_(c, 2), n = nb_(c, 1), ne = nb_(e, 1);
+    return x_(n) == x_(c) && x_(ne) == x_(e) && y_(e) == y_(c) && y_(ne) == y_(n);
+  }
+
+  // Barycentric weights of the point in a triangle of three corners of anchor c's quadrilateral,
+  // as a four-term stencil (c, E, NE, N) whose fourth corner has weight 0: the first of
+  // (c, E, NE), (c, NE, N), (c, E, N), (E, NE, N) that holds the point (a degenerate one, where N
+  // and NE are one cell, holds none).
+  bool quad_triangle(int c, float xl, float yl, INTP_STENCIL& st) const {
+    const int e = nb_(c, 2), n = nb_(c, 1), ne = nb_(e, 1);
+    const int corner[4] = {c, e, ne, n};
+    static constexpr int kTri[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 1, 3}, {1, 2, 3}};
+    for (const auto& t : kTri) {
+      const float xt[3] = {x_(corner[t[0]]), x_(corner[t[1]]), x_(corner[t[2]])};
+      const float yt[3] = {y_(corner[t[0]]), y_(corner[t[1]]), y_(corner[t[2]])};
+      if (!PT_IN_TRIANGLE(xl, yl, xt, yt)) continue;
+      float w[3];
+      INTP_TRI_WEIGHTS(xl, yl, xt, yt, w);
+      float w4[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+      for (int v = 0; v < 3; ++v) w4[t[v]] = w[v];
+      set(st, 4, c, e, ne, n, w4[0], w4[1], w4[2], w4[3]);
+      return true;
+    }
+    return false;
+  }
+
   bool is_anchor(int c) const {
     if (count_side(c, 1) != 1 || count_side(c, 2) != 1) return false;
     const int e = nb_(c, 2), n = nb_(c, 1);
@@ -189,7 +249,7 @@ class RectRules {
   const Array1<int>& nf_;
   bool pts_rules_;
   IntpSearch search_;
-  Array1<char> anchor_;
+  Array1<char> anchor_, rect_;
   BinIndex centres_, anchors_, rects_;
 };
 

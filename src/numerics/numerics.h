@@ -14,3 +14,18 @@
 #include "numerics/intp_flow_wave.h"
 #include "numerics/intp_curvilinear.h"
 #include "numerics/advection.h"
+
+namespace tav {
+
+// Work arrays of the gradient routines and the deferred corrections, sized on first use and kept
+// only so that later calls do not allocate again: no value carries over from one call to the
+// next. gx0 .. gy0v are the entry copies of the gradients that the CBGGCR corrections read; dcu
+// and dcv the face corrections of one call (u, and v for the vector routines).
+struct NUMERICS_WORK {
+  Array1<float> gx0, gy0, gx0v, gy0v;
+  FaceArray<float> dcu, dcv;
+};
+
+extern NUMERICS_WORK numerics_work;
+
+}  // namespace tav

@@ -45,16 +45,15 @@ std::string system_word(int hsystem) {
   return pad(known ? t(hsystem) : std::to_string(hsystem), 40);
 }
 
-[[noreturn]] void stop_cannot_convert(const PROJECTION_REC& from, const PROJECTION_REC& to) {
-  both("ERROR: Cannot convert from " + system_word(from.hsystem) + " to " +
-       system_word(to.hsystem));
-  stop_run("  Press any key to continue.", true);
+std::string cannot_convert_line(const PROJECTION_REC& from, const PROJECTION_REC& to) {
+  return "ERROR: Cannot convert from " + system_word(from.hsystem) + " to " + system_word(to.hsystem);
 }
 
-[[noreturn]] void stop_zone(const char* system, int zone, const std::string& reason) {
-  both(std::string("ERROR: Cannot convert ") + system + " zone " + std::to_string(zone));
-  if (!reason.empty()) both("  " + reason);
-  stop_run("", true);
+// The stop of a zone that cannot be converted: the zone, then the reason when there is one.
+std::vector<std::string> zone_stop_lines(const char* system, int zone, const std::string& reason) {
+  std::vector<std::string> lines{std::string("ERROR: Cannot convert ") + system + " zone " + std::to_string(zone)};
+  if (!reason.empty()) lines.push_back("  " + reason);
+  return lines;
 }
 
 // One record's side of a conversion: its scale to degrees or metres and, for a projected
@@ -76,15 +75,16 @@ Side make_side(const PROJECTION_REC& rec, int hdatum) {
   if (rec.hsystem == kStatePlane) {
     int status = 0;
     if (hdatum == kNad83) SPCS83_ZONE_CHECK({rec.hzone, 0, 0}, status);
-    if (status != 0 || spcs_epsg(hdatum, rec.hzone) == 0) stop_zone("State Plane", rec.hzone, "");
+    if (status != 0 || spcs_epsg(hdatum, rec.hzone) == 0)
+      fatal_stop(Channel::Both, zone_stop_lines("State Plane", rec.hzone, ""), "");
     s.op = spcs_operation(hdatum, rec.hzone);
-    if (s.op == nullptr) stop_zone("State Plane", rec.hzone, proj_error());
+    if (s.op == nullptr) fatal_stop(Channel::Both, zone_stop_lines("State Plane", rec.hzone, proj_error()), "");
   } else if (rec.hsystem == kUtm) {
     const int zone = hdatum == kNad27 ? std::abs(rec.hzone) : rec.hzone;
-    if (zone < 1 || zone > 60) stop_zone("UTM", rec.hzone, "");
+    if (zone < 1 || zone > 60) fatal_stop(Channel::Both, zone_stop_lines("UTM", rec.hzone, ""), "");
     s.op = hdatum == kNad83 ? utm_band_operation(zone, utm_band(grid.avglat), kWgs84)
                             : utm_operation(kClarke1866, utm_zone_meridian(zone), rec.hzone < 0);
-    if (s.op == nullptr) stop_zone("UTM", rec.hzone, proj_error());
+    if (s.op == nullptr) fatal_stop(Channel::Both, zone_stop_lines("UTM", rec.hzone, proj_error()), "");
   } else {
     s.supported = rec.hsystem == kGeographic;
   }
@@ -163,7 +163,7 @@ void PROJ_CONVERT_NAD83(const PROJECTION_REC& from, const PROJECTION_REC& to, in
   const int a = from.hsystem, b = to.hsystem;
   const bool supported = (a == kGeographic && is_zoned(b)) || (b == kGeographic && is_zoned(a)) ||
                          (a == b && is_zoned(a) && from.hzone != to.hzone);
-  if (!supported) stop_cannot_convert(from, to);
+  if (!supported) fatal_stop(Channel::Both, {cannot_convert_line(from, to)});
   const Side s = make_side(from, kNad83), t = make_side(to, kNad83);
   if (n <= 0) return;
   convert_points(s, t, n, x, y, true);
@@ -172,7 +172,7 @@ void PROJ_CONVERT_NAD83(const PROJECTION_REC& from, const PROJECTION_REC& to, in
 void PROJ_CONVERT_GCTP(const PROJECTION_REC& from, const PROJECTION_REC& to, int n,
                        Array1<float>& x, Array1<float>& y) {
   const Side s = make_side(from, kNad27), t = make_side(to, kNad27);
-  if (!s.supported || !t.supported) stop_cannot_convert(from, to);
+  if (!s.supported || !t.supported) fatal_stop(Channel::Both, {cannot_convert_line(from, to)});
   if (n <= 0) return;
   convert_points(s, t, n, x, y, false);
 }

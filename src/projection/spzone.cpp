@@ -6,7 +6,7 @@
 
 #include "core/text.h"
 #include "projection/projection.h"
-#include "run/paths.h"
+#include "services/paths.h"
 
 namespace tav {
 

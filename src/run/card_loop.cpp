@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "boundary/boundary.h"
+#include "cards/code_table.h"
 #include "core/console.h"
 #include "core/stop.h"
 #include "core/text.h"
@@ -13,80 +14,18 @@
 #include "met/met.h"
 #include "numerics/numerics.h"
 #include "processes/processes.h"
-#include "run/paths.h"
 #include "run/run_control.h"
 #include "sediment/sediment.h"
+#include "services/paths.h"
 #include "steering/steering.h"
 
 namespace tav {
-
-KeywordRead read_keyword(TextUnit& unit, std::string& keyword) {
-  ListReader r(unit);
-  std::string item;
-  r.read(item, kKeywordLen);
-  if (r.status() != kReadOk) return KeywordRead::End;
-  if (r.slash_seen() || r.last_null()) return KeywordRead::Empty;
-  keyword = item;
-  return KeywordRead::Ok;
-}
-
-bool is_comment_keyword(const std::string& keyword) {
-  return !keyword.empty() && (keyword[0] == '!' || keyword[0] == '#');
-}
-
-bool keyword_is(const std::string& keyword, std::initializer_list<const char*> words) {
-  for (const char* w : words)
-    if (same_text(keyword, w)) return true;
-  return false;
-}
-
-std::string card_line() {
-  TextUnit& u = fortran_unit(kCardUnit);
-  u.backspace();
-  std::string rec;
-  u.read_record(rec);
-  return rec;
-}
-
-namespace {
-
-[[noreturn]] void card_value_error(const std::string& keyword) {
-  both("ERROR: Could not read the value of card " + rtrim(keyword));
-  both("  in " + fortran_unit(kCardUnit).path());
-  stop_run("  Press any key to continue.");
-}
-
-template <typename T>
-void read_card_item(T& v) {
-  const std::string line = card_line();
-  ListReader r(line);
-  std::string keyword;
-  T value = v;
-  r.read(keyword, kKeywordLen).finite_only().read(value);
-  if (!r.ok() || r.slash_seen() || r.last_null()) card_value_error(keyword);
-  v = value;
-}
-
-}  // namespace
-
-void card_value(float& v) { read_card_item(v); }
-void card_value(int& v) { read_card_item(v); }
-
-void card_word(std::string& word, size_t width) {
-  const std::string line = card_line();
-  ListReader r(line);
-  std::string keyword, value;
-  r.read(keyword, kKeywordLen).read(value, width);
-  if (!r.ok() || r.slash_seen() || r.last_null()) card_value_error(keyword);
-  word = value;
-}
 
 void scan_keywords(const std::string& path, const std::function<bool(const std::string&)>& visit) {
   TextUnit& u = fortran_unit(kCardUnit);
   if (!u.open(path)) {
     // Running on every default would pass for a run of this file.
-    both("ERROR: Could not read TAV-Flow Card File: " + rtrim(path));
-    stop_run("  Press any key to continue.");
+    fatal_stop(Channel::Both, {"ERROR: Could not read TAV-Flow Card File: " + rtrim(path)});
   }
   std::string keyword;
   // The whole file: a card is never dropped for the number of lines before it.
@@ -104,7 +43,7 @@ void scan_keywords(const std::string& path, const std::function<bool(const std::
 void READ_INPUT_VERSION() {
   scan_keywords(run_files.cardfile, [](const std::string& keyword) {
     if (!same_prefix(keyword, "TAV_VERSION", 11)) return true;
-    read_card_item(run_control.inputversion);
+    card_value(run_control.inputversion);
     return false;
   });
 }
@@ -130,10 +69,7 @@ void STEERING_CARDS_ACK(const std::string& keyword, bool& found) {
       "WAVE_STRESSES_SMOOTHING_ITER", "WAVE_STRESSES_SMOOTH_ITER", "WAVE_STRESS_SMOOTH_ITER",
       "WAVE_PERIOD_SMOOTHING_ITERATIONS", "WAVE_PERIOD_SMOOTHING_ITER", "WAVE_PERIOD_SMOOTH_ITER",
   };
-  found = true;
-  for (std::string_view k : kAck)
-    if (same_text(keyword, k)) return;
-  found = false;
+  found = table_code(kAck, keyword) >= 0;
 }
 
 void CARD_LOOP() {

@@ -1,20 +1,19 @@
 // The flow time loop: each step begins with the time-step control and ends with the shift of
 // the time levels.
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "core/console.h"
 #include "core/fortran_format.h"
+#include "core/parallel.h"
 #include "core/stop.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "io/io.h"
 #include "processes/processes.h"
-#include "run/calendar.h"
 #include "run/run_control.h"
 #include "sediment/sediment.h"
+#include "services/calendar.h"
 #include "steering/steering.h"
 
 namespace tav {
@@ -25,10 +24,8 @@ namespace {
 void check_time_step() {
   const FLOW_TIME& t = flow_time;
   if (t.tend > t.timesec && t.dtbase <= 0.0f) {
-    both("ERROR: Invalid time step:");
-    both(list_item(t.dtbase));
-    both("  The card HYDRO_TIMESTEP must give a positive time step");
-    stop_run("  Press any key to continue.");
+    fatal_stop(Channel::Both, {"ERROR: Invalid time step:", list_item(t.dtbase),
+                               "  The card HYDRO_TIMESTEP must give a positive time step"});
   }
   // Near the end time a step this small would vanish in the single-precision clock: the run
   // would compute for days and then stop, so it stops before it starts.
@@ -55,9 +52,9 @@ void FLOW_DRIVER() {
     if (hotstart.hs_out_on) WRITE_HOTSTART();
     if (t.timehrs > hotstart.last_output_time) {
       WRITE_OUTPUT();
-      if (stat.flowstat) FLOW_STAT();
-      if (stat.sedstat) SED_STAT();
-      if (stat.salstat) SAL_STAT();
+      if (statistics.flowstat) FLOW_STAT();
+      if (statistics.sedstat) SED_STAT();
+      if (statistics.salstat) SAL_STAT();
     }
     UPDATE();
   }
@@ -98,10 +95,8 @@ void TIMESTEP_CONTROL() {
     // Late in a long run a small step can vanish in single precision: the clock would stand still
     // and the loop would never end.
     if (!(t.timesec > before)) {
-      both("ERROR: The time step is too small to advance the simulation time");
-      both("  Time (s):     " + list_item(before));
-      both("  Time step (s):" + list_item(t.dt));
-      stop_run("  Press any key to continue.");
+      fatal_stop(Channel::Both, {"ERROR: The time step is too small to advance the simulation time",
+                                 "  Time (s):     " + list_item(before), "  Time step (s):" + list_item(t.dt)});
     }
     t.timehrs = t.timesec / 3600.0f;
     t.ramp = COS_RAMP(t.timehrs, t.durramp);
@@ -111,19 +106,17 @@ void TIMESTEP_CONTROL() {
 
 namespace {
 
-// The cells [lo, hi) of this thread under a static division, the same in every loop.
-void thread_range(int n, int& lo, int& hi) {
-  const int nt = omp_get_num_threads();
-  const int id = omp_get_thread_num();
-  const int chunk = (n + nt - 1) / nt;
-  lo = std::min(n, id * chunk);
-  hi = std::min(n, lo + chunk);
+// Entries r of one level copied into the level before; `from` and `to` point at element 1.
+template <typename T>
+void copy_cells(const T* from, T* to, Range r) {
+  if (r.empty()) return;
+  const auto src = one_based(from);
+  const auto dst = one_based(to);
+  std::copy(&src[r.first], &src[r.last] + 1, &dst[r.first]);
 }
 
-template <typename T>
-void copy_cells(const T* from, T* to, int lo, int hi) {
-  std::copy(from + lo, from + hi, to + lo);
-}
+// The entries of cells r in a per-face array of `nslots` slots (slots fastest).
+Range face_entries(Range r, int nslots) { return {(r.first - 1) * nslots + 1, r.last * nslots}; }
 
 }  // namespace
 
@@ -143,45 +136,50 @@ void UPDATE() {
   const int nslots = f.flux.nslots();
 #pragma omp parallel
   {
-    int lo = 0, hi = 0;
-    thread_range(n, lo, hi);
+    const Range r = thread_range(1, n);
     if (three) {
-      copy_cells(f.u1.data(), f.u2.data(), lo, hi);
-      copy_cells(f.v1.data(), f.v2.data(), lo, hi);
-      copy_cells(f.p1.data(), f.p2.data(), lo, hi);
-      copy_cells(f.h1.data(), f.h2.data(), lo, hi);
+      copy_cells(f.u1.data(), f.u2.data(), r);
+      copy_cells(f.v1.data(), f.v2.data(), r);
+      copy_cells(f.p1.data(), f.p2.data(), r);
+      copy_cells(f.h1.data(), f.h2.data(), r);
 #pragma omp barrier
     }
-    copy_cells(f.iwet.data(), f.iwet1.data(), lo, hi);
-    copy_cells(f.flux.data(), f.flux1.data(), lo * nslots, hi * nslots);
-    copy_cells(f.u.data(), f.u1.data(), lo, hi);
-    copy_cells(f.v.data(), f.v1.data(), lo, hi);
-    copy_cells(f.p.data(), f.p1.data(), lo, hi);
-    copy_cells(f.h.data(), f.h1.data(), lo, hi);
-    std::fill(f.pp.data() + lo, f.pp.data() + hi, 0.0f);
-    std::fill(f.dppx.data() + lo, f.dppx.data() + hi, 0.0f);
-    std::fill(f.dppy.data() + lo, f.dppy.data() + hi, 0.0f);
+    copy_cells(f.iwet.data(), f.iwet1.data(), r);
+    copy_cells(f.flux.data(), f.flux1.data(), face_entries(r, nslots));
+    copy_cells(f.u.data(), f.u1.data(), r);
+    copy_cells(f.v.data(), f.v1.data(), r);
+    copy_cells(f.p.data(), f.p1.data(), r);
+    copy_cells(f.h.data(), f.h1.data(), r);
+    for (Array1<float>* a : {&f.pp, &f.dppx, &f.dppy}) {
+      const auto x = one_based(*a);
+      for (int i = r.first; i <= r.last; ++i) x[i] = 0.0f;
+    }
     if (sed) {
-      copy_cells(grid.zb.data(), s.zb1.data(), lo, hi);
-      for (int k = 0; k < sedpar.nsed; ++k) {
-        const int c = k * n;  // column k of the (cell, class) arrays
-        if (three) copy_cells(s.Ctk1.data() + c, s.Ctk2.data() + c, lo, hi);
-        copy_cells(s.Ctk.data() + c, s.Ctk1.data() + c, lo, hi);
+      copy_cells(grid.zb.data(), s.zb1.data(), r);
+      // Column k of the (cell, class) arrays begins at entry (k - 1) n + 1.
+      for (int k = 1; k <= sedpar.nsed; ++k) {
+        const size_t c = static_cast<size_t>(k - 1) * static_cast<size_t>(n);
+        if (three) copy_cells(s.Ctk1.data() + c, s.Ctk2.data() + c, r);
+        copy_cells(s.Ctk.data() + c, s.Ctk1.data() + c, r);
         if (btk) {
-          if (three) copy_cells(s.btk1.data() + c, s.btk2.data() + c, lo, hi);
-          copy_cells(s.btk.data() + c, s.btk1.data() + c, lo, hi);
+          if (three) copy_cells(s.btk1.data() + c, s.btk2.data() + c, r);
+          copy_cells(s.btk.data() + c, s.btk1.data() + c, r);
         }
-        if (multi) copy_cells(s.pbk.data() + c, s.pbk1.data() + c, lo, hi);  // bed layer 1
+        if (multi) copy_cells(s.pbk.data() + c, s.pbk1.data() + c, r);  // bed layer 1
       }
-      if (multi)
-        for (int j = 0; j < sedpar.nlay; ++j) copy_cells(s.db.data() + j * n, s.db1.data() + j * n, lo, hi);
+      if (multi) {
+        for (int j = 1; j <= sedpar.nlay; ++j) {
+          const size_t c = static_cast<size_t>(j - 1) * static_cast<size_t>(n);
+          copy_cells(s.db.data() + c, s.db1.data() + c, r);
+        }
+      }
     }
     if (sal) {
       if (three) {
-        copy_cells(saldata.sal1.data(), saldata.sal2.data(), lo, hi);
+        copy_cells(saldata.sal1.data(), saldata.sal2.data(), r);
 #pragma omp barrier
       }
-      copy_cells(saldata.sal.data(), saldata.sal1.data(), lo, hi);
+      copy_cells(saldata.sal.data(), saldata.sal1.data(), r);
 #pragma omp barrier
     }
   }

@@ -122,8 +122,7 @@ void flow_setup_read_grid() {
     } else if (grid.igridtype == 2) {
       READ_GRID_2DM();
     } else {
-      con("ERROR: Unsupported Input Grid Type");
-      stop_run("", true);
+      fatal_stop(Channel::Console, {"ERROR: Unsupported Input Grid Type"}, "");
     }
     if (grid.igridtype > 1) {
       GRID_GEOM_MESH();
@@ -133,8 +132,7 @@ void flow_setup_read_grid() {
       GRID_GEOM_TEL();
     }
   } catch (const std::bad_alloc&) {
-    both("ERROR: Not enough memory for the grid of " + file);
-    stop_run("  Press any key to continue.");
+    fatal_stop(Channel::Both, {"ERROR: Not enough memory for the grid of " + file});
   }
 }
 
@@ -166,9 +164,9 @@ void FLOW_SETUP() {
       WRITE_SCAL_DSET(output.globalfile, rtrim(output.simlabel) + "/", "Cell_Area", grid.areap, "m^2",
                       flow_time.timehrs, 1);
     }
-    if (stat.flowstat) FLOW_STAT();
-    if (stat.sedstat) SED_STAT();
-    if (stat.salstat) SAL_STAT();
+    if (statistics.flowstat) FLOW_STAT();
+    if (statistics.sedstat) SED_STAT();
+    if (statistics.salstat) SAL_STAT();
   }
 }
 

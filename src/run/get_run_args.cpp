@@ -10,8 +10,8 @@
 #include "core/text_input.h"
 #include "grid/grid.h"
 #include "run/card_loop.h"
-#include "run/paths.h"
 #include "run/run_control.h"
+#include "services/paths.h"
 #include "steering/steering.h"
 
 namespace tav {
@@ -19,7 +19,6 @@ namespace tav {
 namespace {
 
 constexpr size_t kNameLen = 200;
-constexpr const char* kPause = "Press any key to continue.";
 
 enum class NameKind { None, Cards, Sim };
 
@@ -46,8 +45,7 @@ bool means_no_file(const std::string& answer) {
 void require_exists(const std::string& name) {
   const std::string problem = input_file_problem(rtrim(name));
   if (!problem.empty()) {
-    con("ERROR: " + rtrim(name) + " " + problem);
-    stop_run(kPause);
+    fatal_stop(Channel::Console, {"ERROR: " + rtrim(name) + " " + problem}, kPressAnyKeyAtMargin);
   }
 }
 
@@ -96,15 +94,13 @@ NameKind take_name(const std::string& name) {
   if (ext == "flp") {
     require_exists(name);
     // Nothing can read such a file, so the set-up would have no control file to read.
-    con("ERROR: " + rtrim(name) + ": files with extension flp are not supported");
-    stop_run(kPause);
+    fatal_stop(Channel::Console, {"ERROR: " + rtrim(name) + ": files with extension flp are not supported"},
+               kPressAnyKeyAtMargin);
   }
-  if (!file_exists(rtrim(name))) {
-    con("ERROR: File not found: " + rtrim(name));
-  } else {
-    con("ERROR: " + rtrim(name) + " is neither a TAV-Flow Card File (.tavcards) nor a TAV-Wave Sim File (.sim)");
-  }
-  stop_run(kPause);
+  if (!file_exists(rtrim(name))) fatal_stop(Channel::Console, {"ERROR: File not found: " + rtrim(name)}, kPressAnyKeyAtMargin);
+  fatal_stop(Channel::Console,
+             {"ERROR: " + rtrim(name) + " is neither a TAV-Flow Card File (.tavcards) nor a TAV-Wave Sim File (.sim)"},
+             kPressAnyKeyAtMargin);
 }
 
 // Where the log would go from the names given so far: beside the control file, or beside the
@@ -132,8 +128,7 @@ void start_log(std::string path) {
   diag_set_path(path);
   const std::string problem = diag_start();
   if (!problem.empty()) {
-    con("ERROR: The diagnostic log " + path + " " + problem);
-    stop_run(kPause);
+    fatal_stop(Channel::Console, {"ERROR: The diagnostic log " + path + " " + problem}, kPressAnyKeyAtMargin);
   }
 }
 
@@ -153,8 +148,7 @@ bool steering_seconds(float hours, float& seconds) {
 
 // Arguments 3 to 6 are numbers in their ranges; anything else stops the run naming the argument.
 [[noreturn]] void bad_arg(int k, const char* what, const std::string& text, const std::string& rule) {
-  con("ERROR: Command-line argument " + std::to_string(k) + " (" + what + ") " + rule + ": " + text);
-  stop_run(kPause);
+  fatal_stop(Channel::Console, {"ERROR: Command-line argument " + std::to_string(k) + " (" + what + ") " + rule + ": " + text}, kPressAnyKeyAtMargin);
 }
 
 const std::string& arg_text(const std::vector<std::string>& args, int k) { return args[static_cast<size_t>(k - 1)]; }
@@ -174,8 +168,7 @@ int method_arg(const std::vector<std::string>& args, int k, const char* what, in
 }
 
 [[noreturn]] void bad_answer(const char* what, const std::string& text, const std::string& rule) {
-  con(std::string("ERROR: The answer for the ") + what + " " + rule + ": " + rtrim(text));
-  stop_run(kPause);
+  fatal_stop(Channel::Console, {std::string("ERROR: The answer for the ") + what + " " + rule + ": " + rtrim(text)}, kPressAnyKeyAtMargin);
 }
 
 float typed_interval_seconds(const char* what) {
@@ -241,11 +234,11 @@ void GET_RUN_ARGS(const std::vector<std::string>& args) {
   // Two names of one kind leave the other kind missing: a steered run without a wave model or
   // without a flow model cannot run.
   if (kinds.size() == 2 && kinds[0] == kinds[1]) {
-    if (kinds[0] == NameKind::Cards)
-      con("ERROR: Two TAV-Flow Card Files given: the TAV-Wave Sim File is missing");
-    else
-      con("ERROR: Two TAV-Wave Sim Files given: the TAV-Flow Card File is missing");
-    stop_run(kPause);
+    fatal_stop(
+        Channel::Console,
+        {kinds[0] == NameKind::Cards ? "ERROR: Two TAV-Flow Card Files given: the TAV-Wave Sim File is missing"
+                                     : "ERROR: Two TAV-Wave Sim Files given: the TAV-Flow Card File is missing"},
+        kPressAnyKeyAtMargin);
   }
 
   // Follow-up prompt for the other kind of file.

@@ -14,10 +14,6 @@
 
 namespace tav {
 
-RUN_CONTROL run_control;
-RUN_FILES run_files;
-FLOW_TIME flow_time;
-
 void MODEL_MAIN(const std::vector<std::string>& args) {
   // Worker threads inherit the control word of the thread that starts them.
   set_flush_to_zero();

@@ -7,16 +7,16 @@
 #include "hydro/hydro.h"
 #include "hydro/linsys.h"
 #include "io/io.h"
+#include "met/wind_data.h"
 #include "numerics/numerics.h"
 #include "processes/processes.h"
 #include "run/model_main.h"
 #include "run/run_control.h"
-#include "run/stopwatch.h"
 #include "sediment/sediment.h"
+#include "services/stopwatch.h"
 #include "solvers/solvers.h"
 #include "steering/coupling_data.h"
 #include "steering/steering.h"
-#include "met/wind_data.h"
 #include "wave/wave.h"
 
 namespace tav {
@@ -37,12 +37,14 @@ void reset_modules() {
   linsys = LINSYS_COEFS{};
   solver = SOLVER_DATA{};
   csr = CSR_STORAGE{};
+  solver_work = SOLVER_WORK{};
   der = DER_SETTINGS{};
   gradcoef = GRADCOEF{};
   intp = INTP_DATA{};
+  numerics_work = NUMERICS_WORK{};
   hotstart = HOTSTART_SETTINGS{};
   output = OUTPUT_SETTINGS{};
-  stat = STAT_SETTINGS{};
+  statistics = STAT_SETTINGS{};
   sedpar = SED_PARAMS{};
   sedstate = SED_STATE{};
   saldata = SAL_DATA{};

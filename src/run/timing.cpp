@@ -8,9 +8,9 @@
 #include "core/fortran_format.h"
 #include "core/platform.h"
 #include "core/text.h"
-#include "run/clocks.h"
-#include "run/paths.h"
 #include "run/run_control.h"
+#include "services/clocks.h"
+#include "services/paths.h"
 #include "steering/steering.h"
 
 namespace tav {

@@ -83,20 +83,22 @@ void CSR_POSMAP() {
 
 namespace {
 
-// Plain-pointer access to the pattern for the refill loops, which run at every Krylov solve.
+// Unchecked access to the pattern for the refill loops, which run at every Krylov solve; the
+// two-dimensional tables are read in their column-major layout.
 struct PatternView {
-  const int *nlo, *nup, *klo, *kup, *pos;
+  OneBased<const int> nlo, nup;
+  const int *klo, *kup, *pos;
   size_t nk, np;  // column strides of klower/kupper and of csrpos
   explicit PatternView(const CSR_STORAGE& c)
-      : nlo(c.nlower.data()),
-        nup(c.nupper.data()),
+      : nlo(one_based(c.nlower)),
+        nup(one_based(c.nupper)),
         klo(c.klower.data()),
         kup(c.kupper.data()),
         pos(c.csrpos.data()),
         nk(static_cast<size_t>(c.klower.size1())),
         np(static_cast<size_t>(c.csrpos.size1())) {}
-  int nlower(int i) const { return nlo[i - 1]; }
-  int nupper(int i) const { return nup[i - 1]; }
+  int nlower(int i) const { return nlo[i]; }
+  int nupper(int i) const { return nup[i]; }
   int klower(int i, int j) const { return klo[static_cast<size_t>(i - 1) + nk * static_cast<size_t>(j - 1)]; }
   int kupper(int i, int j) const { return kup[static_cast<size_t>(i - 1) + nk * static_cast<size_t>(j - 1)]; }
   int csrpos(int i, int k) const { return pos[static_cast<size_t>(i - 1) + np * static_cast<size_t>(k)]; }
@@ -108,21 +110,19 @@ void COEF2CSR(const FaceArray<float>& acoef, const Array1<float>& ap) {
   CSR_STORAGE& c = csr;
   const int n = grid.ncells;
   const PatternView v(c);
-  const size_t ns = static_cast<size_t>(acoef.nslots());
-  const float* const a = acoef.data();
-  const float* const d = ap.data();
-  float* const val = c.csrval.data();  // csrval(p) at val[p-1]
+  const auto d = one_based(ap);
+  const auto val = one_based(c.csrval);
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
-    const float* const ai = a + static_cast<size_t>(i - 1) * ns;  // acoef(i, k) at ai[k-1]
+    const auto ai = one_based(&acoef(i, 1));  // acoef(i, k) at ai[k]
     for (int j = 1; j <= v.nlower(i); ++j) {
       const int k = v.klower(i, j);
-      val[v.csrpos(i, k) - 1] = 0.0f - ai[k - 1];
+      val[v.csrpos(i, k)] = 0.0f - ai[k];
     }
-    val[v.csrpos(i, 0) - 1] = d[i - 1];
+    val[v.csrpos(i, 0)] = d[i];
     for (int j = 1; j <= v.nupper(i); ++j) {
       const int k = v.kupper(i, j);
-      val[v.csrpos(i, k) - 1] = 0.0f - ai[k - 1];
+      val[v.csrpos(i, k)] = 0.0f - ai[k];
     }
   }
 }
@@ -131,32 +131,27 @@ void COEF2CSR_SERIAL(const FaceArray<float>& acoef, const Array1<float>& ap) {
   CSR_STORAGE& c = csr;
   const int n = grid.ncells;
   const PatternView v(c);
-  const size_t ns = static_cast<size_t>(acoef.nslots());
-  const float* const a = acoef.data();
-  const float* const d = ap.data();
-  float* val = c.csrval.data();
+  const auto d = one_based(ap);
+  float* val = c.csrval.data();  // the entries in storage order
   for (int i = 1; i <= n; ++i) {
-    const float* const ai = a + static_cast<size_t>(i - 1) * ns;  // acoef(i, k) at ai[k-1]
-    for (int j = 1; j <= v.nlower(i); ++j) *val++ = 0.0f - ai[v.klower(i, j) - 1];
-    *val++ = d[i - 1];
-    for (int j = 1; j <= v.nupper(i); ++j) *val++ = 0.0f - ai[v.kupper(i, j) - 1];
+    const auto ai = one_based(&acoef(i, 1));  // acoef(i, k) at ai[k]
+    for (int j = 1; j <= v.nlower(i); ++j) *val++ = 0.0f - ai[v.klower(i, j)];
+    *val++ = d[i];
+    for (int j = 1; j <= v.nupper(i); ++j) *val++ = 0.0f - ai[v.kupper(i, j)];
   }
-}
-
-namespace {
-Array1<float> unpermute_buffer;
 }
 
 // Forward with L (unit diagonal), backward with U; then, when the factorisation exchanged
 // columns, the result is in factor numbering and goes back to cells: x(perm(k)) = z(k).
 void LU_SOLVE(int n, const float* y, float* x) {
   const CSR_STORAGE& c = csr;
-  const auto lv = solvers_detail::one_based(c.luval.data());
-  const auto li = solvers_detail::one_based(c.luidx.data());
-  const auto up = solvers_detail::one_based(c.luupper.data());
-  const auto xs = solvers_detail::one_based(x);
+  const auto lv = one_based(c.luval.data());
+  const auto li = one_based(c.luidx.data());
+  const auto up = one_based(c.luupper.data());
+  const auto ys = one_based(y);
+  const auto xs = one_based(x);
   for (int i = 1; i <= n; ++i) {
-    float xi = y[i - 1];
+    float xi = ys[i];
     for (int p = li[i], pend = up[i]; p < pend; ++p) xi -= lv[p] * xs[li[p]];
     xs[i] = xi;
   }
@@ -166,7 +161,7 @@ void LU_SOLVE(int n, const float* y, float* x) {
     xs[i] = xi * lv[i];
   }
   if (c.npivots > 0) {
-    Array1<float>& z = solvers_detail::sized(unpermute_buffer, n);
+    Array1<float>& z = solvers_detail::sized(solver_work.unpermute, n);
     for (int k = 1; k <= n; ++k) z(k) = xs[k];
     for (int k = 1; k <= n; ++k) xs[c.perm(k)] = z(k);
   }
@@ -177,11 +172,14 @@ void LU_SOLVE(int n, const Array1<float>& y, Array1<float>& x) { LU_SOLVE(n, y.d
 void MAGNITUDE_SPLIT(float* v, int* idx, int n, int ncut) { solvers_detail::magnitude_split(v, idx, n, ncut); }
 
 void CEAAMBK(int n, const float* a, const int* ja, const int* ia, const float* b, float* c) {
+  const auto av = one_based(a), bv = one_based(b);
+  const auto jav = one_based(ja), iav = one_based(ia);
+  const auto cv = one_based(c);
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
     float s = 0.0f;
-    for (int p = ia[i - 1]; p < ia[i]; ++p) s += a[p - 1] * b[ja[p - 1] - 1];
-    c[i - 1] = s;
+    for (int p = iav[i]; p < iav[i + 1]; ++p) s += av[p] * bv[jav[p]];
+    cv[i] = s;
   }
 }
 

@@ -17,23 +17,16 @@
 #include "core/console.h"
 #include "core/fortran_format.h"
 #include "grid/grid.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "solvers/solvers.h"
 #include "solvers/solvers_internal.h"
 
 namespace tav {
 
 using solvers_detail::floored;
-using solvers_detail::ordered_sums;
 using solvers_detail::sized;
 
 namespace {
-
-struct FivePointWork {
-  Array1<float> d, z, p, r, rhat, v, y, t;
-  solvers_detail::SipFactors sip;
-  Array1<float> res, delta;
-} work5;
 
 // Zeroes a work vector over all ncellsD entries.
 Array1<float>& zeroed(Array1<float>& a) {
@@ -123,10 +116,10 @@ void solvers_detail::sip_factorise(const FaceArray<float>& acoef, const Array1<f
 void ICCG5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
            const Array1<float>& su, Array1<float>& phi) {
   const int n = grid.ncells;
-  Array1<float>& d = zeroed(work5.d);
-  Array1<float>& z = zeroed(work5.z);
-  Array1<float>& p = zeroed(work5.p);
-  Array1<float>& r = sized(work5.r, grid.ncellsD);
+  Array1<float>& d = zeroed(solver_work.five.d);
+  Array1<float>& z = zeroed(solver_work.five.z);
+  Array1<float>& p = zeroed(solver_work.five.p);
+  Array1<float>& r = sized(solver_work.five.r, grid.ncellsD);
   const float res0 = l1_residual(acoef, ap, su, phi, r);
   solvers_detail::iccg_factorise(acoef, ap, d);
   float rho_old = 1e20f;
@@ -169,16 +162,16 @@ void ICCG5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
 void ICCGSTAB5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
                const Array1<float>& su, Array1<float>& phi) {
   const int n = grid.ncells;
-  Array1<float>& r = sized(work5.r, grid.ncellsD);
+  Array1<float>& r = sized(solver_work.five.r, grid.ncellsD);
   const float res0 = l1_residual(acoef, ap, su, phi, r);
-  Array1<float>& d = zeroed(work5.d);
+  Array1<float>& d = zeroed(solver_work.five.d);
   dic_factorise(acoef, ap, d, [](float h) { return 1.0f / (h + 1e-20f); });
-  Array1<float>& rhat = sized(work5.rhat, grid.ncellsD);
+  Array1<float>& rhat = sized(solver_work.five.rhat, grid.ncellsD);
   for (int i = 1; i <= n; ++i) rhat(i) = r(i);
-  Array1<float>& p = zeroed(work5.p);
-  Array1<float>& v = zeroed(work5.v);
-  Array1<float>& y = zeroed(work5.y);
-  Array1<float>& t = zeroed(work5.t);
+  Array1<float>& p = zeroed(solver_work.five.p);
+  Array1<float>& v = zeroed(solver_work.five.v);
+  Array1<float>& y = zeroed(solver_work.five.y);
+  Array1<float>& t = zeroed(solver_work.five.t);
   float alpha = 1.0f, omega = 1.0f, rho_old = 1.0f;
   float res = res0, ratio = 0.0f;
   const auto scale = [](float yi, float di) { return yi / (di + 1e-20f); };
@@ -231,7 +224,7 @@ void SIP5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
           const Array1<float>& su, Array1<float>& phi) {
   const GRID_DATA& g = grid;
   const int n = g.ncells, nd = g.ncellsD;
-  FivePointWork& w = work5;
+  SOLVER_WORK::FivePoint& w = solver_work.five;
   solvers_detail::SipFactors& f = w.sip;
   Array1<float>* zeroed_at_dummies[] = {&f.ls, &f.lw, &f.lp, &f.ue, &f.un, &w.delta};
   for (Array1<float>* a : zeroed_at_dummies) {

@@ -5,8 +5,9 @@ namespace tav::solvers_detail {
 
 void fv_product(const FaceArray<float>& acoef, const Array1<float>& ap, const Array1<float>& x, float* y) {
   const int n = grid.ncells;
+  const auto yv = one_based(y);
 #pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i) y[i - 1] = ap(i) * x(i) - neighbour_sum(acoef, i, x);
+  for (int i = 1; i <= n; ++i) yv[i] = ap(i) * x(i) - neighbour_sum(acoef, i, x);
 }
 
 }  // namespace tav::solvers_detail

@@ -23,28 +23,20 @@
 
 namespace tav {
 
-using solvers_detail::one_based;
-
 namespace {
 
-Array1<int> iw_buffer;
-
-// Work data of the factorisation, kept between calls so that no call allocates once the sizes
-// are known. The row being factorised is dense in `wd` (by column, valid where `inrow` is set);
-// `pending` lists its L columns not yet eliminated and `ucol` its U columns (the diagonal first,
-// then the others in the order they appeared, which the selection of kept entries depends on).
-struct IlutpWork {
-  std::vector<float> wd, uval, mval;
-  std::vector<int> ucol, mcol, pending;
-  std::vector<unsigned char> inrow;
-  void size_for(int n) {
-    const size_t m = static_cast<size_t>(n) + 2;
-    if (wd.size() >= m) return;
-    for (auto* v : {&wd, &uval, &mval}) v->resize(m);
-    for (auto* v : {&ucol, &mcol, &pending}) v->resize(m);
-    inrow.resize(m);
-  }
-} work;
+// Work data of the factorisation (solver_work), kept between calls so that no call allocates
+// once the sizes are known. The row being factorised is dense in `wd` (by column, valid where
+// `inrow` is set); `pending` lists its L columns not yet eliminated and `ucol` its U columns (the
+// diagonal first, then the others in the order they appeared, which the selection of kept entries
+// depends on).
+void size_for(SOLVER_WORK::Ilutp& w, int n) {
+  const size_t m = static_cast<size_t>(n) + 2;
+  if (w.wd.size() >= m) return;
+  for (auto* v : {&w.wd, &w.uval, &w.mval}) v->resize(m);
+  for (auto* v : {&w.ucol, &w.mcol, &w.pending}) v->resize(m);
+  w.inrow.resize(m);
+}
 
 // Room for `need` factor places, never shrinking. Growing copies what is stored, so a
 // factorisation that runs out at row i of n grows at once to what the rows so far project for
@@ -74,7 +66,8 @@ void ILUTP(int n, int& status) {
   const float drop = s.iludrop, pivot = s.ilupivot;
   if (c.perm.size() != 2 * n) c.perm.resize(2 * n);
   if (c.luupper.size() != n) c.luupper.resize(n);
-  work.size_for(n);
+  SOLVER_WORK::Ilutp& work = solver_work.ilutp;
+  size_for(work, n);
   // Work rows indexed from 1 (pending from 0).
   float* const wd = work.wd.data();
   float* const uval = work.uval.data();
@@ -247,8 +240,8 @@ void ILUTP(int n, int& status) {
 
 void ILU0(int n) {
   CSR_STORAGE& c = csr;
-  if (iw_buffer.size() != 2 * n) iw_buffer.resize(2 * n);
-  Array1<int>& iw = iw_buffer;
+  Array1<int>& iw = solver_work.iw;
+  if (iw.size() != 2 * n) iw.resize(2 * n);
   if (c.luupper.size() != n) c.luupper.resize(n);
 #pragma omp parallel for schedule(static)
   for (int j = 1; j <= n; ++j) iw(j) = 0;

@@ -13,18 +13,9 @@ namespace tav {
 
 using solvers_detail::fv_product;
 using solvers_detail::neighbour_sum;
-using solvers_detail::ordered_sums;
 using solvers_detail::sized;
-using solvers_detail::static_range;
 
 namespace {
-
-// Work vectors, sized once per grid.
-struct KrylovWork {
-  Array1<float> w;   // ncellsD, dummy entries 0
-  Array2<float> V;   // ncells x 4, the GMRES basis
-  Array1<float> r, rhat, p, v, t;
-} work;
 
 // The storage for a Krylov solve, also when set-up did not prepare it for the type in force.
 void ensure_pattern() {
@@ -33,7 +24,7 @@ void ensure_pattern() {
 
 // A value row: w zeroed over all ncellsD entries.
 Array1<float>& zeroed_w() {
-  Array1<float>& w = sized(work.w, grid.ncellsD);
+  Array1<float>& w = sized(solver_work.krylov.w, grid.ncellsD);
   const int nd = grid.ncellsD;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nd; ++i) w(i) = 0.0f;
@@ -52,7 +43,7 @@ void PGMRES(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
   ILUTP(n, status);
   if (limit < 1) return;
 
-  Array2<float>& V = work.V;
+  Array2<float>& V = solver_work.krylov.V;
   if (V.size1() != n || V.size2() != 4) V.resize(n, 4);
   auto col = [&](int j) { return &V(1, j); };
   float h[5][4] = {}, cs[4] = {}, sn[4] = {}, g[5] = {};  // 1-based: h(1..4, 1..3)
@@ -120,11 +111,11 @@ void PGMRES(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
 void PBICGSTAB(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
                const Array1<float>& su, Array1<float>& phi) {
   const int n = grid.ncells;
-  Array1<float>& r = sized(work.r, n);
-  Array1<float>& rhat = sized(work.rhat, n);
-  Array1<float>& p = sized(work.p, n);
-  Array1<float>& v = sized(work.v, n);
-  Array1<float>& t = sized(work.t, n);
+  Array1<float>& r = sized(solver_work.krylov.r, n);
+  Array1<float>& rhat = sized(solver_work.krylov.rhat, n);
+  Array1<float>& p = sized(solver_work.krylov.p, n);
+  Array1<float>& v = sized(solver_work.krylov.v, n);
+  Array1<float>& t = sized(solver_work.krylov.t, n);
 
   // The offset keeps the first residual of a zero source and zero phi from being exactly 0.
   const float n0 = ordered_sums<1>(1, n, [&](int first, int last, std::array<float, 1>& acc) {

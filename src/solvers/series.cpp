@@ -1,10 +1,11 @@
 // Smoothing of time series, the mean of a set of vectors and the rotation of vector components.
-// Series are passed by their element 1 (v[k-1] is value k). Negative widths and lengths change
-// nothing.
+// Series are passed by their element 1 and read through the 1-based view. Negative widths and
+// lengths change nothing.
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "core/parallel.h"
 #include "solvers/solvers.h"
 
 namespace tav {
@@ -13,15 +14,17 @@ namespace {
 
 // One centred moving average of half-width m; windows shrink symmetrically at the ends
 // (half-width min(k-1, n-k, m)), so the end values never change.
-void centred_average(int m, int n, float* v, std::vector<float>& tmp) {
+void centred_average(int m, int n, float* values, std::vector<float>& tmp) {
   tmp.assign(static_cast<size_t>(n), 0.0f);
+  const auto v = one_based(values);
+  const auto t = one_based(tmp.data());
   for (int k = 1; k <= n; ++k) {
     const int f = std::min({k - 1, n - k, m});
     float s = 0.0f;
-    for (int j = k - f; j <= k + f; ++j) s += v[j - 1];
-    tmp[static_cast<size_t>(k - 1)] = s / static_cast<float>(2 * f + 1);
+    for (int j = k - f; j <= k + f; ++j) s += v[j];
+    t[k] = s / static_cast<float>(2 * f + 1);
   }
-  std::copy(tmp.begin(), tmp.end(), v);
+  std::copy(tmp.begin(), tmp.end(), values);
 }
 
 // An even width becomes odd (also in the caller's variable, even when no pass follows).
@@ -42,16 +45,18 @@ void SMOOTH_SERIES_SCAL(int passes, int& width, int n, float* values) {
 void SMOOTH_SERIES_VEC(int passes, int& width, int n, float* mag, float* dir) {
   if (width < 0 || n < 0) return;
   std::vector<float> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
+  const auto av = one_based(a.data()), bv = one_based(b.data());
+  const auto mv = one_based(mag), dv = one_based(dir);
   for (int i = 1; i <= n; ++i) {
-    a[static_cast<size_t>(i - 1)] = mag[i - 1] * std::sin(dir[i - 1]);
-    b[static_cast<size_t>(i - 1)] = mag[i - 1] * std::cos(dir[i - 1]);
+    av[i] = mv[i] * std::sin(dv[i]);
+    bv[i] = mv[i] * std::cos(dv[i]);
   }
   SMOOTH_SERIES_SCAL(passes, width, n, b.data());
   SMOOTH_SERIES_SCAL(passes, width, n, a.data());
   for (int i = 1; i <= n; ++i) {
-    const float ai = a[static_cast<size_t>(i - 1)], bi = b[static_cast<size_t>(i - 1)];
-    mag[i - 1] = std::sqrt(ai * ai + bi * bi);
-    dir[i - 1] = std::atan2(ai, bi);
+    const float ai = av[i], bi = bv[i];
+    mv[i] = std::sqrt(ai * ai + bi * bi);
+    dv[i] = std::atan2(ai, bi);
   }
 }
 
@@ -66,16 +71,19 @@ void SMOOTH_SERIES_BOX(int passes, int width, int n, float* values) {
 void CONVOLVE_SERIES(int m, const float* weights, int n, float* values) {
   if (m < 1 || n < 1) return;
   std::vector<float> y(static_cast<size_t>(n + m - 1));
+  const auto w = one_based(weights);
+  const auto x = one_based(values);
+  const auto yv = one_based(y.data());
   for (int k = 1; k <= n + m - 1; ++k) {
     float s = 0.0f, ws = 0.0f;
     for (int j = std::max(1, k - n + 1); j <= std::min(m, k); ++j) {
-      s += weights[j - 1] * values[k - j];
-      ws += weights[j - 1];
+      s += w[j] * x[k + 1 - j];
+      ws += w[j];
     }
     const int i = k - m / 2;
-    y[static_cast<size_t>(k - 1)] = ws != 0.0f ? s / ws : (i >= 1 && i <= n ? values[i - 1] : 0.0f);
+    yv[k] = ws != 0.0f ? s / ws : (i >= 1 && i <= n ? x[i] : 0.0f);
   }
-  for (int i = 1; i <= n; ++i) values[i - 1] = y[static_cast<size_t>(i + m / 2 - 1)];
+  for (int i = 1; i <= n; ++i) x[i] = yv[i + m / 2];
 }
 
 // An empty set has the zero vector as its mean.
@@ -85,10 +93,11 @@ void VECTOR_MEAN(int n, const float* mag, const float* dir, float& magmean, floa
     dirmean = 0.0f;
     return;
   }
+  const auto mv = one_based(mag), dv = one_based(dir);
   float ssin = 0.0f, scos = 0.0f;
   for (int i = 1; i <= n; ++i) {
-    ssin += mag[i - 1] * std::sin(dir[i - 1]);
-    scos += mag[i - 1] * std::cos(dir[i - 1]);
+    ssin += mv[i] * std::sin(dv[i]);
+    scos += mv[i] * std::cos(dv[i]);
   }
   const float fn = static_cast<float>(n);
   const float ms = ssin / fn, mc = scos / fn;
@@ -101,11 +110,12 @@ void ROTATE_VECTOR(int len, int n, float angle, float* x, float* y) {
   if (std::fabs(angle) < 1e-4f) return;
   const float s = std::sin(angle * 0.017453292f), c = std::cos(angle * 0.017453292f);
   const int m = std::min(n, len);
+  const auto xv = one_based(x), yv = one_based(y);
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= m; ++i) {
-    const float xi = x[i - 1], yi = y[i - 1];
-    x[i - 1] = c * xi + s * yi;
-    y[i - 1] = -s * xi + c * yi;
+    const float xi = xv[i], yi = yv[i];
+    xv[i] = c * xi + s * yi;
+    yv[i] = -s * xi + c * yi;
   }
 }
 

@@ -3,17 +3,14 @@
 
 #include "core/console.h"
 #include "grid/grid.h"
-#include "hydro/hydro.h"
-#include "run/run_control.h"
+#include "hydro/flow_state.h"
+#include "services/run_records.h"
 #include "solvers/solvers.h"
 #include "solvers/solvers_internal.h"
 
 namespace tav {
 
 namespace {
-
-// The relaxed diagonal of the current call, kept between calls only to reuse its memory.
-Array1<float> ap_buffer;
 
 // Gauss-Seidel branch of HYBRID: all five limits raised from the base limits (sediment and
 // salinity from the base limits of u and v, as the model has always done), the solve, then the
@@ -42,7 +39,7 @@ void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<fl
   const float alpha = h.relax(code);
   const float ralpha = 1.0f / alpha;
   const float oneminus = 1.0f - alpha;
-  Array1<float>& ap = solvers_detail::sized(ap_buffer, n);
+  Array1<float>& ap = solvers_detail::sized(solver_work.ap, n);
   const Array1<int>& iwet = flow.iwet;
 
   // Relaxation, neighbour sum and normalised residual in one pass.
@@ -71,52 +68,52 @@ void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<fl
   // A five-point type on a grid that cannot take it (set-up normally replaces it) goes to GMRES,
   // so that no solver reads outside the face arrays.
   int type = h.isolver;
-  if (type >= 6 && type <= 8 && !five_point_ready()) type = 4;
-  const int limit = (type >= 0 && type <= 8) ? h.iterlim(code) : 0;
+  if (is_five_point_type(type) && !solver.fivepoint) type = SOLVER_GMRES;
+  const int limit = (type >= 0 && type < kSolverTypes) ? h.iterlim(code) : 0;
   switch (type) {
-    case 1:
+    case SOLVER_GAUSS_SEIDEL:
       GAUSS_SEIDEL(limit, acoef, ap, source, phi);
       break;
-    case 2:
+    case SOLVER_GAUSS_SEIDEL_SOR:
       if (code == 1 && rms < 0.001f)
         GAUSS_SEIDEL_SOR(limit, h.sorconst, acoef, ap, source, phi);
       else
         GAUSS_SEIDEL(limit, acoef, ap, source, phi);
       break;
-    case 3:
+    case SOLVER_BICGSTAB:
       PBICGSTAB(limit, acoef, ap, source, phi);
       break;
-    case 4:
+    case SOLVER_GMRES:
       PGMRES(limit, acoef, ap, source, phi);
       break;
-    case 5:
+    case SOLVER_HYBRID:
       if (code == 1 && rms > 1e-4f)
         PBICGSTAB(limit, acoef, ap, source, phi);
       else
         hybrid_sweeps(code, rms, acoef, ap, source, phi);
       break;
-    case 6:
+    case SOLVER_SIP:
       SIP5(limit, acoef, ap, source, phi);
       break;
-    case 7:
+    case SOLVER_ICCG:
       if (code == 1)
         ICCG5(limit, acoef, ap, source, phi);
       else
         SIP5(limit, acoef, ap, source, phi);
       break;
-    case 8:
+    case SOLVER_ICCGSTAB:
       if (code == 1)
         ICCG5(limit, acoef, ap, source, phi);
       else
         ICCGSTAB5(limit, acoef, ap, source, phi);
       break;
-    default:  // ADI or a type outside the table: no solver
+    default:  // SOLVER_ADI or a type outside the table: no solver
       break;
   }
 
   if (run_control.debugmode) {
     for (int i = 1; i <= n; ++i) {
-      if (isnan(phi(i))) {
+      if (is_nan(phi(i))) {
         con(" isnan(phi(i))");
         SOLVE_FAIL_REPORT(i, code);
         run_control.solstatus = STATUS_FAILED;

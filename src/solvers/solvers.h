@@ -10,8 +10,8 @@
 // relaxed system (limit, acoef, ap, relaxed source, phi) to the solver that the solver type of
 // HYDRO_PARAMS and the equation code select:
 //   codes: 1 pressure correction, 2 u, 3 v, 4 sediment class, 5 salinity;
-//   types: 0 ADI (no solver), 1 GAUSS-SEIDEL, 2 GAUSS-SEIDEL-SOR, 3 BICGSTAB, 4 GMRES (default),
-//          5 HYBRID, 6 SIP, 7 ICCG, 8 ICCGSTAB.
+//   types (solver_types.h): 0 ADI (no solver), 1 GAUSS-SEIDEL, 2 GAUSS-SEIDEL-SOR, 3 BICGSTAB,
+//          4 GMRES (default), 5 HYBRID, 6 SIP, 7 ICCG, 8 ICCGSTAB.
 // The Krylov solvers (PGMRES, PBICGSTAB) precondition with an ILUTP factorisation of a CSR copy
 // of the matrix; the five-point solvers (ICCG5, ICCGSTAB5, SIP5) read face slots 1..4 as north,
 // east, south, west and need a grid of regular cells in Cartesian order (five_point_ready).
@@ -24,18 +24,22 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/array.h"
+#include "solvers/solver_types.h"
 
 namespace tav {
 
-// Solver settings: the name table (positions 0..8, 32 characters each, stored trimmed) and the
-// parameters of the incomplete factorisation.
+// Solver settings: the name table (positions 0..8, 32 characters each, stored trimmed), the
+// parameters of the incomplete factorisation, and whether the grid can take the five-point
+// solvers (decided by SOLVER_INIT for the grid of the run, read by set-up and SOLVE).
 struct SOLVER_DATA {
   Array1<std::string> SOLVER_NAME_TABLE;  // 0..8
   int ilufill = 8;         // L keeps at most ilufill entries a row, U at most ilufill - 1
   float iludrop = 0.001f;  // drop tolerance
   float ilupivot = 0.5f;   // pivoting tolerance
+  bool fivepoint = false;  // five_point_ready() of the grid
 };
 
 // The matrix of the relaxed system over the active cells in compressed-sparse-row form, its
@@ -61,15 +65,49 @@ struct CSR_STORAGE {
   int npivots = 0;   // column exchanges made by the last factorisation
 };
 
+// Work arrays of the solvers, sized on first use and kept only so that later calls do not
+// allocate again: no value carries over from one call to the next.
+struct SOLVER_WORK {
+  Array1<float> ap;         // SOLVE: the relaxed diagonal
+  Array1<float> unpermute;  // LU_SOLVE after a pivoted factorisation
+  // The Krylov solvers: w over ncellsD with dummy entries 0, the GMRES basis (ncells x 4), the
+  // BiCGSTAB vectors.
+  struct Krylov {
+    Array1<float> w;
+    Array2<float> V;
+    Array1<float> r, rhat, p, v, t;
+  } krylov;
+  // Stone's factors of SIP5 (zero at the dummy cells).
+  struct SipFactors {
+    Array1<float> ls, lw, lp, ue, un;
+  };
+  // The five-point solvers' vectors over ncellsD.
+  struct FivePoint {
+    Array1<float> d, z, p, r, rhat, v, y, t;
+    SipFactors sip;
+    Array1<float> res, delta;
+  } five;
+  // The row being factorised by ILUTP (dense by column) and its lists; the work list of ILU0.
+  struct Ilutp {
+    std::vector<float> wd, uval, mval;
+    std::vector<int> ucol, mcol, pending;
+    std::vector<unsigned char> inrow;
+  } ilutp;
+  Array1<int> iw;
+};
+
 extern SOLVER_DATA solver;
 extern CSR_STORAGE csr;
+extern SOLVER_WORK solver_work;
 
 // ---- Set-up --------------------------------------------------------------------------------
 
-// Name table, solver type GMRES, ilufill 8, iludrop 0.001, ilupivot 0.5.
+// Name table, ilufill 8, iludrop 0.001, ilupivot 0.5 (the solver type's default is
+// HYDRO_PARAMS's, kDefaultSolver).
 void SOLVER_DEFAULT();
+// Decides once for the grid whether it can take the five-point solvers (solver.fivepoint); then
 // CSR storage and pattern for the types BICGSTAB, GMRES and HYBRID (ilufill 8 for GMRES, 35 for
-// the others); nothing for the other types. Safe to call again once the type is final.
+// the others), nothing for the other types. Safe to call again once the type is final.
 void SOLVER_INIT();
 // The type's trimmed name, "" for a type outside the table.
 std::string solver_name(int isolver);
@@ -98,9 +136,16 @@ void SOLVER_BLOCK(int unit, SOLVER_REC& rec);
 // Relaxes the system of equation `code` (1..5) with relax(code), overwriting `source` with the
 // relaxed source; writes residual(1..ncells) = iwet*((source - ap phi) + g)/ap and its RMS into
 // hydro.rmsres(code); sets the flow status to STATUS_ITERATING; runs the selected solver (whose
-// own STATUS_FAILED then reaches the caller); with DEBUG_MODE reports the first NaN in phi.
+// own STATUS_FAILED then reaches the caller; a five-point type on a grid that SOLVER_INIT found
+// unfit runs GMRES); with DEBUG_MODE reports the first NaN in phi.
 void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<float>& sink,
            Array1<float>& residual, Array1<float>& phi, int code);
+
+// Report of a failed solve of equation `code` (1..5) at cell i: the equation, the outer
+// iteration, the cell and its position, and the cell's flow variables, on the console and in
+// the log. Changes nothing and never stops the run. SOLVE calls it in debug mode, the flow step
+// after its own checks.
+void SOLVE_FAIL_REPORT(int i, int code);
 
 // ---- Solvers (limit, [omega,] acoef, ap(1..ncells), relaxed source, phi) --------------------
 
@@ -178,8 +223,9 @@ void AESMAK(int n, float s, float* a);                         // a := s a (0 wh
 void AESMBK(int n, float s, const float* b, float* a);         // a := s b (0 when s == 0)
 // a := sum over j = 1..m of c(j) B(:,j), B of n rows stored column after column.
 void AESUMBMCK(int n, int m, const float* B, const float* c, float* a);
-// Not a number (x differs from itself); infinities and denormals are numbers.
-bool isnan(float x);
+// The model's isnan: not a number (x differs from itself); infinities and denormals are numbers.
+// Named apart from std::isnan, which it must not hide.
+bool is_nan(float x);
 
 // ---- Series smoothing and vector rotation -------------------------------------------------
 

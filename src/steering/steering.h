@@ -39,4 +39,9 @@ void ROLLER_PRINT();
 void STEERING_START();
 void WAVE_EVAL();
 
+// Wave number k (rad/m) of waves of absolute angular frequency omega (rad/s) travelling in
+// direction theta (rad) in depth h (m) on the current (u, v) (m/s), improved until it changes by
+// less than `tolerance`. Until the coupling is built: the explicit wave number without current.
+float wavenumber(float omega, float theta, float h, float u, float v, float tolerance = 0.001f);
+
 }  // namespace tav

@@ -1,10 +1,10 @@
 #include <algorithm>
 
+#include "cards/card_readers.h"
+#include "cards/cards.h"
 #include "core/text.h"
-#include "run/card_loop.h"
-#include "run/card_readers.h"
-#include "run/paths.h"
-#include "run/run_control.h"
+#include "services/paths.h"
+#include "services/run_records.h"
 #include "steering/steering.h"
 
 namespace tav {

@@ -1,5 +1,8 @@
-// Roller, coupled start and per-step wave forcing: nothing to do until the coupling is built.
+// Roller, coupled start and per-step wave forcing: nothing to do until the coupling is built; the
+// flow side's wave number is the explicit one without current meanwhile.
 #include "steering/steering.h"
+
+#include "wave/dispersion.h"
 
 namespace tav {
 
@@ -8,5 +11,9 @@ void ROLLER_CARDS(const std::string& keyword, bool& found) { found = false; }
 void ROLLER_PRINT() {}
 void STEERING_START() {}
 void WAVE_EVAL() {}
+
+float wavenumber(float omega, float theta, float h, float u, float v, float tolerance) {
+  return dispersion_kh0(omega, h) / h;
+}
 
 }  // namespace tav

@@ -4,6 +4,8 @@
 // bin of the first or last row to a mirror bin in the same row or rows away.
 #include "wave/column_solvers.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -51,8 +53,7 @@ inline float neighbour_sum(const Array2<float>& a, const Array2<int>& t, int n, 
 
 // Start values bvec / diagonal into xsol; the largest magnitude. ADI takes only positive
 // diagonals.
-float start_values(int N, bool positive_diagonal) {
-  WAVE_STATIC_ARRAYS& w = wave;
+float start_values(ColumnWork& w, int N, bool positive_diagonal) {
   float xmax = 0.0f;
   for (int n = 1; n <= N; ++n) {
     const float d = w.amat(1, n);
@@ -64,25 +65,28 @@ float start_values(int N, bool positive_diagonal) {
   return xmax;
 }
 
-// A failed solve and its console line: the column, and for status 2 the sweeps and the residual.
-ColumnSolve failed(int status, const char* label, int i, ColumnSolve r) {
+// A failed solve and its console line (kept in the work's notes when it has them): the column,
+// and for status 2 the sweeps and the residual.
+ColumnSolve failed(ColumnWork& w, int status, const char* label, int i, ColumnSolve r) {
   r.status = status;
   std::string line = std::string(" ") + label + list_item(i);
   if (status == 2) line += list_item(r.iterations) + list_item(r.resid);
-  con(line);
+  if (w.notes)
+    w.notes->push_back(line);
+  else
+    con(line);
   return r;
 }
 
 // The result: values above 5000 become 0 and xsol goes into wac(j, m) of the segment. A result
 // that is not finite (a coefficient that was not) is a failure instead: nothing is copied.
-ColumnSolve finish(const char* type2, int i, int j1, int N, const ColumnSolve& r) {
-  WAVE_STATIC_ARRAYS& w = wave;
+ColumnSolve finish(ColumnWork& w, const char* type2, int i, int j1, int N, const ColumnSolve& r) {
   for (int n = 1; n <= N; ++n)
-    if (!std::isfinite(w.xsol(n))) return failed(2, type2, i, r);
-  const int nb = w.jd2 - w.jd1 + 1;
+    if (!std::isfinite(w.xsol(n))) return failed(w, 2, type2, i, r);
+  const int jd1 = wave.jd1, nb = wave.jd2 - jd1 + 1;
   for (int n = 1; n <= N; ++n) {
     if (w.xsol(n) > kClip) w.xsol(n) = 0.0f;
-    if (nb >= 1) w.wac(j1 + (n - 1) / nb, w.jd1 + (n - 1) % nb) = w.xsol(n);
+    if (nb >= 1) w.wac(j1 + (n - 1) / nb, jd1 + (n - 1) % nb) = w.xsol(n);
   }
   return r;
 }
@@ -96,8 +100,7 @@ ColumnSolve finish(const char* type2, int i, int j1, int N, const ColumnSolve& r
 // equations and need not settle. The pivot carries 1e-10 so that a zero diagonal cannot divide
 // by zero; values beyond 5000 in magnitude become 0. With `resid`, the largest change
 // |new - old| / (old + 1e-20) of the line is folded into it.
-void adi_line(int N, int first, int count, int stride, int prev, int next, float* resid) {
-  WAVE_STATIC_ARRAYS& w = wave;
+void adi_line(ColumnWork& w, int N, int first, int count, int stride, int prev, int next, float* resid) {
   const Array2<float>& a = w.amat;
   const Array2<int>& t = w.imat;
   Array1<float>& x = w.xsol;
@@ -143,8 +146,7 @@ ColumnSolverLimits column_solver_limits(float dx) {
   return {1e-3f, 1000, 500};
 }
 
-void column_system_alloc(int rows, int bins) {
-  WAVE_STATIC_ARRAYS& w = wave;
+void column_system_alloc(ColumnWork& w, int rows, int bins) {
   const int cap = std::max(rows, 0) * std::max(bins, 0);
   if (w.amat.size2() != cap || w.amat.size1() != 5) {
     w.amat.resize(5, cap);
@@ -153,7 +155,12 @@ void column_system_alloc(int rows, int bins) {
     w.xsol.resize(cap);
     w.xnew.resize(cap);
   }
-  if (w.wac.size1() != rows || w.wac.size2() != bins) w.wac.resize(rows, bins);
+  if (w.wac.size1() != rows || w.wac.size2() != bins) {
+    for (Array2<float>* a : {&w.wac, &w.sigc, &w.sigp, &w.wsave}) a->resize(rows, bins);
+    w.ccorn.resize(0, rows, 1, 2, 1, bins);
+    w.cgcorn.resize(0, rows, 1, 2, 1, bins);
+    w.wsum.resize(rows);
+  }
   const int line = std::max({rows, bins, 0});
   if (w.line_c.size() != line) {
     w.line_c.resize(line);
@@ -161,8 +168,9 @@ void column_system_alloc(int rows, int bins) {
   }
 }
 
-float gsr_sweep(int N, int nb, float tabs, bool& malformed) {
-  WAVE_STATIC_ARRAYS& w = wave;
+void column_system_alloc(int rows, int bins) { column_system_alloc(wave.col, rows, bins); }
+
+float gsr_sweep(ColumnWork& w, int N, int nb, float tabs, bool& malformed) {
   const Array2<float>& a = w.amat;
   const Array2<int>& t = w.imat;
   const Array1<float>& b = w.bvec;
@@ -173,7 +181,8 @@ float gsr_sweep(int N, int nb, float tabs, bool& malformed) {
   bool bad = false;
   // Rows of one parity are updated together into xnew and copied back after the half, so no
   // row reads a value another thread is writing, even through a reflection several rows away.
-#pragma omp parallel if (nrows >= kParallelRows) reduction(max : resid) reduction(|| : bad)
+  // Inside another parallel region (the column step's frequency bins) the sweep runs serially.
+#pragma omp parallel if (nrows >= kParallelRows && !omp_in_parallel()) reduction(max : resid) reduction(|| : bad)
   for (int parity = 1; parity >= 0; --parity) {
     const int count = (nrows - parity + 1) / 2;
 #pragma omp for schedule(static)
@@ -210,10 +219,10 @@ float gsr_sweep(int N, int nb, float tabs, bool& malformed) {
   return resid;
 }
 
-ColumnSolve column_gsr(int i, int j1, int j2, int N, float tol, int limit) {
+ColumnSolve column_gsr(ColumnWork& w, int i, int j1, int j2, int N, float tol, int limit) {
   ColumnSolve r;
   if (N <= 0) return r;
-  const float xmax = start_values(N, false);
+  const float xmax = start_values(w, N, false);
   if (xmax > kStartMin) {
     const float tabs = xmax / 1000.0f;
     const int nb = bins_per_row(N);
@@ -221,19 +230,18 @@ ColumnSolve column_gsr(int i, int j1, int j2, int N, float tol, int limit) {
     while (r.resid > tol && r.iterations < limit) {
       ++r.iterations;
       bool malformed = false;
-      r.resid = gsr_sweep(N, nb, tabs, malformed);
-      if (malformed) return failed(1, "GSR TYPE 1:", i, r);
+      r.resid = gsr_sweep(w, N, nb, tabs, malformed);
+      if (malformed) return failed(w, 1, "GSR TYPE 1:", i, r);
     }
-    if (r.resid > tol) return failed(2, "GSR TYPE 2:", i, r);
+    if (r.resid > tol) return failed(w, 2, "GSR TYPE 2:", i, r);
   }
-  return finish("GSR TYPE 2:", i, j1, N, r);
+  return finish(w, "GSR TYPE 2:", i, j1, N, r);
 }
 
-ColumnSolve column_gsm(int i, int j1, int j2, int N, float tol, int limit) {
-  WAVE_STATIC_ARRAYS& w = wave;
+ColumnSolve column_gsm(ColumnWork& w, int i, int j1, int j2, int N, float tol, int limit) {
   ColumnSolve r;
   if (N <= 0) return r;
-  const float xmax = start_values(N, false);
+  const float xmax = start_values(w, N, false);
   if (xmax > kStartMin) {
     const float tabs = xmax / 1000.0f;
     const Array2<float>& a = w.amat;
@@ -246,7 +254,7 @@ ColumnSolve column_gsm(int i, int j1, int j2, int N, float tol, int limit) {
       for (int n = 1; n <= N; ++n) {
         const float d = a(1, n);
         if (std::fabs(d) < kMinCoef) continue;
-        if (t(1, n) != n) return failed(1, "GSM TYPE 1:", i, r);
+        if (t(1, n) != n) return failed(w, 1, "GSM TYPE 1:", i, r);
         const float old = x(n);
         const float v = (w.bvec(n) - neighbour_sum(a, t, n, N, value)) / d;
         x(n) = v;
@@ -254,44 +262,43 @@ ColumnSolve column_gsm(int i, int j1, int j2, int N, float tol, int limit) {
       }
       if (r.resid <= tol) break;
       // The limit is tested after the sweep, so one sweep beyond it runs.
-      if (r.iterations > limit) return failed(2, "GSM TYPE 2:", i, r);
+      if (r.iterations > limit) return failed(w, 2, "GSM TYPE 2:", i, r);
     }
   }
-  return finish("GSM TYPE 2:", i, j1, N, r);
+  return finish(w, "GSM TYPE 2:", i, j1, N, r);
 }
 
-ColumnSolve column_adi(int i, int j1, int j2, int N, float tol, int limit) {
+ColumnSolve column_adi(ColumnWork& w, int i, int j1, int j2, int N, float tol, int limit) {
   ColumnSolve r;
   if (N <= 0) return r;
-  const float xmax = start_values(N, true);
+  const float xmax = start_values(w, N, true);
   if (xmax > kStartMin) {
     const int nb = bins_per_row(N);
     const int nrows = (N + nb - 1) / nb;
     r.resid = 100.0f;
     while (r.resid >= tol && r.iterations < limit) {
       ++r.iterations;
-      for (int q = 0; q < nrows; ++q) adi_line(N, q * nb + 1, std::min(nb, N - q * nb), 1, 4, 5, nullptr);
+      for (int q = 0; q < nrows; ++q) adi_line(w, N, q * nb + 1, std::min(nb, N - q * nb), 1, 4, 5, nullptr);
       r.resid = 0.0f;
-      for (int m = 1; m <= nb; ++m) adi_line(N, m, (N - m) / nb + 1, nb, 2, 3, &r.resid);
+      for (int m = 1; m <= nb; ++m) adi_line(w, N, m, (N - m) / nb + 1, nb, 2, 3, &r.resid);
     }
-    if (r.resid >= tol) return failed(2, "ADI TYPE 2", i, r);
+    if (r.resid >= tol) return failed(w, 2, "ADI TYPE 2", i, r);
   }
-  return finish("ADI TYPE 2", i, j1, N, r);
+  return finish(w, "ADI TYPE 2", i, j1, N, r);
 }
 
-void GSR(int i, int j1, int j2, int N, int& status) {
+int column_solve(ColumnWork& w, int isolv, int i, int j1, int j2, int N) {
   const ColumnSolverLimits lim = column_solver_limits(wave.dx);
-  status = column_gsr(i, j1, j2, N, lim.tol, lim.gs_limit).status;
+  switch (isolv) {
+    case 0: return column_gsr(w, i, j1, j2, N, lim.tol, lim.gs_limit).status;
+    case 1: return column_adi(w, i, j1, j2, N, lim.tol, lim.adi_limit).status;
+    case 2: return column_gsm(w, i, j1, j2, N, lim.tol, lim.gs_limit).status;
+    default: return 0;
+  }
 }
 
-void ADI(int i, int j1, int j2, int N, int& status) {
-  const ColumnSolverLimits lim = column_solver_limits(wave.dx);
-  status = column_adi(i, j1, j2, N, lim.tol, lim.adi_limit).status;
-}
-
-void GSM(int i, int j1, int j2, int N, int& status) {
-  const ColumnSolverLimits lim = column_solver_limits(wave.dx);
-  status = column_gsm(i, j1, j2, N, lim.tol, lim.gs_limit).status;
-}
+void GSR(int i, int j1, int j2, int N, int& status) { status = column_solve(wave.col, 0, i, j1, j2, N); }
+void ADI(int i, int j1, int j2, int N, int& status) { status = column_solve(wave.col, 1, i, j1, j2, N); }
+void GSM(int i, int j1, int j2, int N, int& status) { status = column_solve(wave.col, 2, i, j1, j2, N); }
 
 }  // namespace tav

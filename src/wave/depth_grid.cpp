@@ -13,7 +13,7 @@
 #include "core/stop.h"
 #include "core/text.h"
 #include "core/text_input.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "wave/wave.h"
 
 namespace tav {
@@ -32,11 +32,6 @@ float clamp_depth(float v) {
 void depth_row(TextUnit& u, int ni, int j, float* row) {
   const FieldRead r = wave_read_values(u, ni, row);
   if (r != FieldRead::Ok) wave_read_stop(u, "depth", "row j = " + std::to_string(j), r);
-}
-
-[[noreturn]] void header_stop(const std::string& what) {
-  both("ERROR: " + what);
-  stop_run("", false);
 }
 
 // Levels of 900 m or more in magnitude mark missing values. A single gap along j takes the mean
@@ -149,17 +144,27 @@ void wave_read_depth_grid() {
   ListReader r(fixlen(head, 150));
   r.read(ni).read(nj).read(dx);
   if (!have || !r.ok() || r.last_null() || r.slash_seen())
-    header_stop("Could not read NI, NJ and dx from the header of the depth file " + path + " (record 1)");
+    fatal_stop(Channel::Both,
+               {"ERROR: Could not read NI, NJ and dx from the header of the depth file " + path + " (record 1)"}, "",
+               false);
   r.read(dy);
-  if (r.status() > 0) header_stop("The fourth value of the header of the depth file " + path + " is not a number");
+  if (r.status() > 0)
+    fatal_stop(Channel::Both,
+               {"ERROR: The fourth value of the header of the depth file " + path + " is not a number"}, "", false);
   if (ni < 1 || nj < 1)
-    header_stop("The depth file " + path + " gives a grid of NI = " + std::to_string(ni) +
-                ", NJ = " + std::to_string(nj) + " cells: both must be at least 1");
+    fatal_stop(Channel::Both,
+               {"ERROR: The depth file " + path + " gives a grid of NI = " + std::to_string(ni) +
+                ", NJ = " + std::to_string(nj) + " cells: both must be at least 1"},
+               "", false);
   if (!std::isfinite(dx) || dx <= 0.0f)
-    header_stop("The depth file " + path + " gives a cell size dx =" + list_item(dx) + ": it must be above 0");
+    fatal_stop(Channel::Both,
+               {"ERROR: The depth file " + path + " gives a cell size dx =" + list_item(dx) + ": it must be above 0"},
+               "", false);
   if (!std::isfinite(dy) || dy < 0.0f)
-    header_stop("The depth file " + path + " gives a cell size dy =" + list_item(dy) +
-                ": it must be 0, 999 or above 0");
+    fatal_stop(Channel::Both,
+               {"ERROR: The depth file " + path + " gives a cell size dy =" + list_item(dy) +
+                ": it must be 0, 999 or above 0"},
+               "", false);
 
   wave_alloc(ni, nj);
   w.NI = ni;

@@ -21,10 +21,16 @@ constexpr int kMaxNewtonSteps = 40;
 
 }  // namespace
 
+float dispersion_kh0(float omega, float h) {
+  const float x = omega * std::sqrt(h / kG);
+  return (omega * omega * h / kG) / std::pow(1.0f - std::exp(-std::pow(x, 2.5f)), 0.4f);
+}
+
+bool dispersion_without_current(float u, float v) { return std::sqrt(u * u + v * v) < 0.01f; }
+
 void DISPERSION_CURRENT(float theta, float h, float u, float v, float omega, float& c, float& cg, float& sigma,
                         float& k) {
-  const float x = omega * std::sqrt(h / kG);
-  const float kh0 = (omega * omega * h / kG) / std::pow(1.0f - std::exp(-std::pow(x, 2.5f)), 0.4f);
+  const float kh0 = dispersion_kh0(omega, h);
   const float k0 = kh0 / h;
 
   // Without current the intrinsic and absolute frequencies are the same.
@@ -35,12 +41,16 @@ void DISPERSION_CURRENT(float theta, float h, float u, float v, float omega, flo
     cg = (0.5f + kh0 / std::sinh(std::min(2.0f * kh0, 10.0f))) * c;
   };
 
+  // A weak current, or one more across the waves than along them, is ignored.
+  if (dispersion_without_current(u, v)) {
+    no_current();
+    return;
+  }
   const float speed = std::sqrt(u * u + v * v);
   const float ub = u * std::cos(theta) + v * std::sin(theta);
   const float cd = std::cos(theta - std::atan2(v, u));
   const float ua = speed * cd;
-  // A weak current, or one more across the waves than along them, is ignored.
-  if (speed < 0.01f || std::fabs(cd) < 0.5f) {
+  if (std::fabs(cd) < 0.5f) {
     no_current();
     return;
   }

@@ -14,4 +14,11 @@ namespace tav {
 void DISPERSION_CURRENT(float theta, float h, float u, float v, float omega, float& c, float& cg, float& sigma,
                         float& k);
 
+// The explicit start kh0 = (omega^2 h / g) / (1 - exp(-x^2.5))^0.4, x = omega sqrt(h / g): the
+// product of depth and wave number without current, good to 0.8 %.
+float dispersion_kh0(float omega, float h);
+// True when DISPERSION_CURRENT ignores the current (u, v) whatever the direction: a speed below
+// 0.01 m/s. Its result then depends on the depth and frequency only.
+bool dispersion_without_current(float u, float v);
+
 }  // namespace tav

@@ -37,17 +37,16 @@ bool same_grid(const FieldHeader& h, bool with_dx) {
   return h.ni == wave.NI && h.nj == wave.NJ && (!with_dx || h.dx == wave.dx);
 }
 
-// After the file's own "Wrong ... field file" line: what the file was made for, then the stop.
-[[noreturn]] void wrong_grid_stop(const std::string& kind, const std::string& path, const FieldHeader& h,
-                                  bool with_dx) {
+// After the file's own "Wrong ... field file" line: what the file was made for (the line of the
+// stop).
+std::string wrong_grid_line(const std::string& kind, const std::string& path, const FieldHeader& h, bool with_dx) {
   std::string made = "NI = " + std::to_string(h.ni) + ", NJ = " + std::to_string(h.nj);
   std::string grid = "NI = " + std::to_string(wave.NI) + ", NJ = " + std::to_string(wave.NJ);
   if (with_dx) {
     made += ", dx =" + list_item(h.dx);
     grid += ", dx =" + list_item(wave.dx);
   }
-  both("ERROR: The " + kind + " file " + path + " is made for a grid of " + made + "; the depth grid has " + grid);
-  stop_run("", false);
+  return "ERROR: The " + kind + " file " + path + " is made for a grid of " + made + "; the depth grid has " + grid;
 }
 
 TextUnit open_field(const std::string& path, const std::string& kind) {
@@ -87,7 +86,7 @@ void reflection_field(int& iopt, float& coef, const std::string& path, Array2<fl
       wave_note("Wrong backward reflection field file");
     else
       con("Wrong forward reflection field file");
-    wrong_grid_stop(kind, path, h, true);
+    fatal_stop(Channel::Both, {wrong_grid_line(kind, path, h, true)}, "", false);
   }
   const int ni = wave.NI, nj = wave.NJ;
   std::vector<float> row(static_cast<size_t>(ni));
@@ -112,7 +111,7 @@ void mud_header() {
     if (u.open(path) && read_header(u, true, h) == FieldRead::Ok) {
       if (!same_grid(h, true)) {
         wave_note("Wrong mud field file");
-        wrong_grid_stop("mud field", path, h, true);
+        fatal_stop(Channel::Both, {wrong_grid_line("mud field", path, h, true)}, "", false);
       }
       return;
     }
@@ -137,7 +136,7 @@ void friction_header() {
   if (hr != FieldRead::Ok) wave_read_stop(u, "friction field", "the header", hr);
   if (!same_grid(h, false)) {
     con("Wrong friction field file");
-    wrong_grid_stop("friction field", path, h, false);
+    fatal_stop(Channel::Both, {wrong_grid_line("friction field", path, h, false)}, "", false);
   }
   w.fricfile = true;
 }

@@ -32,8 +32,7 @@ void wave_read_stop(const TextUnit& u, std::string_view kind, std::string_view i
     line += "the file ends after record " + std::to_string(u.nrecords());
   else
     line += "record " + std::to_string(u.position()) + " holds a value that is not a finite number";
-  both(line);
-  stop_run("", false);
+  fatal_stop(Channel::Both, {line}, "", false);
 }
 
 }  // namespace tav

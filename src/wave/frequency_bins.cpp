@@ -11,7 +11,7 @@
 
 #include "core/console.h"
 #include "core/fortran_format.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "steering/steering.h"
 #include "wave/wave.h"
 

@@ -67,7 +67,7 @@ void frame_depths(int code, bool cell_types) {
       default: w.dyl(j) = w.dyc(j);
     }
   }
-  w.grid_orient = code;
+  wave_orient(code);
   wave_exchange_dims(code % 2 == 1);
 }
 
@@ -111,10 +111,10 @@ void wave_origin_corner() {
   if (w.pass_no == 2) {
     con("");
     con(kCornerLine[2]);
-    w.grid_orient = 2;
+    wave_orient(2);
     return;
   }
-  w.grid_orient = 0;
+  wave_orient(0);
   if (w.pass_no == 0 && w.windspd >= 0.1f && w.iprp_pass == 2) {
     float& wd = w.winddir;
     if (wd > 180.0f) wd -= 360.0f;
@@ -145,7 +145,7 @@ void wave_origin_corner() {
     con(kCornerLine[code]);
     if (code == 1 || code == 3) w.hsin = wave_hs(w.jd1, w.jd2);
     if (code != 0) con(" Original 4*sqrt(E) =" + list_item(w.hsin) + " m");
-    w.grid_orient = code;
+    wave_orient(code);
   }
   if (w.pass_no == 0) con("");
 }

@@ -19,8 +19,8 @@
 #include "core/platform.h"
 #include "core/stop.h"
 #include "datafile/olva.h"
-#include "run/run_control.h"
 #include "sediment/sediment.h"
+#include "services/run_records.h"
 #include "steering/steering.h"
 #include "wave/wave.h"
 
@@ -41,15 +41,9 @@ struct OlvaHandles {
   }
 };
 
-[[noreturn]] void write_failed(const std::string& path) {
-  both("ERROR: COULD NOT WRITE DATASET - " + path);
-  both(" File: " + wave.files.olva);
-  stop_run("", false);
-}
-
-[[noreturn]] void create_failed(const std::string& name) {
-  both("COULD NOT CREATE DATASET - " + name);
-  stop_run("", false);
+// The lines of a failed write of the wave results.
+std::vector<std::string> write_failed_lines(const std::string& path) {
+  return {"ERROR: COULD NOT WRITE DATASET - " + path, " File: " + wave.files.olva};
 }
 
 // Cell values of the step, in the wave grid's order: value(i, j) of the working cell that holds
@@ -103,29 +97,32 @@ void write_dataset(OlvaHandles& h, const std::string& name, bool vector, double 
                            : ovCreateScalarDataset(h.data, name, "none", "Hours", 0, h.dset);
     if (g <= 0) {
       h.dset = -1;
-      create_failed(name);
+      fatal_stop(Channel::Both, {"COULD NOT CREATE DATASET - " + std::string(name)}, "", false);
     }
     con("CREATED DATASET - " + name);
     const int r = vector ? ovWriteDatasetLocationIJ(h.dset, 0, 0) : ovWriteDatasetLocation(h.dset, 0);
-    if (r < 0) write_failed(path);
+    if (r < 0) fatal_stop(Channel::Both, write_failed_lines(path), "", false);
   } else {
     // A dataset an earlier run left with another grid would take the row only in part.
     int count = 0, c = 0;
-    if (ovGetNumValues(h.dset, count) >= 0 && count != n) write_failed(path);
-    if (vector && ovGetNumComponents(h.dset, c) >= 0 && c != 2) write_failed(path);
+    if (ovGetNumValues(h.dset, count) >= 0 && count != n)
+      fatal_stop(Channel::Both, write_failed_lines(path), "", false);
+    if (vector && ovGetNumComponents(h.dset, c) >= 0 && c != 2)
+      fatal_stop(Channel::Both, write_failed_lines(path), "", false);
   }
   if (run_control.runmode == RUN_STEERING) {
     // "Reftime" can be written once; every dataset of a run shares the run's reference time.
     bool has = false;
     ovReftimeExists(h.dset, has);
-    if (!has && ovWriteReftime(h.dset, flow_time.reftime) < 0) write_failed(path);
+    if (!has && ovWriteReftime(h.dset, flow_time.reftime) < 0)
+      fatal_stop(Channel::Both, write_failed_lines(path), "", false);
   }
   const float* values = wave.olva_values.data();
   const int r = vector ? ovAppendVectorStep(h.dset, time, n, 2, values) : ovAppendScalarStep(h.dset, time, n, values);
-  if (r < 0) write_failed(path);
+  if (r < 0) fatal_stop(Channel::Both, write_failed_lines(path), "", false);
   const int closed = ovCloseGroup(h.dset);
   h.dset = -1;
-  if (closed < 0) write_failed(path);
+  if (closed < 0) fatal_stop(Channel::Both, write_failed_lines(path), "", false);
 }
 
 }  // namespace
@@ -157,7 +154,7 @@ void WAVE_OLVA_OUTPUT() {
     h.data = -1;
     if (ovCreateGenericGroup(h.file, "Dataset", h.data) < 0) {
       h.data = -1;
-      create_failed("Dataset");
+      fatal_stop(Channel::Both, {"COULD NOT CREATE DATASET - Dataset"}, "", false);
     }
   }
 
@@ -214,7 +211,7 @@ void WAVE_OLVA_OUTPUT() {
   h.data = -1;
   const int file_closed = ovCloseFile(h.file);
   h.file = -1;
-  if (data_closed < 0 || file_closed < 0) write_failed("Dataset");
+  if (data_closed < 0 || file_closed < 0) fatal_stop(Channel::Both, write_failed_lines("Dataset"), "", false);
 }
 
 }  // namespace tav

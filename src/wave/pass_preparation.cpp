@@ -8,7 +8,6 @@
 namespace tav {
 
 PassInput wave_prepare_pass() {
-  WAVE_STATIC_ARRAYS& w = wave;
   PassInput in = wave_spectrum_input();
   if (in == PassInput::End) return in;
   if (in == PassInput::Outputs) {
@@ -26,7 +25,7 @@ PassInput wave_prepare_pass() {
   wave_deep_columns();
   wave_frequency_bins();
   wave_inflation_and_boundary();
-  w.wl_in.fill(0.0f);
+  wave_wl_in_to_frame();
   return PassInput::March;
 }
 

@@ -17,7 +17,7 @@
 #include "core/text.h"
 #include "core/text_input.h"
 #include "io/io.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "steering/steering.h"
 #include "wave/wave.h"
 
@@ -26,11 +26,6 @@ namespace tav {
 namespace {
 
 bool steered() { return run_control.runmode == RUN_STEERING; }
-
-[[noreturn]] void input_stop(const std::string& line) {
-  both("ERROR: " + line);
-  stop_run("", false);
-}
 
 // A cycle count carried by a file in the working directory; cycle 1 of a chain starts afresh.
 int read_cycle_file(const char* file, const char* first_cycle_line) {
@@ -44,13 +39,13 @@ int read_cycle_file(const char* file, const char* first_cycle_line) {
     con(first_cycle_line);
     return 0;
   }
-  if (!ok) input_stop(std::string("Could not read the cycle number from ") + file);
+  if (!ok) fatal_stop(Channel::Both, {std::string("ERROR: Could not read the cycle number from ") + file}, "", false);
   return c;
 }
 
 void write_cycle_file(const char* file, int cycle) {
   if (!write_file_atomically(file, list_item(cycle) + "\n"))
-    input_stop(std::string("Could not write the cycle file ") + file);
+    fatal_stop(Channel::Both, {std::string("ERROR: Could not write the cycle file ") + file}, "", false);
   con("");
   con(" *** Please check Cycle Number ***");
   con("     You are in Cycle" + list_item(cycle));
@@ -106,7 +101,8 @@ bool second_wave_file() {
     con("     Read 2nd wave file");
     con("");
     w.i2nd = 1;
-    if (!w.spec2_unit.open(w.files.spec2)) input_stop("Could not open the second wave file " + w.files.spec2);
+    if (!w.spec2_unit.open(w.files.spec2))
+      fatal_stop(Channel::Both, {"ERROR: Could not open the second wave file " + w.files.spec2}, "", false);
     spec2_header(w.spec2_unit, nf2, nd2, true);
   }
   if (o.iview < 1) return true;
@@ -161,11 +157,15 @@ void size_spectrum_arrays() {
     w.ynest.resize(nsp);
     w.hnest.resize(nsp);
   } catch (const std::bad_alloc&) {
-    input_stop("not enough memory for spectra of " + std::to_string(w.nf0) + " frequencies and " +
-               std::to_string(w.nd0) + " directions (spectral input " + w.spec_unit.path() + ")");
+    fatal_stop(Channel::Both,
+               {"ERROR: not enough memory for spectra of " + std::to_string(w.nf0) + " frequencies and " +
+                std::to_string(w.nd0) + " directions (spectral input " + w.spec_unit.path() + ")"},
+               "", false);
   } catch (const std::length_error&) {
-    input_stop("not enough memory for spectra of " + std::to_string(w.nf0) + " frequencies and " +
-               std::to_string(w.nd0) + " directions (spectral input " + w.spec_unit.path() + ")");
+    fatal_stop(Channel::Both,
+               {"ERROR: not enough memory for spectra of " + std::to_string(w.nf0) + " frequencies and " +
+                std::to_string(w.nd0) + " directions (spectral input " + w.spec_unit.path() + ")"},
+               "", false);
   }
 }
 
@@ -180,30 +180,42 @@ void spectral_input_header() {
   r.read(w.nf0).read(w.nd0);
   if (nested) r.read(w.nspec).read(w.pangle);
   if (!r.ok() || r.last_null() || r.slash_seen())
-    input_stop("Could not read the header of the spectral input " + path + " (" +
-               (nested ? "nf0, nd0, nspec and pangle" : "nf0 and nd0") + ") ending at record " +
-               std::to_string(u.position()));
+    fatal_stop(Channel::Both,
+               {"ERROR: Could not read the header of the spectral input " + path + " (" +
+                (nested ? "nf0, nd0, nspec and pangle" : "nf0 and nd0") + ") ending at record " +
+                std::to_string(u.position())},
+               "", false);
   if (nested) {
     const float a = w.grid_angle;
     if (a >= 330.0f && std::fabs(w.pangle) <= 10.0f)
       w.pangle += 360.0f;
     else if (std::fabs(a) <= 10.0f && w.pangle >= 330.0f)
       w.pangle -= 360.0f;
-    if (w.nspec < 1) input_stop("The spectral input " + path + " gives " + std::to_string(w.nspec) +
-                                " spectra per time: at least 1 is needed");
+    if (w.nspec < 1)
+      fatal_stop(Channel::Both,
+                 {"ERROR: The spectral input " + path + " gives " + std::to_string(w.nspec) +
+                  " spectra per time: at least 1 is needed"},
+                 "", false);
   }
   if (w.nf0 < 2)
-    input_stop("The spectral input " + path + " gives " + std::to_string(w.nf0) + " frequencies: at least 2 are needed");
+    fatal_stop(Channel::Both,
+               {"ERROR: The spectral input " + path + " gives " + std::to_string(w.nf0) +
+                " frequencies: at least 2 are needed"},
+               "", false);
   if (w.nd0 < 1)
-    input_stop("The spectral input " + path + " gives " + std::to_string(w.nd0) +
-               " direction bins: at least 1 is needed");
+    fatal_stop(Channel::Both,
+               {"ERROR: The spectral input " + path + " gives " + std::to_string(w.nd0) +
+                " direction bins: at least 1 is needed"},
+               "", false);
   size_spectrum_arrays();
   const FieldRead fr = wave_read_values(u, w.nf0, w.freq0.data());
   if (fr != FieldRead::Ok) wave_read_stop(u, "spectral input", "the frequency list", fr);
   for (int k = 2; k <= w.nf0; ++k) {
     if (w.freq0(k) > w.freq0(k - 1)) continue;
-    input_stop("The frequencies of the spectral input " + path + " do not increase: frequency " + std::to_string(k) +
-               " is" + list_item(w.freq0(k)) + " after" + list_item(w.freq0(k - 1)));
+    fatal_stop(Channel::Both,
+               {"ERROR: The frequencies of the spectral input " + path + " do not increase: frequency " +
+                std::to_string(k) + " is" + list_item(w.freq0(k)) + " after" + list_item(w.freq0(k - 1))},
+               "", false);
   }
 }
 
@@ -244,7 +256,8 @@ bool wave_spectral_header() {
   if (o.ibnd != 0) {
     if (file_exists("nest.dat")) {
       w.spec_unit.close();
-      if (!w.spec_unit.open("nest.dat")) input_stop("Could not open the nested spectral input nest.dat");
+      if (!w.spec_unit.open("nest.dat"))
+        fatal_stop(Channel::Both, {"ERROR: Could not open the nested spectral input nest.dat"}, "", false);
       w.nestfile = true;
       con("");
       con(" *** nest.dat FILE FOUND ***");

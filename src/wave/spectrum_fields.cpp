@@ -15,7 +15,7 @@
 #include "core/stop.h"
 #include "core/text.h"
 #include "core/text_input.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "wave/wave.h"
 
 namespace tav {
@@ -91,11 +91,6 @@ bool index_line(TextUnit& u, long long& index) {
   return r.ok() && !r.last_null() && !r.slash_seen();
 }
 
-[[noreturn]] void field_stop(const std::string& line) {
-  both("ERROR: " + line);
-  stop_run("", false);
-}
-
 void current_from_flow() {
   WAVE_STATIC_ARRAYS& w = wave;
   const int ni = grid_ni(), nj = grid_nj();
@@ -116,20 +111,24 @@ void current_from_file() {
   TextUnit& u = w.cur_unit;
   const std::string& path = w.files.curr;
   if (w.spec_count == 1 || o.icur >= 2 || !u.is_open()) {
-    if (!u.open(path)) field_stop("Could not open the current file " + path);
+    if (!u.open(path)) fatal_stop(Channel::Both, {"ERROR: Could not open the current file " + path}, "", false);
     int ni = 0, nj = 0;
     ListReader r(u);
     r.read(ni).read(nj);
     if (!r.ok() || r.last_null() || r.slash_seen() || ni != grid_ni() || nj != grid_nj()) {
       con(" current field size does not match depth grid size");
-      field_stop("The current file " + path + " is not made for the grid of NI = " + std::to_string(grid_ni()) +
-                 ", NJ = " + std::to_string(grid_nj()) + " cells");
+      fatal_stop(Channel::Both,
+                 {"ERROR: The current file " + path + " is not made for the grid of NI = " +
+                  std::to_string(grid_ni()) + ", NJ = " + std::to_string(grid_nj()) + " cells"},
+                 "", false);
     }
   }
   long long index = 0;
   if (!index_line(u, index))
-    field_stop("Could not read the index line of a field of the current file " + path + " at record " +
-               std::to_string(u.position()));
+    fatal_stop(Channel::Both,
+               {"ERROR: Could not read the index line of a field of the current file " + path + " at record " +
+                std::to_string(u.position())},
+               "", false);
   con(" Current Index =" + list_item(index));
   con("");
   int bad_row = 0;
@@ -157,8 +156,10 @@ void current_from_file() {
   long long next = 0;
   if (!index_line(u, next)) {
     con("Current Input Index Error");
-    field_stop("The index line at record " + std::to_string(u.position()) + " of the current file " + path +
-               " holds no field index");
+    fatal_stop(Channel::Both,
+               {"ERROR: The index line at record " + std::to_string(u.position()) + " of the current file " + path +
+                " holds no field index"},
+               "", false);
   }
   u.backspace();
 }
@@ -213,7 +214,8 @@ void wind_field(bool keep) {
     std::string head;
     u.read_record(head);
     if (!index_line(u, index))
-      field_stop("Could not read the index line of the first field of the wind file " + u.path());
+      fatal_stop(Channel::Both,
+                 {"ERROR: Could not read the index line of the first field of the wind file " + u.path()}, "", false);
   }
   con(" Wind Index =" + list_item(index));
   con("");
@@ -291,7 +293,8 @@ void wave_friction_mud() {
 
   if (o.imud < 1) {
     TextUnit u;
-    if (!u.open(w.files.mud)) field_stop("Could not open the mud field file " + w.files.mud);
+    if (!u.open(w.files.mud))
+      fatal_stop(Channel::Both, {"ERROR: Could not open the mud field file " + w.files.mud}, "", false);
     int ni = 0, nj = 0;
     ListReader r(u);
     r.read(ni).read(nj);
@@ -333,23 +336,28 @@ void wave_block_depths() {
   con("     Read block cell file");
   con("");
   TextUnit u;
-  if (!u.open("block.dat")) field_stop("Could not open block.dat");
+  if (!u.open("block.dat")) fatal_stop(Channel::Both, {"ERROR: Could not open block.dat"}, "", false);
   long long n = 0;
   ListReader r(u);
   r.read(n);
   if (!r.ok() || r.last_null() || r.slash_seen() || n < 0)
-    field_stop("Could not read the number of block cells from record 1 of block.dat");
+    fatal_stop(Channel::Both, {"ERROR: Could not read the number of block cells from record 1 of block.dat"}, "",
+               false);
   for (long long k = 1; k <= n; ++k) {
     int i = 0, j = 0;
     ListReader c(u);
     c.read(i).read(j);
     if (!c.ok() || c.last_null() || c.slash_seen())
-      field_stop("Could not read block cell " + std::to_string(k) + " of " + std::to_string(n) + " from record " +
-                 std::to_string(u.position()) + " of block.dat");
+      fatal_stop(Channel::Both,
+                 {"ERROR: Could not read block cell " + std::to_string(k) + " of " + std::to_string(n) +
+                  " from record " + std::to_string(u.position()) + " of block.dat"},
+                 "", false);
     if (i < 1 || i > w.NI || j < 1 || j > w.NJ)
-      field_stop("The block cell (" + std::to_string(i) + ", " + std::to_string(j) + ") in record " +
-                 std::to_string(u.position()) + " of block.dat lies outside the grid of NI = " +
-                 std::to_string(w.NI) + ", NJ = " + std::to_string(w.NJ) + " cells");
+      fatal_stop(Channel::Both,
+                 {"ERROR: The block cell (" + std::to_string(i) + ", " + std::to_string(j) + ") in record " +
+                  std::to_string(u.position()) + " of block.dat lies outside the grid of NI = " +
+                  std::to_string(w.NI) + ", NJ = " + std::to_string(w.NJ) + " cells"},
+                 "", false);
     w.blocks.push_back({i, j});
   }
   // Land for the march, except in the seaward column.

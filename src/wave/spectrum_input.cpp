@@ -13,7 +13,7 @@
 #include "core/stop.h"
 #include "core/text.h"
 #include "core/text_input.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "wave/wave.h"
 
 namespace tav {
@@ -250,7 +250,7 @@ PassInput wave_spectrum_input() {
   } else {
     if (!record_header()) return PassInput::End;
     wave_exchange_dims(false);
-    w.grid_orient = 0;
+    wave_orient(0);
   }
 
   std::vector<float> v(static_cast<size_t>(w.nf0) * static_cast<size_t>(w.nd0));

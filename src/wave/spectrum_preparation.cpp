@@ -127,6 +127,16 @@ void pass_without_waves() {
 
 }  // namespace
 
+void wave_bin_angles() {
+  WAVE_STATIC_ARRAYS& w = wave;
+  const float theta0 = kHalfPi + (w.opt.iview >= 1 ? w.dtheta / 2.0f : 0.0f);
+  for (int j = 1; j <= w.jd2; ++j) {
+    w.theta(j) = static_cast<float>(j) * w.dtheta - theta0;
+    w.cosdir(j) = std::cos(w.theta(j));
+    w.sindir(j) = std::sin(w.theta(j));
+  }
+}
+
 void wave_bin_widths() {
   WAVE_STATIC_ARRAYS& w = wave;
   const int nf = w.nf;
@@ -167,12 +177,7 @@ PassInput wave_prepare_spectrum() {
 
   if (w.iprp_pass == -1 && w.nd0 == 35) fast_mode();
 
-  const float theta0 = kHalfPi + (o.iview >= 1 ? w.dtheta / 2.0f : 0.0f);
-  for (int j = 1; j <= w.jd2; ++j) {
-    w.theta(j) = static_cast<float>(j) * w.dtheta - theta0;
-    w.cosdir(j) = std::cos(w.theta(j));
-    w.sindir(j) = std::sin(w.theta(j));
-  }
+  wave_bin_angles();
 
   // An empty spectrum is seeded in the middle direction, at the first frequency above the limit.
   float total = 0.0f;

@@ -6,9 +6,11 @@
 //
 // Grid and frames. Cell (i, j), i = 1..NI along the grid's x axis (column 1 is where the incident
 // waves enter), j = 1..NJ. Planes of the grid's own frame hold NI x NJ cells. Every pass marches
-// in a frame turned by a quarter turn times `grid_orient` (0..3); planes of the marching frame are
-// (M + 2) x (M + 2) with M = max(NI, NJ), so that the exchange of NI and NJ in orientations 1 and 3
-// and the corner row and column need no new allocation. Cells outside those in use hold 0.
+// in a frame turned by a quarter turn times `grid_orient` (0..3); planes of the marching frame hold
+// the frame's columns and rows and a border of two for the corner row and column, (NI + 2) x
+// (NJ + 2) with NI and NJ exchanged in orientations 1 and 3: `wave_orient` shapes them whenever the
+// orientation is set, and the coupling reads them through the orientation map of `grid_orient`.
+// Cells outside those in use hold 0. Lines along either axis hold M + 2 entries, M = max(NI, NJ).
 #pragma once
 
 #include <fstream>
@@ -19,7 +21,7 @@
 
 #include "core/array.h"
 #include "core/text_input.h"
-#include "wave/pause_return.h"
+#include "services/pause_return.h"
 
 namespace tav {
 
@@ -156,6 +158,34 @@ enum class PassInput {
   End,      // the spectral input is exhausted
 };
 
+// The work of one frequency bin of a column step, one segment of rows j1..j2 at a time: the
+// relative angular frequencies of the column and of the previous one, the corner tables, the
+// working wave action and the column system with the solvers' buffers. Rows and direction bins
+// are numbered as in the column (rows 1..NJ, bins 1..jd2). Unknown n = (j - j1) nb + (m - jd1) + 1
+// numbers row j of the segment and direction bin m, with nb = jd2 - jd1 + 1; equation n reads
+//   amat(1, n) x(n) + sum over s = 2..5 of amat(s, n) x(imat(s, n)) = bvec(n),
+// slots 2..5 being the row below, the row above, the bin below and the bin above (number 0:
+// none; a reflection may point anywhere in the segment). Sized by column_system_alloc.
+struct ColumnWork {
+  Array2<float> amat;            // (5, rows x bins)
+  Array2<int> imat;              // (5, rows x bins); imat(1, n) = n
+  Array1<float> bvec, xsol;      // rows x bins
+  Array2<float> wac;             // (rows, bins): action of the current frequency bin
+  // (rows, bins): relative angular frequency on the column and on the previous one; -1 where not
+  // computed.
+  Array2<float> sigc, sigp;
+  // (0:rows, 2, bins): phase speed and group velocity at corner row j1 + r of corner column
+  // i + s - 1, s = 1, 2.
+  Array3<float> ccorn, cgcorn;
+  Array1<float> xnew;            // GSR: the values a half sweep computes
+  Array1<float> line_c, line_d;  // ADI: one line's eliminated coefficients, max(rows, bins)
+  Array2<float> wsave;           // (rows, bins): the column step's copy of wac
+  Array1<float> wsum;            // (rows): the saved row sums of the limiter
+  long long disp_calls = 0;      // dispersion evaluations made with this work
+  // When set, the solvers' console lines are kept here for the caller to write in order.
+  std::vector<std::string>* notes = nullptr;
+};
+
 struct WAVE_STATIC_ARRAYS {
   // Grid description.
   int NI = 0, NJ = 0;
@@ -177,8 +207,9 @@ struct WAVE_STATIC_ARRAYS {
   // Planes of the grid's own frame, NI x NJ. depth0, wlev, flowu, flowv are the exchange planes
   // the coupling writes before a steered call.
   Array2<float> depth, depth0, wlev, flowu, flowv, fref, bref;
-  // Planes of the marching frame, (M + 2) x (M + 2). wl_in serves both frames (the water-level
-  // input in the grid's frame, the set-up estimate in the march).
+  // Planes of the marching frame. wl_in serves both frames: the water-level input in the grid's
+  // frame, shaped as orientation 0, until the preparation of the pass has used it; then, shaped by
+  // wave_wl_in_to_frame, the set-up estimate of the march until the next orientation is set.
   Array2<float> wl_in;
   Array2<float> rs_fx, rs_fy, wave_hgt, wave_per, wave_dir, brk_diss;  // outputs the coupling reads
   Array2<int> brk_flag;
@@ -246,7 +277,7 @@ struct WAVE_STATIC_ARRAYS {
 
   // The record of the pass (the spectral input's record header and values).
   Array2<float> spec;      // spec(k, j), frequency index fastest: (nf0 + 3) x nd0
-                           // (direction bins jd1..jd2 in use: see the column system below)
+                           // (direction bins jd1..jd2 in use: see the column step below)
   int jmid = 0;            // middle direction bin
   int iprp_pass = 1;       // the pass's copy of iprp
   int fastmode = 0;        // 0 none, 1 seven-bin window, 2 merged bins
@@ -303,20 +334,65 @@ struct WAVE_STATIC_ARRAYS {
   int block_on = 0;
   std::vector<float> olva_values;
 
-  // The column system of one segment and frequency bin, filled by the column discretisation and
-  // solved by GSR, ADI or GSM, and the working wave action it is solved for. Unknown
-  // n = (j - j1) nb + (m - jd1) + 1 numbers row j of the segment and direction bin m, with
-  // nb = jd2 - jd1 + 1; equation n reads
-  //   amat(1, n) x(n) + sum over s = 2..5 of amat(s, n) x(imat(s, n)) = bvec(n),
-  // slots 2..5 being the row below, the row above, the bin below and the bin above (number 0:
-  // none; a reflection may point anywhere in the segment). Sized by column_system_alloc.
-  int jd1 = 1, jd2 = 0;          // direction bins in use
-  Array2<float> amat;            // (5, rows x bins)
-  Array2<int> imat;              // (5, rows x bins); imat(1, n) = n
-  Array1<float> bvec, xsol;      // rows x bins
-  Array2<float> wac;             // (rows, bins): action of the current frequency bin
-  Array1<float> xnew;            // GSR: the values a half sweep computes
-  Array1<float> line_c, line_d;  // ADI: one line's eliminated coefficients, max(rows, bins)
+  // The direction bins in use, and the work of a column step: wave.col is the first thread's
+  // (the column system that GSR, ADI and GSM solve), col_more the further threads'.
+  int jd1 = 1, jd2 = 0;
+  ColumnWork col;
+  std::vector<ColumnWork> col_more;
+
+  // The column arrays of the march and what the column step reads and leaves beside them. Rows
+  // j = 1..NJ of the frame, frequency bins k = 1..nf, direction bins m = jd1..jd2; sized by
+  // wave_column_alloc.
+  Array3<float> colspec;    // (rows, frequency bins, direction bins): energy per bin, m2
+  Array3<float> colwk;      // the same: wave number of each bin on the current column, rad/m
+  Array1<float> colenergy;  // energy of each row summed over every bin, m2
+  Array2<float> colenergy_bin;  // (rows, frequency bins): each frequency bin's part of it
+  Array1<float> rowhgt;     // height of each row of the last computed column, m
+  Array1<float> rowpkdir;   // direction of each row's spectral peak, radians
+  // Peak component of segment row q = 1..j2 - j1 + 1 (grid row j1 + q - 1): depth (m), relative
+  // angular frequency (rad/s), phase speed (m/s), wave length (m), bottom slope along the row's
+  // mean direction (positive where the depth decreases); and the breaking sink rate (1/s) of
+  // every row of the column's segments, by row.
+  Array1<float> hpk, sigpk, cpk, lpk, slopepk;
+  Array1<float> dbr;
+  float stepdist = 0.0f;   // distance marched from the previous computed column, m
+  int bwd_done = 0;        // 1 from the start of the backward pass
+
+  // The march of a spectrum (SPECTRAL_MARCH) beside the column arrays, sized with them: the last
+  // computed column's spectrum and row energies (during a multi-column step, their increment per
+  // column), each row's frequency and direction sums, and per row of the current column its peak
+  // frequency (Hz), its smoothed heights (m) and two scratch rows.
+  Array3<float> colspec_prev;
+  Array1<float> colenergy_prev;
+  Array2<float> colspec1d;  // (rows, frequency bins)
+  Array2<float> coldir1d;   // (rows, direction bins)
+  Array1<float> rowfpeak, rowhq, rowh_slow, rowh_mean, rowtmp, deptmp;
+  Array1<float> bnddirshift;  // direction shift of each seaward row, in direction bins (M + 2)
+  Array2<float> icell0;       // the cell types as the march found them (frame plane)
+  // Spectra (energy densities, m2/(Hz rad)) at the selected cells (points 1..|kout|) and the nest
+  // cells (|kout| + 1..|kout| + inest), and at the backward-reflection cells (1..nbref, energy
+  // per bin): (point, frequency bin, direction bin).
+  Array3<float> pt_spec, bref_spec;
+  // The backward pass's list of the wall cells of its column: entry of ibref, row, coefficient,
+  // wall angle (degrees).
+  struct WallEntry {
+    int m = 0, j = 0;
+    float coef = 0.0f, ang = 0.0f;
+  };
+  std::vector<WallEntry> bl_cell;
+  int nstep = 1;           // columns the current step advances
+  int noskip = 0;          // 1 once a shallow or breaking interior cell was met: single steps only
+  int bw3_met = 0;         // a floating breakwater was met in this march
+  int march_steps = 0;     // column steps of the last march (a multi-column step counts once)
+
+  // Radiation stresses and wave forcing (frame planes). The stresses Sxx, Sxy, Syy per unit
+  // density (m3/s2) of every column the march reached, their four derivatives (m2/s2), the
+  // roller's celerity (m/s) and energy (negative, as the dissipation that feeds it), the first
+  // view's forcing kept while the second is formed, and the energy flux of the march (m4/s3).
+  Array2<float> rs_xx, rs_xy, rs_yy;
+  Array2<float> drs_xx_dx, drs_xy_dx, drs_xy_dy, drs_yy_dy;
+  Array2<float> roll_c, roll_e, fx_keep, fy_keep;
+  Array2<float> vflux_x, vflux_y;
 
   WAVE_OPTIONS opt;
   WAVE_FILE_NAMES files;
@@ -351,14 +427,27 @@ void wave_note(std::string_view line);
 void wave_alloc(int ni, int nj);
 // Bytes of the planes wave_alloc takes for such a grid.
 double wave_grid_bytes(int ni, int nj);
-// Sizes the column system, the solvers' buffers and `wac` for segments of up to `rows` rows and
-// `bins` direction bins (bin numbers 1..bins); nothing changes when they already have that size.
+// Bytes held by the wave state's arrays as they are sized now (planes, column arrays, the column
+// steps' work).
+double wave_state_bytes();
+// Sizes a column step's work (wave.col without the first argument) for segments of up to `rows`
+// rows and `bins` direction bins (bin numbers 1..bins); nothing changes when it already has
+// that size.
+void column_system_alloc(ColumnWork& c, int rows, int bins);
 void column_system_alloc(int rows, int bins);
+// Sizes the column arrays for `rows` rows, `nfreq` frequency bins and `ndir` direction bins;
+// nothing changes (the contents stay) when they already have that size.
+void wave_column_alloc(int rows, int nfreq, int ndir);
 
 // The element of a marching-frame plane that holds cell (I, J) of a simulation grid of ni x nj
 // cells, for orientation code 0..3, and the way back.
 CellIJ orient_to_frame(int code, int I, int J, int ni, int nj);
 CellIJ orient_to_grid(int code, int i, int j, int ni, int nj);
+// Sets grid_orient and shapes every marching-frame plane for it (wl_in for the grid's frame). A
+// plane keeps the value of every element (i, j) that lies inside its old and its new counts.
+void wave_orient(int code);
+// wl_in becomes a cleared plane of the marching frame (the end of a pass's preparation).
+void wave_wl_in_to_frame();
 // Keeps NI and NJ exchanged exactly when `exchanged` (an odd orientation during a pass); nothing
 // happens when they already are so.
 void wave_exchange_dims(bool exchanged);
@@ -455,6 +544,9 @@ void wave_input_ended();
 // Bin widths dfreq(1..nf) from freq: half the distance of the neighbours, the end bins copying
 // theirs; with two bins both are freq(2) - freq(1).
 void wave_bin_widths();
+// The angle theta(j) = j dtheta - pi/2 (less dtheta/2 with two passes), its cosine and sine for the
+// direction bins 1..jd2.
+void wave_bin_angles();
 // 4 sqrt(dtheta sum spec(k, j) dfreq(k)) over k = 1..nf and j = j1..j2.
 float wave_hs(int j1, int j2);
 // Direction bins, widths, fast mode, seed, dominant direction and height cap of the record just
@@ -513,11 +605,57 @@ PassInput wave_spectrum_input();
 void wave_pass_period();
 bool wave_calm_pass();  // true when pass 2 is calm: the march is skipped
 void wave_before_march();
-void BOUNDARY_SPECTRUM();
-void SPECTRAL_MARCH(int lead);
+// The wave forcing rs_fx, rs_fy of the pass from the stresses the march left: the surface roller
+// taken off them (ibk >= 2, iroll not 0), minus their divergence, limited beside dry cells; the
+// first view's forcing turned half a turn for the second, which adds its own.
 void WAVE_FORCING();
 // After pass 1: the swell and sea planes turned half a turn for pass 2 (iwet -1 or -3).
 void wave_turn_swell_sea();
+
+// ---- The march of a spectrum ----------------------------------------------------------------
+
+// The incident spectrum spread over the rows of the seaward boundary, each row scaled by its
+// factor bndrowfac and, with nested input (ibnd 2), turned by its shift bnddirshift: the spectrum
+// the first column step starts from (colspec and colspec_prev), with rowhgt, rowmdir,
+// colenergy_prev and stepdist. Sizes the column arrays.
+void BOUNDARY_SPECTRUM();
+// Carries the spectrum of BOUNDARY_SPECTRUM across the marching frame from column 1, a column step
+// at a time (several columns at once in deep water, the columns between filled by linear
+// interpolation), with the march's energy limiters, and derives the wave parameters of every
+// column; lead goes to every column step. Ends at the last column, or beyond the middle of the
+// grid at the first column without waves.
+void SPECTRAL_MARCH(int lead);
+// What the march does to the spectrum of column i right after its column step: the lateral
+// wind-sea limiter (second view, wind of 3 m/s or more), the growth limiter (after a single-column
+// step), block rows, and the first row following the second where their wave numbers differ.
+void wave_column_limiters(int i);
+// The length of the step after column i of the march (nstep, stepdist, noskip; the period of
+// the column before the next computed one); the column the next step computes.
+int wave_next_step(int i);
+// The wave parameters of column i of the march from its spectrum: the breaking limit and the
+// near-land marking, view_hgt, wave_per, wave_dir, the second-component and swell/sea planes,
+// the wall spectra, the boundary heights under wind and the mean-height message. The row of the
+// column's largest height (the first of equals; NJ/2 when there is none).
+int wave_column_parameters(int i);
+// The spectra of the selected and nest cells lying in column i, into pt_spec.
+void wave_point_spectra(int i);
+// Radiation stresses of the column just computed into column `store` of rs_xx, rs_xy, rs_yy,
+// with the depths of column `depth_col` (the forward march passes the same column twice).
+void RADSTRESS_COLUMN(int store, int depth_col);
+// Energy flux of column i into vflux_x, vflux_y (ibk 2; added to the first view's in the second).
+void ENERGY_FLUX_COLUMN(int i);
+// The wave volume flux of column i from its height, period, mean direction and peak wave number
+// into vflux_x, vflux_y, smoothed over three rows; and the flux divergence with the dissipation
+// kept at 0 or below. Nothing in the model calls them.
+void WAVE_VOLUME_FLUX_COLUMN(int i);
+void WAVE_FLUX_DIVERGENCE();
+// Structures and set-up in the march: the breakwaters of column i (at the start of its
+// processing), the set-up and run-up estimate of column i (irs >= 2) and the mounds ahead of it
+// (at its end); the backward-reflection pass after the forward march.
+void wave_breakwaters(int i);
+void wave_setup_runup(int i);
+void wave_mounds(int i);
+void wave_backward_pass(int lead);
 
 // ---- Output step and OLVA output ------------------------------------------------------------
 

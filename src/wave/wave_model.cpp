@@ -12,7 +12,7 @@
 #include "core/platform.h"
 #include "core/stop.h"
 #include "core/text.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "steering/steering.h"
 #include "wave/wave.h"
 
@@ -86,7 +86,7 @@ bool first_call() {
   if (!more) return false;
 
   w.spec_count = 0;
-  w.grid_orient = 0;
+  wave_orient(0);
   if ((w.opt.iprp == 1 && w.iwindf == 1) || w.opt.iwnd == 1) {
     w.wind_unit.close();
     w.iwindf = 0;
@@ -118,7 +118,7 @@ bool one_spectrum() {
   for (;;) {
     if (w.opt.iview >= 1) {
       ++w.pass_no;
-      if (w.pass_no == 1) w.grid_orient = 0;
+      if (w.pass_no == 1) wave_orient(0);
     }
     w.nspcur = w.pass_no == 2 ? w.nspec2 : w.nspec;
     wave_pass_init();
@@ -157,7 +157,7 @@ void WAVE_MODEL() {
   WAVE_STATIC_ARRAYS& w = wave;
   bool more = true;
   if (steered() && steering.nwaverec > 1 && w.set_up) {
-    w.grid_orient = 0;
+    wave_orient(0);
     keep_breaking_formula();
     if (w.opt.irs == 0) w.opt.irs = 1;
   } else {
@@ -167,7 +167,7 @@ void WAVE_MODEL() {
     more = one_spectrum();
     if (!more || steered()) break;
     wave_exchange_dims(false);
-    w.grid_orient = 0;
+    wave_orient(0);
     keep_breaking_formula();
   }
   if (!more && w.i2nd == 1) w.spec2_unit.close();
@@ -189,6 +189,9 @@ void wave_pass_init() {
                              &w.swell_dir, &w.sea_hgt, &w.sea_per, &w.sea_dir})
       p->fill(0.0f);
   }
+  for (Array2<float>* p : {&w.rs_xx, &w.rs_xy, &w.rs_yy, &w.drs_xx_dx, &w.drs_xy_dx, &w.drs_xy_dy, &w.drs_yy_dy})
+    p->fill(0.0f);
+  if (w.pass_no != 2) w.roll_c.fill(0.0f);
   w.mudf.fill(0.0f);
   w.coldmin.fill(999.0f);
   w.istrfirst = 10000;

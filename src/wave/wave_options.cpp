@@ -15,7 +15,7 @@
 #include "core/stop.h"
 #include "core/text.h"
 #include "core/text_input.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "wave/wave.h"
 
 namespace tav {

@@ -5,9 +5,12 @@ namespace tav {
 
 void wave_read_structures() {}
 void wave_nested_spectra() {}
-void BOUNDARY_SPECTRUM() {}
-void SPECTRAL_MARCH(int /*lead*/) {}
-void WAVE_FORCING() {}
+// Steps of the march that later issues build: breakwaters and mounds, the set-up and run-up
+// estimate, the backward-reflection pass.
+void wave_breakwaters(int /*i*/) {}
+void wave_setup_runup(int /*i*/) {}
+void wave_mounds(int /*i*/) {}
+void wave_backward_pass(int /*lead*/) {}
 
 // Outputs of the output step that later issues build (nesting, selected cells, regular grid,
 // set-up processing with irs >= 2).

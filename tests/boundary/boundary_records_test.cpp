@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "boundary/boundary.h"
-#include "run/calendar.h"
+#include "services/calendar.h"
 
 namespace tav {
 namespace {

@@ -12,6 +12,7 @@
 #include "core/console.h"
 #include "core/platform.h"
 #include "core/stop.h"
+#include "support/scratch.h"
 
 namespace tav {
 namespace {
@@ -23,25 +24,18 @@ std::string slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
-class ScratchDir : public ::testing::Test {
+class InScratchDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tav_core_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
   void TearDown() override {
     diag_reset();
     console_attach(Console{});
-    std::filesystem::remove_all(dir_);
   }
-  std::filesystem::path dir_;
+  support::ScratchDir scratch_{"core"};
+  const std::filesystem::path dir_ = scratch_.path();
 };
 
-using DiagLog = ScratchDir;
-using AtomicWrite = ScratchDir;
+using DiagLog = InScratchDir;
+using AtomicWrite = InScratchDir;
 
 TEST_F(DiagLog, EveryLineIsInTheFileAsSoonAsItIsWritten) {
   const auto log = dir_ / "TAV_DIAG.txt";
@@ -139,6 +133,47 @@ TEST_F(DiagLog, OnlyARegularFileIsTakenAsTheLog) {
     EXPECT_EQ(diag_path().empty(), *c.problem != 0) << c.place;
   }
   EXPECT_EQ(slurp(dir_ / "ok.txt"), "a line\n");
+}
+
+// A routine's fatal stop: its lines on the console, and in the log when it says so or when they
+// are an ERROR report; the pause line (the usual one unless given) on the console only; the wait
+// it asks for.
+TEST_F(DiagLog, FatalStopWritesItsLinesOnItsChannel) {
+  const auto log = dir_ / "TAV_DIAG.txt";
+  diag_set_path(log.string());
+  struct Case {
+    Channel channel;
+    const char* first;
+    const char* pause;  // nullptr: the default
+    bool wait;
+    std::string console, log;
+  };
+  const Case cases[] = {
+      {Channel::Both, "ERROR: one", nullptr, true, "ERROR: one\n  two\n  Press any key to continue.\n",
+       "ERROR: one\n  two\n"},
+      {Channel::Console, "ERROR: one", nullptr, true, "ERROR: one\n  two\n  Press any key to continue.\n",
+       "ERROR: one\n  two\n"},
+      {Channel::Both, " one", "", false, " one\n  two\n", " one\n  two\n"},
+      {Channel::Console, " one", "Press any key to continue", true, " one\n  two\nPress any key to continue\n", ""},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    console_attach(Console{&out, nullptr, false});
+    diag_create();
+    const std::string second = "  two";
+    try {
+      if (c.pause)
+        fatal_stop(c.channel, {c.first, second}, c.pause, c.wait);
+      else
+        fatal_stop(c.channel, {c.first, second});
+      FAIL() << "fatal_stop returned";
+    } catch (const RunStop& s) {
+      EXPECT_EQ(s.wait, c.wait);
+      EXPECT_EQ(s.status, 1);
+    }
+    EXPECT_EQ(out.str(), c.console);
+    EXPECT_EQ(slurp(log), c.log);
+  }
 }
 
 TEST_F(AtomicWrite, ReplacesWholeOrNotAtAll) {

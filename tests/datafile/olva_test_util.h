@@ -1,10 +1,9 @@
-// Shared fixture of the OLVA tests: a fresh scratch directory per test, and small raw-HDF5
+// Shared fixture of the OLVA tests: a fresh scratch directory per test (tests/support), and small raw-HDF5
 // probes that look at the files without going through the library.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <hdf5.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -12,23 +11,17 @@
 
 #include "datafile/olva.h"
 #include "datafile/olva_private.h"
+#include "support/scratch.h"
 
 namespace tav::olva_test {
 
 class OlvaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string templ = (std::filesystem::temp_directory_path() / "tav_olva_XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
     ovlib = OV_LIBRARY{};
     ovpErrorListClear();
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string path(const std::string& name) const { return scratch_.path(name); }
 
   // A new OLVA file, left open.
   hid_t new_file(const std::string& name = "t.h5") {
@@ -37,7 +30,8 @@ class OlvaTest : public ::testing::Test {
     return f;
   }
 
-  std::filesystem::path dir_;
+  support::ScratchDir scratch_{"olva"};
+  const std::filesystem::path dir_ = scratch_.path();
 };
 
 inline bool has_attribute(hid_t obj, const char* name) { return H5Aexists(obj, name) > 0; }

@@ -5,7 +5,7 @@
 #include "grid/grid.h"
 #include "grid_fixture.h"
 #include "hydro/hydro.h"
-#include "tel_fixtures.h"
+#include "support/tel_fixtures.h"
 
 namespace tav::testing_grid {
 
@@ -93,7 +93,7 @@ TEST_F(CellMaps, InactiveOrUnknownCellIdStops) {
                                                {-2, "          -2"}};
   for (const auto& [bad, item] : cases) {
     SCOPED_TRACE(bad);
-    out_.str("");
+    console_.clear();
     Array1<int> ids(2);
     ids(1) = 2;
     ids(2) = bad;

@@ -5,7 +5,7 @@
 #include "grid/grid.h"
 #include "grid_fixture.h"
 #include "projection/projection.h"
-#include "tel_fixtures.h"
+#include "support/tel_fixtures.h"
 
 namespace tav::testing_grid {
 
@@ -154,7 +154,7 @@ TEST_F(GridCards, BlockErrorsStop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    out_.str("");
+    console_.clear();
     const RunStop s = expect_stop([&] { read_cards(c.text); });
     EXPECT_TRUE(s.wait);
     EXPECT_EQ(console_lines(), c.lines);
@@ -166,7 +166,7 @@ TEST_F(GridCards, SummaryOfATelescopingGrid) {
   grid.gridfile = "/runs/bay/run_grid.h5";
   build(kTwoCells);
   grid.igridtype = 1;
-  out_.str("");
+  console_.clear();
   GRID_SUMMARY();
   const std::vector<std::string> expect = {
       "",

@@ -7,7 +7,7 @@
 
 #include "grid/grid.h"
 #include "grid_fixture.h"
-#include "tel_fixtures.h"
+#include "support/tel_fixtures.h"
 
 namespace tav::testing_grid {
 
@@ -217,7 +217,7 @@ TEST_F(GridGeomTel, FaceFaultsStopNamingCellAndFace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    out_.str("");
+    console_.clear();
     write_tel(c.text);
     READ_GRID_TEL();
     const RunStop s = expect_stop([] { GRID_GEOM_TEL(); });

@@ -4,15 +4,17 @@
 #include "grid/grid.h"
 #include "grid_fixture.h"
 #include "run/run_control.h"
-#include "run/run_fixture.h"
-#include "tel_fixtures.h"
+#include "support/run_fixture.h"
+#include "support/tel_fixtures.h"
 
 namespace tav::testing {
+
+using namespace support;
 
 using GridSetup = RunFixture;
 
 TEST_F(GridSetup, TelescopingFileNamedLikeTheControlFileWins) {
-  write("bay.tel", testing_grid::kRowOfThree);
+  write("bay.tel", kRowOfThree);
   const std::string cards = write("bay.tavcards", std::string("GRID_FILE other_grid.h5\n") + kNoStepCards);
   EXPECT_EQ(run({cards}), 0) << out();
   EXPECT_TRUE(has_line("  Telescoping:                  ON")) << out();

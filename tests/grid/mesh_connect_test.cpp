@@ -116,8 +116,8 @@ TEST_F(MeshTest, NodeLimitCountsDummyCells) {
   EXPECT_TRUE(s.wait);
   EXPECT_NE(console_squeezed().find(" ERROR: Number of neighboring cells at node 1 greater than 8\n"),
             std::string::npos)
-      << out_.str();
-  EXPECT_EQ(console_lines().back().find(" ERROR: Number"), 0u) << "no pause line after it\n" << out_.str();
+      << console_.text();
+  EXPECT_EQ(console_lines().back().find(" ERROR: Number"), 0u) << "no pause line after it\n" << console_.text();
 }
 
 // Edges without one consistent neighbour across them stop the reader with an ERROR that names the
@@ -145,7 +145,7 @@ TEST_F(MeshTest, ConnectivityFaultsStopNamingTheSegmentOrEdge) {
   };
   for (const Case& c : cases) {
     SetUp();
-    out_.str("");
+    console_.clear();
     diag_set_path(dir_ + "/TAV_DIAG.txt");
     MeshText m;
     m.nodes = square;
@@ -154,7 +154,7 @@ TEST_F(MeshTest, ConnectivityFaultsStopNamingTheSegmentOrEdge) {
     const RunStop s = expect_stop([this, &m] { read_mesh(m.text()); });
     EXPECT_EQ(s.status, 1) << c.what;
     const std::string want = std::string(c.message) + "\n File: " + mesh_path() + "\n";
-    EXPECT_NE(console_squeezed().find(want), std::string::npos) << c.what << "\n" << out_.str();
+    EXPECT_NE(console_squeezed().find(want), std::string::npos) << c.what << "\n" << console_.text();
     std::ifstream f(dir_ + "/TAV_DIAG.txt");
     std::stringstream log;
     log << f.rdbuf();

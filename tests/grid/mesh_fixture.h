@@ -81,7 +81,7 @@ class MeshTest : public GridTest {
     return s.str();
   }
   // The console with runs of blanks shown as one, for free-format lines.
-  std::string console_squeezed() const { return std::regex_replace(out_.str(), std::regex(" +"), " "); }
+  std::string console_squeezed() const { return std::regex_replace(console_.text(), std::regex(" +"), " "); }
 };
 
 }  // namespace tav::testing_grid

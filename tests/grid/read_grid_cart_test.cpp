@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "cart_fixtures.h"
 #include "grid/grid.h"
 #include "grid_fixture.h"
+#include "support/cart_files.h"
 
 namespace tav::testing_grid {
 
@@ -209,7 +209,7 @@ TEST_F(CartReader, UnreadableGridFilesStopNamingWhatIsMissing) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    out_.str("");
+    console_.clear();
     CartFile c = all_active(3, 2);
     k.edit(c);
     const RunStop s = expect_stop([&] { read(c); });
@@ -225,7 +225,7 @@ TEST_F(CartReader, MissingGridFileAndMissingBathymetryCardStop) {
   EXPECT_EQ(s.status, 1);
   EXPECT_EQ(console_lines()[0], "ERROR: Could not open grid file: " + dir_ + "/bay_grid.h5");
 
-  out_.str("");
+  console_.clear();
   grid.depthdset.clear();
   expect_stop([&] { read(all_active(2, 2)); });
   EXPECT_EQ(console_lines()[0], "ERROR: No bathymetry dataset given (card BATHYMETRY_DATASET)");

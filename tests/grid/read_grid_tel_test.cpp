@@ -5,7 +5,7 @@
 
 #include "grid/grid.h"
 #include "grid_fixture.h"
-#include "tel_fixtures.h"
+#include "support/tel_fixtures.h"
 
 namespace tav::testing_grid {
 
@@ -175,7 +175,7 @@ TEST_F(ReadGridTel, MalformedFilesAreRefusedNamingTheRecord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    out_.str("");
+    console_.clear();
     grid = GRID_DATA{};
     GRID_DEFAULT();
     write_tel(c.text);

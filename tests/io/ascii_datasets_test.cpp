@@ -163,7 +163,7 @@ TEST_F(AsciiDatasets, FirstOutputAfterAHotStartStartsTheDatasetAndKeepsItListed)
   EXPECT_EQ(count(text, "TS 0       5.0000") + count(text, "TS 0       6.0000") + count(text, "TS 0       7.0000"), 3);
   EXPECT_EQ(count(text, "ENDDS"), 1);
   EXPECT_EQ(lines_of(text).back(), "ENDDS");
-  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(console_.text(), "");
 }
 
 TEST_F(AsciiDatasets, OutputAtTimeZeroStartsTheDatasetAgain) {
@@ -199,14 +199,14 @@ TEST_F(AsciiDatasets, BlockLeftIncompleteByACrashIsDropped) {
   EXPECT_NE(log_text().find("WARNING: Incomplete last time step"), std::string::npos);
 
   // Stopped after a whole block but before its "ENDDS": nothing is lost, nothing to warn about.
-  out_.str("");
+  console_.clear();
   const std::string before = read_file(dat);
   write_file(dat, before.substr(0, before.size() - 6) + "END");
   flow_time.timehrs = 3.5f;
   WRITE_ASCII_SCAL_DSET(prefix_, "Water_Elevation", "eta", a);
   EXPECT_EQ(read_file(dat), before.substr(0, before.size() - 6) +
                                 "TS 0       3.5000\n 1.00000E+00\n 2.00000E+00\n 3.00000E+00\nENDDS\n");
-  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(console_.text(), "");
 
   // A file without any complete step is started again.
   write_file(dat, "DATASET\nOBJTYPE \"scat2d\"\nBEG");

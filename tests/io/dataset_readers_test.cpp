@@ -83,7 +83,7 @@ TEST_F(DatasetReaders, GridPointsGoToActiveCellsByFullGridId) {
     EXPECT_EQ(u(k), 12345.0f) << "dummy cell " << k;
     EXPECT_EQ(v(k), 12345.0f) << "dummy cell " << k;
   }
-  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(console_.text(), "");
 }
 
 TEST_F(DatasetReaders, StepByIndexAndLastStepWithTheirTimes) {
@@ -149,7 +149,7 @@ TEST_F(DatasetReaders, StepByIndexAndLastStepWithTheirTimes) {
       EXPECT_EQ(y(c), cells(c));
     }
   }
-  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(console_.text(), "");
 }
 
 TEST_F(DatasetReaders, FailedReadsLeaveCellsAndFileAsTheyWere) {
@@ -200,7 +200,7 @@ TEST_F(DatasetReaders, FailedReadsLeaveCellsAndFileAsTheyWere) {
     }
   }
   EXPECT_EQ(read_file(good), before);
-  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(console_.text(), "");
 }
 
 TEST_F(DatasetReaders, LongerRowIsReadInItsFirstPoints) {
@@ -300,7 +300,7 @@ TEST_F(Dset1d, ReadsAllValuesOrReportsFailureWithNoCount) {
     ASSERT_EQ(values.size(), n);
     for (int i = 1; i <= n; ++i) EXPECT_EQ(values(i), c.expected[static_cast<size_t>(i - 1)]);
   }
-  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(console_.text(), "");
 }
 
 TEST_F(Dset1d, SeriesOfAGroupIsReadWhole) {
@@ -328,7 +328,7 @@ TEST_F(Dset1d, SeriesThatCannotBeUsedStopTheRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.group);
-    out_.str("");
+    console_.clear();
     int n = 0;
     Array1<float> t, q;
     const RunStop s = expect_stop([&] { read_dset_series(file, c.group, c.name, n, t, q); });

@@ -73,7 +73,7 @@ TEST_F(DatasetWriters, StepsReadBackBitForBit) {
     WRITE_SCAL_DSET(file, "Sim/", "Water_Elevation", a, "m", times[s - 1], 1);
     WRITE_VEC_DSET(file, "Sim/", "Current_Velocity", a, b, "m/s", times[s - 1], 1);
   }
-  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(console_.text(), "");
 
   const Array1<float> want = cell_field(step_values(3));
   Array1<float> got = cell_field([](int) { return 0.0f; }), u = got, v = got;
@@ -233,7 +233,7 @@ TEST_F(DatasetWriters, OutputThatCannotBeWrittenStopsTheRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    out_.str("");
+    console_.clear();
     diag_create();
     if (c.smaller_grid) cart_grid(2, 2);
     const Array1<float> values = cell_field([](int k) { return static_cast<float>(k); });

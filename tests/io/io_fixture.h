@@ -20,24 +20,18 @@
 #include "hydro/hydro.h"
 #include "io/io.h"
 #include "numerics/intp_lib.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
+#include "support/console.h"
+#include "support/scratch.h"
+#include "support/stops.h"
 
 namespace tav::testing_io {
 
 class IoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    console_attach(Console{&out_, &in_, false});
     diag_reset();
     close_all_units();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    dir_ = ::testing::TempDir() + "/io_" + name;
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     run_files = RUN_FILES{};
     run_files.flowdir = dir_ + "/";
     run_files.cardbase = "run";
@@ -115,22 +109,11 @@ class IoTest : public ::testing::Test {
   // Runs `fn`, expecting a fatal stop; returns it.
   template <typename Fn>
   RunStop expect_stop(Fn fn) {
-    try {
-      fn();
-    } catch (const RunStop& s) {
-      return s;
-    }
-    ADD_FAILURE() << "expected a fatal stop; console:\n" << out_.str();
-    return RunStop{false, 0};
+    return support::expect_stop(fn);
   }
 
-  static std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream s(text);
-    for (std::string l; std::getline(s, l);) lines.push_back(l);
-    return lines;
-  }
-  std::vector<std::string> console_lines() const { return lines_of(out_.str()); }
+  static std::vector<std::string> lines_of(const std::string& text) { return support::split_lines(text); }
+  std::vector<std::string> console_lines() const { return console_.lines(); }
   static std::string read_file(const std::string& p) {
     std::ifstream f(p, std::ios::binary);
     std::stringstream s;
@@ -146,9 +129,9 @@ class IoTest : public ::testing::Test {
     return names;
   }
 
-  std::ostringstream out_;
-  std::istringstream in_;
-  std::string dir_;
+  support::ConsoleCapture console_;
+  support::ScratchDir scratch_{"io"};
+  const std::string dir_ = scratch_.path();
 };
 
 // One quadrilateral (cell 1, nodes 1-4) and one triangle (cell 2, nodes 2, 5, 3) sharing the edge

@@ -8,7 +8,7 @@
 #include "core/text_input.h"
 #include "io/datasets.h"
 #include "io_fixture.h"
-#include "run/calendar.h"
+#include "services/calendar.h"
 
 namespace tav {
 namespace {
@@ -110,7 +110,7 @@ TEST_F(SeriesFiles, TsdFilesThatCannotBeUsedStopTheRun) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(file);
     if (!c.text.empty()) write_file(file, c.text);
-    out_.str("");
+    console_.clear();
     diag_create();
     std::string n1, n2;
     int nval = 0, nrec = 0;
@@ -295,7 +295,7 @@ TEST_F(SeriesFiles, XysFilesThatCannotBeUsedStopTheRun) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(file);
     if (!c.text.empty()) write_file(file, c.text);
-    out_.str("");
+    console_.clear();
     diag_create();
     int n = 0;
     Array1<float> t, q;
@@ -311,7 +311,7 @@ TEST_F(SeriesFiles, XysFilesThatCannotBeUsedStopTheRun) {
   }
   // The missing file's own lines, exactly.
   std::filesystem::remove(file);
-  out_.str("");
+  console_.clear();
   int n = 0;
   Array1<float> t, q;
   expect_stop([&] { READ_XYS(file, n, t, q); });

@@ -1,35 +1,16 @@
 // Derivative cards, the method in force after set-up, and the spacing ratios.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "numerics_fixture.h"
-#include "run/card_loop.h"
+#include "support/cards.h"
 
 namespace tav {
 namespace {
 
 using namespace testing_num;
 
-// Offers one card line to DER_CARDS the way the card loop does: the control file stands just
-// after the card's line.
-bool offer(const std::string& line) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string path = ::testing::TempDir() + "/der_" + info->name() + ".tavcards";
-  std::ofstream(path) << line << "\n";
-  TextUnit& u = fortran_unit(kCardUnit);
-  u.open(path);
-  std::string rec;
-  u.read_record(rec);
-  ListReader r(rec);
-  std::string keyword;
-  r.read(keyword, kKeywordLen);
-  bool found = false;
-  DER_CARDS(keyword, found);
-  u.close();
-  return found;
-}
+// Offers one card line to DER_CARDS the way the card loop does; true when it took the card.
+bool offer(const std::string& line) { return feed_cards(line + "\n", DER_CARDS).empty(); }
 
 class DerCards : public ::testing::Test {
  protected:

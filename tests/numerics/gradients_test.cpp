@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "numerics_fixture.h"
 
@@ -171,24 +174,134 @@ float max_interior_error(const Array1<float>& gx, const Array1<float>& gy, int* 
   return err;
 }
 
-TEST(Gradients, CorrectedGradientsConvergeOnMeshes) {
-  // Right triangles (the line between centroids is not normal to the diagonal faces) and
-  // quadrilaterals with shifted nodes.
-  for (int kind : {0, 1}) {
-    if (kind == 0) {
-      make_tri_mesh(8, 10.0f, 0.0f);
-    } else {
-      make_quad_mesh(8, 10.0f, 0.2f);
+// Meshes for the fed-back corrected gradients: triangles whose nodes are moved at random by up to
+// 0.35 of the spacing (the lagged correction grew without end on these, by a factor 2.5 per call
+// at 0.35), one of them of 3,200 cells, skewed quadrilaterals, and the right triangles and mildly
+// skewed quads on which it always converged. The spacing is 1 m: the lists drop weights of 5e-5
+// (1/m) and less, and such a weight can carry 5e-4 of a 10 m cell's gradient.
+struct MeshCase {
+  const char* name;
+  std::function<void()> build;
+};
+
+std::vector<MeshCase> feedback_meshes() {
+  std::vector<MeshCase> m;
+  for (float j : {0.0f, 0.1f, 0.2f, 0.3f, 0.35f})
+    m.push_back({"triangles", [j] { make_jittered_tri_mesh(13, 1.0f, j); }});
+  m.push_back({"3200 triangles", [] { make_jittered_tri_mesh(40, 1.0f, 0.35f, 11); }});
+  m.push_back({"skewed quads", [] { make_jittered_quad_mesh(13, 1.0f, 0.45f); }});
+  m.push_back({"right triangles", [] { make_tri_mesh(8, 1.0f, 0.0f); }});
+  m.push_back({"mildly skewed quads", [] { make_quad_mesh(13, 1.0f, 0.2f); }});
+  return m;
+}
+
+// Layers of cells between each active cell and the boundary: 0 for a cell with a face to a dummy
+// cell or to no cell, 1 for its neighbours, and so on.
+std::vector<int> boundary_layers() {
+  std::vector<int> d(static_cast<size_t>(grid.ncells) + 1, grid.ncells);
+  for (int c = 1; c <= grid.ncells; ++c)
+    if (!interior(c)) d[static_cast<size_t>(c)] = 0;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int c = 1; c <= grid.ncells; ++c) {
+      for (int k = 1; k <= grid.ncface(c); ++k) {
+        const int n = grid.cell2cell(c, k);
+        if (n < 1 || n > grid.ncells || d[static_cast<size_t>(n)] + 1 >= d[static_cast<size_t>(c)]) continue;
+        d[static_cast<size_t>(c)] = d[static_cast<size_t>(n)] + 1;
+        changed = true;
+      }
     }
+  }
+  return d;
+}
+
+// Largest |(a, b) - (ea, eb)| over the active cells.
+float max_deviation(const Array1<float>& a, const Array1<float>& b, float ea, float eb) {
+  float m = 0.0f;
+  for (int c = 1; c <= grid.ncells; ++c) m = std::max(m, std::hypot(a(c) - ea, b(c) - eb));
+  return m;
+}
+
+float max_change(const Array1<float>& a, const Array1<float>& a0, const Array1<float>& b, const Array1<float>& b0) {
+  float m = 0.0f;
+  for (int c = 1; c <= grid.ncells; ++c) m = std::max(m, std::hypot(a(c) - a0(c), b(c) - b0(c)));
+  return m;
+}
+
+// Feeds a field's gradients back into 1,000 calls, as the flow step does with the velocity in
+// every outer iteration: they must never exceed 10 times the field's largest true gradient gtrue,
+// and must settle. Leaves the final gradients in `out` (x and y of each component).
+void feed_back(const std::vector<Array1<float>>& fields, float gtrue, std::vector<Array1<float>>& out,
+               const std::string& what) {
+  const bool vec = fields.size() == 2;
+  out.assign(vec ? 4 : 2, Array1<float>(grid.ncellsD));
+  std::vector<Array1<float>> prev;
+  float largest = 0.0f;
+  for (int it = 1; it <= 1000; ++it) {
+    if (it == 1000) prev = out;
+    if (vec) {
+      GRADXYVEC(fields[0], fields[1], 1, 2, 0, out[0], out[1], out[2], out[3]);
+    } else {
+      GRADXY(fields[0], 1, 2, 0, out[0], out[1]);
+    }
+    for (size_t k = 0; k < out.size(); k += 2) largest = std::max(largest, max_deviation(out[k], out[k + 1], 0.0f, 0.0f));
+  }
+  EXPECT_LE(largest, 10.0f * gtrue) << what;
+  for (size_t k = 0; k < out.size(); k += 2)
+    EXPECT_LT(max_change(out[k], prev[k], out[k + 1], prev[k + 1]), 1e-6f * gtrue) << what << " component " << k / 2;
+}
+
+TEST(Gradients, CorrectedGradientsFedBackStayBoundedAndSettleOnAnyMesh) {
+  // Two linear fields with the gradients (0.2, -0.5) and (-0.3, 0.1), and a smooth field of
+  // wavelengths 6 m and 8 m.
+  const float kx = 2.0f * 3.1415927f / 6.0f, ky = 2.0f * 3.1415927f / 8.0f;
+  const float gsmooth = 2.0f * std::hypot(kx, ky);
+  const float glin = std::hypot(0.2f, 0.5f);
+  for (const MeshCase& mc : feedback_meshes()) {
+    mc.build();
     init_numerics(2, 0);
     ASSERT_EQ(der.dermethod, 2);
-    const Array1<float> phi = sample(linear);
-    Array1<float> gx(grid.ncellsD), gy(grid.ncellsD);
-    GRADXY(phi, 0, 1, 0, gx, gy);
-    const float first = max_interior_error(gx, gy);
-    iterate_cbggcr(phi, gx, gy, 60);
-    EXPECT_GT(first, 1e-3f) << "the plain Green-Gauss gradient is not exact on skewed cells";
-    EXPECT_LT(max_interior_error(gx, gy), 1e-4f) << (kind == 0 ? "triangles" : "quads");
+    const std::string name = std::string(mc.name) + " (" + std::to_string(grid.ncells) + " cells, smallest angle " +
+                             std::to_string(smallest_angle_deg()) + ")";
+    // What makes the iteration contract on any mesh: no correction row amplifies.
+    const GRADCOEF& gc = gradcoef;
+    for (int c = 1; c <= grid.ncells; ++c) {
+      float sx = 0.0f, sy = 0.0f;
+      for (int t = 1; t <= gc.nreconx(c); ++t) sx += std::fabs(gc.reconxx(c, t)) + std::fabs(gc.reconxy(c, t));
+      for (int t = 1; t <= gc.nrecony(c); ++t) sy += std::fabs(gc.reconyx(c, t)) + std::fabs(gc.reconyy(c, t));
+      ASSERT_LE(std::max(sx, sy), kReconRowBound) << name << " cell " << c;
+    }
+    const Array1<float> lin = sample(linear);
+    const Array1<float> lin2 = sample([](float x, float y) { return 1.0f - 0.3f * x + 0.1f * y; });
+    const Array1<float> smooth = sample([&](float x, float y) { return 2.0f * std::sin(kx * x) * std::cos(ky * y); });
+    std::vector<Array1<float>> g, gv, gs;
+    feed_back({smooth}, gsmooth, gs, name + " smooth");
+    feed_back({smooth, lin}, gsmooth, gs, name + " smooth vector");
+    feed_back({lin}, glin, g, name + " linear");
+    feed_back({lin, lin2}, glin, gv, name + " linear vector");
+    // The linear fields. A face to a dummy cell gets no correction, so a cell on the boundary keeps
+    // part of the Green-Gauss error and passes some of it inwards, less at every layer: from the
+    // first layer in, no cell is worse than the uncorrected gradient, and from the fourth, every
+    // cell is exact to 1e-4.
+    Array1<float> gx1(grid.ncellsD), gy1(grid.ncellsD);
+    GRADXY(lin, 1, 1, 0, gx1, gy1);
+    const std::vector<int> layer = boundary_layers();
+    int worse = 0, inexact = 0, deep = 0;
+    for (int c = 1; c <= grid.ncells; ++c) {
+      const int d = layer[static_cast<size_t>(c)];
+      const float e1 = std::hypot(gx1(c) - 0.2f, gy1(c) + 0.5f);
+      const float e2 = std::hypot(g[0](c) - 0.2f, g[1](c) + 0.5f);
+      const float ev = std::hypot(gv[2](c) + 0.3f, gv[3](c) - 0.1f) / std::hypot(0.3f, 0.1f);
+      EXPECT_EQ(gv[0](c), g[0](c)) << name << " cell " << c;
+      EXPECT_EQ(gv[1](c), g[1](c)) << name << " cell " << c;
+      if (d >= 1 && e2 > e1 + 1e-5f * glin) ++worse;
+      if (d >= 4) ++deep;
+      if (d >= 4 && std::max(e2 / glin, ev) >= 1e-4f) ++inexact;
+    }
+    EXPECT_EQ(worse, 0) << name << ": cells worse than the uncorrected gradient";
+    EXPECT_EQ(inexact, 0) << name << ": cells four layers in that are not exact for linear fields";
+    EXPECT_GT(deep, 20) << name;
+    EXPECT_GT(max_deviation(gx1, gy1, 0.2f, -0.5f), 1e-2f * glin) << name << ": the uncorrected gradient is exact";
   }
 }
 
@@ -271,60 +384,116 @@ TEST_F(GradOptions, VectorWithZeroSecondComponentMatchesScalar) {
   }
 }
 
-TEST(GradCoef, PolygonReconstructionWeightsFollowTheStatedArithmetic) {
-  // Each term is dsx (1 - f) rpx / A (own slot) or dsx f rpx(n) / A (neighbour slot), and the
-  // same with rpy and with dsy, summed over the faces in order: the division comes last. The
-  // stored weights must be these single-precision values bit for bit.
-  for (int kind : {0, 1}) {
-    if (kind == 0) {
-      make_tri_mesh(6, 7.3f, 0.23f);
-    } else {
-      make_quad_mesh(6, 13.1f, 0.21f);
-    }
+TEST(Gradients, CorrectionMakesLinearFieldsExactInOneCallOnJointAndPolygonCells) {
+  // Given the exact gradients of a linear field on entry, one corrected call must return them at
+  // every cell whose faces all lead to active cells: the correction adds, face by face, each
+  // side's offset times its gradient, which is exactly what the plain face-sum misses. A wrong
+  // weight (a sign, the other side's offset, x and y crossed) leaves an error here. Spacing 1 m,
+  // so that no weight falls to the 5e-5 drop.
+  struct Case {
+    const char* name;
+    std::function<void()> build;
+  };
+  const Case cases[] = {
+      {"telescoping 2:1 steps", [] { make_tel(refined_tel_text(6, 1.0f, 3, 4)); }},
+      {"right triangles", [] { make_tri_mesh(6, 1.0f, 0.0f); }},
+      {"jittered triangles", [] { make_jittered_tri_mesh(8, 1.0f, 0.2f); }},
+      {"skewed quads", [] { make_jittered_quad_mesh(8, 1.0f, 0.4f); }},
+  };
+  const float a1 = 0.2f, b1 = -0.5f, a2 = -0.3f, b2 = 0.7f;
+  for (const Case& k : cases) {
+    k.build();
     init_numerics(2, 0);
-    const GRID_DATA& g = grid;
-    const GRADCOEF& gc = gradcoef;
-    int compared = 0;
-    for (int c = 1; c <= g.npolycells; ++c) {
-      const int nf = g.ncface(c);
-      const float a = g.areap(c);
-      // [list x/y][rpx/rpy][slot]
-      std::vector<float> w[2][2];
-      for (auto& side : w)
-        for (auto& part : side) part.assign(static_cast<size_t>(nf) + 1, 0.0f);
-      for (int k = 1; k <= nf; ++k) {
-        const int n = g.cell2cell(c, k);
-        if (n <= 0 || n > g.ncells) continue;
-        const int kk = g.llec2llec(c, k);
-        const float f = intp.fintp(c, k);
-        const float ds[2] = {g.dsx(c, k), g.dsy(c, k)};
-        const float own[2] = {g.rpx(c, k), g.rpy(c, k)}, nbr[2] = {g.rpx(n, kk), g.rpy(n, kk)};
-        for (int s = 0; s < 2; ++s) {
-          for (int p = 0; p < 2; ++p) {
-            w[s][p][0] += ds[s] * (1.0f - f) * own[p] / a;
-            w[s][p][static_cast<size_t>(k)] += ds[s] * f * nbr[p] / a;
-          }
-        }
-      }
-      // The list keeps a term when either of its two weights exceeds 5e-5: own slot first.
-      for (int s = 0; s < 2; ++s) {
-        const int cnt = s == 0 ? gc.nreconx(c) : gc.nrecony(c);
-        int t = 0;
-        for (int k = 0; k <= nf; ++k) {
-          const size_t q = static_cast<size_t>(k);
-          if (!(std::fabs(w[s][0][q]) > 5e-5f || std::fabs(w[s][1][q]) > 5e-5f)) continue;
-          ++t;
-          ASSERT_LE(t, cnt) << c;
-          const float wx = s == 0 ? gc.reconxx(c, t) : gc.reconyx(c, t);
-          const float wy = s == 0 ? gc.reconxy(c, t) : gc.reconyy(c, t);
-          EXPECT_EQ(wx, w[s][0][q]) << "cell " << c << " list " << s << " slot " << k;
-          EXPECT_EQ(wy, w[s][1][q]) << "cell " << c << " list " << s << " slot " << k;
-          ++compared;
-        }
-        EXPECT_EQ(t, cnt) << c;
-      }
+    ASSERT_EQ(der.dermethod, 2) << k.name;
+    const Array1<float> u = sample(linear);
+    const Array1<float> v = sample([&](float x, float y) { return 4.0f + a2 * x + b2 * y; });
+    Array1<float> gx(grid.ncellsD), gy(grid.ncellsD), ux(grid.ncellsD), uy(grid.ncellsD), vx(grid.ncellsD),
+        vy(grid.ncellsD), px(grid.ncellsD), py(grid.ncellsD);
+    gx.fill(a1);
+    gy.fill(b1);
+    ux.fill(a1);
+    uy.fill(b1);
+    vx.fill(a2);
+    vy.fill(b2);
+    GRADXY(u, 1, 2, 0, gx, gy);
+    GRADXYVEC(u, v, 1, 2, 0, ux, uy, vx, vy);
+    GRADXY(u, 1, 1, 0, px, py);  // the plain face-sum, for contrast
+    int corrected = 0;
+    float plain = 0.0f;
+    for (int c = 1; c <= grid.ncells; ++c) {
+      bool recon = gradcoef.nreconx(c) + gradcoef.nrecony(c) > 0;
+      for (int j = 1; j <= gradcoef.nlsqcells; ++j) recon = recon || gradcoef.lsqcells(j) == c;
+      if (!interior(c) || !recon) continue;
+      ++corrected;
+      plain = std::max(plain, std::hypot(px(c) - a1, py(c) - b1));
+      EXPECT_NEAR(gx(c), a1, 1e-5f) << k.name << " cell " << c;
+      EXPECT_NEAR(gy(c), b1, 1e-5f) << k.name << " cell " << c;
+      EXPECT_EQ(ux(c), gx(c)) << k.name << " cell " << c;
+      EXPECT_EQ(uy(c), gy(c)) << k.name << " cell " << c;
+      EXPECT_NEAR(vx(c), a2, 1e-5f) << k.name << " cell " << c;
+      EXPECT_NEAR(vy(c), b2, 1e-5f) << k.name << " cell " << c;
     }
-    EXPECT_GT(compared, 50);
+    EXPECT_GT(corrected, 10) << k.name;
+    EXPECT_GT(plain, 1e-3f) << k.name << ": the plain face-sum is already exact here";
+  }
+}
+
+TEST(Gradients, CellsWithAmplifyingCorrectionTakeTheLeastSquaresGradient) {
+  // Under CBGGCR such a cell's gradient is the one method 6 gives it, for any field, option and
+  // wet pattern: the same lists, the same value rule, dry cells included (a dry cell gets no
+  // correction, but the least-squares gradient needs none). A call with method 1, as for a
+  // failed step, still gives every cell the plain Green-Gauss gradient of a CBGG run.
+  make_jittered_tri_mesh(10, 10.0f, 0.3f);
+  init_numerics(6, 0);
+  GRADCOEF lsq = gradcoef;
+  init_numerics(1, 0);
+  GRADCOEF gg = gradcoef;
+  init_numerics(2, 0);
+  const GRADCOEF& gc = gradcoef;
+  ASSERT_GT(gc.nlsqcells, 10);
+  const Array1<float> u = sample([](float x, float y) { return std::sin(0.1f * x) + 0.02f * x * y; });
+  const Array1<float> v = sample([](float x, float y) { return std::cos(0.07f * y) - 0.01f * x; });
+  // Dry: every fifth cell, including least-squares cells and their neighbours.
+  for (int c = 1; c <= grid.ncells; c += 5) flow.iwet(c) = 0;
+  int dry = 0;
+  for (int j = 1; j <= gc.nlsqcells; ++j) dry += flow.iwet(gc.lsqcells(j)) == 0 ? 1 : 0;
+  ASSERT_GT(dry, 2);
+  for (int opt : {0, 1, 2}) {
+    Array1<float> gx(grid.ncellsD), gy(grid.ncellsD), ux(grid.ncellsD), uy(grid.ncellsD), vx(grid.ncellsD),
+        vy(grid.ncellsD), lx(grid.ncellsD), ly(grid.ncellsD);
+    gx.fill(5.0f);  // entry gradients: the least-squares cells must not read them
+    gy.fill(-5.0f);
+    GRADXY(u, opt, 2, 0, gx, gy);
+    GRADXYVEC(u, v, opt, 2, 0, ux, uy, vx, vy);
+    std::swap(gradcoef, lsq);
+    GRADXY(u, opt, 6, 0, lx, ly);
+    Array1<float> mx(grid.ncellsD), my(grid.ncellsD);
+    GRADXY(v, opt, 6, 0, mx, my);
+    std::swap(gradcoef, lsq);
+    Array1<float> g1[6], p1[6];
+    for (int k = 0; k < 6; ++k) {
+      g1[k].resize(grid.ncellsD);
+      p1[k].resize(grid.ncellsD);
+      g1[k].fill(3.0f);
+    }
+    GRADXY(u, opt, 1, 0, g1[0], g1[1]);
+    GRADXYVEC(u, v, opt, 1, 0, g1[2], g1[3], g1[4], g1[5]);
+    std::swap(gradcoef, gg);
+    GRADXY(u, opt, 1, 0, p1[0], p1[1]);
+    GRADXYVEC(u, v, opt, 1, 0, p1[2], p1[3], p1[4], p1[5]);
+    std::swap(gradcoef, gg);
+    for (int k = 0; k < 6; ++k)
+      for (int c = 1; c <= grid.ncells; ++c) ASSERT_EQ(g1[k](c), p1[k](c)) << "option " << opt << " cell " << c;
+    for (int j = 1; j <= gc.nlsqcells; ++j) {
+      const int c = gc.lsqcells(j);
+      EXPECT_EQ(gc.nreconx(c) + gc.nrecony(c), 0) << c;
+      EXPECT_EQ(gx(c), lx(c)) << "option " << opt << " cell " << c;
+      EXPECT_EQ(gy(c), ly(c)) << "option " << opt << " cell " << c;
+      EXPECT_EQ(ux(c), gx(c)) << "option " << opt << " cell " << c;
+      EXPECT_EQ(uy(c), gy(c)) << "option " << opt << " cell " << c;
+      EXPECT_EQ(vx(c), mx(c)) << "option " << opt << " cell " << c;
+      EXPECT_EQ(vy(c), my(c)) << "option " << opt << " cell " << c;
+    }
   }
 }
 

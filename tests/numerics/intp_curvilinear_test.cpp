@@ -48,12 +48,7 @@ Coefs place(const MetGrid& m, const std::vector<std::pair<float, float>>& p) {
 // The diagnostic log of a test, in a directory of its own.
 class TestLog {
  public:
-  TestLog() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = ::testing::TempDir() + "/curv_" + info->name() + "_TAV_DIAG.txt";
-    std::filesystem::remove(path_);
-    diag_set_path(path_);
-  }
+  TestLog() : path_(dir_.path("TAV_DIAG.txt")) { diag_set_path(path_); }
   ~TestLog() { diag_set_path(""); }
   std::vector<std::string> lines() const {
     std::vector<std::string> v;
@@ -63,6 +58,7 @@ class TestLog {
   }
 
  private:
+  ScratchDir dir_{"curv"};
   std::string path_;
 };
 

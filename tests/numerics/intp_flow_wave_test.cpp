@@ -194,16 +194,12 @@ TEST(FlowToWave, IndexedSearchGivesTheExhaustiveStencils) {
 // "Poly2cart.xyz" goes to the working directory: each test writes it in a directory of its own.
 class InTempDir {
  public:
-  InTempDir() : old_(std::filesystem::current_path()) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const auto dir = std::filesystem::path(::testing::TempDir()) / (std::string("f2w_") + info->name());
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-  }
+  InTempDir() : old_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.path()); }
   ~InTempDir() { std::filesystem::current_path(old_); }
 
  private:
   std::filesystem::path old_;
+  ScratchDir dir_{"f2w"};
 };
 
 std::vector<std::string> read_lines(const std::string& path) {
@@ -382,6 +378,188 @@ TEST(WaveToFlow, TurnedGridsDependOnlyOnGlobalPositionsAndTheIndexAgrees) {
                           12.0f, p.ij, p.wgt);
   EXPECT_TRUE(p.ij == a.ij);
   EXPECT_TRUE(p.wgt == a.wgt);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// One interpolated point: where it lies, its sources' positions and weights, and whether it lies
+// at least a coarse cell inside the source grid's outline (the strip along the edge is beyond the
+// outermost centres, where the stencils fade or hold, not interpolate).
+struct Interpolated {
+  double x, y;
+  std::vector<std::pair<double, double>> at;
+  std::vector<float> w;
+  bool inside;
+};
+
+// Every point's stencil sums to 1; inside the grid it reproduces a linear field to 1e-5 of the
+// field's size. Returns the number of points checked inside.
+int expect_linear_exact(const std::vector<Interpolated>& pts, const std::string& what) {
+  auto f = [](double x, double y) { return 3.0 + 0.05 * x - 0.03 * y; };  // at most 8 on 100 m
+  int inside = 0, wrong = 0;
+  double worst = 0.0;
+  for (const Interpolated& p : pts) {
+    double ws = 0.0, v = 0.0;
+    for (size_t k = 0; k < p.w.size(); ++k) {
+      ws += p.w[k];
+      v += p.w[k] * f(p.at[k].first, p.at[k].second);
+    }
+    if (p.w.size() > 1) {
+      EXPECT_NEAR(ws, 1.0, 1e-6) << what << " at (" << p.x << ", " << p.y << ")";
+    }
+    if (!p.inside) continue;
+    ++inside;
+    const double e = std::fabs(v - f(p.x, p.y)) / 8.0;
+    worst = std::max(worst, e);
+    if (e > 1e-5) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0) << what << ": points inside the grid off a linear field (worst " << worst << ")";
+  return inside;
+}
+
+TEST(Interpolation, LinearFieldsExactNearRefinementStepsAndOnDistortedMeshes) {
+  // Telescoping grids of 10 m cells with 2:1 steps around a refined block inside and along an
+  // edge, and a triangle mesh of 10 m whose nodes are moved by up to 0.3 of the spacing; all
+  // cover [0, 100] m in their own frame, the flow grid's placed at (100, 50).
+  auto in = [](double x, double y) { return x >= 10.0 && x <= 90.0 && y >= 10.0 && y <= 90.0; };
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(0.0f, 100.0f);
+  for (const char* text : {"inner", "edge"}) {
+    make_tel(std::string(text) == "inner" ? refined_tel_text(10, 10.0f, 3, 6) : refined_tel_text(10, 10.0f, 1, 4));
+    const std::string name = std::string("telescoping, block ") + text;
+    // Points from the grid as a parent: random points.
+    const ParentTables t = parent_tables();
+    const int np = 4000;
+    Array1<float> xp(np), yp(np);
+    for (int k = 1; k <= np; ++k) {
+      xp(k) = u(rng);
+      yp(k) = u(rng);
+    }
+    Array2<int> src(np, 5);
+    Array2<float> wgt(np, 4);
+    INTPCOEF_CELL2PTS(grid.ncells, grid.ncellsD, grid.nmaxfaces, 0.0f, 0.0f, 0.0f, grid.x, grid.y, grid.dx, grid.dy,
+                      t.nb, t.side, t.nf, np, xp, yp, 1e6f, src, wgt);
+    std::vector<Interpolated> pts;
+    int quads = 0;
+    for (int k = 1; k <= np; ++k) {
+      Interpolated p{xp(k), yp(k), {}, {}, in(xp(k), yp(k))};
+      for (int m = 1; m <= src(k, 1); ++m) {
+        p.at.push_back({grid.x(src(k, m + 1)), grid.y(src(k, m + 1))});
+        p.w.push_back(wgt(k, m));
+      }
+      const int c = src(k, 2), e = src(k, 3), ne = src(k, 4), nn = src(k, 5);
+      if (src(k, 1) == 4 && p.inside && (grid.x(nn) != grid.x(c) || grid.x(ne) != grid.x(e) || grid.y(e) != grid.y(c)))
+        ++quads;
+      pts.push_back(p);
+    }
+    EXPECT_GT(expect_linear_exact(pts, name + ", points"), 2000);
+    EXPECT_GT(quads, 50) << name << ": anchors that are not rectangles";
+    // Flow to wave: a wave grid of 1.3 m cells over the flow grid and beyond it.
+    WaveGrid w(80, 85, 1.3f, 1.3f, 100.0f - 2.0f, 50.0f - 3.0f, 0.0f);
+    const FlowToWave r = flow2wave(w, 0.0f, 20.0f, edge_strings());
+    pts.clear();
+    for (int i = 1; i <= w.ni; ++i) {
+      for (int j = 1; j <= w.nj; ++j) {
+        double xl, yl;
+        flow_frame(w, i, j, 0.0f, xl, yl);
+        Interpolated p{xl, yl, {}, {}, in(xl, yl)};
+        for (int m = 1; m <= r.cell(i, j, 0); ++m) {
+          p.at.push_back({grid.x(r.cell(i, j, m)), grid.y(r.cell(i, j, m))});
+          p.w.push_back(r.wgt(i, j, m));
+        }
+        pts.push_back(p);
+      }
+    }
+    EXPECT_GT(expect_linear_exact(pts, name + ", flow to wave"), 3000);
+    // Wave to flow: a wave grid of 3.7 by 4.1 m turned by 20 degrees over the flow cells.
+    WaveGrid w2(45, 45, 3.7f, 4.1f, 110.0f, 0.0f, 20.0f);
+    const WaveToFlow q = wave2flow(w2, 0.0f, 30.0f);
+    pts.clear();
+    for (int c = 1; c <= grid.ncells; ++c) {
+      const int I = q.ij(c, 1), J = q.ij(c, 2);
+      Interpolated p{grid.x(c), grid.y(c), {}, {}, in(grid.x(c), grid.y(c))};
+      const int ci[4] = {I, std::min(I + 1, w2.ni), std::min(I + 1, w2.ni), I};
+      const int cj[4] = {J, J, std::min(J + 1, w2.nj), std::min(J + 1, w2.nj)};
+      for (int m = 0; m < 4; ++m) {
+        double X, Y;
+        w2.at(ci[m], cj[m], X, Y);
+        p.at.push_back({X - 100.0, Y - 50.0});  // the flow frame: origin (100, 50), angle 0
+        p.w.push_back(q.wgt(c, m + 1));
+      }
+      pts.push_back(p);
+    }
+    EXPECT_GT(expect_linear_exact(pts, name + ", wave to flow"), 60);
+  }
+
+  make_jittered_tri_mesh(10, 10.0f, 0.3f);
+  set_areamin();
+  // Points from the mesh's nodes.
+  const int np = 3000;
+  Array1<float> xp(np), yp(np);
+  for (int k = 1; k <= np; ++k) {
+    xp(k) = u(rng);
+    yp(k) = u(rng);
+  }
+  Array2<int> tri(grid.ncells, 3), src(np, 4);
+  Array2<float> wgt(np, 3);
+  for (int c = 1; c <= grid.ncells; ++c)
+    for (int v = 1; v <= 3; ++v) tri(c, v) = grid.cell2node(c, v);
+  INTPCOEF_TRI2PTS(grid.ncells, grid.nnodes, grid.xnode, grid.ynode, tri, np, xp, yp, 1e6f, src, wgt);
+  std::vector<Interpolated> pts;
+  for (int k = 1; k <= np; ++k) {
+    Interpolated p{xp(k), yp(k), {}, {}, true};  // the nodes reach the outline
+    for (int m = 1; m <= src(k, 1); ++m) {
+      p.at.push_back({grid.xnode(src(k, m + 1)), grid.ynode(src(k, m + 1))});
+      p.w.push_back(wgt(k, m));
+    }
+    pts.push_back(p);
+  }
+  EXPECT_EQ(expect_linear_exact(pts, "mesh, points"), np);
+  // Wave to the mesh's cells.
+  WaveGrid w2(45, 45, 3.7f, 4.1f, 10.0f, -50.0f, 20.0f);
+  WaveToFlow q;
+  q.ij.resize(grid.ncellsD, 2);
+  q.wgt.resize(grid.ncellsD, 4);
+  INTPCOEF_WAVE2FLOW_POLY(w2.ni, w2.nj, w2.x0, w2.y0, w2.angle, w2.xw, w2.yw, w2.dxw, w2.dyw, grid.ncellsD,
+                          grid.ncells, grid.x, grid.y, 30.0f, q.ij, q.wgt);
+  pts.clear();
+  for (int c = 1; c <= grid.ncells; ++c) {
+    const int I = q.ij(c, 1), J = q.ij(c, 2);
+    Interpolated p{grid.x(c), grid.y(c), {}, {}, true};
+    const int ci[4] = {I, I + 1, I + 1, I}, cj[4] = {J, J, J + 1, J + 1};
+    for (int m = 0; m < 4; ++m) {
+      double X, Y;
+      w2.at(ci[m], cj[m], X, Y);
+      p.at.push_back({X, Y});
+      p.w.push_back(q.wgt(c, m + 1));
+    }
+    pts.push_back(p);
+  }
+  EXPECT_EQ(expect_linear_exact(pts, "mesh, wave to flow"), grid.ncells);
+  // The mesh's cells to the wave points: the triangles of cell centres reproduce linear fields.
+  // The node polygons take inverse-distance weights and a point within 0.1 sqrt(Amin) of a
+  // centre takes that centre's value: neither is linear, so only the sums are checked there.
+  WaveGrid w(80, 85, 1.3f, 1.3f, -2.0f, -3.0f, 0.0f);
+  InTempDir here;
+  ConsoleCapture cap;
+  const FlowToWave r = flow2wave_poly(w, 20.0f);
+  const auto codes = read_lines("Poly2cart.xyz");  // the rule of each point ends its line
+  std::remove("Poly2cart.xyz");
+  ASSERT_EQ(codes.size(), static_cast<size_t>(w.ni * w.nj));
+  pts.clear();
+  for (int i = 1; i <= w.ni; ++i) {
+    for (int j = 1; j <= w.nj; ++j) {
+      double X, Y;
+      w.at(i, j, X, Y);
+      Interpolated p{X, Y, {}, {}, codes[static_cast<size_t>((i - 1) * w.nj + j - 1)].back() == '2'};
+      for (int m = 1; m <= r.cell(i, j, 0); ++m) {
+        p.at.push_back({grid.x(r.cell(i, j, m)), grid.y(r.cell(i, j, m))});
+        p.w.push_back(r.wgt(i, j, m));
+      }
+      pts.push_back(p);
+    }
+  }
+  EXPECT_GT(expect_linear_exact(pts, "mesh, flow to wave triangles"), 2000);
 }
 
 }  // namespace

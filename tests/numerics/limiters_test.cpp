@@ -232,34 +232,69 @@ TEST(FaceLimiters, LocalMaximumAtJointAndPolygonCells) {
   }
 }
 
-TEST(FaceLimiters, DispatchByCode) {
-  make_uniform_cart(4, 4, 10.0f);
+TEST(FaceLimiters, EveryCodeOnHandComputedCases) {
+  // The centre cell 5 of a 3 x 3 grid of 10 m cells: W = 4, E = 6, S = 2, N = 8; it owns its
+  // east and north faces, whose reconstruction offsets are 5 m.
+  //   u: 1 at the centre, W 0, E 4, S 0.75, N 1.5. Along x the downwind/upwind ratio is 3, and a
+  //   gradient of 0.8 gives an increment of 4 towards E, whose difference is 3 (ratio 0.75). Along
+  //   y the ratio is 2, and a gradient of -1e-7 gives an increment of -5e-7: BJ skips it (below
+  //   1e-6), LCD does not, and the north difference is positive, so LCD applies psi(0).
+  //   v: 1 at the centre, W 0.5, E 1.5, S 0.5, N 2: both ratios 1; gradients 0.2 (increment 1,
+  //   east difference 0.5: ratio 0.5) and 0.1 (increment 0.5, north difference 1: ratio 2).
+  make_uniform_cart(3, 3, 10.0f);
   init_numerics(1, 0);
-  std::mt19937 rng(3);
-  std::uniform_real_distribution<float> u(0.0f, 1.0f);
-  Array1<float> phi(grid.ncellsD);
-  for (int i = 1; i <= grid.ncellsD; ++i) phi(i) = u(rng);
-  Array1<float> g0x(grid.ncellsD), g0y(grid.ncellsD);
-  GRADXY(phi, 0, 1, 0, g0x, g0y);
-  const SlopeFn fn[] = {nullptr, SLOPE_MINMOD, SLOPE_VAN_LEER, SLOPE_VAN_ALBADA, SLOPE_MUSCL,
-                        SLOPE_BJ, SLOPE_BJV, SLOPE_BJ, SLOPE_BJV};
-  for (int code = 0; code <= 9; ++code) {
-    Array1<float> gx = g0x, gy = g0y, rx = g0x, ry = g0y;
-    LIMITER_SCAL(phi, code, gx, gy);
-    if (code >= 1 && code <= 4) LIMITSLOPE(fn[code], phi, rx, ry);
-    if (code == 5 || code == 6) BJLIM(fn[code], phi, rx, ry);
-    if (code == 7 || code == 8) LCDLIM(fn[code], phi, rx, ry);
-    EXPECT_EQ(gx, rx) << code;
-    EXPECT_EQ(gy, ry) << code;
-    // The vector dispatch limits velocity gradients for every code the card accepts.
-    Array1<float> ux = g0x, uy = g0y, vx = g0x, vy = g0y;
-    LIMITER_VEC(phi, phi, code, ux, uy, vx, vy);
-    if (code >= 1 && code <= 8) {
-      EXPECT_NE(ux, g0x) << code;
-    }
-    if (code == 0 || code == 9) {
-      EXPECT_EQ(ux, g0x);
-    }
+  const int c = 5;
+  ASSERT_EQ(grid.cell2cell(c, 2), 6);
+  ASSERT_EQ(grid.cell2cell(c, 1), 8);
+  Array1<float> u(grid.ncellsD), v(grid.ncellsD);
+  u(5) = 1.0f, u(4) = 0.0f, u(6) = 4.0f, u(2) = 0.75f, u(8) = 1.5f;
+  v(5) = 1.0f, v(4) = 0.5f, v(6) = 1.5f, v(2) = 0.5f, v(8) = 2.0f;
+  const float gux = 0.8f, guy = -1e-7f, gvx = 0.2f, gvy = 0.1f;
+  // psi by hand: MINMOD, VAN_LEER, VAN_ALBADA, MUSCL at r = 3 and r = 2 (r = 1 gives 1); BJ at
+  // 0.75, 0.5 and 0; BJV = (r^2 + 2r + 0.001) / (r^2 + r + 2.001) at 0.75, 0.5, 0 and 2.
+  const float bjv075 = 2.0635f / 3.3135f, bjv05 = 1.251f / 2.751f, bjv0 = 0.001f / 2.001f;
+  struct Row {
+    int code;
+    float fux, fuy, fvx, fvy;  // the factors on dudx, dudy, dvdx, dvdy
+  };
+  const Row rows[] = {
+      {0, 1.0f, 1.0f, 1.0f, 1.0f},
+      {1, 0.5f, 2.0f / 3.0f, 1.0f, 2.0f / 3.0f},
+      {2, 0.75f, 8.0f / 9.0f, 1.0f, 8.0f / 9.0f},
+      {3, 0.6f, 0.8f, 1.0f, 0.8f},
+      {4, 1.0f, 1.0f, 1.0f, 1.0f},
+      {5, 0.75f, 1.0f, 0.5f, 1.0f},
+      {6, bjv075, 1.0f, bjv05, 1.0f},  // BJV(2) = 1
+      {7, 0.75f, 0.0f, 0.5f, 1.0f},
+      {8, bjv075, bjv0, bjv05, 1.0f},
+      {9, 1.0f, 1.0f, 1.0f, 1.0f},
+  };
+  for (const Row& r : rows) {
+    Array1<float> gx(grid.ncellsD), gy(grid.ncellsD);
+    gx(c) = gux;
+    gy(c) = guy;
+    LIMITER_SCAL(u, r.code, gx, gy);
+    EXPECT_NEAR(gx(c), r.fux * gux, 1e-6f * gux) << "code " << r.code;
+    EXPECT_NEAR(gy(c), r.fuy * guy, 1e-6f * std::fabs(guy)) << "code " << r.code;
+    // The vector limiter limits each component by its own values, whatever the other's.
+    Array1<float> ux(grid.ncellsD), uy(grid.ncellsD), vx(grid.ncellsD), vy(grid.ncellsD);
+    ux(c) = gux;
+    uy(c) = guy;
+    vx(c) = gvx;
+    vy(c) = gvy;
+    LIMITER_VEC(u, v, r.code, ux, uy, vx, vy);
+    EXPECT_EQ(ux(c), gx(c)) << "code " << r.code;
+    EXPECT_EQ(uy(c), gy(c)) << "code " << r.code;
+    EXPECT_NEAR(vx(c), r.fvx * gvx, 1e-6f * gvx) << "code " << r.code;
+    EXPECT_NEAR(vy(c), r.fvy * gvy, 1e-6f * gvy) << "code " << r.code;
+    // The gradient routines limit by the same codes.
+    Array1<float> ax(grid.ncellsD), ay(grid.ncellsD);
+    GRADXY(u, 0, 1, r.code, ax, ay);
+    Array1<float> bx(grid.ncellsD), by(grid.ncellsD);
+    GRADXY(u, 0, 1, 0, bx, by);
+    LIMITER_SCAL(u, r.code, bx, by);
+    EXPECT_EQ(ax(c), bx(c)) << "code " << r.code;
+    EXPECT_EQ(ay(c), by(c)) << "code " << r.code;
   }
 }
 

@@ -4,10 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <numbers>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +12,9 @@
 #include "core/stop.h"
 #include "grid/grid.h"
 #include "projection/projection.h"
+#include "support/console.h"
+#include "support/scratch.h"
+#include "support/stops.h"
 
 namespace tav::testing_projection {
 
@@ -41,50 +41,28 @@ constexpr int RADIANS = 0, FEET = 1, METERS = 2, SECONDS = 3, DEGREES = 4;
 class ProjectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    console_attach(Console{&out_, &in_, false});
     diag_reset();
     grid = GRID_DATA{};
     GRID_DEFAULT();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = ::testing::TempDir() + "/projection_" + info->test_suite_name() + "_" + info->name();
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     diag_set_path(dir_ + "/TAV_DIAG.txt");
   }
   void TearDown() override {
     diag_reset();
     diag_set_path("");
-    console_attach(Console{});
   }
 
   template <typename Fn>
   RunStop expect_stop(Fn fn) {
-    try {
-      fn();
-    } catch (const RunStop& s) {
-      return s;
-    }
-    ADD_FAILURE() << "expected a fatal stop; console:\n" << out_.str();
-    return RunStop{};
+    return support::expect_stop(fn);
   }
-  static std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream s(text);
-    for (std::string l; std::getline(s, l);) lines.push_back(l);
-    return lines;
-  }
-  std::vector<std::string> console_lines() const { return lines_of(out_.str()); }
-  std::vector<std::string> log_lines() const {
-    std::ifstream f(dir_ + "/TAV_DIAG.txt");
-    std::stringstream s;
-    s << f.rdbuf();
-    return lines_of(s.str());
-  }
-  void clear_console() { out_.str(""); }
+  static std::vector<std::string> lines_of(const std::string& text) { return support::split_lines(text); }
+  std::vector<std::string> console_lines() const { return console_.lines(); }
+  std::vector<std::string> log_lines() const { return lines_of(scratch_.read("TAV_DIAG.txt")); }
+  void clear_console() { console_.clear(); }
 
-  std::ostringstream out_;
-  std::istringstream in_;
-  std::string dir_;
+  support::ConsoleCapture console_;
+  support::ScratchDir scratch_{"projection"};
+  const std::string dir_ = scratch_.path();
 };
 
 }  // namespace tav::testing_projection

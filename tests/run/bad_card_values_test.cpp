@@ -8,10 +8,12 @@
 #include <string>
 
 #include "run/run_control.h"
-#include "run_fixture.h"
+#include "support/run_fixture.h"
 
 namespace tav::testing {
 namespace {
+
+using namespace support;
 
 using BadCardValues = RunFixture;
 

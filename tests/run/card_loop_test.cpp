@@ -6,9 +6,12 @@
 #include "hydro/hydro.h"
 #include "run/card_loop.h"
 #include "run/run_control.h"
-#include "run_fixture.h"
+#include "steering/steering.h"
+#include "support/run_fixture.h"
 
 namespace tav::testing {
+
+using namespace support;
 
 using CardLoop = RunFixture;
 
@@ -104,6 +107,67 @@ TEST_F(CardLoop, FlowTimeCards) {
   EXPECT_EQ(flow_time.tend, 3600.0f);
   EXPECT_EQ(flow_time.timesec, 3600.0f);
   EXPECT_EQ(flow_time.nstep, 4);
+}
+
+using TimeCardRuns = RunFixture;
+
+TEST_F(TimeCardRuns, UnitErrorsEndTheRunWithStatusOne) {
+  EXPECT_EQ(run({write_cards("m.tavcards", "HYDRO_TIMESTEP 1 m\nEND_PARAMETERS\n")}), 1);
+  const auto lines = out_lines();
+  const auto at = std::find(lines.begin(), lines.end(), "ERROR: To and From Units do not match");
+  ASSERT_NE(at, lines.end()) << out();
+  EXPECT_EQ(std::vector<std::string>(at, lines.end()),
+            (std::vector<std::string>{"ERROR: To and From Units do not match", " To Units: sec", " From Units: m",
+                                      " Press any key to continue"}));
+
+  EXPECT_EQ(run({write_cards("secs.tavcards", "HYDRO_TIMESTEP 1 secs\nEND_PARAMETERS\n")}), 1);
+  EXPECT_TRUE(has_line("ERROR: Unit Conversion error"));
+  EXPECT_TRUE(has_line(" Unknown unit type: secs"));
+}
+
+TEST_F(TimeCardRuns, CardsThatCannotBeReadKeepEarlierValues) {
+  // A bad ramp card keeps the 12 h of the card before it; a switch without a value takes the
+  // next line, which the card loop then passes over.
+  const std::string cards = write_cards("bay.tavcards",
+                                  "RAMP_DURATION 12 hrs\nRAMP_DURATION twelve\nDEBUG_MODE\nON\n"
+                                  "HYDRO_TIMESTEP 0.5\nEND_PARAMETERS\n");
+  EXPECT_EQ(run({cards}), 0) << out();
+  EXPECT_EQ(flow_time.durramp, 12.0f);
+  EXPECT_TRUE(run_control.debugmode);
+  EXPECT_EQ(flow_time.dt, 0.5f);
+  EXPECT_TRUE(has_line("WARNING: Could not read TAV-Flow Control file card"));
+  EXPECT_TRUE(has_line("WARNING: Extremely small time step for implicit scheme"));
+  EXPECT_EQ(out().find("not found"), std::string::npos) << out();
+}
+
+TEST_F(TimeCardRuns, SteeringCardsSetTheRunMode) {
+  write("waves.sim", "");
+  EXPECT_EQ(run({write_cards("steer.tavcards", std::string("WAVE_SIM_FILE waves.sim\nSTEERING_INTERVAL 90 min\n"
+                                                     "FLOW_EXTRAPOLATION_DISTANCE 100 ft\n") +
+                                             kNoStepCards)}),
+            0)
+      << out();
+  EXPECT_EQ(run_control.runmode, RUN_STEERING);
+  EXPECT_EQ(steering.steerint, 5400.0f);
+  EXPECT_NEAR(steering.flowextrapdist, 30.48f, 1e-5f);
+  EXPECT_EQ(steering.iflowextrap, 1);
+
+  // Wave dataset cards: a path alone is a dataset of the default file; an h5 file must exist.
+  write("waves_grid.h5", "");
+  EXPECT_EQ(run({write_cards("ds.tavcards", std::string("WAVE_RSTRESS_DATASET Datasets/Rs\n"
+                                                  "WAVE_PERIOD_DATASET waves_grid.h5 Datasets/Tp\n") +
+                                          kNoStepCards)}),
+            0)
+      << out();
+  EXPECT_EQ(run_control.runmode, RUN_WAVE_DATASETS);
+  EXPECT_EQ(run_files.wavedsetrs, "Datasets/Rs");
+  EXPECT_EQ(run_files.wavedsettp, "Datasets/Tp");
+  EXPECT_EQ(steering.steerint, -1.0f);
+
+  EXPECT_EQ(run({write_cards("gone.tavcards", std::string("WAVE_HEIGHT_DATASET gone.h5 Datasets/Hs\n") +
+                                            kNoStepCards)}),
+            1);
+  EXPECT_TRUE(has_line("ERROR: Could not find file " + dir() + "gone.h5")) << out();
 }
 
 }  // namespace tav::testing

@@ -4,16 +4,18 @@
 
 #include <cmath>
 
-#include "card_test_support.h"
 #include "datafile/olva.h"
-#include "grid/cart_fixtures.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "run/run_control.h"
+#include "support/cart_files.h"
+#include "support/console.h"
+#include "support/scratch.h"
 
 namespace tav::testing {
 
-using testing_grid::CartFile;
+using namespace support;
+
 
 class FlowExtras : public ::testing::Test {
  protected:
@@ -23,14 +25,14 @@ class FlowExtras : public ::testing::Test {
     GRID_DEFAULT();
     hydro = HYDRO_PARAMS{};
     run_files = RUN_FILES{};
-    CartFile c = testing_grid::all_active(2, 3);
+    CartFile c = all_active(2, 3);
     c.celltypes = {1, 1, 0, 1, 1, 1};
     grid.gridfile = scratch_.dir() + "bay_grid.h5";
     grid.telfile = scratch_.dir() + "bay.tel";
     grid.celltypesdset = "Grid/PROPERTIES/CellTypes";
     grid.depthdset = "Grid/Datasets/Depth";
-    testing_grid::write_cart_file(grid.gridfile, c);
-    CapturedConsole quiet;
+    write_cart_file(grid.gridfile, c);
+    ConsoleCapture quiet;
     READ_GRID_CART();
     HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
   }
@@ -54,7 +56,7 @@ TEST_F(FlowExtras, CellLatitudesFromTheModelParameterFile) {
   run_files.mpfile = write_lats("bay_mp.h5", {1, 2, 3, 4, 5, 6});
   grid.latdset = "Cells/Lats";
   grid.avglat = 30.0f;
-  CapturedConsole c;
+  ConsoleCapture c;
   READ_CELL_LATITUDES();
   EXPECT_TRUE(c.lines().empty());
   // The first stored latitude gives way to the second; ID 3 is inactive.
@@ -74,7 +76,7 @@ TEST_F(FlowExtras, UnreadableLatitudesAreZero) {
     run_files.mpfile = write_lats("bay_mp.h5", lats);
     grid.latdset = "Cells/Lats";
     grid.avglat = 30.0f;
-    CapturedConsole c;
+    ConsoleCapture c;
     READ_CELL_LATITUDES();
     EXPECT_EQ(c.lines(), std::vector<std::string>{"Error reading all Latitudes - setting latitude to zero."});
     EXPECT_FLOAT_EQ(grid.avglat, 0.0f);

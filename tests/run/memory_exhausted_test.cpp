@@ -11,10 +11,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "run_fixture.h"
+#include "support/run_fixture.h"
 
 namespace tav::testing {
 namespace {
+
+using namespace support;
 
 class MemoryExhausted : public RunFixture {
  protected:

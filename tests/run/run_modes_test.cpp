@@ -7,11 +7,14 @@
 #include "core/text.h"
 #include "grid/grid.h"
 #include "run/run_control.h"
-#include "run/stopwatch.h"
-#include "run_fixture.h"
+#include "services/stopwatch.h"
 #include "steering/steering.h"
+#include "support/console.h"
+#include "support/run_fixture.h"
 
 namespace tav::testing {
+
+using namespace support;
 
 class RunModes : public RunFixture {
  protected:
@@ -113,11 +116,11 @@ TEST_F(RunModes, PromptsWithoutArguments) {
 
   // A simulation file typed first, in another directory: the log waits for the control file and
   // goes beside it only.
-  std::filesystem::create_directories(dir_ / "w");
+  std::filesystem::create_directories(std::filesystem::path(dir_) / "w");
   const std::string other_sim = write("w/waves.sim", "");
-  std::filesystem::remove(dir_ / "TAV_DIAG.txt");
+  std::filesystem::remove(std::filesystem::path(dir_) / "TAV_DIAG.txt");
   EXPECT_EQ(run({}, other_sim + "\n" + cards + "\n2\n0\n0\n0\n"), 0) << out();
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "w" / "TAV_DIAG.txt"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir_) / "w" / "TAV_DIAG.txt"));
   EXPECT_NE(read("TAV_DIAG.txt").find("END OF SIMULATION"), std::string::npos);
 }
 
@@ -253,6 +256,8 @@ TEST_F(RunModes, SeveralRunsInOneProcessStartAfresh) {
 
 namespace tav::testing {
 
+using namespace support;
+
 // After a fatal stop the program waits for one line, but only when the routine asked for a wait
 // and input is a terminal; a stop without a wait never reads, so a script's input is not eaten.
 TEST_F(RunModes, StopWaitsForOneLineOnlyOnATerminal) {
@@ -268,12 +273,10 @@ TEST_F(RunModes, StopWaitsForOneLineOnlyOnATerminal) {
       {nodate, true, "first"},    // stop at once, without a wait
   };
   for (const auto& c : cases) {
-    std::ostringstream out;
-    std::istringstream in("first\nsecond\n");
-    EXPECT_EQ(model_main({c.arg}, Console{&out, &in, c.interactive}), 1) << out.str();
-    console_attach(Console{});
+    ConsoleCapture con("first\nsecond\n", c.interactive);
+    EXPECT_EQ(model_main({c.arg}, con.console()), 1) << con.text();
     std::string next;
-    std::getline(in, next);
+    std::getline(con.input(), next);
     EXPECT_EQ(next, c.next_line) << c.arg << " interactive " << c.interactive;
   }
 }

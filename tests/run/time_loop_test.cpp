@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
-#include <sstream>
-
 #include "core/console.h"
 #include "core/stop.h"
 #include "grid/grid.h"
@@ -11,6 +9,7 @@
 #include "run/model_main.h"
 #include "run/run_control.h"
 #include "sediment/sediment.h"
+#include "support/console.h"
 
 namespace tav {
 
@@ -19,12 +18,10 @@ class TimestepControl : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_modules();
-    console_attach(Console{&out_, nullptr, false});
     hydro.ptargres = 1e-4f;
     hydro.rmsres(1) = 0.0f;  // well converged unless a test says otherwise
     flow_time.durramp = 1.0f;
   }
-  void TearDown() override { console_attach(Console{}); }
   void base_step(float dt) {
     flow_time.dt = flow_time.dtbase = flow_time.dtprev = dt;
   }
@@ -34,7 +31,7 @@ class TimestepControl : public ::testing::Test {
     run_control.solstatus = status;
     flow_time.dtprev = flow_time.dt;
   }
-  std::ostringstream out_;
+  support::ConsoleCapture console_;
 };
 
 TEST_F(TimestepControl, SpinUpGrowsTheStepAtTheStartTime) {
@@ -66,13 +63,12 @@ TEST_F(TimestepControl, SlowStepsHalveDownToOneSixteenth) {
   step(STATUS_SLOW);
   EXPECT_EQ(flow_time.dt, 10.0f);
   EXPECT_EQ(flow_time.nhalf, 4);
-  EXPECT_NE(out_.str().find("Time Step Reduced"), std::string::npos);
+  EXPECT_NE(console_.text().find("Time Step Reduced"), std::string::npos);
 }
 
 TEST_F(TimestepControl, DoublingBackOnlyAtAlignedTimes) {
   for (float start : {10.0f, 20.0f, 30.0f, 5.0f, 15.0f}) {
     reset_modules();
-    console_attach(Console{&out_, nullptr, false});
     flow_time.durramp = 1.0f;
     hydro.ptargres = 1e-4f;
     base_step(10.0f);
@@ -112,7 +108,7 @@ TEST_F(TimestepControl, AStepTooSmallToAdvanceTheClockStops) {
   base_step(1.0f);
   flow_time.timesec = 1.7e7f;  // the spacing of floats here is 2 s: t + 1 rounds back to t
   EXPECT_THROW(step(STATUS_CONVERGED), RunStop);
-  EXPECT_NE(out_.str().find("ERROR: The time step is too small to advance the simulation time"), std::string::npos);
+  EXPECT_NE(console_.text().find("ERROR: The time step is too small to advance the simulation time"), std::string::npos);
   reset_modules();
   base_step(2.0f);
   flow_time.timesec = 1.7e7f;

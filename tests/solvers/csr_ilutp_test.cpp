@@ -1,144 +1,58 @@
 // Solver settings, the CSR pattern and its refill, the ILUTP factorisation and the triangular
 // solves.
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <set>
 
 #include "core/stop.h"
 #include "core/text_input.h"
-#include "grid/tel_fixtures.h"
 #include "solver_fixture.h"
 #include "solvers/solvers_internal.h"
+#include "support/cards.h"
+#include "support/stops.h"
 
 namespace tav::testing_solvers {
 namespace {
 
-class SettingsTest : public SolverTest {
- protected:
-  // Offers each card of `text` to the hydrodynamic card handler, as the card loop does.
-  void read_cards(const std::string& text) {
-    TextUnit& unit = fortran_unit(77);
-    unit.open_text(text, "run.tavcards");
-    for (;;) {
-      std::string keyword;
-      ListReader r(unit);
-      r.read(keyword, 37);
-      if (!r.ok()) break;
-      bool found = false;
-      HYDRO_CARDS(keyword, found);
-      EXPECT_TRUE(found) << keyword;
-    }
-    unit.close();
-  }
-};
-
-TEST_F(SettingsTest, SolverCardsAndStorage) {
+// The solver block: its cards up to SOLVER_END (at most ten lines), read into a record.
+TEST_F(SolverTest, SolverBlockCards) {
   struct Case {
-    const char* cards;
-    int type, fill;
-    bool storage;
+    std::string text;
+    int isolver, iterlim, iterbase;
+    float relax, sorconst;
+    std::string next;  // the line after the block
   };
-  const Case cases[] = {{"", 4, 8, true},
-                        {"MATRIX_SOLVER BICGSTAB\n", 3, 35, true},
-                        {"SOLVER_TYPE HYBRID\n", 5, 35, true},
-                        {"MATRIX_SOLVER SIP\n", 6, 8, false},
-                        {"MATRIX_SOLVER GAUSS-SEIDEL\n", 1, 8, false},
-                        {"MATRIX_SOLVER BICGSTAB\nMATRIX_SOLVER gmres\n", 3, 35, true},
-                        {"MATRIX_SOLVER \"\"\n", 4, 8, true}};
+  const std::string nine_others = "OTHER 1\nOTHER 2\nOTHER 3\nOTHER 4\nOTHER 5\nOTHER 6\nOTHER 7\nOTHER 8\nOTHER 9\n";
+  const Case cases[] = {
+      {"MATRIX_SOLVER BICGSTAB\nRELAXATION 0.7\nSOR 1.6\nITERATIONS 25\nSOLVER_END\nNEXT 1\n", 3, 25, 25, 0.7f,
+       1.6f, "NEXT 1"},
+      {"! comment\nSOLVER_TYPE gmres\nSOR_CONSTANT 1.2\nSOLVER_END\n", 0, 0, 0, 0.0f, 1.2f, ""},
+      {"SOLVER_TYPE SIP\n" + nine_others + "ITERATIONS 9\n", 6, 0, 0, 0.0f, 0.0f, "ITERATIONS 9"},
+      {"SUCCESSIVE_OVER_RELAXATION_CONSTANT 1.9\nSOLVER_END\n", 0, 0, 0, 0.0f, 1.9f, ""},
+  };
   for (const Case& c : cases) {
-    make_cartesian_grid(4, 3);
-    HYDRO_DEFAULT();
-    SOLVER_DEFAULT();
-    csr = CSR_STORAGE{};
-    read_cards(c.cards);
-    SOLVER_INIT();
-    EXPECT_EQ(hydro.isolver, c.type) << c.cards;
-    EXPECT_EQ(solver.ilufill, c.fill) << c.cards;
-    EXPECT_EQ(csr.csrrow.size() == grid.ncells + 1, c.storage) << c.cards;
+    SCOPED_TRACE(c.text);
+    TextUnit& u = control_file(c.text, 0);
+    SOLVER_REC rec;
+    SOLVER_BLOCK(kCardUnit, rec);
+    EXPECT_EQ(rec.isolver, c.isolver);
+    EXPECT_EQ(rec.iterlim, c.iterlim);
+    EXPECT_EQ(rec.iterbase, c.iterbase);
+    EXPECT_EQ(rec.relax, c.relax);
+    EXPECT_EQ(rec.sorconst, c.sorconst);
+    std::string next;
+    u.read_record(next);
+    EXPECT_EQ(next, c.next);
   }
-  EXPECT_EQ(solver_name(8), "ICCGSTAB");
-  EXPECT_EQ(solver_name(9), "");
-}
-
-TEST_F(SettingsTest, RelaxationAndIterationCards) {
-  make_cartesian_grid(3, 3);
-  read_cards(
-      "PRESSURE_RELAX 0.9\nVELOCITY_RELAXATION 0.6\nSOR_CONSTANT 1.5\nPRESSURE_ITERATIONS 0\n"
-      "VELOCITY_ITER 12\n");
-  EXPECT_FLOAT_EQ(hydro.relax(1), 0.9f);
-  EXPECT_FLOAT_EQ(hydro.relax(2), 0.6f);
-  EXPECT_FLOAT_EQ(hydro.relax(3), 0.6f);
-  EXPECT_FLOAT_EQ(hydro.relax(4), 0.8f);
-  EXPECT_FLOAT_EQ(hydro.sorconst, 1.5f);
-  hydro_solver_init();
-  // PRESSURE_ITERATIONS 0 counts as not given: the GMRES default.
-  const int want[6] = {0, 20, 12, 12, 3, 3};
-  for (int c = 1; c <= 5; ++c) {
-    EXPECT_EQ(hydro.iterlim(c), want[c]) << c;
-    EXPECT_EQ(hydro.iterbase(c), want[c]) << c;
-  }
-  EXPECT_EQ(run_control.solstatus, STATUS_ITERATING);
-  // A relaxation factor of 0 would divide by zero in every solve.
-  EXPECT_THROW(read_cards("VELOCITY_RELAX 0.0\n"), RunStop);
-}
-
-TEST_F(SettingsTest, DefaultLimitsPerSolverType) {
-  const int table[9][3] = {{40, 10, 10}, {100, 30, 15}, {80, 20, 15}, {15, 5, 5}, {20, 5, 3},
-                           {20, 5, 3},   {30, 7, 5},    {30, 7, 5},   {30, 10, 3}};
-  for (int type = 0; type <= 8; ++type) {
-    make_cartesian_grid(3, 3);
-    HYDRO_DEFAULT();
-    hydro.isolver = type;
-    hydro.iterlim(4) = hydro.iterbase(4) = 9;  // as the sediment cards set it
-    hydro_solver_init();
-    EXPECT_EQ(hydro.isolver, type);
-    EXPECT_EQ(hydro.iterlim(1), table[type][0]);
-    EXPECT_EQ(hydro.iterlim(2), table[type][1]);
-    EXPECT_EQ(hydro.iterlim(3), table[type][1]);
-    EXPECT_EQ(hydro.iterlim(4), 9);
-    EXPECT_EQ(hydro.iterlim(5), table[type][2]);
-  }
-}
-
-// The five-point types need regular cells in row order; elsewhere set-up solves with GMRES.
-TEST_F(SettingsTest, FivePointTypesBecomeGmresOnOtherGrids) {
-  // A telescoping grid with joint cells.
-  const std::string dir = ::testing::TempDir() + "/solvers_joint";
-  std::filesystem::create_directories(dir);
-  grid = GRID_DATA{};
-  GRID_DEFAULT();
-  grid.telfile = dir + "/grid.tel";
-  std::ofstream(grid.telfile) << testing_grid::kRefinedQuadrant;
-  READ_GRID_TEL();
-  GRID_GEOM_TEL();
-  ASSERT_GT(grid.njointcells, 0);
-  expect_five_point_types_replaced();
-  // A following GMRES solve works on the grid: its system is solved.
-  alloc_flow();
-  for (int i = 1; i <= grid.ncells; ++i)
-    for (int k = 1; k <= grid.ncface(i); ++k) linsys.acoef(i, k) = 1.0f;
-  for (int i = 1; i <= grid.ncells; ++i) {
-    linsys.sp(i) = -1.0f;
-    linsys.su(i) = static_cast<float>(i);
-  }
-  Array1<float> res(grid.ncellsD);
-  for (int call = 0; call < 5; ++call) {
-    Array1<float> su = linsys.su;
-    SOLVE(linsys.acoef, su, linsys.sp, res, flow.pp, 1);
-  }
-  EXPECT_LT(hydro.rmsres(1), 1e-4f);
-
-  // A Cartesian grid keeps its five-point type; shuffled row order does not.
-  make_cartesian_grid(4, 4);
-  EXPECT_TRUE(five_point_ready());
-  std::swap(grid.cell2cell(6, 2), grid.cell2cell(6, 4));
-  EXPECT_FALSE(five_point_ready());
+  control_file("RELAXATION fast\nSOLVER_END\n", 0);
+  SOLVER_REC rec;
+  EXPECT_EQ(lines_of_stop([&] { SOLVER_BLOCK(kCardUnit, rec); }),
+            (std::vector<std::string>{"ERROR: Could not read the value of RELAXATION in the solver block",
+                                      "  in test.tavcards", "  Press any key to continue."}));
 }
 
 TEST_F(SolverTest, PatternOfCartesianRows) {
-  make_cartesian_grid(4, 3);
+  cart_cells(4, 3);
   CSR_PATTERN();
   const CSR_STORAGE& c = csr;
   // Interior cell 6 (I = 2, J = 2): S = 2, W = 5, itself, E = 7, N = 10.

@@ -53,7 +53,7 @@ TEST_F(SolverTest, ExactStartStaysUnchanged) {
     solve(9, s.acoef, s.ap, zero, phi);
     EXPECT_EQ(phi, one);
   }
-  EXPECT_TRUE(out_.str().empty()) << out_.str();  // ICCGSTAB5 converged at once: no line
+  EXPECT_TRUE(console_.text().empty()) << console_.text();  // ICCGSTAB5 converged at once: no line
 }
 
 // A negative-definite system: the residual grows at once (to values that are no longer numbers
@@ -71,6 +71,7 @@ TEST_F(SolverTest, DivergenceIsReportedThroughSolve) {
     EXPECT_EQ(run_control.solstatus, STATUS_FAILED);
   }
   alloc_flow();
+  SOLVER_INIT();  // the grid can take the five-point types
   linsys.acoef = s.acoef;
   hydro.relax(1) = 1.0f;
   for (int type : {6, 7}) {
@@ -90,24 +91,24 @@ TEST_F(SolverTest, IccgstabOnConvectionDiffusion) {
   Array1<float> phi = s.phi;
   ICCGSTAB5(30, s.acoef, s.ap, s.su, phi);
   EXPECT_LT(l1_ratio(s, phi), 1e-3);
-  EXPECT_TRUE(out_.str().empty());
+  EXPECT_TRUE(console_.text().empty());
   phi = s.phi;
   ICCGSTAB5(5, s.acoef, s.ap, s.su, phi);
   const auto lines = console_lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind(" niter=           6 ,resn= ", 0), 0u) << lines[0];
   EXPECT_NE(lines[0].find(" resm= "), std::string::npos);
-  out_.str("");
+  console_.clear();
   phi = s.phi;
   ICCGSTAB5(0, s.acoef, s.ap, s.su, phi);
   EXPECT_EQ(phi, s.phi);
   EXPECT_EQ(console_lines().at(0).rfind(" niter=           1 ,resn= ", 0), 0u);
   // A system without couplings is solved exactly by its preconditioner: one iteration, no line.
-  out_.str("");
+  console_.clear();
   FaceArray<float> none(grid.ncellsD, 4);
   phi = s.phi;
   ICCGSTAB5(5, none, s.ap, s.su, phi);
-  EXPECT_TRUE(out_.str().empty());
+  EXPECT_TRUE(console_.text().empty());
 }
 
 TEST_F(SolverTest, SipConvergesOnBothFixtures) {
@@ -138,7 +139,7 @@ TEST_F(SolverTest, SipWithManyDummyCells) {
 
 // Hand-computed factors of a 2 x 2 grid with distinct coefficients.
 TEST_F(SolverTest, FactorsOfATwoByTwoSystem) {
-  make_cartesian_grid(2, 2);
+  cart_cells(2, 2);
   FaceArray<float> a(grid.ncellsD, 4);
   Array1<float> ap(4);
   for (int i = 1; i <= 4; ++i) {
@@ -173,45 +174,6 @@ TEST_F(SolverTest, FactorsOfATwoByTwoSystem) {
   EXPECT_EQ(f.lp(4), lp);
   EXPECT_EQ(f.un(4), (-a(4, 1) - p1) * lp);
   EXPECT_EQ(f.ue(4), (-a(4, 2) - p2) * lp);
-}
-
-// A triangle mesh cannot take a five-point solver: set-up replaces it, and SOLVE never reads
-// slots 1..4 there even if asked.
-TEST_F(SolverTest, FivePointTypesOnATriangleMesh) {
-  GRID_DATA& g = grid;
-  g = GRID_DATA{};
-  GRID_DEFAULT();
-  g.igridtype = 2;
-  g.nmaxfaces = 3;
-  g.ncells = 2;
-  g.ncellsD = 3;  // one nodestring dummy
-  g.ncface.resize(3);
-  g.ncface(1) = g.ncface(2) = 3;
-  g.cell2cell.resize(3, 3);
-  g.cell2cell(1, 1) = 2;
-  g.cell2cell(1, 2) = 3;
-  g.cell2cell(2, 3) = 1;  // the other faces are closed (0)
-  g.nregcells = 0;
-  alloc_flow();
-  linsys.acoef(1, 1) = 1.0f;
-  linsys.acoef(1, 2) = 2.0f;
-  linsys.acoef(2, 3) = 1.0f;
-  flow.pp(3) = 1.0f;
-  expect_five_point_types_replaced();
-  for (int type : {6, 7, 8}) {
-    // Asked directly, SOLVE falls back to GMRES as well.
-    hydro.isolver = type;
-    flow.pp(1) = flow.pp(2) = 0.0f;
-    Array1<float> res(3);
-    for (int call = 0; call < 3; ++call) {
-      linsys.su.fill(0.0f);
-      linsys.sp(1) = linsys.sp(2) = -1.0f;
-      SOLVE(linsys.acoef, linsys.su, linsys.sp, res, flow.pp, 1);
-    }
-    // ap1 = 4: 4 p1 = p2 + 2; ap2 = 2: 2 p2 = p1.
-    EXPECT_NEAR(flow.pp(1), 4.0f / 7.0f, 1e-5f);
-    EXPECT_NEAR(flow.pp(2), 2.0f / 7.0f, 1e-5f);
-  }
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(SolverTest, KernelScalarAndNanCases) {
   for (float x : a) EXPECT_EQ(x, 0.0f);
   std::vector<float> b(12, 1.0f);
   AESMAK(12, nan, b.data());
-  for (float x : b) EXPECT_TRUE(isnan(x));
+  for (float x : b) EXPECT_TRUE(is_nan(x));
   // AESMBPAK with s = 0 leaves a untouched even where b holds NaN.
   std::vector<float> c(12, 2.0f), d(12, nan);
   AESMBPAK(12, 0.0f, d.data(), c.data());
@@ -98,13 +98,13 @@ TEST_F(SolverTest, KernelScalarAndNanCases) {
   // One NaN makes the sum of squares NaN.
   std::vector<float> e(1001, 1.0f);
   e[500] = nan;
-  EXPECT_TRUE(isnan(ADAK(1001, e.data())));
-  EXPECT_FALSE(isnan(inf));
-  EXPECT_FALSE(isnan(-inf));
-  EXPECT_FALSE(isnan(std::numeric_limits<float>::denorm_min()));
-  EXPECT_TRUE(isnan(nan));
-  EXPECT_TRUE(isnan(std::numeric_limits<float>::signaling_NaN()));
-  EXPECT_TRUE(isnan(-nan));
+  EXPECT_TRUE(is_nan(ADAK(1001, e.data())));
+  EXPECT_FALSE(is_nan(inf));
+  EXPECT_FALSE(is_nan(-inf));
+  EXPECT_FALSE(is_nan(std::numeric_limits<float>::denorm_min()));
+  EXPECT_TRUE(is_nan(nan));
+  EXPECT_TRUE(is_nan(std::numeric_limits<float>::signaling_NaN()));
+  EXPECT_TRUE(is_nan(-nan));
 }
 
 TEST(SeriesTest, MovingAverage) {

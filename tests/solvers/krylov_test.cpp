@@ -80,7 +80,7 @@ TEST_F(SolverTest, KrylovEdgeCases) {
     Array1<float> z(grid.ncellsD);
     solve(5, s.acoef, ap4, zero, z);
     for (int i = 1; i <= grid.ncells; ++i) {
-      EXPECT_FALSE(isnan(z(i)));
+      EXPECT_FALSE(is_nan(z(i)));
       EXPECT_LT(std::fabs(z(i)), 1e-12f);
     }
   }
@@ -98,7 +98,7 @@ TEST_F(SolverTest, KrylovEdgeCases) {
 }
 
 TEST_F(SolverTest, OneCellSystem) {
-  make_cartesian_grid(1, 1);
+  cart_cells(1, 1);
   FaceArray<float> a(grid.ncellsD, 4);
   Array1<float> phi(grid.ncellsD), su(grid.ncellsD), ap(1);
   const float coef[5] = {0, 1.0f, 2.0f, 0.5f, 1.5f};

@@ -13,7 +13,7 @@ class SolveTest : public SolverTest {
  protected:
   // 3 x 3 cells, every face coefficient 1, sink 0.
   void small_system() {
-    make_cartesian_grid(3, 3);
+    cart_cells(3, 3);
     alloc_flow();
     linsys.acoef.fill(1.0f);
   }
@@ -69,7 +69,7 @@ class DispatchTest : public SolverTest {
  protected:
   void SetUp() override {
     SolverTest::SetUp();
-    make_cartesian_grid(32, 32);
+    cart_cells(32, 32);
     alloc_flow();
     linsys.acoef.fill(1.0f);
     for (int c = 1; c <= 5; ++c) hydro.relax(c) = c == 1 ? 1.0f : 0.8f;
@@ -153,6 +153,34 @@ TEST_F(DispatchTest, HybridRaisesTheLimits) {
   EXPECT_EQ(hydro.iterlim(2), 5);
 }
 
+// The five-point types run their solvers where SOLVER_INIT found the grid fit for them, and GMRES
+// where it did not; SOLVE itself does not look at the grid again.
+TEST_F(DispatchTest, FivePointTypesFollowTheGridTestOfSolverInit) {
+  SOLVER_INIT();
+  ASSERT_TRUE(solver.fivepoint);
+  using Fn = void (*)(int, const FaceArray<float>&, const Array1<float>&, const Array1<float>&, Array1<float>&);
+  struct Case {
+    int type, code;
+    Fn routine;
+    int limit;
+  };
+  const Case cases[] = {{SOLVER_ICCG, 1, &ICCG5, 20},
+                        {SOLVER_ICCG, 2, &SIP5, 5},
+                        {SOLVER_SIP, 1, &SIP5, 20},
+                        {SOLVER_ICCGSTAB, 3, &ICCGSTAB5, 5},
+                        {SOLVER_ICCGSTAB, 1, &ICCG5, 20}};
+  for (const Case& c : cases) {
+    const Array1<float> phi = run(c.type, c.code, 0.128f);
+    EXPECT_TRUE(same_bits(phi, reference(c.code, [&](auto& a, const auto& ap, auto& su,
+                                                     auto& x) { c.routine(c.limit, a, ap, su, x); })))
+        << c.type << " " << c.code;
+  }
+  solver.fivepoint = false;  // as SOLVER_INIT leaves it on a grid the five-point solvers cannot take
+  const Array1<float> phi = run(SOLVER_ICCG, 1, 0.128f);
+  EXPECT_TRUE(
+      same_bits(phi, reference(1, [&](auto& a, const auto& ap, auto& su, auto& x) { PGMRES(20, a, ap, su, x); })));
+}
+
 TEST_F(DispatchTest, NoSolverForAdiOrUnknownTypes) {
   for (int type : {0, 9, -1, 100}) {
     hydro.rmsres(1) = -1.0f;
@@ -186,7 +214,7 @@ TEST_F(SolveTest, DebugModeIgnoresNanInDummyCells) {
   flow.pp(grid.ncells + 2) = std::numeric_limits<float>::quiet_NaN();
   Array1<float> res(grid.ncellsD);
   SOLVE(linsys.acoef, linsys.su, linsys.sp, res, flow.pp, 1);
-  EXPECT_TRUE(out_.str().empty()) << out_.str();
+  EXPECT_TRUE(console_.text().empty()) << console_.text();
   EXPECT_EQ(run_control.solstatus, STATUS_ITERATING);
 }
 
@@ -198,7 +226,7 @@ TEST_F(SolveTest, FailReportNamesTheEquationAndDumpsTheCell) {
                             "ERROR in solving the salinity transport equation"};
   hydro.iter = 4;
   for (int code = 1; code <= 5; ++code) {
-    out_.str("");
+    console_.clear();
     SOLVE_FAIL_REPORT(5, code);
     const auto lines = console_lines();
     ASSERT_GE(lines.size(), 5u);

@@ -11,13 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "cartesian_grid.h"
 #include "core/console.h"
 #include "hydro/hydro.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "solvers/solvers.h"
+#include "support/console.h"
+#include "support/grids.h"
 
 namespace tav::testing_solvers {
+
+using namespace support;
 
 // A system ap phi = sum acoef phi_nb + su on the active cells, with its exact solution.
 struct System {
@@ -65,7 +68,7 @@ inline float smooth_ustar(float x, float y) {
 // and the sink of cell i.
 template <typename Face>
 System cartesian_system(int ni, int nj, Face face) {
-  make_cartesian_grid(ni, nj);
+  cart_cells(ni, nj);
   System s;
   const int nd = grid.ncellsD;
   s.acoef.resize(nd, grid.nmaxfaces);
@@ -166,7 +169,6 @@ inline double max_error(const Array1<float>& phi, const std::vector<double>& x) 
 class SolverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    console_attach(Console{&out_, &in_, false});
     diag_reset();
     saved_threads_ = omp_get_max_threads();
     omp_set_num_threads(1);
@@ -178,35 +180,12 @@ class SolverTest : public ::testing::Test {
   void TearDown() override {
     omp_set_num_threads(saved_threads_);
     diag_reset();
-    console_attach(Console{});
   }
-  std::vector<std::string> console_lines() const {
-    std::vector<std::string> lines;
-    std::istringstream s(out_.str());
-    for (std::string l; std::getline(s, l);) lines.push_back(l);
-    return lines;
-  }
+  std::vector<std::string> console_lines() const { return console_.lines(); }
   int count_lines(const std::string& needle) const {
     int n = 0;
     for (const auto& l : console_lines()) n += l.find(needle) != std::string::npos ? 1 : 0;
     return n;
-  }
-  // Set-up with a five-point solver type on the current grid, which cannot take it: GMRES with
-  // a warning and its storage.
-  void expect_five_point_types_replaced() {
-    for (int type : {6, 7, 8}) {
-      out_.str("");
-      HYDRO_DEFAULT();
-      SOLVER_DEFAULT();
-      csr = CSR_STORAGE{};
-      hydro.isolver = type;
-      SOLVER_INIT();
-      hydro_solver_init();
-      EXPECT_EQ(hydro.isolver, 4);
-      EXPECT_EQ(count_lines("WARNING: Matrix solver"), 1);
-      EXPECT_EQ(csr.csrrow.size(), grid.ncells + 1);
-      EXPECT_EQ(hydro.iterlim(1), 20);
-    }
   }
   // Flow state and linear-system arrays for the current grid, every cell wet.
   void alloc_flow() {
@@ -214,8 +193,7 @@ class SolverTest : public ::testing::Test {
     flow.iwet.fill(1);
   }
 
-  std::ostringstream out_;
-  std::istringstream in_;
+  ConsoleCapture console_;
   int saved_threads_ = 1;
 };
 

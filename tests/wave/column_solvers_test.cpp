@@ -19,9 +19,9 @@ const char* name(Solver s) { return s == Solver::GSR ? "GSR" : s == Solver::ADI 
 
 ColumnSolve solve(Solver s, int i, int j1, int j2, int N, float tol, int limit) {
   switch (s) {
-    case Solver::GSR: return column_gsr(i, j1, j2, N, tol, limit);
-    case Solver::ADI: return column_adi(i, j1, j2, N, tol, limit);
-    default: return column_gsm(i, j1, j2, N, tol, limit);
+    case Solver::GSR: return column_gsr(wave.col, i, j1, j2, N, tol, limit);
+    case Solver::ADI: return column_adi(wave.col, i, j1, j2, N, tol, limit);
+    default: return column_gsm(wave.col, i, j1, j2, N, tol, limit);
   }
 }
 
@@ -38,16 +38,16 @@ class ColumnSolvers : public WaveFixture {
     column_system_alloc(kJ1 + rows + 2, kJd1 + bins + 2);
     wave.jd1 = kJd1;
     wave.jd2 = kJd1 + bins - 1;
-    wave.amat.fill(0.0f);
-    wave.imat.fill(0);
-    wave.bvec.fill(0.0f);
-    wave.wac.fill(kUntouched);
+    wave.col.amat.fill(0.0f);
+    wave.col.imat.fill(0);
+    wave.col.bvec.fill(0.0f);
+    wave.col.wac.fill(kUntouched);
     rows_ = rows;
     bins_ = bins;
   }
   int N() const { return rows_ * bins_; }
   int j2() const { return kJ1 + rows_ - 1; }
-  float& wac_of(int n) { return wave.wac(kJ1 + (n - 1) / bins_, kJd1 + (n - 1) % bins_); }
+  float& wac_of(int n) { return wave.col.wac(kJ1 + (n - 1) / bins_, kJd1 + (n - 1) % bins_); }
 
   // The five-point system of rows x bins unknowns as the discretisation builds it: slot 2 the row
   // below (number n - nb, 0 or less on the first row), slot 3 the row above (beyond N on the last
@@ -82,23 +82,23 @@ class ColumnSolvers : public WaveFixture {
       const int t[6] = {0, n, t2, t3, t4, t5};
       double rhs = 0.0;
       for (int s = 1; s <= 5; ++s) {
-        wave.amat(s, n) = c[s];
-        wave.imat(s, n) = t[s];
+        wave.col.amat(s, n) = c[s];
+        wave.col.imat(s, n) = t[s];
         if (s == 1 || (std::fabs(c[s]) >= 1e-4f && t[s] >= 1 && t[s] <= n_all && t[s] != n))
           rhs += static_cast<double>(c[s]) * xs_[t[s]];
       }
-      wave.bvec(n) = static_cast<float>(rhs);
+      wave.col.bvec(n) = static_cast<float>(rhs);
     }
   }
 
   // Sets one equation: diagonal, right-hand side and (slot, number, coefficient) couplings.
   void equation(int n, float diag, float rhs, std::vector<std::tuple<int, int, float>> couplings = {}) {
-    wave.amat(1, n) = diag;
-    wave.imat(1, n) = n;
-    wave.bvec(n) = rhs;
+    wave.col.amat(1, n) = diag;
+    wave.col.imat(1, n) = n;
+    wave.col.bvec(n) = rhs;
     for (const auto& [s, t, c] : couplings) {
-      wave.imat(s, n) = t;
-      wave.amat(s, n) = c;
+      wave.col.imat(s, n) = t;
+      wave.col.amat(s, n) = c;
     }
   }
 
@@ -115,7 +115,7 @@ class ColumnSolvers : public WaveFixture {
 
   // wac outside the segment's rows and bins still holds kUntouched.
   bool outside_untouched() const {
-    const Array2<float>& w = wave.wac;
+    const Array2<float>& w = wave.col.wac;
     for (int m = 1; m <= w.size2(); ++m)
       for (int j = 1; j <= w.size1(); ++j) {
         const bool inside = j >= kJ1 && j < kJ1 + rows_ && m >= kJd1 && m < kJd1 + bins_;
@@ -293,7 +293,7 @@ TEST_F(ColumnSolvers, MalformedSystemStopsGSRAndGSMWithTheirLine) {
   for (const Solver s : {Solver::GSR, Solver::GSM}) {
     SCOPED_TRACE(name(s));
     manufactured(20, 35);
-    wave.imat(1, 100) = 99;
+    wave.col.imat(1, 100) = 99;
     clear_out();
     const ColumnSolve r = solve(s, 17, kJ1, j2(), N(), 1e-6f, 1000);
     EXPECT_EQ(r.status, 1);
@@ -352,17 +352,17 @@ TEST_F(ColumnSolvers, GSRResultDoesNotDependOnTheThreadCount) {
   for (const int rows : {20, 120}) {
     SCOPED_TRACE(rows);
     manufactured(rows, 35);
-    const Array1<float> b = wave.bvec;
+    const Array1<float> b = wave.col.bvec;
     std::vector<float> first;
     int first_sweeps = -1;
     for (int repeat = 0; repeat < 2; ++repeat) {
       for (const int threads : {1, 2, 4, 8}) {
         omp_set_num_threads(threads);
-        wave.bvec = b;
-        wave.wac.fill(kUntouched);
-        const ColumnSolve r = column_gsr(1, kJ1, j2(), N(), 1e-6f, 10000);
+        wave.col.bvec = b;
+        wave.col.wac.fill(kUntouched);
+        const ColumnSolve r = column_gsr(wave.col, 1, kJ1, j2(), N(), 1e-6f, 10000);
         ASSERT_EQ(r.status, 0);
-        std::vector<float> x(wave.xsol.data(), wave.xsol.data() + N());
+        std::vector<float> x(wave.col.xsol.data(), wave.col.xsol.data() + N());
         if (first.empty()) {
           first = x;
           first_sweeps = r.iterations;

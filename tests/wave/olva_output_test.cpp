@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "datafile/olva.h"
-#include "run/run_control.h"
 #include "sediment/sediment.h"
+#include "services/run_records.h"
 #include "steering/steering.h"
 #include "wave/wave.h"
 #include "wave_fixture.h"
@@ -81,8 +81,9 @@ class OlvaOutput : public WaveFixture {
     w.grid_angle = angle;
     w.sin_angle = std::sin(angle * 0.017453292f);
     w.cos_angle = std::cos(angle * 0.017453292f);
-    w.grid_orient = code;
+    wave_orient(code);
     wave_exchange_dims(code % 2 == 1);
+    wave_wl_in_to_frame();
   }
 
   // Sets the working cell of every user cell (I, J); k counts the cells in the grid's order.
@@ -353,14 +354,11 @@ TEST_F(OlvaOutput, Failures) {
   std::filesystem::create_directories(name + "/inside");
   w.spec_count = 1;
   for (bool terminal : {false, true}) {
-    clear_out();
-    in_.clear();
-    in_.str("typed\nleft\n");
-    console_attach(Console{&out_, &in_, terminal});
+    support::ConsoleCapture con("typed\nleft\n", terminal);
     EXPECT_EQ(output_status(), 0);
-    EXPECT_EQ(out(), "ERROR: Could not access: " + name.substr(0, 50) + "\nPress <RETURN> to continue\n");
+    EXPECT_EQ(con.text(), "ERROR: Could not access: " + name.substr(0, 50) + "\nPress <RETURN> to continue\n");
     std::string rest;
-    std::getline(in_, rest);
+    std::getline(con.input(), rest);
     EXPECT_EQ(rest, terminal ? "left" : "typed");
     EXPECT_TRUE(std::filesystem::is_directory(name + "/inside"));
   }

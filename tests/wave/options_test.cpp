@@ -6,7 +6,7 @@
 
 #include "core/fortran_format.h"
 #include "core/text.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "wave/wave.h"
 #include "wave_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/fortran_format.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "steering/steering.h"
 #include "wave/wave.h"
 #include "wave_fixture.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/text.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "wave/wave.h"
 #include "wave_fixture.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/fortran_format.h"
 #include "io/io.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "steering/steering.h"
 #include "wave/wave.h"
 #include "wave_fixture.h"

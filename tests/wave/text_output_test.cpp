@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/fortran_format.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "wave/wave.h"
 #include "wave_fixture.h"
 
@@ -50,8 +50,9 @@ class TextOutput : public WaveFixture {
     wave_alloc(ni, nj);
     wave_output_setup();
     for (WaveOutFile* f : wave_out_files()) f->commit();
-    w.grid_orient = code;
+    wave_orient(code);
     wave_exchange_dims(code % 2 == 1);
+    wave_wl_in_to_frame();
     w.pass_no = 0;
     w.icolflat.fill(1);
   }

@@ -16,7 +16,10 @@
 #include "core/console.h"
 #include "core/stop.h"
 #include "run/model_main.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
+#include "support/console.h"
+#include "support/scratch.h"
+#include "support/stops.h"
 #include "wave/wave.h"
 
 namespace tav::testing {
@@ -24,24 +27,16 @@ namespace tav::testing {
 class WaveFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("tav_wave_") + info->test_suite_name() + "_" + info->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     cwd_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     threads_ = omp_get_max_threads();
     reset_modules();
-    console_attach(Console{&out_, &in_, false});
     diag_set_path("TAV_DIAG.txt");
   }
   void TearDown() override {
-    console_attach(Console{});
     reset_modules();
     omp_set_num_threads(threads_);
     std::filesystem::current_path(cwd_);
-    std::filesystem::remove_all(dir_);
   }
 
   // Writes a file (directories created) relative to the scratch directory.
@@ -70,21 +65,16 @@ class WaveFixture : public ::testing::Test {
 
   // Runs the whole program in-process; the exit status.
   int run(const std::vector<std::string>& args) {
-    out_.str("");
-    const int status = model_main(args, Console{&out_, &in_, false});
-    console_attach(Console{&out_, &in_, false});
+    console_.clear();
+    const int status = model_main(args, console_.console());
+    console_attach(console_.console());
     return status;
   }
 
-  std::string out() const { return out_.str(); }
-  void clear_out() { out_.str(""); }
-  std::vector<std::string> lines(const std::string& text) const {
-    std::vector<std::string> v;
-    std::istringstream s(text);
-    for (std::string l; std::getline(s, l);) v.push_back(l);
-    return v;
-  }
-  std::vector<std::string> out_lines() const { return lines(out_.str()); }
+  std::string out() const { return console_.text(); }
+  void clear_out() { console_.clear(); }
+  std::vector<std::string> lines(const std::string& text) const { return support::split_lines(text); }
+  std::vector<std::string> out_lines() const { return console_.lines(); }
   bool has_line(const std::string& line) const {
     const auto v = out_lines();
     return std::find(v.begin(), v.end(), line) != v.end();
@@ -97,18 +87,13 @@ class WaveFixture : public ::testing::Test {
   // Runs f, which must stop the run; the stop's status.
   template <typename F>
   int stop_status(F f) {
-    try {
-      f();
-    } catch (const RunStop& s) {
-      return s.status;
-    }
-    ADD_FAILURE() << "the run did not stop";
-    return -1;
+    return support::expect_stop(f).status;
   }
 
-  std::filesystem::path dir_, cwd_;
-  std::ostringstream out_;
-  std::istringstream in_;
+  support::ScratchDir scratch_{"wave"};
+  const std::filesystem::path dir_ = scratch_.path();
+  std::filesystem::path cwd_;
+  support::ConsoleCapture console_;
   int threads_ = 1;
 };
 

@@ -7,7 +7,7 @@
 #include "core/fortran_format.h"
 #include "core/text.h"
 #include "io/io.h"
-#include "run/run_control.h"
+#include "services/run_records.h"
 #include "steering/steering.h"
 #include "wave/wave.h"
 #include "wave_fixture.h"
@@ -49,37 +49,81 @@ TEST_F(WaveData, PlanesSizedFromTheGrid) {
   EXPECT_EQ(wave.depth0.size1(), 600);
   EXPECT_EQ(wave.depth0.size2(), 4);
   EXPECT_EQ(wave.flowu.size2(), 4);
+  // The marching frame of orientation 0 and its border of two; lines hold the longer axis.
   EXPECT_EQ(wave.wave_hgt.size1(), 602);
-  EXPECT_EQ(wave.wave_hgt.size2(), 602);
-  EXPECT_EQ(wave.brk_flag.size2(), 602);
+  EXPECT_EQ(wave.wave_hgt.size2(), 6);
+  EXPECT_EQ(wave.brk_flag.size2(), 6);
   EXPECT_EQ(wave.dxc.size(), 602);
   // The bytes the memory check counts are the bytes taken.
   const WAVE_STATIC_ARRAYS& w = wave;
   double held = 4.0 * (w.brk_flag.size() + w.icell.size() + w.dxc.size() + w.dyc.size() + w.dxl.size() +
                        w.rowmdir.size() + w.runupfac.size() + w.dyl.size() + w.bndrowfac.size() + w.hbnd.size() +
-                       w.coldmin.size() + w.icolflat.size() + w.icolflat2.size() + w.xcen.size() + w.ycen.size());
+                       w.coldmin.size() + w.icolflat.size() + w.icolflat2.size() + w.xcen.size() + w.ycen.size() +
+                       w.bnddirshift.size());
   for (const Array2<float>* a : {&w.depth, &w.depth0, &w.wlev, &w.flowu, &w.flowv, &w.fref, &w.bref, &w.wl_in,
                                  &w.rs_fx, &w.rs_fy, &w.wave_hgt, &w.wave_per, &w.wave_dir, &w.brk_diss,
                                  &w.view_hgt, &w.dep, &w.curu, &w.curv, &w.ucorn, &w.vcorn, &w.swell_hgt,
                                  &w.swell_per, &w.swell_dir, &w.sea_hgt, &w.sea_per, &w.sea_dir, &w.fric,
-                                 &w.mudf, &w.wndx, &w.wndy, &w.depc, &w.hgt2, &w.per2, &w.dir2, &w.surf_out})
+                                 &w.mudf, &w.wndx, &w.wndy, &w.depc, &w.hgt2, &w.per2, &w.dir2, &w.surf_out, &w.icell0,
+                                 &w.rs_xx, &w.rs_xy, &w.rs_yy, &w.drs_xx_dx, &w.drs_xy_dx, &w.drs_xy_dy,
+                                 &w.drs_yy_dy, &w.roll_c, &w.roll_e, &w.fx_keep, &w.fy_keep, &w.vflux_x,
+                                 &w.vflux_y})
     held += 4.0 * a->size();
   EXPECT_EQ(wave_grid_bytes(600, 4), held);
-  // An exchanged grid (4 x 600) and its corner row fit the same planes.
-  wave.wave_hgt(5, 601) = 1.0f;
+  // A long thin grid pays for its own cells, not for a square of its longer side.
+  EXPECT_LT(wave_grid_bytes(3000, 4), 4.0e6);
   wave_alloc(2, 3);
-  EXPECT_EQ(wave.wave_hgt(5, 5), 0.0f);
-  EXPECT_EQ(wave.wave_hgt.size1(), 5);
+  EXPECT_EQ(wave.wave_hgt.size1(), 4);
+  EXPECT_EQ(wave.wave_hgt.size2(), 5);
+}
+
+// The frame planes take the turned counts of an odd orientation and back; wl_in stays in the
+// grid's frame until the pass has used its water levels. A value whose element lies inside both
+// shapes stays where it was; the corner row and column of either frame fit.
+TEST_F(WaveData, PlanesFollowTheOrientation) {
+  wave_alloc(600, 4);
+  wave.dep(3, 5) = 7.0f;
+  wave.dep(601, 2) = 8.0f;
+  wave.icell(2, 6) = 5;
+  wave.wl_in(600, 4) = 0.25f;
+  for (int code : {1, 3}) {
+    wave_orient(code);
+    EXPECT_EQ(wave.grid_orient, code);
+    for (const Array2<float>* a : {&wave.dep, &wave.wave_hgt, &wave.depc, &wave.brk_diss, &wave.view_hgt}) {
+      EXPECT_EQ(a->size1(), 6);
+      EXPECT_EQ(a->size2(), 602);
+    }
+    EXPECT_EQ(wave.icell.size1(), 6);
+    EXPECT_EQ(wave.brk_flag.size2(), 602);
+    EXPECT_EQ(wave.dep(3, 5), 7.0f);
+    EXPECT_EQ(wave.icell(2, 6), 5);
+    EXPECT_EQ(wave.wl_in.size1(), 602);
+    EXPECT_EQ(wave.wl_in(600, 4), 0.25f);
+  }
+  wave_wl_in_to_frame();
+  EXPECT_EQ(wave.wl_in.size1(), 6);
+  EXPECT_EQ(wave.wl_in.size2(), 602);
+  EXPECT_EQ(wave.wl_in(6, 602), 0.0f);
+  for (int code : {0, 2}) {
+    wave_orient(code);
+    EXPECT_EQ(wave.dep.size1(), 602);
+    EXPECT_EQ(wave.dep.size2(), 6);
+    EXPECT_EQ(wave.wl_in.size1(), 602);
+    EXPECT_EQ(wave.dep(3, 5), 7.0f);
+    // Outside the odd frame: the value was dropped with it.
+    EXPECT_EQ(wave.dep(601, 2), 0.0f);
+  }
 }
 
 // Beyond any address space, and beyond any computer's memory though each plane alone could be
 // taken: both stop with the message, before the process could be killed for want of memory.
 TEST_F(WaveData, GridTooLargeForMemoryStops) {
-  for (int ni : {100000000, 200000}) {
+  for (int n : {100000000, 200000}) {
     clear_out();
     wave_alloc(2, 2);
-    EXPECT_EQ(stop_status([ni] { wave_alloc(ni, 3); }), 1);
-    EXPECT_EQ(out(), "ERROR: not enough memory for a wave grid of " + std::to_string(ni) + " x 3 cells\n");
+    EXPECT_EQ(stop_status([n] { wave_alloc(n, n); }), 1);
+    EXPECT_EQ(out(), "ERROR: not enough memory for a wave grid of " + std::to_string(n) + " x " + std::to_string(n) +
+                         " cells\n");
     EXPECT_TRUE(wave.depth0.empty());
     EXPECT_TRUE(wave.wave_hgt.empty());
   }

@@ -1,0 +1,100 @@
+// SPECTRAL_MARCH, the whole march of one spectrum: a plane beach of NI x NJ cells (NI = NJ, the
+// sides of bench_sizes.h) from 10 m down to 0.1 m, 20 frequency bins, 35 direction bins, on 1 to
+// 8 threads. Every column is a single step (no water of 25 m), so the march computes NI columns
+// of NJ rows. Reported: the time per column and per (frequency x direction) bin of it, the column
+// steps per march, the bytes of the wave state per cell, and effective GB/s from the bytes the
+// column step moves per (row x frequency bin x direction bin) as wave_column_bench counts them
+// (100: the spectrum in and out, its wave number, the column system written and read once).
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+#include <vector>
+
+#include "bench_sizes.h"
+#include "core/console.h"
+#include "wave_bench_frame.h"
+#include "wave/wave.h"
+
+namespace {
+
+using namespace tav;
+
+constexpr int kBins = 35, kFreqs = 20;
+constexpr int64_t kBytesPerUnknown = 100;
+
+// The marching frame of a plane beach of n x n cells, 1:50 when n is 100, with the prepared
+// spectrum of a 10 s sea of 1 m (cos^2 spreading) in `spec`.
+void beach(int n) {
+  wave_bench_frame(n, n, 500.0f / static_cast<float>(n), kBins, kFreqs, 0.05f, 0.01f, [n](int i, int) {
+    return 10.0f - 9.9f * static_cast<float>(i - 1) / static_cast<float>(n - 1);
+  });
+  WAVE_STATIC_ARRAYS& w = wave;
+  w.fpeak = 0.1f;
+  w.tpeak = 10.0f;
+  w.wlen0 = 1.56f * (10.0f / 1.05f) * (10.0f / 1.05f);
+  w.kpeak = 6;
+  w.dbmax = 10.0f;
+  w.hsin = 1.0f;
+  w.spec.resize(kFreqs, kBins);
+  float total = 0.0f;
+  for (int k = 1; k <= kFreqs; ++k)
+    for (int m = 1; m <= kBins; ++m) {
+      const float a = (w.freq(k) - 0.1f) / 0.02f, c = std::cos(w.theta(m));
+      w.spec(k, m) = std::exp(-a * a) * c * c;
+      total += w.spec(k, m);
+    }
+  for (int k = 1; k <= kFreqs; ++k)
+    for (int m = 1; m <= kBins; ++m) w.spec(k, m) *= (1.0f / 16.0f) / total;
+  w.bndrowfac.fill(1.0f);
+  w.hbnd.fill(1.0f);
+  w.rowmdir.fill(0.0f);
+}
+
+void BM_SpectralMarch(benchmark::State& state) {
+  const int n = static_cast<int>(std::lround(std::sqrt(static_cast<double>(state.range(0)))));
+  beach(n);
+  omp_set_num_threads(static_cast<int>(state.range(1)));
+  // The console lines of every column go nowhere.
+  std::ostringstream sink;
+  console_attach(Console{&sink, nullptr, false});
+  int64_t columns = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    sink.str("");
+    wave.brk_flag.fill(0);
+    state.ResumeTiming();
+    BOUNDARY_SPECTRUM();
+    SPECTRAL_MARCH(1);
+    columns += wave.march_steps;
+    benchmark::ClobberMemory();
+  }
+  const double per_march = static_cast<double>(columns) / static_cast<double>(state.iterations());
+  const double bins = static_cast<double>(kFreqs) * kBins;
+  state.SetItemsProcessed(columns * n);
+  state.SetBytesProcessed(columns * n * kFreqs * kBins * kBytesPerUnknown);
+  state.counters["column_steps"] = per_march;
+  state.counters["per_column_bin"] = benchmark::Counter(per_march * bins, benchmark::Counter::kIsIterationInvariantRate |
+                                                                              benchmark::Counter::kInvert);
+  state.counters["bytes_per_cell"] = wave_state_bytes() / (static_cast<double>(n) * n);
+  console_attach(Console{});
+  omp_set_num_threads(1);
+}
+
+void register_all() {
+  const std::vector<int64_t> threads = bench_smoke() ? std::vector<int64_t>{1, 2} : std::vector<int64_t>{1, 2, 4, 8};
+  std::vector<int64_t> cells;
+  for (int64_t s : bench_grid_sides()) cells.push_back(s * s);
+  benchmark::RegisterBenchmark("BM_SpectralMarch", BM_SpectralMarch)
+      ->ArgsProduct({cells, threads})
+      ->ArgNames({"cells", "threads"})
+      ->UseRealTime()
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+}
+
+const int registered = (register_all(), 0);
+
+}  // namespace

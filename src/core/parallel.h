@@ -1,0 +1,172 @@
+// Helpers of the hot loops over cells. Every loop divides its range statically among the threads
+// (the division of OpenMP's schedule(static), so hand-divided loops and `omp for` loops give each
+// thread the same cells), and every reduction that decides a result is combined in a fixed order:
+// per-thread partials in thread order, ties between extremes to the lowest index. A run with the
+// same inputs and thread count then gives the same bits every time. Loops index with the model's
+// 1-based numbers; where an array class's own indexing costs, the unchecked view below keeps
+// them, never a hand-shifted index.
+#pragma once
+
+#include <omp.h>
+
+#include <array>
+#include <vector>
+
+#include "core/array.h"
+
+namespace tav {
+
+// ---- Static division ------------------------------------------------------------------------
+
+// The part first..last of lo..hi that thread t of nt takes: contiguous, in thread order, the
+// first (count mod nt) threads one item more. Empty when last < first.
+struct Range {
+  int first, last;
+  bool empty() const { return last < first; }
+};
+inline Range static_range(int lo, int hi, int t, int nt) {
+  const int count = hi >= lo ? hi - lo + 1 : 0;
+  const int q = count / nt, r = count % nt;
+  const int first = lo + t * q + (t < r ? t : r);
+  return {first, first + q + (t < r ? 1 : 0) - 1};
+}
+// The calling thread's part of lo..hi inside a parallel region.
+inline Range thread_range(int lo, int hi) {
+  return static_range(lo, hi, omp_get_thread_num(), omp_get_num_threads());
+}
+
+// Runs body(t, nt, range) on every thread of a parallel region of at most omp_get_max_threads()
+// threads, each with its static part of lo..hi, and returns the number of threads that ran.
+template <typename Body>
+int parallel_parts(int lo, int hi, Body body) {
+  const int maxt = omp_get_max_threads();
+  int used = 1;
+#pragma omp parallel num_threads(maxt)
+  {
+    const int t = omp_get_thread_num(), nt = omp_get_num_threads();
+    if (t == 0) used = nt;
+    body(t, nt, static_range(lo, hi, t, nt));
+  }
+  return used;
+}
+
+// ---- Ordered reductions ---------------------------------------------------------------------
+
+// Runs body(first, last, acc) on every thread over its static part of lo..hi and returns the N
+// sums it accumulates into acc, the per-thread partials added to `init` in thread order: the
+// result depends on the thread count, never on timing.
+template <int N, typename Body>
+std::array<float, N> ordered_sums(int lo, int hi, Body body, std::array<float, N> init = {}) {
+  std::vector<std::array<float, N>> part(static_cast<size_t>(omp_get_max_threads()));
+  const int used = parallel_parts(lo, hi, [&](int t, int, Range r) {
+    std::array<float, N> acc{};
+    if (!r.empty()) body(r.first, r.last, acc);
+    part[static_cast<size_t>(t)] = acc;
+  });
+  std::array<float, N> total = init;
+  for (int t = 0; t < used; ++t)
+    for (size_t k = 0; k < static_cast<size_t>(N); ++k) total[k] += part[static_cast<size_t>(t)][k];
+  return total;
+}
+
+// The sum of term(i) over lo..hi, in the order above.
+template <typename Term>
+float ordered_sum(int lo, int hi, Term term) {
+  return ordered_sums<1>(lo, hi, [&](int first, int last, std::array<float, 1>& acc) {
+    for (int i = first; i <= last; ++i) acc[0] += term(i);
+  })[0];
+}
+
+// An extreme of a term over a range and the index where it is taken; index 0 when no term
+// counts (an empty range, or only values that are not numbers).
+template <typename T>
+struct Extreme {
+  T value{};
+  int index = 0;
+};
+
+namespace parallel_detail {
+// The extreme of term(i) over lo..hi: `better(a, b)` says a beats b strictly, so the lowest index
+// keeps a tie, and a value that is not a number never beats or starts one.
+template <typename Term, typename Better>
+auto ordered_extreme(int lo, int hi, Term term, Better better) {
+  using T = decltype(term(lo));
+  std::vector<Extreme<T>> part(static_cast<size_t>(omp_get_max_threads()));
+  const int used = parallel_parts(lo, hi, [&](int t, int, Range r) {
+    Extreme<T> e;
+    for (int i = r.first; i <= r.last; ++i) {
+      const T v = term(i);
+      if (!(v == v)) continue;
+      if (e.index == 0 || better(v, e.value)) e = {v, i};
+    }
+    part[static_cast<size_t>(t)] = e;
+  });
+  Extreme<T> best;
+  for (int t = 0; t < used; ++t) {
+    const Extreme<T>& e = part[static_cast<size_t>(t)];
+    if (e.index != 0 && (best.index == 0 || better(e.value, best.value))) best = e;
+  }
+  return best;
+}
+}  // namespace parallel_detail
+
+// The largest and the smallest term(i) over lo..hi with the lowest index among equal values.
+template <typename Term>
+auto ordered_max(int lo, int hi, Term term) {
+  return parallel_detail::ordered_extreme(lo, hi, term, [](auto a, auto b) { return a > b; });
+}
+template <typename Term>
+auto ordered_min(int lo, int hi, Term term) {
+  return parallel_detail::ordered_extreme(lo, hi, term, [](auto a, auto b) { return a < b; });
+}
+
+// The first failing cell: the lowest i of lo..hi for which fails(i) is true, 0 when none. A
+// parallel check records its failure this way and stops after the region, since a stop must
+// never cross an OpenMP region.
+template <typename Pred>
+int first_failing(int lo, int hi, Pred fails) {
+  std::vector<int> part(static_cast<size_t>(omp_get_max_threads()), 0);
+  const int used = parallel_parts(lo, hi, [&](int t, int, Range r) {
+    for (int i = r.first; i <= r.last; ++i) {
+      if (fails(i)) {
+        part[static_cast<size_t>(t)] = i;
+        break;
+      }
+    }
+  });
+  // Parts lie in thread order: the first thread that failed holds the lowest index.
+  for (int t = 0; t < used; ++t)
+    if (part[static_cast<size_t>(t)] != 0) return part[static_cast<size_t>(t)];
+  return 0;
+}
+
+// ---- The unchecked 1-based view ---------------------------------------------------------------
+
+// v[i] is element i of the array whose element 1 is at p, without bounds checks: for the hot
+// loops, where the array classes' own indexing costs.
+template <typename T>
+struct OneBased {
+  T* p;
+  T& operator[](int i) const { return p[i - 1]; }
+};
+template <typename T>
+OneBased<T> one_based(T* p) {
+  return {p};
+}
+// The view of a 1-based Array1 (its lower bound is checked in the checked build).
+template <typename T>
+OneBased<T> one_based(Array1<T>& a) {
+#ifdef TAV_CHECK_BOUNDS
+  if (a.lbound() != 1) array_bounds_fail("one_based", a.lbound(), 1, 1);
+#endif
+  return {a.data()};
+}
+template <typename T>
+OneBased<const T> one_based(const Array1<T>& a) {
+#ifdef TAV_CHECK_BOUNDS
+  if (a.lbound() != 1) array_bounds_fail("one_based", a.lbound(), 1, 1);
+#endif
+  return {a.data()};
+}
+
+}  // namespace tav

@@ -1,0 +1,131 @@
+"""Helpers of the wave cases' checkers: the grid and depths of a case's depth file, the datasets
+of its OLVA output as (row, column) arrays, linear wave theory, the model's explicit wave number
+and its breaking limit, and a fault list that ends the checker with status 1.
+
+Values read from the OLVA file are the single-precision values the model wrote; theory is in
+double precision with g = 9.806 (the wave model's gravity)."""
+import math
+import os
+import shutil
+import subprocess
+import sys
+
+import h5py
+import numpy as np
+
+G = 9.806
+
+
+class Faults:
+    """Collects failed checks; report() prints them and exits 1 when there is one."""
+
+    def __init__(self):
+        self.faults = []
+
+    def expect(self, ok, what):
+        if not ok:
+            self.faults.append(what)
+        return ok
+
+    def report(self):
+        for f in self.faults:
+            print("FAULT: " + f)
+        if self.faults:
+            sys.exit(1)
+        print("all checks passed")
+
+
+def read_depths(path):
+    """NI, NJ, dx and the depths (NJ, NI) of a depth file (rows j = NJ..1 in the file)."""
+    with open(path) as f:
+        head = f.readline().split()
+        ni, nj, dx = int(head[0]), int(head[1]), float(head[2])
+        values = np.array(f.read().split(), dtype=float)
+    return ni, nj, dx, values[: ni * nj].reshape(nj, ni)[::-1, :]
+
+
+def open_case(work):
+    """NI, NJ, dx, the depths (NJ, NI) and a reader of the scalar or vector datasets of a case's
+    OLVA output (each as (NJ, NI) or (NJ, NI, 2))."""
+    ni, nj, dx, depth = read_depths(os.path.join(work, "case.dep"))
+    out = os.path.join(work, "case_out.h5")
+    return ni, nj, dx, depth, lambda name: grid_values(dataset(out, name), ni, nj)
+
+
+def dataset(path, name, step=0):
+    """One time step of a dataset of the wave OLVA file as (NJ, NI) (scalar) or (NJ, NI, 2)."""
+    with h5py.File(path, "r") as f:
+        v = np.asarray(f["Dataset/" + name + "/Values"][step])
+    return v
+
+
+def grid_values(v, ni, nj):
+    return v.reshape(nj, ni) if v.size == ni * nj else v.reshape(nj, ni, 2)
+
+
+def exact_k(T, h):
+    """Wave number of linear theory (rad/m) for period T (s) in depth h (m)."""
+    om = 2.0 * math.pi / T
+    k = om * om / G
+    for _ in range(100):
+        f = G * k * math.tanh(k * h) - om * om
+        fp = G * math.tanh(k * h) + G * k * h / math.cosh(k * h) ** 2
+        k -= f / fp
+    return k
+
+
+def group_velocity(T, h):
+    k = exact_k(T, h)
+    return (0.5 + k * h / math.sinh(2.0 * k * h)) * (2.0 * math.pi / T) / k
+
+
+def explicit_k(T, h):
+    """The model's explicit wave number without current: kh0 / h."""
+    om = 2.0 * math.pi / T
+    x = om * math.sqrt(h / G)
+    return (om * om * h / G) / (1.0 - math.exp(-(x ** 2.5))) ** 0.4 / h
+
+
+def wave_hmax(h, k):
+    """The model's largest wave height of wave number k in depth h (the breaking limit)."""
+    x = k * h
+    gamma = 0.76 * x + 0.29
+    return 0.88 / max(k, 1e-6) * math.tanh(gamma * x / 0.88)
+
+
+def column_of_depth(depth_row, d):
+    """The column whose depth is d (to 1e-4 m) on a beach whose depth changes along the row."""
+    i = int(np.argmin(np.abs(depth_row - d)))
+    if abs(depth_row[i] - d) > 1e-4:
+        raise ValueError("no column of depth %g" % d)
+    return i
+
+
+def at_depth(values_row, depth_row, d):
+    """A row's value where its depth is d, linear between the two cells around it (the depth
+    falls along the row)."""
+    return float(np.interp(d, depth_row[::-1], values_row[::-1]))
+
+
+def run_variant(work, exe, name, options):
+    """Runs tav2d on a copy of the case's inputs in work/name whose options file holds
+    `options` as its first line; the copy's folder."""
+    dst = os.path.join(work, name)
+    shutil.rmtree(dst, ignore_errors=True)
+    os.makedirs(dst)
+    for f in ("case.sim", "case.opt", "case.dep", "case.spc"):
+        shutil.copy(os.path.join(work, f), dst)
+    with open(os.path.join(dst, "case.opt")) as f:
+        rest = f.read().split("\n", 1)[1]
+    with open(os.path.join(dst, "case.opt"), "w") as f:
+        f.write(options + "\n" + rest)
+    with open(os.path.join(dst, "console.txt"), "w") as out:
+        status = subprocess.call([exe, "case.sim"], cwd=dst, stdin=subprocess.DEVNULL, stdout=out, stderr=out)
+    if status != 0:
+        raise RuntimeError("tav2d ended with status %d in %s" % (status, dst))
+    return dst
+
+
+def options_line(work):
+    with open(os.path.join(work, "case.opt")) as f:
+        return f.readline().split()

@@ -1,0 +1,174 @@
+// The helpers of the hot loops: the static division, the ordered reductions and the 1-based view.
+// Each reduction must give the same bits at a thread count every time, with its partials in
+// thread order and its ties at the lowest index.
+#include "core/parallel.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "core/stop.h"
+#include "support/console.h"
+
+namespace tav {
+namespace {
+
+class Threads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = omp_get_max_threads();
+    dynamic_ = omp_get_dynamic();
+    omp_set_dynamic(0);  // a region gets the threads it asks for
+  }
+  void TearDown() override {
+    omp_set_num_threads(saved_);
+    omp_set_dynamic(dynamic_);
+  }
+  int saved_ = 1, dynamic_ = 0;
+};
+
+// The division covers the range in thread order, parts differ by at most one, and it is the
+// division an `omp for schedule(static)` loop makes, so hand-divided and `omp for` loops of one
+// region give each thread the same cells.
+TEST_F(Threads, StaticDivisionIsOpenMPsStaticSchedule) {
+  struct Case {
+    int lo, hi;
+  };
+  for (const Case c : {Case{1, 100}, Case{1, 7}, Case{5, 5}, Case{1, 0}, Case{-3, 10}, Case{1, 1001}}) {
+    for (int nt : {1, 2, 3, 4, 8}) {
+      SCOPED_TRACE(std::to_string(c.lo) + ".." + std::to_string(c.hi) + " on " + std::to_string(nt));
+      int next = c.lo, smallest = 1 << 30, largest = 0;
+      for (int t = 0; t < nt; ++t) {
+        const Range r = static_range(c.lo, c.hi, t, nt);
+        EXPECT_EQ(r.first, next);
+        const int size = r.last - r.first + 1;
+        EXPECT_GE(size, 0);
+        smallest = std::min(smallest, size);
+        largest = std::max(largest, size);
+        next = r.last + 1;
+      }
+      EXPECT_EQ(next, std::max(c.hi + 1, c.lo));
+      EXPECT_LE(largest - smallest, 1);
+
+      const int count = std::max(0, c.hi - c.lo + 1);
+      std::vector<int> owner(static_cast<size_t>(count), -1), mine(static_cast<size_t>(count), -1);
+      omp_set_num_threads(nt);
+#pragma omp parallel
+      {
+#pragma omp for schedule(static)
+        for (int i = c.lo; i <= c.hi; ++i) owner[static_cast<size_t>(i - c.lo)] = omp_get_thread_num();
+        const Range r = thread_range(c.lo, c.hi);
+        for (int i = r.first; i <= r.last; ++i) mine[static_cast<size_t>(i - c.lo)] = omp_get_thread_num();
+      }
+      EXPECT_EQ(mine, owner);
+    }
+  }
+}
+
+// Terms whose sum depends on the order of the additions (a large value swallows small ones added
+// after it): the result is init, then each thread's partial in thread order, every time.
+TEST_F(Threads, OrderedSumsAddThePartialsInThreadOrder) {
+  const int n = 1003;
+  std::vector<float> x(static_cast<size_t>(n) + 1);
+  for (int i = 1; i <= n; ++i)
+    x[static_cast<size_t>(i)] = (i % 97 == 0) ? 3.0e7f : 0.37f * static_cast<float>(i % 13);
+  for (int nt : {1, 2, 3, 4, 7}) {
+    omp_set_num_threads(nt);
+    float want0 = 0.25f, want1 = 0.0f;
+    for (int t = 0; t < nt; ++t) {
+      const Range r = static_range(1, n, t, nt);
+      float p0 = 0.0f, p1 = 0.0f;
+      for (int i = r.first; i <= r.last; ++i) {
+        p0 += x[static_cast<size_t>(i)];
+        p1 += x[static_cast<size_t>(i)] * x[static_cast<size_t>(i)];
+      }
+      want0 += p0;
+      want1 += p1;
+    }
+    for (int repeat = 0; repeat < 5; ++repeat) {
+      const auto s = ordered_sums<2>(1, n,
+                                     [&](int first, int last, std::array<float, 2>& acc) {
+                                       for (int i = first; i <= last; ++i) {
+                                         acc[0] += x[static_cast<size_t>(i)];
+                                         acc[1] += x[static_cast<size_t>(i)] * x[static_cast<size_t>(i)];
+                                       }
+                                     },
+                                     {0.25f, 0.0f});
+      EXPECT_EQ(std::memcmp(&s[0], &want0, sizeof(float)), 0) << nt << ": " << s[0] << " " << want0;
+      EXPECT_EQ(std::memcmp(&s[1], &want1, sizeof(float)), 0) << nt;
+    }
+    // The one-term form starts from 0.
+    float plain = 0.0f;
+    for (int t = 0; t < nt; ++t) {
+      const Range r = static_range(1, n, t, nt);
+      float p = 0.0f;
+      for (int i = r.first; i <= r.last; ++i) p += x[static_cast<size_t>(i)];
+      plain += p;
+    }
+    const float got = ordered_sum(1, n, [&](int i) { return x[static_cast<size_t>(i)]; });
+    EXPECT_EQ(std::memcmp(&got, &plain, sizeof(float)), 0) << nt;
+    EXPECT_EQ(ordered_sum(5, 4, [&](int i) { return x[static_cast<size_t>(i)]; }), 0.0f);
+  }
+}
+
+// The extreme's value and the lowest index that holds it, whatever the thread count; values that
+// are not numbers never count.
+TEST_F(Threads, ExtremesTieToTheLowestIndexAndPassOverNaN) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<float> x(101, 1.0f);
+  x[9] = nan;
+  for (int i : {37, 64, 99}) x[static_cast<size_t>(i)] = 5.0f;   // the maximum, in three threads' parts
+  for (int i : {80, 21, 55}) x[static_cast<size_t>(i)] = -2.0f;  // the minimum
+  x[3] = nan;
+  const auto term = [&](int i) { return x[static_cast<size_t>(i)]; };
+  for (int nt : {1, 2, 3, 4, 8}) {
+    omp_set_num_threads(nt);
+    const Extreme<float> mx = ordered_max(1, 100, term), mn = ordered_min(1, 100, term);
+    EXPECT_EQ(mx.value, 5.0f);
+    EXPECT_EQ(mx.index, 37) << nt;
+    EXPECT_EQ(mn.value, -2.0f);
+    EXPECT_EQ(mn.index, 21) << nt;
+    // A first value that is not a number does not start the search.
+    EXPECT_EQ(ordered_max(3, 4, term).index, 4);
+    EXPECT_EQ(ordered_max(3, 3, term).index, 0);
+    EXPECT_EQ(ordered_min(10, 9, term).index, 0);
+    // Integer terms, ties everywhere: the first cell.
+    EXPECT_EQ(ordered_max(1, 100, [](int) { return 7; }).index, 1);
+    EXPECT_EQ(ordered_min(1, 100, [](int i) { return i / 50; }).index, 1);
+  }
+}
+
+TEST_F(Threads, FirstFailingCellIsTheLowestWhateverThreadFindsIt) {
+  for (int nt : {1, 2, 3, 4, 8}) {
+    omp_set_num_threads(nt);
+    EXPECT_EQ(first_failing(1, 100, [](int i) { return i == 90 || i == 57 || i == 12; }), 12) << nt;
+    EXPECT_EQ(first_failing(1, 100, [](int i) { return i == 100; }), 100) << nt;
+    EXPECT_EQ(first_failing(1, 100, [](int) { return false; }), 0) << nt;
+    EXPECT_EQ(first_failing(1, 0, [](int) { return true; }), 0) << nt;
+  }
+}
+
+TEST(OneBasedView, ElementIIsElementI) {
+  Array1<float> a(5);
+  for (int i = 1; i <= 5; ++i) a(i) = static_cast<float>(10 * i);
+  const auto v = one_based(a);
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(v[i], a(i));
+  v[3] = -1.0f;
+  EXPECT_EQ(a(3), -1.0f);
+  const Array1<float>& ca = a;
+  EXPECT_EQ(one_based(ca)[5], 50.0f);
+  EXPECT_EQ(one_based(a.data() + 1)[1], a(2));
+#ifdef TAV_CHECK_BOUNDS
+  // A view of an array that does not start at 1 would shift every index.
+  Array1<float> from_zero(0, 4);
+  support::ConsoleCapture quiet;
+  EXPECT_THROW(one_based(from_zero), RunStop);
+#endif
+}
+
+}  // namespace
+}  // namespace tav
