@@ -90,11 +90,22 @@ bool file_holds(const std::string& path, const std::string& text) {
   return s.str().find(text) != std::string::npos;
 }
 
-// The sanitized executable when it was built, else the plain one.
+// The sanitized executable when it was built, else the plain one. A sanitized build older than
+// the plain one is left out: it was built from earlier sources (it is only built on demand), and
+// a pass over it would vouch for code that is no longer there.
 RunSettings settings(const Options& o) {
   RunSettings s;
   s.exe = fs::absolute(o.exe).string();
-  if (!o.sanitized.empty() && fs::exists(o.sanitized)) s.exe = fs::absolute(o.sanitized).string();
+  if (!o.sanitized.empty() && fs::exists(o.sanitized)) {
+    std::error_code e1, e2;
+    const auto plain = fs::last_write_time(o.exe, e1), sanitized = fs::last_write_time(o.sanitized, e2);
+    if (!e1 && !e2 && sanitized < plain) {
+      std::printf("note: %s is older than %s and is not used; build it again (target tav2d_asan)\n",
+                  o.sanitized.c_str(), o.exe.c_str());
+    } else {
+      s.exe = fs::absolute(o.sanitized).string();
+    }
+  }
   s.sanitized = file_holds(s.exe, "__asan_init");
   s.timeout = o.timeout;
   return s;
