@@ -5,12 +5,16 @@
 // steps per march, the bytes of the wave state per cell, and effective GB/s from the bytes the
 // column step moves per (row x frequency bin x direction bin) as wave_column_bench counts them
 // (100: the spectrum in and out, its wave number, the column system written and read once).
+// BM_SpectralMarchReflected: the same beach ending at a seawall (land from column 0.9 NI + 1,
+// backward reflection on), so the march is followed by the backward pass from the wall to the
+// sea; its column steps count with the forward ones.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
 #include <cmath>
 #include <cstdint>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "bench_sizes.h"
@@ -26,10 +30,12 @@ constexpr int kBins = 35, kFreqs = 20;
 constexpr int64_t kBytesPerUnknown = 100;
 
 // The marching frame of a plane beach of n x n cells, 1:50 when n is 100, with the prepared
-// spectrum of a 10 s sea of 1 m (cos^2 spreading) in `spec`.
-void beach(int n) {
-  wave_bench_frame(n, n, 500.0f / static_cast<float>(n), kBins, kFreqs, 0.05f, 0.01f, [n](int i, int) {
-    return 10.0f - 9.9f * static_cast<float>(i - 1) / static_cast<float>(n - 1);
+// spectrum of a 10 s sea of 1 m (cos^2 spreading) in `spec`; with `seawall` land from column
+// 0.9 n + 1 on and backward reflection on.
+void beach(int n, bool seawall = false) {
+  const int land = seawall ? n * 9 / 10 + 1 : n + 1;
+  wave_bench_frame(n, n, 500.0f / static_cast<float>(n), kBins, kFreqs, 0.05f, 0.01f, [n, land](int i, int) {
+    return i >= land ? -1.0f : 10.0f - 9.9f * static_cast<float>(i - 1) / static_cast<float>(n - 1);
   });
   WAVE_STATIC_ARRAYS& w = wave;
   w.fpeak = 0.1f;
@@ -51,11 +57,12 @@ void beach(int n) {
   w.bndrowfac.fill(1.0f);
   w.hbnd.fill(1.0f);
   w.rowmdir.fill(0.0f);
+  w.refl_on = seawall ? 1 : 0;
 }
 
-void BM_SpectralMarch(benchmark::State& state) {
+void march(benchmark::State& state, bool seawall) {
   const int n = static_cast<int>(std::lround(std::sqrt(static_cast<double>(state.range(0)))));
-  beach(n);
+  beach(n, seawall);
   omp_set_num_threads(static_cast<int>(state.range(1)));
   // The console lines of every column go nowhere.
   std::ostringstream sink;
@@ -68,7 +75,7 @@ void BM_SpectralMarch(benchmark::State& state) {
     state.ResumeTiming();
     BOUNDARY_SPECTRUM();
     SPECTRAL_MARCH(1);
-    columns += wave.march_steps;
+    columns += wave.march_steps + (seawall ? wave.bwd_steps : 0);
     benchmark::ClobberMemory();
   }
   const double per_march = static_cast<double>(columns) / static_cast<double>(state.iterations());
@@ -83,16 +90,25 @@ void BM_SpectralMarch(benchmark::State& state) {
   omp_set_num_threads(1);
 }
 
+// One iteration only: the backward pass leaves the frame's corner depths, currents and cell
+// types mirrored until the next spectrum rebuilds them.
+void BM_SpectralMarch(benchmark::State& state) { march(state, false); }
+void BM_SpectralMarchReflected(benchmark::State& state) { march(state, true); }
+
 void register_all() {
   const std::vector<int64_t> threads = bench_smoke() ? std::vector<int64_t>{1, 2} : std::vector<int64_t>{1, 2, 4, 8};
   std::vector<int64_t> cells;
   for (int64_t s : bench_grid_sides()) cells.push_back(s * s);
-  benchmark::RegisterBenchmark("BM_SpectralMarch", BM_SpectralMarch)
-      ->ArgsProduct({cells, threads})
-      ->ArgNames({"cells", "threads"})
-      ->UseRealTime()
-      ->Iterations(1)
-      ->Unit(benchmark::kMillisecond);
+  using Fn = void (*)(benchmark::State&);
+  const std::pair<const char*, Fn> marches[] = {{"BM_SpectralMarch", BM_SpectralMarch},
+                                                {"BM_SpectralMarchReflected", BM_SpectralMarchReflected}};
+  for (const auto& [name, fn] : marches)
+    benchmark::RegisterBenchmark(name, fn)
+        ->ArgsProduct({cells, threads})
+        ->ArgNames({"cells", "threads"})
+        ->UseRealTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
 }
 
 const int registered = (register_all(), 0);

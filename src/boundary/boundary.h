@@ -1,10 +1,14 @@
-// Boundary conditions: the routines over the records of boundary_records.h. For now the records,
-// their defaults and add routines, the boundary-string list and the settling of a nested block's
-// parent; the card handler takes no card and set-up and summary are empty.
+// Boundary conditions: the routines over the records of boundary_records.h: the records' defaults
+// and add routines, the boundary-string list, the boundary cards and blocks (the block and its
+// sub-block readers in bound_blocks.h) with the settling of a nested block's parent, the boundary
+// ID files and forcing series (bound_id_files.h, bound_series.h), and the first steps of the
+// set-up; the rest of the set-up and the summary are still empty.
 #pragma once
 
 #include <string>
 
+#include "boundary/bound_id_files.h"
+#include "boundary/bound_series.h"
 #include "boundary/boundary_records.h"
 
 namespace tav {
@@ -59,7 +63,31 @@ int settle_nest_parent(const NestParentInput& in);
 float parent_offset_hours(double parent_jday, double run_jday);
 double parent_start_jday(float offset_hours, double run_jday);
 
+// The boundary cards: VELOCITY_DAMPING, BOUNDARY_BEGIN blocks, the single-line cell-string
+// cards (one record each, forcing read from the cell string's own file and path), and the legacy
+// constituent blocks, which pair with a TIDAL_CELLSTRING or HARMONIC_CELLSTRING card in either
+// order (tidstrpending, tidconpending, tidpendrec).
 void BOUND_CARDS(const std::string& keyword, bool& found);
+
+// The legacy constituent blocks after TIDAL_CONSTITUENTS_BEGIN and HARMONIC_BEGIN (at most 37
+// lines each; the end line stays for the card loop). Each fills the tidal record whose cell
+// string waits for it, or a new one. The tidal block names constituents of the built-in table
+// ("TIDAL_CONSTITUENT_M2 amplitude phase"; an unknown name is warned about and skipped) and
+// returns false, filling nothing, when the file ends inside it; the harmonic block reads
+// "name amplitude phase speed" lines, the speed times pi in radians per hour.
+bool TIDAL_CARD_BLOCK();
+void HARMONIC_CARD_BLOCK();
+
+// Set-up steps for what the cards leave: a cell string still waiting for its constituents stops
+// the run; constituents that never met a cell string are warned about and their records dropped
+// (no other tidal record).
+void check_tidal_pairing();
+// Values that depend on the run's start date, formed once every card is read so that the place
+// of STARTING_DATE_TIME among the cards does not matter: the nodal factors and equilibrium
+// arguments of named tidal constituents, and the parent start or offset that a PARENT
+// sub-block gave in terms of the other.
+void settle_start_date_values();
+
 void BOUND_INIT();
 void BOUND_SUMMARY();
 

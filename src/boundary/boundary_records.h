@@ -297,6 +297,7 @@ struct BC_RECORDS {
   // a constituent block waiting for its cell string.
   bool tidstrpending = false;
   bool tidconpending = false;
+  int tidpendrec = 0;  // the TIDAL_BC that waits for its partner (0 none)
 
   // One entry per boundary of kinds 1..10, kinds in code order, records in list order; built by
   // the boundary initialisation and walked by every subsystem that needs the open faces.

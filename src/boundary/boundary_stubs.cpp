@@ -2,8 +2,10 @@
 
 namespace tav {
 
-void BOUND_CARDS(const std::string& keyword, bool& found) { found = false; }
-void BOUND_INIT() {}
+void BOUND_INIT() {
+  check_tidal_pairing();
+  settle_start_date_values();
+}
 void BOUND_SUMMARY() {}
 
 }  // namespace tav

@@ -56,13 +56,17 @@ void read_card_item(T& v, size_t width = 0) {
     c.values.read(value, width);
   else
     c.values.read(value);
-  if (!c.values.ok() || c.values.slash_seen() || c.values.last_null())
-    fatal_stop(Channel::Both, {"ERROR: Could not read the value of card " + rtrim(c.keyword),
-                               "  in " + fortran_unit(kCardUnit).path()});
+  check_card_values(c, fortran_unit(kCardUnit));
   v = value;
 }
 
 }  // namespace
+
+void check_card_values(const CardReread& card, const TextUnit& unit) {
+  const ListReader& r = card.values;
+  if (!r.ok() || r.slash_seen() || r.last_null())
+    fatal_stop(Channel::Both, {"ERROR: Could not read the value of card " + rtrim(card.keyword), "  in " + unit.path()});
+}
 
 void card_value(float& v) { read_card_item(v); }
 void card_value(int& v) { read_card_item(v); }

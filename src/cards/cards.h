@@ -60,6 +60,9 @@ CardReread reread_card(TextUnit& unit, CardMode mode, size_t width = 0);
 void card_value(float& v);
 void card_value(int& v);
 void card_word(std::string& word, size_t width = kCardTextLen);
+// The same stop for a card the handler re-read itself for several values: a value missing, null
+// or unreadable on the card stops the run with an ERROR naming the card and the file.
+void check_card_values(const CardReread& card, const TextUnit& unit);
 
 // Reads the block of cards that follows a begin card on `unit`: each line's keyword goes to
 // `take` (comments passed over) until one of `end_words` ends the block, the file ends, or

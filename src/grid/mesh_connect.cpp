@@ -67,15 +67,15 @@ void nodestring_of_dummy(int d, int& s, int& l) {
 
 void write_mesh_dumps() {
   std::vector<std::pair<std::string, std::string>> dumps;  // suffix, text
-  if (output.nodetocellout) dumps.emplace_back("_node2cell.txt", node2cell_dump_text());
-  if (output.celltonodeout)
+  if (output.NODE_TO_CELL_OUTPUT) dumps.emplace_back("_node2cell.txt", node2cell_dump_text());
+  if (output.CELL_TO_NODE_OUTPUT)
     dumps.emplace_back("_cell2node.txt",
                        cell_table_text("i,(cell2node(i,j),j=1,ncface(i))", grid.cell2node, search_corners));
-  if (output.celltocellout) {
+  if (output.CELL_TO_CELL_OUTPUT) {
     dumps.emplace_back("_cell2cell.txt", cell_table_text("i,(cell2cell(i,j),j=1,ncface(i))", grid.cell2cell,
                                                          [](int i) { return grid.ncface(i); }));
   }
-  if (output.geometryout) dumps.emplace_back("_geo.txt", geometry_dump_text());
+  if (output.GEOMETRY_OUTPUT) dumps.emplace_back("_geo.txt", geometry_dump_text());
   // All or nothing: every dump goes to its temporary name first, and only when all are written
   // do they replace the dumps of an earlier run.
   const std::string base = rtrim(run_files.flowdir) + rtrim(run_files.cardbase);

@@ -62,6 +62,9 @@ struct FLOW_STATE {
   Array1<float> dux, duy, dvx, dvy, dpx, dpy;  // cell gradients of u, v and p
   Array1<float> vis;                           // eddy viscosity per cell
   FaceArray<float> visk;                       // and per face
+  // Read by the output; empty until the flow step fills them: the wave mass-flux velocity
+  // (zero unless WAVE_FLUX) and the mean bed shear stress (Pa).
+  Array1<float> us, vs, taub;
 };
 
 extern HYDRO_PARAMS hydro;

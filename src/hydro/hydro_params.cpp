@@ -85,8 +85,7 @@ void read_start_yearday() {
 // before any arithmetic is done with it.
 void check_count(const std::string& card, int value, int lo, int hi) {
   if (value >= lo && value <= hi) return;
-  both(fmt::format("ERROR: {} must lie between {} and {}: {}", card, lo, hi, value));
-  stop_run("  Press any key to continue.");
+  fatal_stop(Channel::Both, {fmt::format("ERROR: {} must lie between {} and {}: {}", card, lo, hi, value)});
 }
 
 // Spin-up steps stay at the start time: a count beyond this would never let the run move on.
@@ -97,8 +96,7 @@ constexpr int kMaxSpinup = 10000;
 void check_duration(const std::string& card) {
   const FLOW_TIME& t = flow_time;
   if (t.durrun >= 0.0f && std::isfinite(t.tend)) return;
-  both(fmt::format("ERROR: Invalid run duration on card {}: {} hrs", card, t.durrun));
-  stop_run("  Press any key to continue.");
+  fatal_stop(Channel::Both, {fmt::format("ERROR: Invalid run duration on card {}: {} hrs", card, t.durrun)});
 }
 
 }  // namespace

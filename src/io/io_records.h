@@ -1,15 +1,18 @@
 // The records of output and hot start that other modules read, with their defaults: the
-// hot-start settings, the output switches (the mesh dumps among them) and the statistics
-// switches.
+// hot-start settings, the output settings (switches, time lists, output groups, observation
+// cells and save points) and the statistics switches.
 #pragma once
 
+#include <array>
 #include <string>
+
+#include "core/array.h"
 
 namespace tav {
 
 struct HOTSTART_SETTINGS {
   bool cold_start = true;
-  float ic_time = -999.0f;  // h
+  float ic_time = -999.0f;  // h; negative: not given
   std::string ic_file = "Initial_Cond_File.h5";
   std::string ic_group = "Datasets/";
   bool sed_equilibrium = false;
@@ -22,19 +25,115 @@ struct HOTSTART_SETTINGS {
   std::string hs_file = "Hot_Start.h5";
   std::string hs_group = "Datasets/";
   float hs_start_time = 0.0f;  // h
+  // INITIAL_CONDITION_DATE_TIME as read (year .. second); ic_time is formed from it once the
+  // start date is known, whatever the order of the cards.
+  bool ic_date_given = false;
+  std::array<int, 6> ic_date{};
+};
+
+// The thirteen output groups, one OLVA file kind each.
+enum OUTPUT_GROUP_ID : int {
+  GROUP_WSE = 1,
+  GROUP_VEL,
+  GROUP_EDDY,
+  GROUP_SED,
+  GROUP_MORPH,
+  GROUP_SALT,
+  GROUP_WAVE,
+  GROUP_WIND,
+  GROUP_TRANS,
+  GROUP_BEDCOMP,
+  GROUP_SEDFRAC,
+  GROUP_WAVEADV,
+  GROUP_ROUGH,
+};
+inline constexpr int kOutputGroups = 13;
+inline constexpr int kTimeLists = 4;
+
+struct OUTPUT_TIME_LIST {
+  int ntimes = 0;
+  Array1<double> times;  // h from the start
+};
+
+struct OUTPUT_GROUP {
+  bool is_on = false;
+  int list_no = 0;      // 0 none, 1..4
+  int next_index = 1;   // may run one past ntimes
+  int ntimes = 0;
+  Array1<double> times;
+  std::string file_name;
+};
+
+struct OBS_CELL_GROUP {
+  bool is_on = false;
+  float increment = 0.0f;  // s
+  int nvars = 0;
+  Array1<int> file_units;
+  Array1<std::string> var_names;
+  Array1<std::string> file_names;
+  int nobs = 0;
+  Array1<int> obs_cells;
+};
+
+struct SAVE_POINT_GROUP {
+  bool is_on = false;
+  float interval = 0.0f;  // s
+  int npoints = 0;
+  int nvars = 0;
+  Array1<int> file_units;
+  Array1<std::string> file_names;
+  Array1<std::string> var_units;
+  Array1<int> var_ncomp;
+  Array1<std::string> var_names;
+  Array1<int> point_cells;
+  Array1<std::string> point_names;  // with a double quote before and after
+  Array1<float> point_x, point_y;
 };
 
 struct OUTPUT_SETTINGS {
-  bool superfiles = false;   // GLOBAL_SUPER_FILES
-  bool cellareaout = false;  // CELL_AREA_OUTPUT
-  std::string simlabel;      // SIMULATION_LABEL
-  std::string globalfile;    // global solution file
-  bool obscellson = false;
-  bool savepointson = false;
-  // Mesh dumps: "_node2cell.txt", "_cell2node.txt", "_cell2cell.txt", "_geo.txt".
-  bool nodetocellout = false, celltonodeout = false, celltocellout = false, geometryout = false;
-  bool cellfromcellout = false;  // taken from its card; no dump reads it
-  int compression = 0;           // OLVA_COMPRESSION: deflate level of new output datasets
+  std::string sim_label = "Simulation";
+  std::string tecplot_his_file, tecplot_dat_file, sol_file, diag_file;
+  int compression = 0;  // OLVA_COMPRESSION
+  bool super_on = false;
+  bool tecplot_on = false;
+  bool obs_cells_on = false;
+  bool save_points_on = false;
+  std::string save_point_label;
+
+  // Per-quantity switches, named after their first card.
+  bool CELL_AREA_OUTPUT = false;
+  bool CELL_TO_CELL_OUTPUT = false, CELL_TO_NODE_OUTPUT = false, NODE_TO_CELL_OUTPUT = false;
+  bool GEOMETRY_OUTPUT = false;
+  bool CELL_FROM_CELL_OUTPUT = false;  // taken from its card; nothing reads it
+  bool VEL_MAG_OUTPUT = true;
+  bool TOTAL_VEL_OUTPUT = false, TOTAL_VEL_MAG_OUTPUT = false;
+  bool PRESSURE_OUTPUT = false, TOTAL_DEPTH_OUTPUT = false;
+  bool PRED_WATER_DEPTH_OUTPUT = false, PREDICTED_WATER_LEVEL_OUTPUT = false, PRED_CUR_VEL_OUTPUT = false;
+  bool VELOCITY_CURVATURE_OUTPUT = false, WATER_LEVEL_GRADIENT_OUTPUT = false, VELOCITY_GRADIENT_OUTPUT = false;
+  bool PRESSURE_CORRECTION_OUTPUT = false, PRESSURE_CORRECTION_GRADIENT_OUTPUT = false;
+  bool PRESSURE_GRADIENT_OUTPUT = false;
+  bool PRESSURE_RESIDUALS_OUTPUT = false, VELOCITY_RESIDUALS_OUTPUT = false;
+  bool STREAMWISE_CURVATURE_OUTPUT = false;
+  bool CONC_OUTPUT = true, CAPAC_OUTPUT = true, FRAC_SUSP_OUTPUT = false, MORPH_OUTPUT = true;
+  bool OUTPUT_WAVE_DETAILS = false;
+  bool WAVE_BREAK_INDEX_OUTPUT = false, WAVE_DISS_OUTPUT = false, WAVE_RAD_OUTPUT = false;
+  bool WAVE_BOT_ORB_VEL_OUTPUT = false, WAVE_LENGTH_OUTPUT = false;
+  bool WAVE_VELOCITY_OUTPUT = false, WAVE_VELOCITY_MAGNITUDE_OUTPUT = false;
+  bool ROLLER_ENERGY_OUTPUT = false, ROLLER_STRESS_OUTPUT = false, ROLLER_DISSIPATION_OUTPUT = false;
+  bool WIND_MAG_OUTPUT = false, WIND_STRESS_OUTPUT = false, WIND_STRESS_MAG_OUTPUT = false;
+  bool ATM_PRESS_OUTPUT = false;
+  bool MEAN_BED_SHEAR_STRESS_OUTPUT = false, NORMALIZED_BED_ROUGHNESS_OUTPUT = false;
+  bool NORMALIZED_APPARENT_ROUGHNESS_OUTPUT = false;
+  // Read and validated like switches; nothing depends on them.
+  bool WRITE_ASCII_INPUT_FILES = false, WAVE_FRAC_BREAK_OUTPUT = false, WAVE_DISSIP_COEF_OUTPUT = false;
+  bool OUTPUT_WIND_VELOCITY = false;
+
+  Array1<OUTPUT_TIME_LIST> time_list{kTimeLists};
+  Array1<OUTPUT_GROUP> group{kOutputGroups};
+  Array1<OBS_CELL_GROUP> obs{4};
+  Array1<SAVE_POINT_GROUP> savept{4};
+  // The group words of the SAVE_POINT card, blanked after each recognised word.
+  std::array<std::string, 4> sp_words{};
 };
 
 struct STAT_SETTINGS {

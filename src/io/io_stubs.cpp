@@ -4,26 +4,14 @@
 
 namespace tav {
 
-HOTSTART_SETTINGS hotstart;
-OUTPUT_SETTINGS output;
 STAT_SETTINGS statistics;
 
-void HOTSTART_DEFAULT() {
-  hotstart = HOTSTART_SETTINGS{};
-  hotstart.hs_file = fixlen(rtrim(run_files.flowdir) + "Hot_Start.h5", 200);
-}
-void HOTSTART_CARDS(const std::string& keyword, bool& found) { found = false; }
-void HOTSTART_SUMMARY() {}
 void READ_HOTSTART() {}
 void HOTSTART_REINIT() {}
 void WRITE_HOTSTART() {}
 
-void OUTPUT_DEFAULT() { output = OUTPUT_SETTINGS{}; }
-void OUTPUT_INIT() {}
-void OUTPUT_SUMMARY() {}
 void OBSCELL_INIT() {}
 void SAVEPOINT_INIT() {}
-void WRITE_OUTPUT() {}
 
 void STAT_DEFAULT() { statistics = STAT_SETTINGS{}; }
 void STAT_CARDS(const std::string& keyword, bool& found) { found = false; }

@@ -30,6 +30,13 @@ struct WIND_DATA {
   // The record on the met grid, and the wind and pressure at the cells (ncellsD).
   Array2<float> umet, vmet, pmet;
   Array1<float> uwind, vwind, pressatm;
+
+  // Wind and pressure inputs in force, the field type (7: stress and pressure, no velocity), the
+  // wind curve's uniform components at the current time, and the wind stress per cell.
+  bool metsta = false, windcurve = false, windfield = false, presscurve = false, pressfield = false;
+  int iwndfield = 0;
+  float windcurveu = 0.0f, windcurvev = 0.0f;
+  Array1<float> tauwindx, tauwindy;
 };
 
 extern WIND_DATA wind;

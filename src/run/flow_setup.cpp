@@ -60,8 +60,8 @@ void init_modules() {
   if (run_control.cardinput && saldata.calcsal) SAL_INIT();
   if (vegetation_on()) VEG_INIT();
   OUTPUT_INIT();
-  if (output.obscellson) OBSCELL_INIT();
-  if (output.savepointson) SAVEPOINT_INIT();
+  if (output.obs_cells_on) OBSCELL_INIT();
+  if (output.save_points_on) SAVEPOINT_INIT();
   STAT_INIT();
   if (q3d.q3don) Q3D_ALLOC();
 }
@@ -153,15 +153,15 @@ void FLOW_SETUP() {
   initial_flow_state();
 
   const std::string super_name = rtrim(run_files.flowdir) + rtrim(run_files.cardbase);
-  if (output.superfiles) {
+  if (output.super_on) {
     WRITE_SUPER_FILE(super_name);
     WRITE_SCATTER_FILE(super_name, run_files.cardbase);
   }
   if (flow_time.timehrs > hotstart.last_output_time) {
     WRITE_OUTPUT();
-    if (output.cellareaout) {
-      if (output.superfiles) WRITE_ASCII_SCAL_DSET(super_name, "area", "area", grid.areap);
-      WRITE_SCAL_DSET(output.globalfile, rtrim(output.simlabel) + "/", "Cell_Area", grid.areap, "m^2",
+    if (output.CELL_AREA_OUTPUT) {
+      if (output.super_on) WRITE_ASCII_SCAL_DSET(super_name, "area", "area", grid.areap);
+      WRITE_SCAL_DSET(output.sol_file, rtrim(output.sim_label) + "/", "Cell_Area", grid.areap, "m^2",
                       flow_time.timehrs, 1);
     }
     if (statistics.flowstat) FLOW_STAT();

@@ -72,6 +72,8 @@ int model_main(const std::vector<std::string>& args, const Console& console) {
     status = 1;
   }
   report_end();
+  // The Tecplot history file keeps every zone written, also when the run stopped.
+  OUTPUT_CLOSE();
   con_flush();
   close_all_units();
   // A reader left by a stop may still hold groups and datasets open: the library must not see

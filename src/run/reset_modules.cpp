@@ -44,6 +44,7 @@ void reset_modules() {
   numerics_work = NUMERICS_WORK{};
   hotstart = HOTSTART_SETTINGS{};
   output = OUTPUT_SETTINGS{};
+  output_work = OUTPUT_WORK{};
   statistics = STAT_SETTINGS{};
   sedpar = SED_PARAMS{};
   sedstate = SED_STATE{};

@@ -3,6 +3,7 @@
 // set-up, summary and transport step.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "core/array.h"
@@ -15,7 +16,12 @@ struct SED_PARAMS {
   bool singlesize = true;     // one size class
   int nsed = 1;               // size classes
   int nlay = 1;               // bed layers
+  bool exner = false;         // transport formulation EXNER (no capacity)
+  // The bed percentiles computed per cell, in the order 5, 10, 16, 20, 30, 35, 50, 65, 84, 90, 95.
+  std::array<bool, 11> pcflag{};
 };
+
+inline constexpr std::array<int, 11> kSedPercentiles = {5, 10, 16, 20, 30, 35, 50, 65, 84, 90, 95};
 
 // Per cell and size class unless said; pbk per cell, class and layer; db per cell and layer.
 struct SED_STATE {
@@ -23,6 +29,11 @@ struct SED_STATE {
   Array2<float> Ctk, Ctk1, Ctk2, btk, btk1, btk2, pbk1;
   Array3<float> pbk;
   Array2<float> db, db1;
+  // Read by the output: total concentration and capacity, fraction suspended, total transport,
+  // the bed's d50 and d90 (m), zb at the sediment set-up; per class the capacity; per cell and
+  // percentile (kSedPercentiles order) the percentile diameter (m).
+  Array1<float> Ct, Ctstar, rs, Qtx, Qty, d50, d90, zb0;
+  Array2<float> Ctkstar, dper;
 };
 
 extern SED_PARAMS sedpar;

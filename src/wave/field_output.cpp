@@ -61,6 +61,11 @@ CellIJ wave_user_cell(int I, int J) {
 
 float wave_user_dir(int i, int j) { return turned(wave.wave_dir(i, j), frame_turn()); }
 float wave_text_dir(int i, int j) { return floored(wave_user_dir(i, j)); }
+float wave_text_component_dir(const Array2<float>& dir, int i, int j) {
+  return floored(turned(dir(i, j), component_turn()));
+}
+
+std::string wave_stamp(int w1, int w2a, int w2b, int w3a, int w3b) { return fixed_stamp(w1, w2a, w2b, w3a, w3b); }
 
 // A quarter turn per code; a zero stays a positive zero.
 void wave_user_vector(float fx, float fy, float& ux, float& uy) {

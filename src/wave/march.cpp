@@ -186,13 +186,38 @@ void march_buffers() {
   else
     w.pt_spec.fill(0.0f);
   if (w.refl_on == 1) {
+    // A wall the march does not reach must not reflect an earlier spectrum's waves.
     if (w.bref_spec.size1() != w.nbref || w.bref_spec.size2() != w.nf || w.bref_spec.size3() != w.jd2)
       w.bref_spec.resize(w.nbref, w.nf, w.jd2);
+    else
+      w.bref_spec.fill(0.0f);
     w.bl_cell.assign(static_cast<size_t>(w.nbref), WAVE_STATIC_ARRAYS::WallEntry{});
   }
 }
 
 }  // namespace
+
+void wave_shift_bins(std::vector<float>& S, std::vector<float>& T, int jd1, int jd2, float q) {
+  if (std::fabs(q) < 0.01f) return;
+  const int n = static_cast<int>(q);
+  const float f = q - static_cast<float>(n);
+  if (n != 0) {
+    std::fill(T.begin(), T.end(), 0.0f);
+    for (int d = jd1; d <= jd2; ++d) T[std::min(jd2, std::max(jd1, d + n))] += S[d];
+    for (int d = jd1; d <= jd2; ++d) S[d] = T[d];
+  }
+  if (std::fabs(f) >= 0.01f) {
+    if (f > 0.0f) {
+      T[jd1] = (1.0f - f) * S[jd1];
+      for (int d = jd1 + 1; d <= jd2; ++d) T[d] = f * S[d - 1] + (1.0f - f) * S[d];
+    } else {
+      const float g = -f;
+      for (int d = jd1; d <= jd2 - 1; ++d) T[d] = (1.0f - g) * S[d] + g * S[d + 1];
+      T[jd2] = (1.0f - g) * S[jd2];
+    }
+    for (int d = jd1; d <= jd2; ++d) S[d] = T[d];
+  }
+}
 
 void wave_column_limiters(int i) {
   WAVE_STATIC_ARRAYS& w = wave;
@@ -220,26 +245,9 @@ void BOUNDARY_SPECTRUM() {
     for (int j = 1; j <= NJ; ++j) {
       const float A = w.bnddirshift(j);
       if (std::fabs(A) < 0.01f) continue;
-      const int n = static_cast<int>(A);
-      const float f = A - static_cast<float>(n);
       for (int k = 1; k <= nf; ++k) {
         for (int d = jd1; d <= jd2; ++d) S[d] = w.colspec(j, k, d);
-        if (n != 0) {
-          std::fill(T.begin(), T.end(), 0.0f);
-          for (int d = jd1; d <= jd2; ++d) T[std::min(jd2, std::max(jd1, d + n))] += S[d];
-          for (int d = jd1; d <= jd2; ++d) S[d] = T[d];
-        }
-        if (std::fabs(f) >= 0.01f) {
-          if (f > 0.0f) {
-            T[jd1] = (1.0f - f) * S[jd1];
-            for (int d = jd1 + 1; d <= jd2; ++d) T[d] = f * S[d - 1] + (1.0f - f) * S[d];
-          } else {
-            const float g = -f;
-            for (int d = jd1; d <= jd2 - 1; ++d) T[d] = (1.0f - g) * S[d] + g * S[d + 1];
-            T[jd2] = (1.0f - g) * S[jd2];
-          }
-          for (int d = jd1; d <= jd2; ++d) S[d] = T[d];
-        }
+        wave_shift_bins(S, T, jd1, jd2, A);
         for (int d = jd1; d <= jd2; ++d) w.colspec(j, k, d) = S[d];
       }
     }

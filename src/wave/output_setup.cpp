@@ -109,7 +109,8 @@ std::string wave_grid_header() { return list_item(wave.NI) + list_item(wave.NJ) 
 std::vector<WaveOutFile*> wave_out_files() {
   WAVE_STATIC_ARRAYS& w = wave;
   return {&w.obse_out,  &w.selht_out, &w.nest_out, &w.wave_out,  &w.brk_out,    &w.rads_out,
-          &w.total_out, &w.swell_out, &w.sea_out,  &w.setup_out, &w.wavspc_out, &w.nst_out};
+          &w.total_out, &w.swell_out, &w.sea_out,  &w.setup_out, &w.wavspc_out, &w.nst_out,
+          &w.pts_out};
 }
 
 void wave_output_setup() {

@@ -14,7 +14,9 @@ PassInput wave_prepare_pass() {
     wave_calm_frame();
     return in;
   }
-  if (wave_prepare_spectrum() == PassInput::Outputs) return PassInput::Outputs;
+  // A nested time step may end the input while its further spectra are read.
+  const PassInput prepared = wave_prepare_spectrum();
+  if (prepared != PassInput::March) return prepared;
   wave_origin_corner();
   wave_working_grid();
   wave_friction_mud();

@@ -152,10 +152,14 @@ void size_spectrum_arrays() {
     w.dfreq.resize(w.nf0 + 3);
     w.spec1d.resize(w.nf0 + 3);
     for (Array1<float>* a : {&w.theta, &w.cosdir, &w.sindir, &w.wspread}) a->resize(w.nd0);
-    const int nsp = std::max({w.nspec, w.nspec2, 1});
+    // Two more nest points stand at the ends of the seaward column.
+    const int nsp = std::max({w.nspec, w.nspec2, 1}) + 2;
     w.xnest.resize(nsp);
     w.ynest.resize(nsp);
     w.hnest.resize(nsp);
+    w.enest.resize(nsp);
+    w.dnest.resize(nsp);
+    w.nest_scratch.resize(w.nf0 + 3, w.nd0);
   } catch (const std::bad_alloc&) {
     fatal_stop(Channel::Both,
                {"ERROR: not enough memory for spectra of " + std::to_string(w.nf0) + " frequencies and " +

@@ -29,7 +29,9 @@ int trunc_int(double v) {
   return static_cast<int>(v);
 }
 
-void stamp_from_idate() {
+}  // namespace
+
+void wave_stamp_from_idate() {
   WAVE_STATIC_ARRAYS& w = wave;
   w.spec_stamp.high = trunc_int(w.idate / 100000.0);
   w.spec_stamp.low = trunc_int(std::fmod(w.idate, 100000.0));
@@ -38,6 +40,8 @@ void stamp_from_idate() {
     w.spec_stamp.low = trunc_int(w.idate);
   }
 }
+
+namespace {
 
 // The plain record header: idate, wind speed, wind direction, peak frequency, water level, in one
 // free-format read. False at the end of the input; a value that is not a number stops the run.
@@ -135,22 +139,8 @@ Header line_header(bool& stamped) {
   }
   // Up to eight values; those before a gap or a value that is not a number are taken.
   w.hnest(1) = 0.0f;
-  ListReader r(fixlen(line, 150));
-  double idate = 0.0;
-  float v = 0.0f;
-  int n = 0;
-  r.read(idate);
-  if (r.ok() && !r.slash_seen() && std::isfinite(idate)) {
-    w.idate = idate;
-    n = 1;
-    float* dest[] = {&w.windspd, &w.winddir, &w.fpeak, &w.sptide, &w.xnest(1), &w.ynest(1), &w.hnest(1)};
-    for (float* d : dest) {
-      r.read(v);
-      if (!r.ok() || r.slash_seen()) break;
-      if (!r.last_null()) *d = v;
-      ++n;
-    }
-  }
+  float* dest[] = {&w.windspd, &w.winddir, &w.fpeak, &w.sptide, &w.xnest(1), &w.ynest(1), &w.hnest(1)};
+  const int n = wave_line_header_values(line, w.idate, dest);
   stamped = n == 8;
   return Header::Read;
 }
@@ -199,10 +189,10 @@ bool record_header() {
   if (w.opt.ibnd != 0) {
     bool stamped = false;
     if (line_header(stamped) == Header::End) return false;
-    if (stamped) stamp_from_idate();
+    if (stamped) wave_stamp_from_idate();
   } else if (steered()) {
     if (plain_header(u)) {
-      stamp_from_idate();
+      wave_stamp_from_idate();
     } else {
       // A steered run outlasting its input starts it again.
       con("");
@@ -218,7 +208,7 @@ bool record_header() {
     }
   } else {
     if (!plain_header(u)) return false;
-    stamp_from_idate();
+    wave_stamp_from_idate();
   }
   report_stamp();
   return true;

@@ -90,18 +90,7 @@ void fast_mode() {
     return;
   }
   const int nm = w.windspd >= 0.1f ? 7 : 5;
-  const int g = 35 / nm;
-  for (int k = 1; k <= w.spec.size1(); ++k) {
-    for (int q = 1; q <= nm; ++q) {
-      float v = w.spec(k, (q - 1) * g + 1);
-      for (int o = (q - 1) * g + 2; o <= q * g; ++o) v += w.spec(k, o);
-      w.spec(k, q) = v;
-    }
-  }
-  // The sum of the values times the bin width stays; the old bins beyond the merged ones go.
-  const float f = static_cast<float>(nm + 1) / 36.0f;
-  for (int j = 1; j <= w.spec.size2(); ++j)
-    for (int k = 1; k <= w.spec.size1(); ++k) w.spec(k, j) = j <= nm ? w.spec(k, j) * f : 0.0f;
+  wave_merge_direction_bins(w.spec, nm);
   w.jd2 = nm;
   w.dtheta = bin_width(nm, w.opt.iview);
   w.jmid = (nm + 1) / 2;
@@ -126,6 +115,21 @@ void pass_without_waves() {
 }
 
 }  // namespace
+
+void wave_merge_direction_bins(Array2<float>& s, int nm) {
+  const int g = 35 / nm;
+  for (int k = 1; k <= s.size1(); ++k) {
+    for (int q = 1; q <= nm; ++q) {
+      float v = s(k, (q - 1) * g + 1);
+      for (int o = (q - 1) * g + 2; o <= q * g; ++o) v += s(k, o);
+      s(k, q) = v;
+    }
+  }
+  // The sum of the values times the bin width stays; the old bins beyond the merged ones go.
+  const float f = static_cast<float>(nm + 1) / 36.0f;
+  for (int j = 1; j <= s.size2(); ++j)
+    for (int k = 1; k <= s.size1(); ++k) s(k, j) = j <= nm ? s(k, j) * f : 0.0f;
+}
 
 void wave_bin_angles() {
   WAVE_STATIC_ARRAYS& w = wave;
@@ -195,7 +199,10 @@ PassInput wave_prepare_spectrum() {
     w.spec(ks, (w.jd1 + w.jd2) / 2) = 1.0e-4f;
   }
 
-  if (o.ibnd != 0) wave_nested_spectra();
+  // A second view without a second wave file has no nest spectra: it neither reads any nor takes
+  // the first view's nest height.
+  const bool nested = o.ibnd != 0 && !no_second_spectrum;
+  if (nested && !wave_nested_spectra()) return PassInput::End;
 
   // The dominant direction: the bin of largest energy, the first on ties.
   int jbest = 1;
@@ -215,7 +222,7 @@ PassInput wave_prepare_spectrum() {
   wave_bin_widths();
   w.hsin = wave_hs(w.jd1, w.jd2);
   if (w.hlim < 1.0e-4f) w.hlim = w.hsin;
-  if ((o.ibnd >= 1 || w.hlim < w.hsin) && w.hsin > 0.0f) {
+  if (((o.ibnd >= 1 && nested) || w.hlim < w.hsin) && w.hsin > 0.0f) {
     const float f = (w.hlim / w.hsin) * (w.hlim / w.hsin);
     for (int j = w.jd1; j <= w.jd2; ++j)
       for (int k = 1; k <= w.nf; ++k) w.spec(k, j) *= f;

@@ -394,6 +394,13 @@ struct WAVE_STATIC_ARRAYS {
   Array2<float> roll_c, roll_e, fx_keep, fy_keep;
   Array2<float> vflux_x, vflux_y;
 
+  // The backward reflection pass (wave_backward_pass). Its column steps run the breaking formulas
+  // on the reflected waves at mirrored columns, which would overwrite the forward march's breaking
+  // planes at the wrong cells: they are kept here while it runs. The column steps of the last pass.
+  Array2<int> bwd_brk_flag;
+  Array2<float> bwd_brk_diss;
+  int bwd_steps = 0;
+
   WAVE_OPTIONS opt;
   WAVE_FILE_NAMES files;
 
@@ -406,6 +413,15 @@ struct WAVE_STATIC_ARRAYS {
   WaveOutFile total_out, swell_out, sea_out;    // "total.wav", "swell.wav", "sea.wav"
   WaveOutFile setup_out;             // set-up ("setup.wav")
   WaveOutFile wavspc_out, nst_out;   // nest spectra of two-pass runs ("wav.spc"), "nst.dat"
+
+  // Nested input and the point outputs. The nest points of a time step (xnest, ynest, hnest and
+  // these, nspcur + 2 entries: two more points stand at the ends of the seaward column): each
+  // spectrum's total, then relative to the mean of the points, and its mean direction, then its
+  // deviation from the overall mean in direction bins. A further spectrum of the time step as
+  // read. "wave.pts", opened at its first record and kept open for the run.
+  Array1<float> enest, dnest;
+  Array2<float> nest_scratch;
+  WaveOutFile pts_out;
 };
 
 extern WAVE_STATIC_ARRAYS wave;
@@ -577,7 +593,6 @@ void wave_structure_depths();   // structure depths, uniform columns, corner dep
 void wave_block_depths();       // block cells become land
 void wave_cell_types();         // cell types and reflection cell lists
 void wave_deep_columns();       // leading columns passed quickly
-void wave_nested_spectra();     // the further spectra of a nested time step
 
 // ---- Phases of a run, in the order WAVE_MODEL calls them -----------------------------------
 
@@ -655,6 +670,14 @@ void WAVE_FLUX_DIVERGENCE();
 void wave_breakwaters(int i);
 void wave_setup_runup(int i);
 void wave_mounds(int i);
+// The backward reflection pass after the forward march (refl_on 1, nbref not 0): the frame
+// mirrored along the marching axis, a second march from the land side that injects at every
+// backward-reflection cell its wall spectrum bref_spec turned by twice the wall angle and scaled
+// by bref_coef^2, capped by what the depth leaves beside the forward waves; the reflected waves'
+// height, period and direction (degrees) into hgt2, per2, dir2 at unmirrored columns and, with
+// irs >= 1, their stresses added to the forward ones. Afterwards dxl and dep are in the forward
+// order again; depc, the currents, icell and the forward-reflection list stay mirrored until the
+// next pass rebuilds them.
 void wave_backward_pass(int lead);
 
 // ---- Output step and OLVA output ------------------------------------------------------------
@@ -677,6 +700,9 @@ int wave_user_nj();
 // a single view.
 float wave_user_dir(int i, int j);
 float wave_text_dir(int i, int j);
+// A swell or sea direction of working cell (i, j) as the text files write it (turned back with the
+// components the march turned, floored with a single view).
+float wave_text_component_dir(const Array2<float>& dir, int i, int j);
 // A forcing (fx, fy) along the working axes, turned into the user grid's axes.
 void wave_user_vector(float fx, float fy, float& ux, float& uy);
 
@@ -699,5 +725,47 @@ void wave_nest_output();          // nest spectra, "nst.dat", "wav.spc"
 void wave_regular_grid_output();  // "wave.pts" from the points of "simgrid.dat"
 void wave_setup_processing();     // set-up with irs >= 2: levels, "setup.dat", "setup.wav"
 void wave_selected_output();      // selected heights and spectra
+
+// ---- Nested input and the point outputs -----------------------------------------------------
+
+// The further spectra of a nested time step (the first is in spec): all averaged into spec, the
+// energy factor bndrowfac and direction shift bnddirshift of every row of the seaward column
+// interpolated from the nest points by inverse squared distance, hlim the nest points' rms
+// height, and the spectrum and wind turned from the parent grid's angle to this grid's. False
+// when the input ends (the run of the wave model ends).
+bool wave_nested_spectra();
+// Merges the 35 direction bins of s into nm bins of 35 / nm each and scales every value by
+// (nm + 1) / 36, so that the sum of the values times the bin width stays (fast mode 2).
+void wave_merge_direction_bins(Array2<float>& s, int nm);
+// Turns the bin values S[jd1..jd2] of one frequency by q direction bins: by trunc(q) whole bins
+// first (what passes the first or last bin piles up there), then by the fraction (what passes the
+// edge leaves the range); nothing below 0.01 of a bin. T is scratch; both hold at least jd2 + 1.
+void wave_shift_bins(std::vector<float>& S, std::vector<float>& T, int jd1, int jd2, float q);
+// A block of the re-binned spectrum: input frequency kk and its nd0 values.
+struct SpectrumBlock {
+  int kk = 0;
+  std::vector<float> v;
+};
+// The spectrum of output point p (pt_spec) on the frequencies and direction bins of the spectral
+// input: one block per input frequency, none for a frequency between two working frequencies
+// with no bracketing pair.
+std::vector<SpectrumBlock> wave_point_spectrum_blocks(int p);
+// The lines of those blocks, 17 values (1X, F8.3) to a line, each block starting a line.
+void wave_write_point_spectrum(WaveOutFile& f, int p);
+// Flux estimate of selected cell (I, J) of the user's grid at its working cell c: 0 where it is
+// dry; without current only at a run-up or mound cell, from height and period; with current the
+// mean depth times speed; over the cell and up to 14 cells before it along its row that are at
+// least 0.01 m deep (0 when none is).
+float wave_flux_estimate(int I, int J, CellIJ c);
+// The values of a line-form record header (its first 150 characters): the index, then up to seven
+// values into dest[0..6]; those before a gap or a value that is not a number are taken (a null
+// item leaves its value). The number of values before the gap (8: the whole line).
+int wave_line_header_values(const std::string& line, double& idate, float* const dest[7]);
+// spec_stamp from idate: high part trunc(idate / 100000) and low part, or the low part alone for
+// an index below 100000000.
+void wave_stamp_from_idate();
+// The stamp of a spectrum record in the form of its file: l; h, l; or h / 10 and the last digit
+// of h before l, in the widths given.
+std::string wave_stamp(int w1, int w2a, int w2b, int w3a, int w3b);
 
 }  // namespace tav

@@ -166,7 +166,8 @@ double wave_state_bytes() {
   for (const auto* a : p.lines) add(*a);
   for (const auto* a : p.ilines) add(*a);
   for (const Array3<float>* a : {&w.colspec, &w.colwk, &w.colspec_prev, &w.pt_spec, &w.bref_spec}) add(*a);
-  for (const Array2<float>* a : {&w.colenergy_bin, &w.colspec1d, &w.coldir1d, &w.spec}) add(*a);
+  for (const Array2<float>* a : {&w.colenergy_bin, &w.colspec1d, &w.coldir1d, &w.spec, &w.bwd_brk_diss}) add(*a);
+  add(w.bwd_brk_flag);
   for (const Array1<float>* a : {&w.colenergy, &w.rowhgt, &w.rowpkdir, &w.hpk, &w.sigpk, &w.cpk, &w.lpk, &w.slopepk,
                                  &w.dbr, &w.colenergy_prev, &w.rowfpeak, &w.rowhq, &w.rowh_slow, &w.rowh_mean,
                                  &w.rowtmp, &w.deptmp})

@@ -183,6 +183,8 @@ void wave_pass_init() {
   w.brk_diss.fill(0.0f);
   w.runupfac.fill(1.0f);
   w.spec.fill(0.0f);
+  // A pass that is not marched has no point spectra (not those of the last march).
+  w.pt_spec.fill(0.0f);
   // Pass 2 keeps the currents, the wind and the forcing of pass 1.
   if (w.pass_no != 2) {
     for (Array2<float>* p : {&w.curu, &w.curv, &w.wndx, &w.wndy, &w.rs_fx, &w.rs_fy, &w.swell_hgt, &w.swell_per,

@@ -4,19 +4,13 @@
 namespace tav {
 
 void wave_read_structures() {}
-void wave_nested_spectra() {}
 // Steps of the march that later issues build: breakwaters and mounds, the set-up and run-up
-// estimate, the backward-reflection pass.
+// estimate.
 void wave_breakwaters(int /*i*/) {}
 void wave_setup_runup(int /*i*/) {}
 void wave_mounds(int /*i*/) {}
-void wave_backward_pass(int /*lead*/) {}
 
-// Outputs of the output step that later issues build (nesting, selected cells, regular grid,
-// set-up processing with irs >= 2).
-void wave_nest_output() {}
-void wave_regular_grid_output() {}
+// Set-up processing with irs >= 2, which a later issue builds.
 void wave_setup_processing() {}
-void wave_selected_output() {}
 
 }  // namespace tav

@@ -107,9 +107,10 @@ def at_depth(values_row, depth_row, d):
     return float(np.interp(d, depth_row[::-1], values_row[::-1]))
 
 
-def run_variant(work, exe, name, options):
+def run_variant(work, exe, name, options, files=None):
     """Runs tav2d on a copy of the case's inputs in work/name whose options file holds
-    `options` as its first line; the copy's folder."""
+    `options` as its first line and whose other inputs are replaced by `files` (name: text);
+    the copy's folder."""
     dst = os.path.join(work, name)
     shutil.rmtree(dst, ignore_errors=True)
     os.makedirs(dst)
@@ -119,11 +120,34 @@ def run_variant(work, exe, name, options):
         rest = f.read().split("\n", 1)[1]
     with open(os.path.join(dst, "case.opt"), "w") as f:
         f.write(options + "\n" + rest)
+    for f, text in (files or {}).items():
+        with open(os.path.join(dst, f), "w") as out:
+            out.write(text)
     with open(os.path.join(dst, "console.txt"), "w") as out:
         status = subprocess.call([exe, "case.sim"], cwd=dst, stdin=subprocess.DEVNULL, stdout=out, stderr=out)
     if status != 0:
         raise RuntimeError("tav2d ended with status %d in %s" % (status, dst))
     return dst
+
+
+def read_text_field(path, ni, nj):
+    """Heights, periods and directions of the first record of a text field file (the wave field,
+    "total.wav", "swell.wav", "sea.wav"), each (NJ, NI): a header line, a stamp line, then per
+    field the rows j = NJ..1, each over lines of 16 values."""
+    with open(path) as f:
+        lines = f.read().split("\n")
+    per_row = -(-ni // 16)
+    pos, fields = 2, []
+    for _ in range(3):
+        rows = []
+        for _ in range(nj):
+            row = []
+            for _ in range(per_row):
+                row += [float(x) for x in lines[pos].split()]
+                pos += 1
+            rows.append(row)
+        fields.append(np.array(rows)[::-1, :])
+    return fields
 
 
 def options_line(work):

@@ -167,11 +167,11 @@ TEST_F(MeshTest, DumpsFollowTheirOutputCards) {
       "NODE_TO_CELL_OUTPUT ON\nOUTPUT_CELL_TO_NODE ON\nCELL_TO_CELL_OUTPUT OFF\nGEO_CELLS_OUTPUT ON\n"
       "CELL_FROM_CELL_OUTPUT ON\nOUTPUT_CELL_TO_CELL\n  ON\n",
       OUTPUT_CARDS);
-  EXPECT_TRUE(output.nodetocellout);
-  EXPECT_TRUE(output.celltonodeout);
-  EXPECT_TRUE(output.celltocellout);  // the last card, its value on the next line, wins
-  EXPECT_TRUE(output.geometryout);
-  EXPECT_TRUE(output.cellfromcellout);
+  EXPECT_TRUE(output.NODE_TO_CELL_OUTPUT);
+  EXPECT_TRUE(output.CELL_TO_NODE_OUTPUT);
+  EXPECT_TRUE(output.CELL_TO_CELL_OUTPUT);  // the last card, its value on the next line, wins
+  EXPECT_TRUE(output.GEOMETRY_OUTPUT);
+  EXPECT_TRUE(output.CELL_FROM_CELL_OUTPUT);
   bool found = true;
   OUTPUT_CARDS("GRID_FILE", found);
   EXPECT_FALSE(found);

@@ -219,7 +219,7 @@ TEST_F(MeshTest, NoElementsLeaveTheAreaExtremesUnset) {
 }
 
 TEST_F(MeshTest, GeometryDumpHasOneBlockPerCell) {
-  output.geometryout = true;
+  output.GEOMETRY_OUTPUT = true;
   MeshText m;
   m.nodes = {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {2000, 500}};
   m.elems = {{1, 2, 3, 4}, {2, 5, 3}};

@@ -107,7 +107,7 @@ TEST_F(SpectralInput, NestedHeaderAngle) {
     EXPECT_TRUE(wave_spectral_header());
     EXPECT_EQ(wave.pangle, r.kept) << r.grid_angle << " " << r.pangle;
     EXPECT_EQ(wave.nspec, 2);
-    EXPECT_EQ(wave.xnest.size(), 2);
+    EXPECT_EQ(wave.xnest.size(), 4);  // and the two end points of the seaward column
   }
 }
 

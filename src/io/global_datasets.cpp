@@ -1,0 +1,250 @@
+// The global solution datasets: for each output group whose output time has come, one time step
+// of each of its datasets is appended under "<label>/" in the group's file. Groups 9 (TRANS) and
+// 12 (WAVEADV) have no datasets of their own: they lend their times and file to others.
+#include <cmath>
+#include <string>
+
+#include "core/fortran_format.h"
+#include "core/parallel.h"
+#include "core/text.h"
+#include "grid/grid.h"
+#include "hydro/flow_state.h"
+#include "io/io.h"
+#include "met/wind_data.h"
+#include "numerics/der_lib.h"
+#include "processes/processes.h"
+#include "sediment/sediment.h"
+#include "services/math_functions.h"
+#include "services/run_records.h"
+
+namespace tav {
+
+namespace {
+
+constexpr int kAllCells = 1, kWetCells = 0;
+
+// The writes of one call share the group path and the time stamp.
+struct Writer {
+  std::string group = rtrim(output.sim_label) + "/";
+  // After the output-time test, which may have snapped the clock.
+  float t() const { return flow_time.timehrs; }
+  void scal(int g, const char* name, const Array1<float>& a, const char* units, int flag) const {
+    WRITE_SCAL_DSET(output.group(g).file_name, group, name, a, units, t(), flag);
+  }
+  void vec(int g, const char* name, const Array1<float>& a, const Array1<float>& b, const char* units,
+           int flag) const {
+    WRITE_VEC_DSET(output.group(g).file_name, group, name, a, b, units, t(), flag);
+  }
+};
+
+// s = f(i) for every cell 1..ncellsD.
+template <typename F>
+Array1<float>& fill(Array1<float>& s, F f) {
+  const int n = grid.ncellsD;
+  if (s.size() != n) s.resize(n);
+  const auto x = one_based(s);
+#pragma omp parallel
+  {
+    const Range r = thread_range(1, n);
+    for (int i = r.first; i <= r.last; ++i) x[i] = f(i);
+  }
+  return s;
+}
+
+// A field the module has not allocated yet reads as zeros.
+float at(const Array1<float>& a, int i) { return i <= a.size() ? a(i) : 0.0f; }
+
+// Column j of a (cell, j) array.
+template <typename A2>
+Array1<float>& column(Array1<float>& s, const A2& a, int j) {
+  return fill(s, [&](int i) { return a(i, j); });
+}
+
+std::string two_digits(int k) { return k < 10 ? "0" + std::to_string(k) : std::to_string(k); }
+
+void wse_group(const Writer& w, bool& announced) {
+  ANNOUNCE_OUTPUT(announced, w.t());
+  const OUTPUT_SETTINGS& o = output;
+  const FLOW_STATE& f = flow;
+  OUTPUT_WORK& s = output_work;
+  w.scal(GROUP_WSE, "Water_Elevation", f.eta, "m", kWetCells);
+  if (o.PRESSURE_OUTPUT) w.scal(GROUP_WSE, "Pressure", f.p, "m^2/s^2", kAllCells);
+  if (o.TOTAL_DEPTH_OUTPUT) w.scal(GROUP_WSE, "Total_Water_Depth", f.h, "m", kWetCells);
+  if (o.WATER_LEVEL_GRADIENT_OUTPUT) {
+    w.scal(GROUP_WSE, "detax", fill(s.s1, [&](int i) { return f.dpx(i) / 9.81f; }), "none", kWetCells);
+    w.scal(GROUP_WSE, "detay", fill(s.s1, [&](int i) { return f.dpy(i) / 9.81f; }), "none", kWetCells);
+  }
+  if (o.PRESSURE_GRADIENT_OUTPUT) {
+    w.scal(GROUP_WSE, "dpx", f.dpx, "none", kAllCells);
+    w.scal(GROUP_WSE, "dpy", f.dpy, "none", kAllCells);
+  }
+  if (o.PRESSURE_CORRECTION_OUTPUT) w.scal(GROUP_WSE, "Pressure_Correction", f.pp, "m^2/s^2", kAllCells);
+  if (o.PRESSURE_CORRECTION_GRADIENT_OUTPUT) {
+    w.scal(GROUP_WSE, "dppx", f.dppx, "m/s^2", kAllCells);
+    w.scal(GROUP_WSE, "dppy", f.dppy, "m/s^2", kAllCells);
+  }
+}
+
+void vel_group(const Writer& w, bool& announced) {
+  ANNOUNCE_OUTPUT(announced, w.t());
+  const OUTPUT_SETTINGS& o = output;
+  const FLOW_STATE& f = flow;
+  OUTPUT_WORK& s = output_work;
+  const bool wflux = hydro.waveflux;
+  if (o.VEL_MAG_OUTPUT) w.scal(GROUP_VEL, "Current_Magnitude", f.uv, "m/s", kWetCells);
+  // With the wave mass flux the model's u, v are total flux velocities; the current is the rest.
+  auto uc = [&](int i) { return wflux ? f.u(i) - at(f.us, i) : f.u(i); };
+  auto vc = [&](int i) { return wflux ? f.v(i) - at(f.vs, i) : f.v(i); };
+  fill(s.s1, uc);
+  fill(s.s2, vc);
+  w.vec(GROUP_VEL, "Current_Velocity", s.s1, s.s2, "m/s", kWetCells);
+  if (wflux && o.TOTAL_VEL_OUTPUT) {
+    w.vec(GROUP_VEL, "Total_Flux_Velocity", f.u, f.v, "m/s", kWetCells);
+    if (o.TOTAL_VEL_MAG_OUTPUT) {
+      fill(s.s3, [&](int i) { return std::sqrt(f.u(i) * f.u(i) + f.v(i) * f.v(i)); });
+      w.scal(GROUP_VEL, "Total_Flux_Velocity_Magnitude", s.s3, "m/s", kWetCells);
+    }
+  }
+  if (o.VELOCITY_GRADIENT_OUTPUT) {
+    w.scal(GROUP_WSE, "dux", f.dux, "none", kWetCells);
+    w.scal(GROUP_WSE, "duy", f.duy, "none", kWetCells);
+    w.scal(GROUP_WSE, "dvx", f.dvx, "none", kWetCells);
+    w.scal(GROUP_WSE, "dvy", f.dvy, "none", kWetCells);
+  }
+  if (o.VELOCITY_CURVATURE_OUTPUT) {
+    for (int comp = 0; comp < 2; ++comp) {
+      const Array1<float>& gx = comp == 0 ? f.dux : f.dvx;
+      const Array1<float>& gy = comp == 0 ? f.duy : f.dvy;
+      s.s1.resize(grid.ncellsD);
+      s.s2.resize(grid.ncellsD);
+      s.s1.fill(0.0f);
+      s.s2.fill(0.0f);
+      for (int i = 1; i <= grid.ncells; ++i)
+        if (f.iwet(i) == 1) DERXY_CELL(i, gx, gy, s.s1(i), s.s2(i));
+      w.scal(GROUP_VEL, comp == 0 ? "d2udx2" : "d2vdx2", s.s1, "1/m/s", kWetCells);
+      w.scal(GROUP_VEL, comp == 0 ? "d2udy2" : "d2vdy2", s.s2, "1/m/s", kWetCells);
+    }
+  }
+  if (o.STREAMWISE_CURVATURE_OUTPUT) {
+    fill(s.s1, [&](int i) {
+      return i <= grid.ncells ? STREAMLINE_CURV(uc(i), vc(i), f.uv(i), f.dux(i), f.duy(i), f.dvx(i), f.dvy(i)) : 0.0f;
+    });
+    w.scal(GROUP_VEL, "Streamwise_Curvature", s.s1, "1/m", kWetCells);
+  }
+}
+
+void sed_group(const Writer& w, bool& announced) {
+  ANNOUNCE_OUTPUT(announced, w.t());
+  const SED_STATE& sd = sedstate;
+  if (output.CONC_OUTPUT) w.scal(GROUP_SED, "Concentration", sd.Ct, "kg/m^3", kWetCells);
+  if (output.CAPAC_OUTPUT && !sedpar.exner) w.scal(GROUP_SED, "Capacity", sd.Ctstar, "kg/m^3", kWetCells);
+  w.vec(GROUP_SED, "Total_Sediment_Transport", sd.Qtx, sd.Qty, "kg/m/s", kWetCells);
+  if (output.FRAC_SUSP_OUTPUT) w.scal(GROUP_SED, "Fraction_Suspended", sd.rs, "none", kWetCells);
+}
+
+void morph_group(const Writer& w, bool& announced) {
+  ANNOUNCE_OUTPUT(announced, w.t());
+  OUTPUT_WORK& s = output_work;
+  w.scal(GROUP_MORPH, "Depth", fill(s.s1, [](int i) { return -grid.zb(i); }), "m", kAllCells);
+  if (output.MORPH_OUTPUT) {
+    fill(s.s1, [](int i) { return grid.zb(i) - at(sedstate.zb0, i); });
+    w.scal(GROUP_MORPH, "Morphology_Change", s.s1, "m", kAllCells);
+  }
+}
+
+void wind_group(const Writer& w, bool& announced) {
+  const OUTPUT_SETTINGS& o = output;
+  OUTPUT_WORK& s = output_work;
+  const WIND_DATA& wd = wind;
+  if (wd.windfield || wd.metsta) {
+    ANNOUNCE_OUTPUT(announced, w.t());
+    if (wd.iwndfield != 7) {
+      w.vec(GROUP_WIND, "Wind_Velocity", wd.uwind, wd.vwind, "m/s", kAllCells);
+      if (o.WIND_MAG_OUTPUT) {
+        fill(s.s1, [&](int i) { return std::sqrt(wd.uwind(i) * wd.uwind(i) + wd.vwind(i) * wd.vwind(i)); });
+        w.scal(GROUP_WIND, "Wind_Magnitude", s.s1, "m/s", kAllCells);
+      }
+    }
+    if (o.WIND_STRESS_OUTPUT) w.vec(GROUP_WIND, "Wind_Stress", wd.tauwindx, wd.tauwindy, "N/m^2", kAllCells);
+    if (o.WIND_STRESS_MAG_OUTPUT) {
+      fill(s.s1, [&](int i) { return std::sqrt(wd.tauwindx(i) * wd.tauwindx(i) + wd.tauwindy(i) * wd.tauwindy(i)); });
+      w.scal(GROUP_WIND, "Wind_Stress_Magnitude", s.s1, "N/m^2", kAllCells);
+    }
+  } else if (wd.windcurve) {
+    ANNOUNCE_OUTPUT(announced, w.t());
+    const float cu = wd.windcurveu, cv = wd.windcurvev;
+    fill(s.s1, [&](int) { return cu; });
+    fill(s.s2, [&](int) { return cv; });
+    w.vec(GROUP_WIND, "Wind_Velocity", s.s1, s.s2, "m/s", kAllCells);
+    const float mag = std::sqrt(cu * cu + cv * cv);
+    w.scal(GROUP_WIND, "Wind_Magnitude", fill(s.s3, [&](int) { return mag; }), "m/s", kAllCells);
+  }
+  if (o.ATM_PRESS_OUTPUT)
+    w.scal(GROUP_WIND, "Atm_Pressure", fill(s.s1, [&](int i) { return wd.pressatm(i) / 100.0f; }), "mbar", kAllCells);
+}
+
+void bedcomp_group(const Writer& w) {
+  OUTPUT_WORK& s = output_work;
+  const SED_STATE& sd = sedstate;
+  w.scal(GROUP_BEDCOMP, "D50", fill(s.s1, [&](int i) { return sd.d50(i) * 1000.0f; }), "mm", kAllCells);
+  constexpr size_t k90 = 9;
+  if (sedpar.pcflag[k90]) w.scal(GROUP_BEDCOMP, "D90", fill(s.s1, [&](int i) { return sd.d90(i) * 1000.0f; }), "mm", kAllCells);
+  for (size_t k = 0; k < kSedPercentiles.size(); ++k) {
+    const int pc = kSedPercentiles[k];
+    if (pc == 50 || pc == 90 || !sedpar.pcflag[k]) continue;
+    const int col = static_cast<int>(k) + 1;
+    fill(s.s1, [&](int i) { return sd.dper(i, col) * 1000.0f; });
+    // The percentile right-aligned in two characters: "D 5", "D16".
+    w.scal(GROUP_BEDCOMP, ("D" + fmt_I(pc, 2)).c_str(), s.s1, "mm", kAllCells);
+  }
+}
+
+void sedfrac_group(const Writer& w) {
+  OUTPUT_WORK& s = output_work;
+  const SED_STATE& sd = sedstate;
+  for (int k = 1; k <= sedpar.nsed; ++k) {
+    const std::string label = two_digits(k);
+    w.scal(GROUP_SEDFRAC, ("Concentration_" + label).c_str(), column(s.s1, sd.Ctk, k), "kg/m^3", kWetCells);
+    if (!sedpar.exner)
+      w.scal(GROUP_SEDFRAC, ("Capacity_" + label).c_str(), column(s.s1, sd.Ctkstar, k), "kg/m^3", kWetCells);
+  }
+  // The bed layers go to the file of the wave-details group.
+  for (int n = 1; n <= sedpar.nlay; ++n) {
+    const std::string suffix = " (" + std::to_string(n) + ")";
+    w.scal(GROUP_WAVEADV, ("Thickness" + suffix).c_str(), column(s.s1, sd.db, n), "m", kAllCells);
+    for (int k = 1; k <= sedpar.nsed; ++k) {
+      fill(s.s1, [&](int i) { return sd.pbk(i, k, n); });
+      w.scal(GROUP_WAVEADV, ("Fraction_" + two_digits(k) + suffix).c_str(), s.s1, "none", kAllCells);
+    }
+  }
+}
+
+void rough_group(const Writer& w) {
+  if (output.MEAN_BED_SHEAR_STRESS_OUTPUT)
+    w.scal(GROUP_ROUGH, "Bed_Shear_Stress_Mean", fill(output_work.s1, [](int i) { return at(flow.taub, i); }),
+           "Pa", kWetCells);
+}
+
+}  // namespace
+
+void WRITE_GLOBAL_DATASETS(bool& announced) {
+  announced = false;
+  const Writer w;
+  if (IS_OUTPUT_TIME(GROUP_WSE)) wse_group(w, announced);
+  if (IS_OUTPUT_TIME(GROUP_VEL)) vel_group(w, announced);
+  if (IS_OUTPUT_TIME(GROUP_EDDY)) {
+    ANNOUNCE_OUTPUT(announced, w.t());
+    w.scal(GROUP_EDDY, "Eddy_Viscosity", flow.vis, "m^2/s", kWetCells);
+  }
+  if (IS_OUTPUT_TIME(GROUP_SED)) sed_group(w, announced);
+  if (IS_OUTPUT_TIME(GROUP_MORPH)) morph_group(w, announced);
+  if (IS_OUTPUT_TIME(GROUP_SALT)) w.scal(GROUP_SALT, "Salinity", saldata.sal, "ppt", kWetCells);
+  // No wave fields reach the flow cells yet: the group's times pass (and snap the clock) unwritten.
+  IS_OUTPUT_TIME(GROUP_WAVE);
+  if (IS_OUTPUT_TIME(GROUP_WIND)) wind_group(w, announced);
+  if (IS_OUTPUT_TIME(GROUP_BEDCOMP)) bedcomp_group(w);
+  if (IS_OUTPUT_TIME(GROUP_SEDFRAC)) sedfrac_group(w);
+  if (IS_OUTPUT_TIME(GROUP_ROUGH)) rough_group(w);
+}
+
+}  // namespace tav

@@ -1,0 +1,326 @@
+// The global solution datasets and the Tecplot files written by WRITE_OUTPUT from filled
+// records (the flow, sediment and wind steps that fill them are not run here), each checked
+// independently of the model's own readers: the OLVA files with h5py, the Tecplot files with a
+// parser.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "grid/grid.h"
+#include "hydro/hydro.h"
+#include "output_fixture.h"
+#include "support/stops.h"
+
+namespace tav {
+namespace {
+
+using testing_io::OutputTest;
+
+class GlobalOutput : public OutputTest {
+ protected:
+  void SetUp() override {
+    OutputTest::SetUp();
+    cart_grid(3, 2);  // 6 active cells, 4 dummy cells
+    grid.zb.resize(grid.ncellsD);
+    HYDRO_ALLOC(grid.ncellsD, 4);
+    FLOW_STATE& f = flow;
+    for (int i = 1; i <= grid.ncellsD; ++i) {
+      const float k = static_cast<float>(i);
+      grid.zb(i) = -2.0f - 0.25f * k;
+      f.eta(i) = 0.1f * k;
+      f.p(i) = 9.81f * f.eta(i) + 0.001f * k;  // so that zs = p / 9.81 is told from eta
+      f.u(i) = 0.5f * k;
+      f.v(i) = -0.25f * k;
+      f.uv(i) = std::sqrt(f.u(i) * f.u(i) + f.v(i) * f.v(i));
+      f.h(i) = f.eta(i) - grid.zb(i);
+      f.vis(i) = 0.01f * k;
+      f.dux(i) = 1.0f + k;
+      f.duy(i) = 2.0f + k;
+      f.dvx(i) = 3.0f + k;
+      f.dvy(i) = 4.0f + k;
+    }
+    f.iwet.fill(1);
+    f.iwet(2) = 0;
+    flow_time.dt = 60.0f;
+  }
+
+  // Cards, OUTPUT_INIT, then WRITE_OUTPUT at each (step, hours).
+  void run_output(const std::string& text, const std::vector<std::pair<int, float>>& steps) {
+    cards(text);
+    OUTPUT_INIT();
+    for (const auto& [step, hours] : steps) {
+      flow_time.nstep = step;
+      flow_time.timehrs = hours;
+      flow_time.timesec = hours * 3600.0f;
+      WRITE_OUTPUT();
+    }
+  }
+
+  // path -> "kind|units|times|last row" of a file's datasets.
+  std::map<std::string, std::string> datasets(const std::string& name) const {
+    std::map<std::string, std::string> m;
+    for (const std::string& line : listing(path(name))) {
+      const size_t bar = line.find('|');
+      m[line.substr(0, bar)] = line.substr(bar + 1);
+    }
+    return m;
+  }
+  static std::vector<std::string> names(const std::map<std::string, std::string>& m) {
+    std::vector<std::string> n;
+    for (const auto& [k, v] : m) n.push_back(k);
+    return n;
+  }
+  int notices() const {
+    const auto lines = console_lines();
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [](const std::string& l) { return l.rfind(" WRITING GLOBAL OUTPUT", 0) == 0; }));
+  }
+};
+
+TEST_F(GlobalOutput, WaterLevelGroupAlone) {
+  run_output("TIME_LIST_1 1 0 1 0.5\nWSE_OUT_TIMES_LIST 1\nPRESSURE_OUTPUT ON\n",
+             {{0, 0.0f}, {1, 0.25f}, {2, 0.4995f}, {3, 1.0f}});
+  EXPECT_EQ(files(), (std::set<std::string>{"TAV_DIAG.txt", "run_wse.h5"}));
+  const auto d = datasets("run_wse.h5");
+  EXPECT_EQ(names(d), (std::vector<std::string>{"Simulation/Pressure", "Simulation/Water_Elevation"}));
+  // The times of the list exactly (0.4995 h was snapped to 0.5), the dry cell 2 null.
+  EXPECT_EQ(d.at("Simulation/Water_Elevation"),
+            "scalar|m|0.0,0.5,1.0|0.10000000149011612,-999.0,0.30000001192092896,0.4000000059604645,0.5,"
+            "0.6000000238418579");
+  // Pressure is written at every cell, the dry one too.
+  const std::string p = d.at("Simulation/Pressure");
+  EXPECT_EQ(p.substr(0, p.find('|', p.find('|') + 1)), "scalar|m^2/s^2");
+  EXPECT_EQ(p.find("-999"), std::string::npos);
+  EXPECT_EQ(notices(), 3);
+  EXPECT_TRUE(console_.has_line(" WRITING GLOBAL OUTPUT -     0.5000 hrs."));
+  EXPECT_EQ(flow_time.timehrs, 1.0f);
+}
+
+TEST_F(GlobalOutput, VelocityGradientsGoToTheWaterLevelFileUnderTheLabel) {
+  run_output("SIMULATION_LABEL Bay\nTIME_LIST_1 1 0 0 0\nVEL_OUT_TIMES_LIST 1\nVELOCITY_GRADIENT_OUTPUT ON\n"
+             "EDDY_OUT_TIMES_LIST 1\n",
+             {{0, 0.0f}});
+  EXPECT_EQ(names(datasets("run_vel.h5")),
+            (std::vector<std::string>{"Bay/Current_Magnitude", "Bay/Current_Velocity"}));
+  EXPECT_EQ(names(datasets("run_wse.h5")), (std::vector<std::string>{"Bay/dux", "Bay/duy", "Bay/dvx", "Bay/dvy"}));
+  EXPECT_EQ(names(datasets("run_visc.h5")), (std::vector<std::string>{"Bay/Eddy_Viscosity"}));
+  EXPECT_EQ(notices(), 1);  // both announced groups in one call: one notice
+  const std::string cv = datasets("run_vel.h5").at("Bay/Current_Velocity");
+  EXPECT_EQ(cv.substr(0, cv.find("|0.0|")), "vector|m/s");
+  EXPECT_NE(cv.find("|0.5:-0.25,-999.0:-999.0,1.5:-0.75,"), std::string::npos);
+}
+
+TEST_F(GlobalOutput, WaveMassFluxSplitsCurrentFromTotalVelocity) {
+  hydro.waveflux = true;
+  flow.us.resize(grid.ncellsD);
+  flow.vs.resize(grid.ncellsD);
+  flow.us.fill(0.5f);
+  flow.vs.fill(0.25f);
+  run_output("TIME_LIST_1 1 0 0 0\nVEL_OUT_TIMES_LIST 1\nTOTAL_VEL_OUTPUT ON\nTOTAL_VEL_MAG_OUTPUT ON\n"
+             "OUTPUT_VELOCITY_MAGNITUDE OFF\n",
+             {{0, 0.0f}});
+  const auto d = datasets("run_vel.h5");
+  EXPECT_EQ(names(d), (std::vector<std::string>{"Simulation/Current_Velocity", "Simulation/Total_Flux_Velocity",
+                                                "Simulation/Total_Flux_Velocity_Magnitude"}));
+  EXPECT_NE(d.at("Simulation/Current_Velocity").find("|0.0:-0.5,-999.0:-999.0,1.0:-1.0,"), std::string::npos);
+  EXPECT_NE(d.at("Simulation/Total_Flux_Velocity").find("|0.5:-0.25,-999.0:-999.0,1.5:-0.75,"), std::string::npos);
+}
+
+TEST_F(GlobalOutput, SedimentFractionsLayersAndPercentiles) {
+  SED_PARAMS& sp = sedpar;
+  sp.calcsedtrans = true;
+  sp.singlesize = false;
+  sp.nsed = 2;
+  sp.nlay = 3;
+  sp.pcflag[0] = true;  // 5
+  sp.pcflag[6] = true;  // 50
+  sp.pcflag[8] = true;  // 84
+  const int n = grid.ncellsD;
+  SED_STATE& s = sedstate;
+  s.Ctk.resize(n, 2);
+  s.Ctkstar.resize(n, 2);
+  s.db.resize(n, 3);
+  s.pbk.resize(n, 2, 3);
+  s.d50.resize(n);
+  s.d90.resize(n);
+  s.dper.resize(n, 11);
+  for (int i = 1; i <= n; ++i) {
+    s.d50(i) = 0.0002f;
+    for (int j = 1; j <= 11; ++j) s.dper(i, j) = 0.0001f * static_cast<float>(j);
+    for (int l = 1; l <= 3; ++l) {
+      s.db(i, l) = 0.1f * static_cast<float>(l);
+      for (int k = 1; k <= 2; ++k) s.pbk(i, k, l) = 0.25f * static_cast<float>(k) + 0.01f * static_cast<float>(l);
+    }
+  }
+  run_output("TIME_LIST_2 1 1 1 0\nSEDMIX_OUT_TIMES_LIST 2\nBED_OUT_TIMES_LIST 2\n", {{60, 1.0f}});
+  EXPECT_EQ(names(datasets("run_sedfrac.h5")),
+            (std::vector<std::string>{"Simulation/Capacity_01", "Simulation/Capacity_02",
+                                      "Simulation/Concentration_01", "Simulation/Concentration_02"}));
+  const auto layers = datasets("run_wave.h5");
+  EXPECT_EQ(names(layers), (std::vector<std::string>{
+                               "Simulation/Fraction_01 (1)", "Simulation/Fraction_01 (2)", "Simulation/Fraction_01 (3)",
+                               "Simulation/Fraction_02 (1)", "Simulation/Fraction_02 (2)", "Simulation/Fraction_02 (3)",
+                               "Simulation/Thickness (1)", "Simulation/Thickness (2)", "Simulation/Thickness (3)"}));
+  EXPECT_NE(layers.at("Simulation/Fraction_02 (3)").find("|0.5299999713897705,"), std::string::npos);
+  const auto bed = datasets("run_bedcomp.h5");
+  EXPECT_EQ(names(bed), (std::vector<std::string>{"Simulation/D 5", "Simulation/D50", "Simulation/D84"}));
+  EXPECT_NE(bed.at("Simulation/D84").find("mm|1.0|0.8999999761581421,"), std::string::npos);
+  EXPECT_EQ(notices(), 0);  // these groups never announce
+
+  // The EXNER formulation has no capacity.
+  std::filesystem::remove(path("run_sedfrac.h5"));
+  sp.exner = true;
+  OUTPUT_DEFAULT();
+  run_output("TIME_LIST_2 1 2 2 0\nSEDMIX_OUT_TIMES_LIST 2\n", {{120, 2.0f}});
+  EXPECT_EQ(names(datasets("run_sedfrac.h5")),
+            (std::vector<std::string>{"Simulation/Concentration_01", "Simulation/Concentration_02"}));
+}
+
+TEST_F(GlobalOutput, WindCurveIsUniformAndAlwaysHasItsMagnitude) {
+  wind.windcurve = true;
+  wind.windcurveu = 3.0f;
+  wind.windcurvev = -4.0f;
+  run_output("TIME_LIST_1 1 0 0 0\n", {});
+  output.group(GROUP_WIND).list_no = 1;  // the wind module's card
+  OUTPUT_INIT();
+  WRITE_OUTPUT();
+  const auto d = datasets("run_wind.h5");
+  EXPECT_EQ(names(d), (std::vector<std::string>{"Simulation/Wind_Magnitude", "Simulation/Wind_Velocity"}));
+  EXPECT_EQ(d.at("Simulation/Wind_Magnitude"), "scalar|m/s|0.0|5.0,5.0,5.0,5.0,5.0,5.0");  // dry cell too
+  EXPECT_EQ(d.at("Simulation/Wind_Velocity"), "vector|m/s|0.0|3.0:-4.0,3.0:-4.0,3.0:-4.0,3.0:-4.0,3.0:-4.0,3.0:-4.0");
+  EXPECT_EQ(notices(), 1);
+}
+
+// The parsed zones of a Tecplot file: per zone its head line and its blocks by name.
+struct TecZone {
+  std::string head;
+  std::map<std::string, std::vector<std::string>> blocks;
+};
+
+std::vector<TecZone> parse_tecplot(const std::string& file, int nzones) {
+  int status = 0;
+  const std::string text = testing_io::run_script("check_tecplot.py", "'" + file + "' " + std::to_string(nzones), &status);
+  EXPECT_EQ(status, 0) << text;
+  std::vector<TecZone> zones;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("zone ", 0) == 0) {
+      zones.push_back({line, {}});
+      continue;
+    }
+    std::istringstream w(line);
+    std::string name, v;
+    w >> name;
+    while (w >> v) zones.back().blocks[name].push_back(v);
+  }
+  return zones;
+}
+
+TEST_F(GlobalOutput, TecplotSnapshotEveryEvenStepHistoryEveryTwelfth) {
+  run_output("GLOBAL_TECPLOT_FILES ON\n", {});
+  struct Case {
+    int step;
+    bool snapshot;
+    int zones;
+  };
+  int zones = 0;
+  for (const Case& c : {Case{0, true, 1}, Case{6, true, 1}, Case{7, false, 1}, Case{12, true, 2}}) {
+    SCOPED_TRACE(c.step);
+    std::filesystem::remove(path("run_tecplot.dat"));
+    flow_time.nstep = c.step;
+    flow_time.timesec = 60.0f * static_cast<float>(c.step);
+    flow_time.timehrs = flow_time.timesec / 3600.0f;
+    flow.u(1) = static_cast<float>(c.step);  // which step a file holds
+    WRITE_OUTPUT();
+    EXPECT_EQ(std::filesystem::exists(path("run_tecplot.dat")), c.snapshot);
+    zones = c.zones;
+  }
+  OUTPUT_CLOSE();
+  const auto snap = parse_tecplot(path("run_tecplot.dat"), 1);
+  const auto his = parse_tecplot(path("run_tecplot.his"), zones);
+  ASSERT_EQ(snap.size(), 1u);
+  ASSERT_EQ(his.size(), 2u);
+  EXPECT_EQ(snap[0].head, "zone - 11 10 x,y,u,v,uv,h,zs,zb,taub,vis,iwet");
+  EXPECT_EQ(his[0].head, "zone 0 11 10 x,y,u,v,uv,h,zs,zb,taub,vis,iwet");
+  EXPECT_EQ(his[1].head, "zone 0.2 11 10 x,y,u,v,uv,h,zs,zb,taub,vis,iwet");
+  EXPECT_EQ(snap[0].blocks.at("u")[0], "12.0");
+  EXPECT_EQ(his[0].blocks.at("u")[0], "0.0");
+  // Every value reads back as the float written: zs is p / 9.81, x and y the centres.
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    const size_t k = static_cast<size_t>(i - 1);
+    EXPECT_EQ(std::stof(snap[0].blocks.at("zs")[k]), flow.p(i) / 9.81f) << i;
+    EXPECT_EQ(std::stof(snap[0].blocks.at("x")[k]), grid.x(i)) << i;
+    EXPECT_EQ(std::stof(snap[0].blocks.at("y")[k]), grid.y(i)) << i;
+    EXPECT_EQ(std::stof(snap[0].blocks.at("zb")[k]), grid.zb(i)) << i;
+    EXPECT_EQ(snap[0].blocks.at("iwet")[k], i == 2 ? "0.0" : "1.0") << i;
+  }
+}
+
+TEST_F(GlobalOutput, TecplotTextDoesNotDependOnTheThreadCount) {
+  cart_grid(25, 20);  // 504 points: blocks of 51 lines split between the threads
+  grid.zb.resize(grid.ncellsD);
+  HYDRO_ALLOC(grid.ncellsD, 4);
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    flow.p(i) = 0.37f * static_cast<float>(i);
+    flow.u(i) = 1.0f / static_cast<float>(i);
+  }
+  run_output("GLOBAL_TECPLOT_FILES ON\n", {});
+  std::vector<std::string> texts;
+  const int before = omp_get_max_threads();
+  for (int threads : {1, 3, 8}) {
+    omp_set_num_threads(threads);
+    WRITE_TECPLOT_SNAPSHOT();
+    texts.push_back(read_file(path("run_tecplot.dat")));
+  }
+  omp_set_num_threads(before);
+  EXPECT_EQ(texts[0], texts[1]);
+  EXPECT_EQ(texts[0], texts[2]);
+  EXPECT_EQ(parse_tecplot(path("run_tecplot.dat"), 1).at(0).blocks.at("u").size(), 504u);
+}
+
+TEST_F(GlobalOutput, TecplotOptionalColumns) {
+  sedpar.calcsedtrans = true;
+  saldata.calcsal = true;
+  wind.windcurve = true;
+  wind.pressfield = true;
+  run_output("GLOBAL_TECPLOT_FILES ON\n", {{0, 0.0f}});
+  OUTPUT_CLOSE();
+  const auto snap = parse_tecplot(path("run_tecplot.dat"), 1);
+  ASSERT_EQ(snap.size(), 1u);
+  EXPECT_EQ(snap[0].head, "zone - 16 10 x,y,u,v,uv,h,zs,zb,taub,vis,iwet,sed,sal,tauwindx,tauwindy,pressatm");
+  // Fields not yet computed by their modules are zeros.
+  EXPECT_EQ(snap[0].blocks.at("sed")[0], "0.0");
+}
+
+TEST_F(GlobalOutput, HistoryFileOfALaterFirstCallIsAppendedTo) {
+  // A hot start's first output comes after step 0: the earlier run's zones stay.
+  write_file(path("run_tecplot.his"), "");
+  run_output("GLOBAL_TECPLOT_FILES ON\n", {{0, 0.0f}});
+  OUTPUT_CLOSE();
+  output_work = OUTPUT_WORK{};
+  flow_time.nstep = 24;
+  flow_time.timesec = 1440.0f;
+  flow_time.timehrs = 0.4f;
+  WRITE_OUTPUT();
+  OUTPUT_CLOSE();
+  const auto his = parse_tecplot(path("run_tecplot.his"), 2);
+  ASSERT_EQ(his.size(), 2u);
+  EXPECT_EQ(his[1].head.substr(0, 9), "zone 0.4 ");
+  // A first call at step 0 starts the file again.
+  output_work = OUTPUT_WORK{};
+  flow_time.nstep = 0;
+  WRITE_OUTPUT();
+  OUTPUT_CLOSE();
+  EXPECT_EQ(parse_tecplot(path("run_tecplot.his"), 1).size(), 1u);
+}
+
+}  // namespace
+}  // namespace tav
