@@ -10,8 +10,9 @@ static void BM_Update(benchmark::State& state) {
   const int ncells = static_cast<int>(state.range(0));
   const int threads = static_cast<int>(state.range(1));
   tav::reset_modules();
+  tav::flow_time.iorder = 2;  // three time levels: the most copying
+  tav::flow_time.wtime = 1.0f;
   tav::HYDRO_ALLOC(ncells, 4);
-  tav::flow_time.wtime = 1.0f;  // three time levels: the most copying
   tav::flow_time.dt = 1.0f;
   omp_set_num_threads(threads);
   for (auto _ : state) {

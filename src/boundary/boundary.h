@@ -88,7 +88,19 @@ void check_tidal_pairing();
 // sub-block gave in terms of the other.
 void settle_start_date_values();
 
+// So far the first steps (the tidal pairing and the start-date values) and the last two (the
+// boundary-string list and the wall faces) of the boundary initialisation.
 void BOUND_INIT();
+// bndstr from the records: kinds in code order 1..10, records in list order.
+void bound_string_list();
+// wallcell/wallface: every face of an active cell towards a dummy cell that no boundary string
+// opens, by cell and then face slot.
+void bound_wall_faces();
+// Zero gradient at the open boundaries: each dummy cell of a boundary string takes its cell's value.
+void BOUND_ZEROGRAD(Array1<float>& phi);
+// Face fluxes of the flux and cross-shore boundaries from the velocity held by their dummy cells
+// (iwet of the boundary cell times ds hk u.n), with the opposite sign on the dummy's slot.
+void BOUND_FLUX_FACES();
 void BOUND_SUMMARY();
 
 }  // namespace tav

@@ -62,6 +62,7 @@ void GRID_DEFAULT() {
 
   grid.igridtype = 0;
   grid.avglat = 0.0f;
+  grid.avglat_card = false;
   grid.gridangle = 0.0f;
   grid.xorigin = 0.0f;
   grid.yorigin = 0.0f;
@@ -146,6 +147,7 @@ void GRID_CARDS(const std::string& keyword, bool& found) {
     CARD_DATASET(kCardUnit, run_files.mpfile, run_files.flowdir, grid.lonfile, grid.londset);
   } else if (is({"AVERAGE_LATITUDE", "LATITUDE_AVERAGE"})) {
     CARD_SCALAR(kCardUnit, "deg", "deg", grid.avglat, status);
+    grid.avglat_card = true;
   } else if (is({"AVERAGE_LONGITUDE"})) {
     // Taken; the set-up has no use for its value.
   } else if (is({"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {

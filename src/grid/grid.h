@@ -43,6 +43,7 @@ struct GRID_DATA {
   float gridangle = 0.0f;  // degrees, held as 360 minus the card's angle
   float xorigin = 0.0f, yorigin = 0.0f;  // origin in the grid's projection (m)
   float avglat = 0.0f;     // average latitude (deg)
+  bool avglat_card = false;  // AVERAGE_LATITUDE was given
   int igridmod = 0;        // grid modification number (steering caches are reused when equal)
   PROJECTION_REC gridproj;
   std::string hprojdesc, vprojdesc;  // projection descriptions, in double quotes

@@ -48,23 +48,41 @@ struct HYDRO_PARAMS {
   int nthreads = 1;
   int maxthreads = 0;
   int iter = 0;
-  int makeflow1d = 0;  // MAKE_FLOW_1D
+  int makeflow1d = 0;     // MAKE_FLOW_1D
+  int riemann = 1;        // RIEMANN_SOLVER: 1 ROE, 2 HLL, 3 HLLC (stored only)
+  int explicitorder = 2;  // EXPLICIT_ORDER, 1..2 (stored only)
 };
 
-// Flow state: current level and the two previous levels of the transported fields, per cell
-// (ncellsD) or per cell and face slot.
+// Flow state: per cell (ncellsD, active cells first, then the dummy cells) or per cell and face
+// slot. Allocated by HYDRO_ALLOC (called by HYDRO_INIT), released by HYDRO_DEALLOC; fc, us and vs
+// are allocated by HYDRO_INIT itself and stay to the end of the program.
 struct FLOW_STATE {
-  Array1<float> u, u1, u2, v, v1, v2, p, p1, p2, h, h1, h2;
-  Array1<float> eta, uv;
-  Array1<int> iwet, iwet1;
-  FaceArray<float> flux, flux1;
-  Array1<float> pp, dppx, dppy;
-  Array1<float> dux, duy, dvx, dvy, dpx, dpy;  // cell gradients of u, v and p
-  Array1<float> vis;                           // eddy viscosity per cell
-  FaceArray<float> visk;                       // and per face
-  // Read by the output; empty until the flow step fills them: the wave mass-flux velocity
-  // (zero unless WAVE_FLUX) and the mean bed shear stress (Pa).
-  Array1<float> us, vs, taub;
+  Array1<int> iwet, iwet1;  // 1 wet, 0 dry; filled with 1
+  Array1<int> iwetedge;     // 1 for a wet cell with two or more dry face neighbours
+  Array1<float> eta;        // water level (m)
+  Array1<float> p, p1, p2;  // 9.81 * water level; p2 only with three time levels
+  FaceArray<float> pk;      // p at the faces
+  Array1<float> dpx, dpy;   // gradient of p
+  Array1<float> pp, dppx, dppy;  // pressure correction and its gradient
+  Array1<float> h, h1, h2;  // total depth (m)
+  FaceArray<float> hk;      // total depth at the faces, at least hdry
+  Array1<float> u, u1, u2, v, v1, v2;  // velocity (m/s)
+  Array1<float> uv;         // current speed
+  Array1<float> dux, duy, dvx, dvy;  // velocity gradients
+  FaceArray<float> flux, flux1;      // face volume flux (m^3/s), positive out of the cell
+  Array1<float> su0, sv0, sp0;       // static momentum sources and sink
+  Array1<float> sup0, spp0;          // static pressure-correction source and sink
+  Array1<float> dcoef, dsum;         // pressure-velocity coupling coefficients
+  Array1<float> ddcoefx, ddcoefy;    // gradient of dcoef
+  Array1<float> uhat, vhat;          // pseudo-velocities of the face-flux interpolation
+  Array1<float> duhatx, duhaty, dvhatx, dvhaty;
+  Array1<float> resu, resv, respp;   // normalised residuals of the u, v and pressure-correction solves
+  Array1<float> vis;                 // eddy viscosity (m^2/s)
+  FaceArray<float> visk;             // at the faces
+  FaceArray<float> viskflow;         // copy of visk kept for the sediment step
+  Array1<float> dist2wall;           // distance to the nearest dry cell; MIXING-LENGTH only (1e8)
+  Array1<float> fc;                  // Coriolis parameter (1/s)
+  Array1<float> us, vs;              // wave mass-flux (Stokes) velocity (m/s)
 };
 
 extern HYDRO_PARAMS hydro;

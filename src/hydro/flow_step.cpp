@@ -6,9 +6,5 @@
 namespace tav {
 
 void FLOW_IMP() { run_control.solstatus = STATUS_CONVERGED; }
-void FLOW_WETDRY() {}
-void FLOW_GRAD_INTERP() {}
-void FLOW_EDDYVIS() {}
-void FLOW_CONVFLUX() {}
 
 }  // namespace tav

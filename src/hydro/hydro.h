@@ -1,24 +1,38 @@
 // Hydrodynamics: the routines of the hydrodynamic parameters, the flow step, wetting and drying,
-// friction and vegetation; their records are in flow_state.h (parameters and flow state) and
-// linsys.h (the coefficients being assembled). Built so far: the parameters with their defaults,
-// the time cards of the flow clock, HYDRO_INIT's clock reset, thread count and flow-state
-// allocation, and the level arrays that UPDATE shifts. The flow step itself is empty: it reports
-// a converged step.
+// friction (friction.h), vegetation (vegetation.h) and eddy viscosity; their records are in
+// flow_state.h (parameters and flow state) and linsys.h (the coefficients being assembled).
+// Built so far: the parameters, cards, derived settings and summary; the flow-state allocation;
+// wetting and drying with the wall distance; initial face values and fluxes; friction, vegetation
+// and eddy viscosity. The flow step itself is empty: it reports a converged step.
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "core/array.h"
 #include "hydro/flow_state.h"
+#include "hydro/friction.h"
 #include "hydro/linsys.h"
+#include "hydro/vegetation.h"
 
 namespace tav {
+
+// Turbulence models: the code of TURBULENCE_MODEL is the word's position.
+inline constexpr std::array<std::string_view, 6> TURBULENCE_MODEL_TABLE = {
+    "CONSTANT", "FALCONER", "PARABOLIC", "SUBGRID-WU", "MIXING-LENGTH", "SUBGRID"};
 
 void HYDRO_DEFAULT();
 void HYDRO_CARDS(const std::string& keyword, bool& found);
 void HYDRO_INIT();
 void HYDRO_SUMMARY();
+// The lines HYDRO_SUMMARY writes, from the settings as they stand.
+std::vector<std::string> hydro_summary_lines();
 void HYDRO_DEALLOC();
-// Sizes the flow state to the grid (ncellsD cells by nmaxfaces slots), all zero.
+// Sizes the flow state and the linear-system arrays to the grid (ncellsD cells by nmaxfaces slots):
+// every flag wet, every real 0; the two-back arrays only with three time levels
+// (flow_time.iorder 2), dist2wall (1e8) only for MIXING-LENGTH.
 void HYDRO_ALLOC(int ncellsD, int nmaxfaces);
 
 // The solver cards (MATRIX_SOLVER, relaxation, SOR constant, iteration limits); part of
@@ -30,20 +44,25 @@ void hydro_solver_cards(const std::string& keyword, bool& found);
 void hydro_solver_init();
 
 void FLOW_IMP();
+// Wet flags of every cell and the depth, narrow channels, ponds, edge flags, start values of
+// newly wet cells, the wall distance (MIXING-LENGTH) and the faces whose wet state changed.
 void FLOW_WETDRY();
+// dist(i), i = 1..ncells: distance to the nearest dry cell (dummy cells included, i itself not),
+// centre distance less half the dry cell's width; 1e6 when none is nearer.
+void DISTANCE2WALL(Array1<float>& dist);
+// Velocity gradients, face values of p, face depths and the gradient of p.
 void FLOW_GRAD_INTERP();
+// Face depths hk from the face values pk, and the Green-Gauss gradient of p from them.
+void flow_face_depths();
+// Eddy viscosity of the cells by the turbulence model (with the wave terms when waves are
+// present), extended at the edges of the wet area, then at the faces (0 on faces with a dry side
+// and around rubble mounds).
 void FLOW_EDDYVIS();
+// Wave fields act on the flow: the run mode says waves are present (3 or more) and the coupling
+// has allocated the flow-side wave fields.
+bool flow_waves_present();
+// Face fluxes from the interpolated normal velocity, the flux-boundary faces, and flux1 = flux.
 void FLOW_CONVFLUX();
 
-void FRIC_DEFAULT();
-void FRIC_CARDS(const std::string& keyword, bool& found);
-void FRIC_INIT();
-void FRIC_SUMMARY();
-void FRIC_EVAL();
-
-void VEG_DEFAULT();
-void VEG_CARDS(const std::string& keyword, bool& found);
-void VEG_INIT();
-bool vegetation_on();
 
 }  // namespace tav

@@ -8,6 +8,7 @@
 #include "core/fortran_format.h"
 #include "core/stop.h"
 #include "core/text.h"
+#include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "services/run_records.h"
 #include "solvers/solvers.h"
@@ -41,6 +42,12 @@ void hydro_solver_cards(const std::string& keyword, bool& found) {
     relaxation_value(keyword, h.relax(1));
   } else if (keyword_is(keyword, {"VELOCITY_RELAXATION", "VELOCITY_RELAX"})) {
     relaxation_value(keyword, h.relax(2));
+    // Over-relaxing the momentum equations lets the velocity overshoot every outer iteration.
+    if (h.relax(2) > 1.0f) {
+      both("WARNING: Velocity relaxation factor above 1:" + list_item(h.relax(2)));
+      both("  Using 1.0");
+      h.relax(2) = 1.0f;
+    }
     h.relax(3) = h.relax(2);
   } else if (keyword_is(keyword, {"SUCCESSIVE_OVER_RELAXATION_CONSTANT", "SOR_CONSTANT"})) {
     card_value(h.sorconst);
@@ -76,9 +83,19 @@ void hydro_solver_init() {
     for (int c = 1; c <= 5; ++c)
       if (h.iterbase(c) <= 0) h.iterlim(c) = defaults[c];
   }
+  // Outer iterations not given by a card grow with the grid.
+  if (h.maxiterbase == 0) {
+    if (h.isolver == 1 || h.isolver == 2) {
+      h.maxiter = grid.ncells / 5000 + 30;
+    } else if (h.isolver >= 3 && h.isolver <= 8) {
+      h.maxiter = grid.ncells / 10000 + 20;
+    }
+  }
+  h.maxiterbase = h.maxiter;
   for (int c = 1; c <= 5; ++c) {
     h.iterbase(c) = h.iterlim(c);
     h.rmsres(c) = 0.0f;
+    h.resrec(c) = 1e10f;
   }
   run_control.solstatus = STATUS_ITERATING;
 }

@@ -16,6 +16,7 @@
 #include "core/text.h"
 #include "grid/grid.h"
 #include "hydro/flow_state.h"
+#include "hydro/friction.h"
 #include "io/io.h"
 #include "met/wind_data.h"
 #include "processes/processes.h"
@@ -134,7 +135,7 @@ void tecplot_zone(std::ostream& os, bool history) {
     put_block(os, n, [&](std::string& o, int i) { put_float(o, p[i] / 9.81f); });
   }
   put_field(os, n, grid.zb);
-  put_field(os, n, f.taub);
+  put_field(os, n, fricarr.taub);
   put_field(os, n, f.vis);
   {
     const auto w = one_based(f.iwet);
@@ -235,6 +236,9 @@ void WRITE_OUTPUT() {
     if (flow_time.nstep % 12 == 0) WRITE_TECPLOT_HISTORY();
   }
   WRITE_GLOBAL_DATASETS(announced);
+  if (output.super_on) WRITE_ASCII_GLOBAL(announced);
+  if (output.obs_cells_on) OBSCELL_WRITE();
+  if (output.save_points_on) SAVEPOINT_WRITE();
 }
 
 }  // namespace tav

@@ -25,6 +25,12 @@ void STRUCT_DEFAULT();
 void STRUCT_CARDS(const std::string& keyword, bool& found);
 void STRUCT_INIT();
 void STRUCT_PRINT();
+// Structure hooks of the flow step (none until structures are built): the wet flags of tide-gate
+// and weir cells; the flags of structure cells and their wet neighbours copied from src to dst
+// (the seeds of pond removal); zero face viscosity around rubble mounds.
+void STRUCT_WETDRY();
+void STRUCT_WETDRY_KEEP(const Array1<int>& src, Array1<int>& dst);
+void STRUCT_EDDYVIS();
 
 void SAL_DEFAULT();
 void SAL_CARDS(const std::string& keyword, bool& found);

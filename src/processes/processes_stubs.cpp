@@ -9,6 +9,9 @@ void STRUCT_DEFAULT() {}
 void STRUCT_CARDS(const std::string& keyword, bool& found) { found = false; }
 void STRUCT_INIT() {}
 void STRUCT_PRINT() {}
+void STRUCT_WETDRY() {}
+void STRUCT_WETDRY_KEEP(const Array1<int>& src, Array1<int>& dst) {}
+void STRUCT_EDDYVIS() {}
 
 void SAL_DEFAULT() { saldata = SAL_DATA{}; }
 void SAL_CARDS(const std::string& keyword, bool& found) { found = false; }

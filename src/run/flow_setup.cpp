@@ -51,6 +51,8 @@ void init_modules() {
   BOUND_INIT();
   STRUCT_INIT();
   SOLVER_INIT();
+  // The Coriolis parameter takes the mean of the cell latitudes when no average latitude is given.
+  if (!is_blank(grid.latdset)) READ_CELL_LATITUDES();
   HYDRO_INIT();
   INTP_INIT();
   DER_INIT();

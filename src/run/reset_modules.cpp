@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "core/text_input.h"
 #include "grid/grid.h"
+#include "hydro/friction.h"
 #include "hydro/hydro.h"
 #include "hydro/linsys.h"
 #include "io/io.h"
@@ -28,10 +29,16 @@ void reset_modules() {
   run_files = RUN_FILES{};
   flow_time = FLOW_TIME{};
   steering = STEERING_SETTINGS{};
+  roller = ROLLER_DATA{};
+  wavefields = WAVE_FORCING_FIELDS{};
   coupling = COUPLING_DATA{};
   wind = WIND_DATA{};
   grid = GRID_DATA{};
   hydro = HYDRO_PARAMS{};
+  fric = FRIC_PARAMS{};
+  fricarr = FRIC_ARRAYS{};
+  meanstress = MEANSTRESS_COEFS{};
+  veg = VEG_PARAMS{};
   bnd = BC_RECORDS{};
   flow = FLOW_STATE{};
   linsys = LINSYS_COEFS{};

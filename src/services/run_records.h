@@ -83,7 +83,13 @@ struct FLOW_TIME {
   int nsteady = 0;       // steps since the time step last changed
   int nhalf = 0;         // halvings in force: dt = dtbase / 2^nhalf
   std::array<int, 6> startdate{};  // year, month, day, hour, minute, second
+  int iyearday = 0;                // start day of the year, 0 on 1 January
   double startjday = 0.0;          // days since 1899-12-30 with fraction
+  double starthrs = 0.0;           // 24 * startjday
+  double yearhrs = 0.0;            // 24 * day number of 1 January of the start year
+  double hrsofyear = 0.0;          // hours from the start of the year to the start
+  int nrampsteps = 0;              // base time steps in the ramp
+  float ctime1 = 0.0f, ctime2 = 0.0f, ctime3 = 0.0f;  // three-level weights 1 + w/2, 1 + w, w/2
   double reftime = 0.0;            // Julian date of the run's reference time
 };
 

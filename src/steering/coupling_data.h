@@ -8,6 +8,9 @@
 // weights. wf_ij(c, 1..2) is the wave cell (I, J) of flow cell c (0 for none) and wf_wgt(c, 1..4)
 // the weights of the wave points (I, J), (I+1, J), (I+1, J+1), (I, J+1), I+1 capped at niw and
 // J+1 at njw.
+//
+// Beside them, the records of the coupling that the flow model reads: the wave fields on the flow
+// cells and the surface roller's settings.
 #pragma once
 
 #include "core/array.h"
@@ -27,5 +30,29 @@ struct COUPLING_DATA {
 };
 
 extern COUPLING_DATA coupling;
+
+// The wave fields on the flow cells that the flow model reads when waves are present (run mode 3
+// or more): interpolated to the current flow time and ramped by the coupling. Per cell, ncellsD
+// entries, allocated by the coupling's set-up; empty in a run without waves.
+struct WAVE_FORCING_FIELDS {
+  Array1<float> wavestrx, wavestry;  // wave forcing per unit area over the water density (m^2/s^2)
+  Array1<float> Whgt;                // wave height (m)
+  Array1<float> Wper;                // wave period (s)
+  Array1<float> Wlen;                // wave length (m)
+  Array1<float> Worb;                // near-bed orbital velocity (m/s)
+  Array1<float> Worbrep;             // representative near-bed orbital velocity (m/s)
+  Array1<float> waveangle;           // wave direction (deg) in the frame of the wave data
+  Array1<float> wavediss;            // wave-breaking dissipation (W/m^2)
+};
+
+extern WAVE_FORCING_FIELDS wavefields;
+
+// Surface roller settings. The hydrodynamic cards set the mass-flux switch.
+struct ROLLER_DATA {
+  bool roller_on = false;
+  bool roller_massflux = false;  // the roller adds to the wave mass flux on the flow cells
+};
+
+extern ROLLER_DATA roller;
 
 }  // namespace tav

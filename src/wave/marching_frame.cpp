@@ -186,6 +186,9 @@ void wave_working_grid() {
 void wave_calm_frame() {
   WAVE_STATIC_ARRAYS& w = wave;
   frame_depths(2, false);
+  // No march, so no set-up of this view: the level left in wl_in is the first view's, in its
+  // own frame, and would reach the set-up processing mirrored.
+  wave_wl_in_to_frame();
   w.view_hgt.fill(0.0f);
   w.wave_per.fill(0.0f);
   w.wave_dir.fill(0.0f);

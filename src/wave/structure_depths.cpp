@@ -11,11 +11,6 @@ namespace tav {
 
 namespace {
 
-// The local cell of a structure-list entry (simulation-grid indices).
-CellIJ local(int I, int J) {
-  return orient_to_frame(wave.grid_orient, I, J, wave.depth.size1(), wave.depth.size2());
-}
-
 bool in_runup_list(int I, int J) {
   for (const WaveRunupCell& r : wave.runup)
     if (r.i == I && r.j == J) return true;
@@ -30,15 +25,15 @@ void wave_structure_depths() {
   const int gni = w.depth.size1(), gnj = w.depth.size2();
 
   int first = 10000;
-  for (const WaveRunupCell& r : w.runup) first = std::min(first, local(r.i, r.j).i);
-  for (const WaveBreakwater& b : w.breakwaters) first = std::min(first, local(b.i, b.j).i);
-  for (const WaveMound& m : w.mounds) first = std::min(first, local(m.i, m.j).i);
+  for (const WaveRunupCell& r : w.runup) first = std::min(first, wave_local_cell(r.i, r.j).i);
+  for (const WaveBreakwater& b : w.breakwaters) first = std::min(first, wave_local_cell(b.i, b.j).i);
+  for (const WaveMound& m : w.mounds) first = std::min(first, wave_local_cell(m.i, m.j).i);
   w.istrfirst = first - 1;
 
   // Mounds: their depth below the water level of the spectrum, and whether the level falls
   // towards the cell ahead of them.
   for (WaveMound& m : w.mounds) {
-    const CellIJ c = local(m.i, m.j);
+    const CellIJ c = wave_local_cell(m.i, m.j);
     int I2 = m.i, J2 = m.j;
     switch (w.grid_orient) {
       case 1: J2 = std::min(m.j + 1, gnj); break;

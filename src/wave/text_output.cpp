@@ -135,6 +135,7 @@ void WAVE_TEXT_OUTPUT() {
     if (o.ibk == 1) wave_breaking_record();
     wave_field_record();
     wave_component_records();
+    if (o.irs >= 2 && o.kout >= 0) wave_setup_record();
   }
   if (o.kout != 0 && o.iolva != 2) wave_selected_output();
 }

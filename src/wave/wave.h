@@ -401,6 +401,19 @@ struct WAVE_STATIC_ARRAYS {
   Array2<float> bwd_brk_diss;
   int bwd_steps = 0;
 
+  // Structures and set-up. The run-up entries placed in the marching frame of `runup_orient`
+  // (-1: none yet), sorted by local column and row with file order kept among equals, so that a
+  // column finds its entries without scanning the whole list; the run-up flag of the column being
+  // estimated; the depth file as the set-up processing re-reads it (the user's grid).
+  struct RunupLocal {
+    int i = 0, j = 0;
+    float height = 0.0f;
+  };
+  std::vector<RunupLocal> runup_local;
+  int runup_orient = -1;
+  int runup_col_flag = 0;
+  Array2<float> depth_file;
+
   WAVE_OPTIONS opt;
   WAVE_FILE_NAMES files;
 
@@ -679,6 +692,20 @@ void wave_mounds(int i);
 // order again; depc, the currents, icell and the forward-reflection list stay mirrored until the
 // next pass rebuilds them.
 void wave_backward_pass(int lead);
+
+// ---- Structures and the set-up estimate -----------------------------------------------------
+
+// The cell of the marching frame that holds simulation-grid cell (I, J) in the current orientation.
+CellIJ wave_local_cell(int I, int J);
+// One structure-file cell line: i, j, kind (0 when absent) and value (-1000 when absent); false
+// when the line has no j or j is 0 (the line is skipped). `bad` is set when a kind or value is
+// there but not a number.
+bool wave_structure_line(const std::string& line, int& i, int& j, int& kind, float& value, bool& bad);
+// The energy divisor of breakwater `b` standing in row j of column i (kinds 6 and up from the
+// heights before and in the column, kind 3 from the floating-body transmission).
+float wave_breakwater_factor(const WaveBreakwater& b, int i, int j);
+// The set-up file's three sections of the spectrum, in the user's orientation.
+void wave_setup_record();
 
 // ---- Output step and OLVA output ------------------------------------------------------------
 

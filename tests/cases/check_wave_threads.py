@@ -15,8 +15,7 @@ import numpy as np
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import wave_check as wc
 
-NAMES = ("iprp icur ibk irs kout ibnd iwet ibf iark iarkr akap bf ark arkr iwvbk nonln igrav irunup imud "
-         "iwnd isolv iolva iproc iview iroll").split()
+NAMES = wc.option_names()
 
 work, exe = sys.argv[1], sys.argv[2]
 fixed = dict(a.split("=") for a in sys.argv[3:])
@@ -49,7 +48,7 @@ with h5py.File(one, "r") as a, h5py.File(four, "r") as b:
         faults.expect(same, "dataset %s differs between 1 and 4 threads" % n)
 
 # Every file the run wrote but the log (whose times differ) and the console transcript.
-skip = {"case.sim", "case.opt", "case.dep", "case.spc", "TAV_DIAG.txt", "console.txt", "case_out.h5"}
+skip = {"case.sim", "case.opt", "case.dep", "case.spc", "case.struct", "TAV_DIAG.txt", "console.txt", "case_out.h5"}
 texts = sorted(f for f in os.listdir(runs[(0, 1)]) if f not in skip)
 faults.expect("case.wav" in texts, "no wave field text file written")
 for f in texts:

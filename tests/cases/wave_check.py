@@ -107,14 +107,18 @@ def at_depth(values_row, depth_row, d):
     return float(np.interp(d, depth_row[::-1], values_row[::-1]))
 
 
-def run_variant(work, exe, name, options, files=None):
+def run_variant(work, exe, name, options, files=None, structures=True):
     """Runs tav2d on a copy of the case's inputs in work/name whose options file holds
-    `options` as its first line and whose other inputs are replaced by `files` (name: text);
-    the copy's folder."""
+    `options` as its first line and whose other inputs are replaced by `files` (name: text); the
+    structure file case.struct goes with them where the case has one and `structures` is set.
+    The copy's folder."""
     dst = os.path.join(work, name)
     shutil.rmtree(dst, ignore_errors=True)
     os.makedirs(dst)
-    for f in ("case.sim", "case.opt", "case.dep", "case.spc"):
+    inputs = ["case.sim", "case.opt", "case.dep", "case.spc"]
+    if structures and os.path.exists(os.path.join(work, "case.struct")):
+        inputs.append("case.struct")
+    for f in inputs:
         shutil.copy(os.path.join(work, f), dst)
     with open(os.path.join(dst, "case.opt")) as f:
         rest = f.read().split("\n", 1)[1]
@@ -128,6 +132,12 @@ def run_variant(work, exe, name, options, files=None):
     if status != 0:
         raise RuntimeError("tav2d ended with status %d in %s" % (status, dst))
     return dst
+
+
+def option_names():
+    """The options of the options file's first line, in their order."""
+    return ("iprp icur ibk irs kout ibnd iwet ibf iark iarkr akap bf ark arkr iwvbk nonln igrav irunup imud "
+            "iwnd isolv iolva iproc iview iroll").split()
 
 
 def read_text_field(path, ni, nj):

@@ -153,6 +153,7 @@ class Update : public ::testing::TestWithParam<int> {
 TEST_P(Update, ShiftsTheTimeLevels) {
   omp_set_num_threads(GetParam());
   const int n = 37;
+  flow_time.iorder = 2;  // three time levels: the two-back arrays exist
   HYDRO_ALLOC(n, 4);
   FLOW_STATE& f = flow;
   for (int i = 1; i <= n; ++i) {

@@ -22,6 +22,7 @@
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "numerics/numerics.h"
+#include "services/run_records.h"
 #include "support/scratch.h"
 
 namespace tav::support {
@@ -364,6 +365,52 @@ inline void numerics_state(int limiter = 0) {
   der.slopelimiter = limiter;
   INTP_INIT();
   DER_INIT();
+}
+
+// The boundary records of a basin with one water-level string over the faces (cell, slot), in
+// that order, and the wall faces that follow; without faces every edge is a wall.
+inline void open_boundary(const std::vector<std::pair<int, int>>& faces) {
+  bnd = BC_RECORDS{};
+  if (!faces.empty()) {
+    BND_STRING s;
+    s.bckind = kWseBC;
+    s.nbcells = static_cast<int>(faces.size());
+    s.bcells.resize(s.nbcells);
+    s.bfaces.resize(s.nbcells);
+    for (int m = 1; m <= s.nbcells; ++m) {
+      s.bcells(m) = faces[static_cast<size_t>(m - 1)].first;
+      s.bfaces(m) = faces[static_cast<size_t>(m - 1)].second;
+    }
+    bnd.nbndstr = 1;
+    bnd.bndstr = Array1<BND_STRING>(1);
+    bnd.bndstr(1) = s;
+  }
+  bound_wall_faces();
+}
+
+// Every face of an active cell towards a dummy cell, by cell and then slot.
+inline std::vector<std::pair<int, int>> edge_faces() {
+  std::vector<std::pair<int, int>> faces;
+  for (int c = 1; c <= grid.ncells; ++c)
+    for (int k = 1; k <= grid.ncface(c); ++k)
+      if (grid.cell2cell(c, k) > grid.ncells) faces.emplace_back(c, k);
+  return faces;
+}
+
+// The flow state of wetting and drying on the grid as it stands: default parameters with the
+// turbulence model and ponding switch given and the narrow-channel depths that HYDRO_INIT
+// derives, two time levels, the face weights, and every edge a wall.
+inline void wetdry_state(int iturb, bool ponding) {
+  hydro = HYDRO_PARAMS{};
+  hydro.iturb = iturb;
+  hydro.ponding = ponding;
+  hydro.hnarrow1 = 5.0f * hydro.hdry;
+  hydro.hnarrow2 = 2.0f * hydro.hdry;
+  flow_time.iorder = 1;
+  HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
+  intp = INTP_DATA{};
+  INTP_INIT();
+  open_boundary({});
 }
 
 }  // namespace tav::support

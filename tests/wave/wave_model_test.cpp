@@ -486,12 +486,17 @@ TEST_F(WaveRun, UnreadableCycleNumberStops) {
 
 TEST_F(WaveRun, StructureFileInTheWorkingDirectory) {
   write_inputs("run/bay.sim");
-  write("struct.dat", "1\n");
+  write("struct.dat", "1\n2 1 1 -1.0\n");
   EXPECT_EQ(run({"run/bay.sim"}), 0) << out();
   EXPECT_TRUE(has_line(" *** struct.dat FILE FOUND ***"));
   EXPECT_TRUE(has_line("     Read struct.dat file"));
-  EXPECT_EQ(wave.struct_unit.path(), "struct.dat");
-  EXPECT_EQ(wave.struct_unit.position(), 0);
+  // Its line was read (not the empty structure file created beside the simulation file), and
+  // the file is closed once its run-up lines have been read.
+  ASSERT_EQ(wave.features.size(), 1u);
+  EXPECT_EQ(wave.features[0].i, 2);
+  EXPECT_EQ(wave.features[0].value, -1.0f);
+  EXPECT_TRUE(has_line("Total Struc 1 Cell(s)=           1"));
+  EXPECT_FALSE(wave.struct_unit.is_open());
 }
 
 }  // namespace tav::testing

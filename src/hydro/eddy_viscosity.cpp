@@ -1,0 +1,154 @@
+// Horizontal eddy viscosity. The cell value is a constant C0 plus, by the turbulence model, a
+// bottom-shear term Cb u* h (Falconer: Cb Cd U h), a horizontal-shear term of the strain rate
+// S = sqrt(2 ux^2 + 2 vy^2 + (uy + vx)^2) (Smagorinsky-like with the mean cell area, or a mixing
+// length 0.41 min(wall distance, Ch h)), and with waves Cw H Ub + Cbr h (D / rho)^0.33333; it is
+// capped at vmax (the constant model is neither given wave terms nor capped). Near dry cells and
+// dummies the value is extended from the interior, then interpolated to the faces (0 where a side
+// is dry) and zeroed around rubble mounds.
+//
+// The edge extension writes neighbours in place; it runs on one thread in increasing cell order
+// so that the result does not depend on the thread count.
+#include <algorithm>
+#include <cmath>
+
+#include "boundary/boundary.h"
+#include "grid/grid.h"
+#include "hydro/friction.h"
+#include "hydro/hydro.h"
+#include "numerics/intp_lib.h"
+#include "processes/processes.h"
+#include "services/run_records.h"
+#include "steering/coupling_data.h"
+
+namespace tav {
+
+namespace {
+
+enum Model { kConstant = 0, kFalconer = 1, kParabolic = 2, kSubgridWu = 3, kMixingLength = 4, kSubgrid = 5 };
+
+template <int M, bool Waves>
+void cell_values(int n) {
+  const HYDRO_PARAMS& hp = hydro;
+  FLOW_STATE& f = flow;
+  const FRIC_ARRAYS& a = fricarr;
+  const WAVE_FORCING_FIELDS& w = wavefields;
+  const float c0 = hp.visconst, cb = hp.viscbot, ch = hp.vischor, cw = hp.viscwave, cbr = hp.viscbrk;
+  const float vmax = hp.viscmax, vishor2 = hp.vishor2, vishor4 = hp.vishor4, rho = hp.rhow;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    if constexpr (M == kConstant) {
+      f.vis(i) = c0;
+      continue;
+    }
+    if constexpr (M >= kSubgridWu) {
+      if (f.iwet(i) != 1) {
+        f.vis(i) = 1.0e-6f;
+        continue;
+      }
+    }
+    const float h = f.h(i);
+    float v = 0.0f;
+    if constexpr (M == kFalconer) {
+      v = c0 + cb * a.cfrict(i) * f.uv(i) * h;
+    } else if constexpr (M == kParabolic) {
+      v = c0 + cb * a.ustar(i) * h;
+    } else {
+      const float sxy = 0.5f * (f.duy(i) + f.dvx(i));
+      const float s = std::sqrt(2.0f * (f.dux(i) * f.dux(i) + f.dvy(i) * f.dvy(i) + 2.0f * sxy * sxy));
+      const float bottom = cb * a.ustar(i) * h;
+      if constexpr (M == kSubgridWu) {
+        v = c0 + std::sqrt(bottom * bottom + vishor4 * (s * s));
+      } else if constexpr (M == kMixingLength) {
+        const float lm = 0.41f * std::min(f.dist2wall(i), ch * h);
+        const float lm2 = lm * lm;
+        v = c0 + std::sqrt(bottom * bottom + lm2 * lm2 * (s * s));
+      } else {
+        v = c0 + bottom + vishor2 * s;
+      }
+    }
+    if constexpr (Waves) {
+      v += cw * w.Whgt(i) * w.Worb(i) + cbr * h * std::pow(std::max(w.wavediss(i), 1.0e-15f) / rho, 0.33333f);
+    }
+    f.vis(i) = std::min(v, vmax);
+  }
+}
+
+template <int M>
+void cell_values(int n, bool waves) {
+  if (waves) {
+    cell_values<M, true>(n);
+  } else {
+    cell_values<M, false>(n);
+  }
+}
+
+int opposite(int d) { return d == 1 ? 3 : d == 3 ? 1 : d == 2 ? 4 : d == 4 ? 2 : 0; }
+
+// A wet cell facing a dry cell or a dummy takes C0 plus the mean excess of its neighbours on the
+// opposite side, and passes it on across that face; on grids with polygon cells the dry or dummy
+// neighbour takes the cell's value. Then cells with two or more dry neighbours take C0 plus the
+// mean excess of their wet neighbours.
+void extend_at_edges() {
+  const GRID_DATA& g = grid;
+  FLOW_STATE& f = flow;
+  const float c0 = hydro.visconst;
+  for (int i = 1; i <= g.ncells; ++i) {
+    if (f.iwet(i) != 1) continue;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int nb = g.cell2cell(i, k);
+      if (f.iwet(nb) == 1 && nb <= g.ncells) continue;
+      if (g.npolycells > 0) {
+        f.vis(nb) = f.vis(i);
+        continue;
+      }
+      const int o = opposite(g.idirface(i, k));
+      int cnt = 0;
+      float sum = 0.0f;
+      for (int m = 1; m <= g.ncface(i); ++m) {
+        if (g.idirface(i, m) != o) continue;
+        ++cnt;
+        sum += f.vis(g.cell2cell(i, m)) - c0;
+      }
+      const float value = c0 + sum / (static_cast<float>(cnt) + 1.0e-15f);
+      f.vis(i) = value;
+      f.vis(nb) = value;
+    }
+  }
+  for (int i = 1; i <= g.ncells; ++i) {
+    if (f.iwetedge(i) != 1) continue;
+    int wet = 0;
+    float sum = 0.0f;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int nb = g.cell2cell(i, k);
+      if (f.iwet(nb) != 1) continue;
+      ++wet;
+      sum += f.vis(nb) - c0;
+    }
+    f.vis(i) = c0 + sum / (static_cast<float>(wet) + 1.0e-15f);
+  }
+}
+
+}  // namespace
+
+// Waves act when the run mode says so and the coupling has allocated their fields.
+bool flow_waves_present() { return run_control.runmode >= RUN_STEERING && wavefields.Whgt.size() >= grid.ncells; }
+
+void FLOW_EDDYVIS() {
+  const int n = grid.ncells;
+  const bool waves = flow_waves_present();
+  switch (hydro.iturb) {
+    case kConstant: cell_values<kConstant, false>(n); break;
+    case kFalconer: cell_values<kFalconer>(n, waves); break;
+    case kParabolic: cell_values<kParabolic>(n, waves); break;
+    case kSubgridWu: cell_values<kSubgridWu>(n, waves); break;
+    case kMixingLength: cell_values<kMixingLength>(n, waves); break;
+    case kSubgrid: cell_values<kSubgrid>(n, waves); break;
+    default: break;
+  }
+  BOUND_ZEROGRAD(flow.vis);
+  extend_at_edges();
+  INTP_CELL2FACE(flow.vis, 3, flow.visk);
+  STRUCT_EDDYVIS();
+}
+
+}  // namespace tav

@@ -1,0 +1,63 @@
+// The initial face state of the set-up: velocity gradients, face values of p, face depths and
+// the Green-Gauss gradient of p; then the face fluxes from the interpolated normal velocity.
+#include "boundary/boundary.h"
+#include "grid/grid.h"
+#include "hydro/hydro.h"
+#include "numerics/der_lib.h"
+#include "numerics/intp_lib.h"
+
+namespace tav {
+
+// hk = max(hdry, pk / 9.81 - zbk) and grad p = (1/A) sum pk dS over the faces (Green-Gauss).
+void flow_face_depths() {
+  const GRID_DATA& g = grid;
+  FLOW_STATE& f = flow;
+  const float hdry = hydro.hdry;
+  const int n = g.ncells;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    float gx = 0.0f, gy = 0.0f;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      f.hk(i, k) = std::max(hdry, f.pk(i, k) / 9.81f - g.zbk(i, k));
+      gx += f.pk(i, k) * g.dsx(i, k);
+      gy += f.pk(i, k) * g.dsy(i, k);
+    }
+    f.dpx(i) = gx / g.areap(i);
+    f.dpy(i) = gy / g.areap(i);
+  }
+}
+
+void FLOW_GRAD_INTERP() {
+  FLOW_STATE& f = flow;
+  GRADXYVEC(f.u, f.v, 1, der.dermethod, der.slopelimiter, f.dux, f.duy, f.dvx, f.dvy);
+  INTP_CELL2FACE(f.p, 1, f.pk, f.dpx, f.dpy);
+  flow_face_depths();
+}
+
+// flux = ds hk iwet(i) iwet(n) ((1 - w) u(i).n + w u(n).n), written by the face's owner on both
+// slots with opposite signs; a face with a dry side carries nothing.
+void FLOW_CONVFLUX() {
+  const GRID_DATA& g = grid;
+  FLOW_STATE& f = flow;
+  const FaceArray<float>& w = intp.fintp;
+  const int n = g.ncells;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= g.nfaceown(i); ++j) {
+      const int k = g.kfaceown(i, j);
+      const int nb = g.cell2cell(i, k);
+      const float wk = w(i, k);
+      const float wet = static_cast<float>(f.iwet(i) * f.iwet(nb));
+      const float q = g.ds(i, k) * f.hk(i, k) * wet *
+                      ((1.0f - wk) * (f.u(i) * g.fnx(i, k) + f.v(i) * g.fny(i, k)) +
+                       wk * (f.u(nb) * g.fnx(i, k) + f.v(nb) * g.fny(i, k)));
+      f.flux(i, k) = q;
+      f.flux(nb, g.llec2llec(i, k)) = -q;
+    }
+  }
+  BOUND_FLUX_FACES();
+  // The previous level starts equal, so a failed first step restores these fluxes, not zeros.
+  f.flux1 = f.flux;
+}
+
+}  // namespace tav

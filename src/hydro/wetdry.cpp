@@ -1,0 +1,249 @@
+// Wetting and drying: which cells take part in the flow. A cell is wet when its depth reaches
+// the drying depth; closed-boundary dummies are dry and open-boundary dummies follow their cell;
+// narrow or isolated wet patches and (without ponding) water connected to no open boundary or
+// structure are dried; cells that have just become wet start from their wet neighbours; faces
+// whose wet state changed get their flux and face viscosity anew.
+//
+// Traps: a cell dried by a rule or by pond removal keeps its computed depth; only a cell dry by
+// depth gets h = hdry. The narrow-channel rules run in place in index order, so a pass sees what
+// it changed already. The start values of newly wet cells and everything else that writes a
+// neighbour in place runs on one thread, in increasing cell order, so results do not depend on
+// the thread count.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "boundary/boundary.h"
+#include "grid/grid.h"
+#include "hydro/hydro.h"
+#include "numerics/intp_lib.h"
+#include "processes/processes.h"
+
+namespace tav {
+
+namespace {
+
+// Wet cells across the faces of cell i that point in direction d (1 N, 2 E, 3 S, 4 W); a
+// telescoping cell may have several faces in one direction.
+int wet_across(int i, int d) {
+  const GRID_DATA& g = grid;
+  int n = 0;
+  for (int k = 1; k <= g.ncface(i); ++k)
+    if (g.idirface(i, k) == d) n += flow.iwet(g.cell2cell(i, k));
+  return n;
+}
+
+// Wet cells two steps away in direction d: across d from each neighbour across d.
+int wet_two_across(int i, int d) {
+  const GRID_DATA& g = grid;
+  int n = 0;
+  for (int k = 1; k <= g.ncface(i); ++k)
+    if (g.idirface(i, k) == d) n += wet_across(g.cell2cell(i, k), d);
+  return n;
+}
+
+int wet_neighbours(int i) {
+  const GRID_DATA& g = grid;
+  int n = 0;
+  for (int k = 1; k <= g.ncface(i); ++k) n += flow.iwet(g.cell2cell(i, k));
+  return n;
+}
+
+// Only cells without a wet neighbour are dried. Drying such a cell removes no wet neighbour from
+// another wet cell, so the candidates of a pass are independent: they are marked in parallel and
+// dried after the pass.
+void dry_isolated_cells() {
+  const int n = grid.ncells;
+  FLOW_STATE& f = flow;
+  std::vector<unsigned char> isolated(static_cast<size_t>(n) + 1, 0);
+  for (;;) {
+    int count = 0;
+#pragma omp parallel for schedule(static) reduction(+ : count)
+    for (int i = 1; i <= n; ++i) {
+      const bool dry = f.iwet(i) == 1 && wet_neighbours(i) == 0;
+      isolated[static_cast<size_t>(i)] = dry ? 1 : 0;
+      count += dry ? 1 : 0;
+    }
+    if (count == 0) break;
+    for (int i = 1; i <= n; ++i)
+      if (isolated[static_cast<size_t>(i)]) f.iwet(i) = 0;
+  }
+}
+
+// The narrow-channel rules R1-R5, each on the current flags, all five for every wet cell, until
+// a pass changes nothing. R1: at most one wet neighbour. R2: no wet neighbour north and south,
+// or none east and west, in less than 5 hdry. R3-R5: a strip two cells wide in less than 2 hdry
+// (north with two south; east with two west; west with two east: only three of the four pairs).
+void dry_narrow_channels() {
+  const int n = grid.ncells;
+  FLOW_STATE& f = flow;
+  const HYDRO_PARAMS& hp = hydro;
+  for (;;) {
+    int changes = 0;
+    for (int i = 1; i <= n; ++i) {
+      if (f.iwet(i) != 1) continue;
+      auto fire = [&](bool rule) {
+        if (!rule) return;
+        f.iwet(i) = 0;
+        ++changes;
+      };
+      fire(wet_neighbours(i) <= 1);
+      fire((wet_across(i, 1) + wet_across(i, 3) == 0 || wet_across(i, 2) + wet_across(i, 4) == 0) &&
+           f.h(i) < hp.hnarrow1);
+      fire(wet_across(i, 1) + wet_two_across(i, 3) == 0 && f.h(i) < hp.hnarrow2);
+      fire(wet_across(i, 2) + wet_two_across(i, 4) == 0 && f.h(i) < hp.hnarrow2);
+      fire(wet_across(i, 4) + wet_two_across(i, 2) == 0 && f.h(i) < hp.hnarrow2);
+    }
+    if (changes == 0) break;
+  }
+}
+
+// Without ponding, wet water is kept only where it connects through wet cells to an open boundary
+// or a structure. The reach spreads from the seeds through active cells only (dummy cells are
+// reached but do not pass it on); a breadth-first walk reaches the same cells as repeated forward
+// and backward passes, in one sweep.
+void remove_ponds() {
+  const GRID_DATA& g = grid;
+  FLOW_STATE& f = flow;
+  const BC_RECORDS& b = bnd;
+  Array1<int> m(g.ncellsD);
+  for (int s = 1; s <= b.nbndstr; ++s) {
+    const BND_STRING& e = b.bndstr(s);
+    for (int j = 1; j <= e.nbcells; ++j) {
+      const int c = e.bcells(j), o = g.cell2cell(c, e.bfaces(j));
+      m(c) = f.iwet(c);
+      m(o) = f.iwet(o);
+    }
+  }
+  STRUCT_WETDRY_KEEP(f.iwet, m);
+  std::vector<int> queue;
+  for (int i = 1; i <= g.ncells; ++i)
+    if (m(i) == 1) queue.push_back(i);
+  for (size_t q = 0; q < queue.size(); ++q) {
+    const int c = queue[q];
+    for (int k = 1; k <= g.ncface(c); ++k) {
+      const int nb = g.cell2cell(c, k);
+      if (f.iwet(nb) == 1 && m(nb) == 0) {
+        m(nb) = 1;
+        if (nb <= g.ncells) queue.push_back(nb);
+      }
+    }
+  }
+  const int nD = g.ncellsD;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nD; ++i)
+    if (m(i) == 0 && f.iwet(i) == 1) f.iwet(i) = 0;
+}
+
+// A cell that has just become wet starts at 80 % of the mean velocity of its wet neighbours and
+// their mean viscosity. Only wet neighbours count: a cell that just dried keeps its old velocity
+// and a dummy cell its copy, and neither is water flowing into this cell.
+void start_newly_wet_cells() {
+  const GRID_DATA& g = grid;
+  FLOW_STATE& f = flow;
+  for (int sweep = 1; sweep <= 5; ++sweep) {
+    for (int i = 1; i <= g.ncells; ++i) {
+      if (f.iwet(i) != 1 || f.iwet1(i) != 0) continue;
+      int n = 0;
+      float su = 0.0f, sv = 0.0f, svis = 0.0f;
+      for (int k = 1; k <= g.ncface(i); ++k) {
+        const int nb = g.cell2cell(i, k);
+        if (f.iwet(nb) != 1) continue;
+        ++n;
+        su += f.u(nb);
+        sv += f.v(nb);
+        svis += f.vis(nb);
+      }
+      const float d = static_cast<float>(n) + 1.0e-15f;
+      f.u(i) = su / d / 1.25f;
+      f.v(i) = sv / d / 1.25f;
+      f.vis(i) = svis / d;
+    }
+  }
+}
+
+// Flux and face viscosity of every face whose wet state changed since the previous time level:
+// zero on a face that dried, the interpolated normal velocity and viscosity on one that wetted.
+void changed_faces() {
+  const GRID_DATA& g = grid;
+  FLOW_STATE& f = flow;
+  const FaceArray<float>& w = intp.fintp;
+  for (int i = 1; i <= g.ncells; ++i) {
+    for (int j = 1; j <= g.nfaceown(i); ++j) {
+      const int k = g.kfaceown(i, j);
+      const int nb = g.cell2cell(i, k);
+      const int kb = g.llec2llec(i, k);
+      const int now = f.iwet(i) * f.iwet(nb);
+      const int before = f.iwet1(i) * f.iwet1(nb);
+      if (now == before) continue;
+      if (now == 0) {
+        f.flux(i, k) = 0.0f;
+        f.visk(i, k) = 0.0f;
+        f.flux(nb, kb) = 0.0f;
+        f.visk(nb, kb) = 0.0f;
+      } else {
+        const float fi = w(i, k);
+        const float uni = f.u(i) * g.fnx(i, k) + f.v(i) * g.fny(i, k);
+        const float unb = f.u(nb) * g.fnx(i, k) + f.v(nb) * g.fny(i, k);
+        f.flux(i, k) = g.ds(i, k) * f.hk(i, k) * ((1.0f - fi) * uni + fi * unb);
+        f.visk(i, k) = (1.0f - fi) * f.vis(i) + fi * f.vis(nb);
+        f.flux(nb, kb) = -f.flux(i, k);
+        f.visk(nb, kb) = f.visk(i, k);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void FLOW_WETDRY() {
+  const GRID_DATA& g = grid;
+  FLOW_STATE& f = flow;
+  const HYDRO_PARAMS& hp = hydro;
+  const BC_RECORDS& b = bnd;
+  const int nD = g.ncellsD;
+  const float hdry = hp.hdry;
+  // 1. Depth test; a depth equal to the drying depth is wet.
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nD; ++i) {
+    const float depth = f.p(i) / 9.81f - g.zb(i);
+    if (depth < hdry) {
+      f.h(i) = hdry;
+      f.iwet(i) = 0;
+    } else {
+      f.h(i) = depth;
+      f.iwet(i) = 1;
+    }
+  }
+  // 2-3. Closed-boundary dummies are dry; open-boundary dummies carry their cell's flag.
+  for (int w = 1; w <= b.nwallfaces; ++w) f.iwet(g.cell2cell(b.wallcell(w), b.wallface(w))) = 0;
+  for (int s = 1; s <= b.nbndstr; ++s) {
+    const BND_STRING& e = b.bndstr(s);
+    for (int j = 1; j <= e.nbcells; ++j) f.iwet(g.cell2cell(e.bcells(j), e.bfaces(j))) = f.iwet(e.bcells(j));
+  }
+  // 4. Tide gates and weirs.
+  STRUCT_WETDRY();
+  // 5-6. Narrow or isolated wet cells, then ponds.
+  if (hp.narrowchan) {
+    dry_isolated_cells();
+  } else {
+    dry_narrow_channels();
+  }
+  if (!hp.ponding) remove_ponds();
+  // 7. Wet cells with two or more dry neighbours (not on grids with polygon cells).
+  if (g.npolycells == 0) {
+    const int n = g.ncells;
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) {
+      int ndry = 0;
+      for (int k = 1; k <= g.ncface(i); ++k) ndry += 1 - f.iwet(g.cell2cell(i, k));
+      f.iwetedge(i) = f.iwet(i) == 1 && ndry >= 2 ? 1 : 0;
+    }
+  }
+  // 8-10.
+  start_newly_wet_cells();
+  if (hp.iturb == 4 && f.dist2wall.size() >= g.ncells) DISTANCE2WALL(f.dist2wall);
+  changed_faces();
+}
+
+}  // namespace tav
