@@ -1,5 +1,7 @@
 #include "cards/card_readers.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 
 #include "cards/bound_id_parse.h"
@@ -36,24 +38,32 @@ void CARD_SCALAR(int unit, std::string_view defunit, std::string_view intunit, f
   std::string word;
   float v = value;
   r.read(v);
-  bool have_value = r.ok() && !r.last_null() && !r.slash_seen();
+  const bool have_value = r.ok() && !r.last_null() && !r.slash_seen();
   r.read(word, 10);
   status = r.status();
-  if (have_value && !std::isfinite(v)) {
-    // "NaN" and "Inf" read as numbers, but no setting can take them.
-    have_value = false;
-    status = kReadBadValue;
-  }
   if (!have_value) {
     // The variable keeps its previous content: converting it again would change a value that
     // was already stored in the internal unit.
-    con("WARNING: Could not read TAV-Flow Control file card");
-    con(rtrim(keyword));
+    both("WARNING: Could not read TAV-Flow Control file card");
+    both(rtrim(keyword));
     return;
   }
   if (status == kReadEnd || word.empty() || word[0] == ' ' || word[0] == '!' || word[0] == '#')
     word = std::string(defunit);
+  const float given = v;
+  int u1 = 0, k1 = 0, s1 = 0, u2 = 0, k2 = 0, s2 = 0;
+  UNIT_LOOKUP(word, u1, k1, s1);
+  UNIT_LOOKUP(intunit, u2, k2, s2);
+  // The conversion's own lines say what is wrong with the word; this one says where it stands.
+  if (s1 != 0 || s2 != 0 || k1 != k2)
+    both("ERROR: Could not convert the value of card " + rtrim(keyword) + " from " + rtrim(word) + " to " +
+         std::string(intunit));
   UNITCONV_SCAL(word, intunit, v);
+  if (!std::isfinite(v)) {
+    // Finite as written, beyond single precision once converted (3e38 years in hours).
+    fatal_stop(Channel::Both, {fmt::format("ERROR: The value of card {} is out of range once converted to {}: {} {}",
+                                           rtrim(keyword), intunit, given, rtrim(word))});
+  }
   value = v;
 }
 
@@ -65,8 +75,8 @@ void CARD_BOOLEAN(int unit, bool& value, int& status) {
   c.values.read(word, kKeywordLen);
   if (!c.values.ok()) {
     status = -1;
-    con("WARNING: Could not read TAV-Flow Control file card");
-    con(rtrim(keyword));
+    both("WARNING: Could not read TAV-Flow Control file card");
+    both(rtrim(keyword));
     return;
   }
   if (word.compare(0, 2, "ON") == 0) {
@@ -75,9 +85,9 @@ void CARD_BOOLEAN(int unit, bool& value, int& status) {
     value = false;
   } else {
     status = -2;
-    con("WARNING: Invalid value for card");
-    con(rtrim(keyword));
-    con("Value must be either ON or OFF");
+    both("WARNING: Invalid value for card");
+    both(rtrim(keyword));
+    both("Value must be either ON or OFF");
   }
 }
 
@@ -103,7 +113,8 @@ void CARD_DATASET(int unit, std::string_view deffile, std::string_view dir, std:
   file = item;
   if (!file_exists(file)) {
     file = fixlen(rtrim(dir) + file, kCardTextLen);
-    if (!file_exists(file)) fatal_stop(Channel::Both, {"ERROR: Could not find file" + file, rtrim(keyword)});
+    if (!file_exists(file))
+      fatal_stop(Channel::Both, {"ERROR: Could not find file " + rtrim(file), rtrim(keyword)});
   }
 }
 
@@ -122,11 +133,21 @@ bool read_columns(const std::string& line, char sep, size_t w1, int& a, int& b, 
 }  // namespace
 
 void CARD_DATETIME(int unit, int& year, int& month, int& day, int& hour, int& minute, int& second) {
-  const std::string line = reread_card(fortran_unit(unit), CardMode::Line, kCardTextLen).line;
-  const auto fail = [](const char* what) { fatal_stop(Channel::Console, {what, ""}, "", false); };
+  const CardReread c = reread_card(fortran_unit(unit), CardMode::Line, kCardTextLen);
+  const std::string& line = c.line;
+  const auto fail = [&](const std::string& what) {
+    fatal_stop(Channel::Console, {what + " on card " + rtrim(c.keyword), ""}, "", false);
+  };
   int y = 0, mo = 0, dd = 0, h = 0, mi = 0, s = 0;
   if (!read_columns(line, '-', 4, y, mo, dd)) fail("ERROR: Could not read date");
   if (!read_columns(line, ':', 2, h, mi, s)) fail("ERROR: Could not read time");
+  // A date the calendar does not hold would be turned silently into another one.
+  static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (y < 1 || mo < 1 || mo > 12 || dd < 1 || dd > kDays[mo - 1] || (mo == 2 && dd == 29 && !leap))
+    fail("ERROR: Invalid date " + std::to_string(y) + "-" + std::to_string(mo) + "-" + std::to_string(dd));
+  if (h < 0 || h > 24 || mi < 0 || mi > 59 || s < 0 || s > 59 || (h == 24 && (mi > 0 || s > 0)))
+    fail("ERROR: Invalid time " + std::to_string(h) + ":" + std::to_string(mi) + ":" + std::to_string(s));
   year = y;
   month = mo;
   day = dd;

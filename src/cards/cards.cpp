@@ -30,9 +30,10 @@ bool keyword_is(const std::string& keyword, std::initializer_list<const char*> w
 
 CardReread reread_card(TextUnit& unit, CardMode mode, size_t width) {
   unit.backspace();
+  // "NaN" and "Inf" read as numbers, but no card value can be one: they are unreadable values.
   if (mode == CardMode::File) {
     CardReread c{"", "", ListReader(unit)};
-    c.values.read(c.keyword, kKeywordLen);
+    c.values.read(c.keyword, kKeywordLen).finite_only();
     return c;
   }
   std::string line;
@@ -41,7 +42,7 @@ CardReread reread_card(TextUnit& unit, CardMode mode, size_t width) {
   }
   if (width > 0) line = first_chars(line, width);
   CardReread c{line, "", ListReader(line)};
-  c.values.read(c.keyword, kKeywordLen);
+  c.values.read(c.keyword, kKeywordLen).finite_only();
   return c;
 }
 

@@ -51,7 +51,8 @@ struct CardReread {
 };
 
 // The one re-read of a card: the unit steps back over the card just read and reads it again in
-// the given mode. A line that cannot be read again stops the run.
+// the given mode. A line that cannot be read again stops the run. A real value that reads as NaN
+// or infinite (or beyond its variable's range) is a value that cannot be read.
 CardReread reread_card(TextUnit& unit, CardMode mode, size_t width = 0);
 
 // Plain values after the keyword of the card just read on the control file (line mode). A value

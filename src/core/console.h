@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tav {
 
@@ -25,22 +26,35 @@ Console process_console();
 void console_attach(const Console& c);
 const Console& console_current();
 
-// One line on the console. Free-form lines carry their own leading blank.
+// One line on the console. Free-form lines carry their own leading blank. The log is the run's
+// record, so a line that begins with "ERROR" or "WARNING" goes to the log as well, and after an
+// ERROR line every console line up to the stop does too (the report's detail lines).
 void con(std::string_view line);
 // Flushes console output (before a prompt is answered, before a long computation).
 void con_flush();
 // Reads one line from the console input; false at end of input.
 bool con_read_line(std::string& line);
 
-// The diagnostic log's path (set by GET_RUN_ARGS; empty means no log yet).
+// The diagnostic log's path (set by GET_RUN_ARGS; empty means no log yet). A new path is a new
+// log, started by diag_start or by the first line written to it.
 void diag_set_path(const std::string& path);
 const std::string& diag_path();
-// Creates the log anew (an old log of the same name is overwritten).
-void diag_create();
+// Starts this run's log: creates it anew (an older log of the same name is emptied) unless it is
+// already started. Returns "" on success, else what is wrong with the log's place ("is not a
+// regular file", "cannot be created"); the run then has no log. Never opens anything but a
+// regular file, so a FIFO or a device in its place cannot block the run.
+std::string diag_start();
+// Creates the log anew now, also when it was started already (same result as diag_start).
+std::string diag_create();
 // One line in the log: appended to the open block, or the log is opened, written and closed.
 void diag(std::string_view line);
 // A line on both channels.
 void both(std::string_view line);
+// Lines on the console, then the same lines in the log as one block.
+void both_lines(const std::vector<std::string>& lines);
+// Ends an ERROR report: later console lines stay on the console (the stop calls this before its
+// pause line, which belongs to the console only).
+void report_end();
 
 // Keeps the log open for appending while it lives; lines written by diag() go to it.
 class DiagBlock {

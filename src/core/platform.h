@@ -24,7 +24,12 @@ int processors_available();
 // Bytes of physical memory of the computer (0 when unknown).
 double physical_memory_bytes();
 
+// True for a regular file (or a link to one): directories, FIFOs and devices do not count.
 bool file_exists(const std::string& path);
+// What keeps an input file from being read: "" when it is a regular file whose first bytes can be
+// read, else "does not exist", "is not a regular file" or "cannot be read". Never opens anything
+// but a regular file, so a FIFO or a device in a file's place cannot block the run.
+std::string input_file_problem(const std::string& path);
 // Anything at the path: a file, a directory, a link.
 bool path_exists(const std::string& path);
 bool remove_file(const std::string& path);

@@ -9,6 +9,7 @@
 namespace tav {
 
 void stop_run(std::string_view pause_line, bool wait) {
+  report_end();
   if (!pause_line.empty()) con(pause_line);
   con_flush();
   throw RunStop{wait, 1};
@@ -38,6 +39,7 @@ void fatal_stop(Channel channel, const std::vector<std::string>& lines, std::str
 }
 
 void pause_run(std::string_view pause_line) {
+  report_end();
   if (!pause_line.empty()) con(pause_line);
   if (console_current().interactive) {
     std::string ignored;
@@ -51,6 +53,8 @@ void array_bounds_fail(const char* what, long index, long lo, long hi) {
   char buf[160];
   std::snprintf(buf, sizeof buf, "ERROR: %s index %ld out of bounds %ld:%ld", what, index, lo, hi);
   con(buf);
+  report_end();
+  con_flush();
   throw RunStop{false, 1};
 }
 

@@ -1,24 +1,39 @@
 #include "core/text_input.h"
 
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <new>
 #include <sstream>
+#include <type_traits>
 
+#include "core/platform.h"
 #include "core/text.h"
 
 namespace tav {
 
 bool TextUnit::open(const std::string& path) {
   close();
+  // Only a regular file: a FIFO or a device would block or never end.
+  if (!file_exists(path)) return false;
   std::ifstream f(path, std::ios::in | std::ios::binary);
   if (!f) return false;
-  std::string line;
-  while (std::getline(f, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    recs_.push_back(std::move(line));
+  try {
+    std::string line;
+    while (std::getline(f, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      recs_.push_back(std::move(line));
+    }
+  } catch (const std::bad_alloc&) {
+    f.setstate(std::ios::badbit);  // a file too large for memory cannot be read either
+  }
+  if (f.bad()) {
+    // A read error part-way would leave a file that looks shorter than it is.
+    close();
+    return false;
   }
   path_ = path;
   open_ = true;
@@ -311,6 +326,9 @@ ListReader& ListReader::read_value(T& v, bool (*parse)(std::string_view, T&)) {
   return read_item([&](const std::string& text, bool quoted) {
     T r{};
     if (quoted || !parse(text, r)) return false;
+    if constexpr (std::is_floating_point_v<T>) {
+      if (finite_only_ && !std::isfinite(r)) return false;
+    }
     v = r;
     return true;
   });

@@ -15,7 +15,8 @@ namespace tav {
 class TextUnit {
  public:
   TextUnit() = default;
-  // Opens a file and reads its records; false when it cannot be opened.
+  // Opens a file and reads its records; false when it is no regular file or cannot be read
+  // whole (a read error, or more than memory holds).
   bool open(const std::string& path);
   // A unit over text held in memory (tests, internal files).
   void open_text(std::string_view text, const std::string& name = "");
@@ -70,6 +71,13 @@ class ListReader {
   ListReader& read(double& v);
   ListReader& read(bool& v);
 
+  // From here on a real item that reads as NaN or as infinite (also beyond the range of the
+  // variable) is a bad value: card values must be numbers a setting can take.
+  ListReader& finite_only() {
+    finite_only_ = true;
+    return *this;
+  }
+
   enum class Tok { Value, Null, Slash, End };
 
   int status() const { return status_; }
@@ -100,6 +108,7 @@ class ListReader {
   int status_ = kReadOk;
   bool slash_ = false;
   bool last_null_ = false;
+  bool finite_only_ = false;
 };
 
 // Conversions of one item, as a free-form read does them; false when the text is not a number.

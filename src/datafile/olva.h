@@ -27,6 +27,7 @@ inline constexpr int kOvOpenIdUnknown = -3;      // an open object of unknown ki
 inline constexpr int kOvNotHdf5 = -4001;         // not an HDF5 file (or no file)
 inline constexpr int kOvNotOlva = -4002;         // no readable "File Type" = "Olva"
 inline constexpr int kOvBadDataspace = -4101;    // not simple, unreadable, or wrong rank/count
+inline constexpr int kOvBeyondFile = -4102;      // declares more data than the file can hold
 inline constexpr int kOvWrongClass = -4201;      // stored class differs from the one requested
 inline constexpr int kOvWrongCount = -4301;      // count, selection or index does not match
 inline constexpr int kOvNothingToWrite = -4302;  // number of values to write is 0 or less

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/platform.h"
 #include "datafile/olva_private.h"
 
 namespace tav {
@@ -125,6 +126,8 @@ hid_t ovOpenFile(std::string_view name, bool read_only, hid_t& file) {
   file = -1;
   start_file_operation();
   std::string path = cstr(name);
+  // Only a regular file: the library would block on a FIFO and read a device for ever.
+  if (!file_exists(path)) return kOvNotHdf5;
   if (H5Fis_hdf5(path.c_str()) <= 0) return kOvNotHdf5;
   H5Plist fapl(strong_close_fapl());
   file = H5Fopen(path.c_str(), read_only ? H5F_ACC_RDONLY : H5F_ACC_RDWR, fapl);

@@ -109,6 +109,16 @@ int ovpAttributeExists(hid_t handle, std::string_view name, bool& exists) {
   return 1;
 }
 
+bool ovpFileCanHold(hid_t obj, double bytes) {
+  constexpr double kMostPacked = 1032.0;
+  const hid_t file = H5Iget_file_id(obj);
+  if (file < 0) return false;
+  hsize_t size = 0;
+  const herr_t r = H5Fget_filesize(file, &size);
+  H5Fclose(file);
+  return r >= 0 && bytes <= kMostPacked * static_cast<double>(size);
+}
+
 int ovpReadStringAttribute(hid_t handle, std::string_view name, int n, std::vector<std::string>& text) {
   H5Attr attr;
   {
@@ -126,6 +136,7 @@ int ovpReadStringAttribute(hid_t handle, std::string_view name, int n, std::vect
   if (!simple_extent(space, rank, dims)) return kOvBadDataspace;
   bool fits = (rank == 0 && n == 1) || (rank == 1 && dims[0] == static_cast<hsize_t>(n));
   if (!fits) return kOvWrongCount;
+  if (!ovpFileCanHold(handle, static_cast<double>(n) * static_cast<double>(size))) return kOvBeyondFile;
   H5Type mem(string_type(size));
   std::vector<char> buf(static_cast<size_t>(n) * size, '\0');
   herr_t r = H5Aread(attr, mem, buf.data());
@@ -192,6 +203,7 @@ int ovpReadStringDset(hid_t handle, std::string_view name, std::string& text) {
   std::vector<hsize_t> dims;
   if (!simple_extent(space, rank, dims) || rank != 1) return kOvBadDataspace;
   if (dims[0] != 1) return kOvWrongCount;
+  if (!ovpFileCanHold(dset, static_cast<double>(size))) return kOvBeyondFile;
   H5Type mem(string_type(size));
   std::vector<char> buf(size + 1, '\0');
   herr_t r = H5Dread(dset, mem, H5S_ALL, H5S_ALL, H5P_DEFAULT, buf.data());

@@ -112,6 +112,11 @@ inline bool ovpCount32(hsize_t extent, int& count) {
   return true;
 }
 
+// Whether the file of obj can hold `bytes` of data: no more than its size times 1032, the most
+// that deflate packs into one byte. A declared size beyond that is a damaged or hostile header,
+// refused before anything is sized by it.
+bool ovpFileCanHold(hid_t obj, double bytes);
+
 // Opens name below loc with the report off; -1 when absent.
 hid_t ovpProbeDataset(hid_t loc, std::string_view name);
 bool ovpDatasetExists(hid_t loc, std::string_view name);

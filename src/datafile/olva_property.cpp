@@ -87,6 +87,11 @@ int ovGetPropertyCount(hid_t group, std::string_view name, int& count) {
   if (!space.ok() || H5Sis_simple(space) <= 0 || ovpGetSimpleDataspaceInfo(space, rank, dims, maxdims) < 0 ||
       rank < 1 || !ovpCount32(dims[0], n))
     return kOvBadDataspace;
+  // Callers size their arrays by this count.
+  H5Type type(H5Dget_type(dset));
+  double bytes = type.ok() ? static_cast<double>(H5Tget_size(type)) : 0.0;
+  for (hsize_t d : dims) bytes *= static_cast<double>(d);
+  if (!ovpFileCanHold(dset, bytes)) return kOvBeyondFile;
   count = n;
   return 1;
 }
@@ -106,6 +111,7 @@ int ovGetStringPropertySize(hid_t group, std::string_view name, int& count, int&
   if (!space.ok() || H5Sis_simple(space) <= 0 || ovpGetSimpleDataspaceInfo(space, rank, dims, maxdims) < 0 ||
       rank != 1 || !ovpCount32(dims[0], n))
     return kOvBadDataspace;
+  if (!ovpFileCanHold(dset, static_cast<double>(n) * static_cast<double>(stored_size))) return kOvBeyondFile;
   count = n;
   return 1;
 }

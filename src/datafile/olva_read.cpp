@@ -38,6 +38,14 @@ bool member_extent(hid_t g, const char* name, int rank, std::vector<hsize_t>& di
   return std::all_of(dims.begin(), dims.end(), [&](hsize_t d) { return ovpCount32(d, n); });
 }
 
+// One time step of "Values" (dims: times, values[, components]) must fit the file: readers size
+// their arrays by it.
+bool step_fits_file(hid_t g, const std::vector<hsize_t>& dims) {
+  double bytes = 4.0;
+  for (size_t k = 1; k < dims.size(); ++k) bytes *= static_cast<double>(dims[k]);
+  return ovpFileCanHold(g, bytes);
+}
+
 hsize_t index_chunk(hsize_t width) {
   std::int64_t h = ovlib.index_read_chunk;
   return h > 0 ? static_cast<hsize_t>(h) : std::max<hsize_t>(width, 1);
@@ -292,10 +300,12 @@ int ovGetNumValues(hid_t group, int& count) {
   std::vector<hsize_t> dims;
   if (vector_group(group)) {
     if (!member_extent(group, "Values", 3, dims)) return kOvDatasetFailure;
+    if (!step_fits_file(group, dims)) return kOvBeyondFile;
     count = static_cast<int>(dims[1]);
     return 1;
   }
   if (!scalar_group(group) || !member_extent(group, "Values", 2, dims)) return kOvDatasetFailure;
+  if (!step_fits_file(group, dims)) return kOvBeyondFile;
   if (!has_indices(group)) {
     count = static_cast<int>(dims[1]);
     return 1;

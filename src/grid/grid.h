@@ -150,6 +150,9 @@ void MESH_OPEN_FACE_DUMMIES();
 void MESH_LLEC2LLEC();
 // The whole calling order above, from the nodestring dummies to llec2llec.
 void mesh_connectivity();
+// Writes the mesh dumps whose output cards are ON (_node2cell, _cell2node, _cell2cell, _geo), all
+// or none: called once the mesh set-up has succeeded, so a failed set-up leaves no mixed set.
+void write_mesh_dumps();
 
 // Area, centroid and per-edge measures of one polygon with corners (px, py)(1..n), in either
 // order; n <= nmax. Per edge k (corner k to k+1, n to 1): unit normal (fx, fy) pointing away

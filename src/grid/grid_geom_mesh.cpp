@@ -127,28 +127,6 @@ void owned_faces() {
   }
 }
 
-void write_geometry_dump() {
-  const GRID_DATA& g = grid;
-  auto es = [](float v) { return fmt_ES(v, 12, 4); };
-  std::string text = list_item(g.ncellsD) + list_item(g.nmaxfaces) + "\n";
-  for (int i = 1; i <= g.ncellsD; ++i) {
-    text += "     i,       x,          y,        areap,   ncface\n";
-    text += fmt_I(i, 6) + es(g.x(i)) + es(g.y(i)) + es(g.areap(i)) + fmt_I(g.ncface(i), 4) + "\n";
-    text +=
-        "         k, cell2cell,   fnx,      fny,        ds,        dsx,       dsy,      "
-        "   rx,         ry,        rnx,        rny,        rpx,        rpy,         dsxy,       dn\n";
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      text += "        " + fmt_I(k, 2) + fmt_I(g.cell2cell(i, k), 8) + "  " + fmt_F(g.fnx(i, k), 10, 5) +
-              fmt_F(g.fny(i, k), 10, 5);
-      for (const FaceArray<float>* a : {&g.ds, &g.dsx, &g.dsy, &g.rx, &g.ry, &g.rnx, &g.rny, &g.rpx, &g.rpy,
-                                        &g.dsxy, &g.dn})
-        text += es((*a)(i, k));
-      text += "\n";
-    }
-  }
-  write_mesh_dump("_geo.txt", text);
-}
-
 }  // namespace
 
 void GRID_GEOM_MESH() {
@@ -177,7 +155,28 @@ void GRID_GEOM_MESH() {
   face_distances();
   g.npolycells = g.ncells;
   owned_faces();
-  if (output.GEOMETRY_OUTPUT) write_geometry_dump();
+}
+
+std::string geometry_dump_text() {
+  const GRID_DATA& g = grid;
+  auto es = [](float v) { return fmt_ES(v, 12, 4); };
+  std::string text = list_item(g.ncellsD) + list_item(g.nmaxfaces) + "\n";
+  for (int i = 1; i <= g.ncellsD; ++i) {
+    text += "     i,       x,          y,        areap,   ncface\n";
+    text += fmt_I(i, 6) + es(g.x(i)) + es(g.y(i)) + es(g.areap(i)) + fmt_I(g.ncface(i), 4) + "\n";
+    text +=
+        "         k, cell2cell,   fnx,      fny,        ds,        dsx,       dsy,      "
+        "   rx,         ry,        rnx,        rny,        rpx,        rpy,         dsxy,       dn\n";
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      text += "        " + fmt_I(k, 2) + fmt_I(g.cell2cell(i, k), 8) + "  " + fmt_F(g.fnx(i, k), 10, 5) +
+              fmt_F(g.fny(i, k), 10, 5);
+      for (const FaceArray<float>* a : {&g.ds, &g.dsx, &g.dsy, &g.rx, &g.ry, &g.rnx, &g.rny, &g.rpx, &g.rpy,
+                                        &g.dsxy, &g.dn})
+        text += es((*a)(i, k));
+      text += "\n";
+    }
+  }
+  return text;
 }
 
 }  // namespace tav

@@ -21,7 +21,7 @@ void check_active_cells(const std::string& file);
 // The last face slot of cell c whose neighbour is j (0 when none points back).
 int twin_slot(int c, int j);
 
-// Writes a mesh dump named flowdir + cardbase + suffix in one go; a failed write stops the run.
-void write_mesh_dump(const std::string& suffix, const std::string& text);
+// The geometry dump's text (centroid, area and per-face geometry of every cell).
+std::string geometry_dump_text();
 
 }  // namespace tav

@@ -5,6 +5,8 @@
 // table and in the neighbour search, so the search also fills its slot 2 when a nodestring
 // segment's dummy cell was there before (slot 2 then holds the owner too).
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "boundary/boundary_records.h"
 #include "core/console.h"
@@ -24,26 +26,26 @@ namespace {
 // Corners that take part in the node table and the search: an element's ncface, a dummy's two.
 int search_corners(int i) { return i > grid.ncells ? 2 : grid.ncface(i); }
 
-void write_node2cell_dump() {
+std::string node2cell_dump_text() {
   std::string text = "j,(node2cell(j,i),i=1,nncell(j))\n";
   for (int j = 1; j <= grid.nnodes; ++j) {
     text += fmt_I(j, 6);
     for (int i = 1; i <= grid.nncell(j); ++i) text += fmt_I(grid.node2cell(j, i), 8);
     text += '\n';
   }
-  write_mesh_dump("_node2cell.txt", text);
+  return text;
 }
 
 // A free-format table: the header, then per cell i its number and row(i, 1..n(i)).
 template <typename Count>
-void write_cell_table(const std::string& suffix, const std::string& header, const FaceArray<int>& row, Count n) {
+std::string cell_table_text(const std::string& header, const FaceArray<int>& row, Count n) {
   std::string text = header + "\n";
   for (int i = 1; i <= grid.ncellsD; ++i) {
     text += list_item(i);
     for (int j = 1; j <= n(i); ++j) text += list_item(row(i, j));
     text += '\n';
   }
-  write_mesh_dump(suffix, text);
+  return text;
 }
 
 // Nodestring and segment of the dummy cell d of a nodestring segment (0, 0 for another cell).
@@ -63,10 +65,34 @@ void nodestring_of_dummy(int d, int& s, int& l) {
 
 }  // namespace
 
-void write_mesh_dump(const std::string& suffix, const std::string& text) {
-  const std::string path = rtrim(run_files.flowdir) + rtrim(run_files.cardbase) + suffix;
-  if (!write_file_atomically(path, text)) {
-    fatal_stop(Channel::Both, {"ERROR: Could not write file " + path});
+void write_mesh_dumps() {
+  std::vector<std::pair<std::string, std::string>> dumps;  // suffix, text
+  if (output.NODE_TO_CELL_OUTPUT) dumps.emplace_back("_node2cell.txt", node2cell_dump_text());
+  if (output.CELL_TO_NODE_OUTPUT)
+    dumps.emplace_back("_cell2node.txt",
+                       cell_table_text("i,(cell2node(i,j),j=1,ncface(i))", grid.cell2node, search_corners));
+  if (output.CELL_TO_CELL_OUTPUT) {
+    dumps.emplace_back("_cell2cell.txt", cell_table_text("i,(cell2cell(i,j),j=1,ncface(i))", grid.cell2cell,
+                                                         [](int i) { return grid.ncface(i); }));
+  }
+  if (output.GEOMETRY_OUTPUT) dumps.emplace_back("_geo.txt", geometry_dump_text());
+  // All or nothing: every dump goes to its temporary name first, and only when all are written
+  // do they replace the dumps of an earlier run.
+  const std::string base = rtrim(run_files.flowdir) + rtrim(run_files.cardbase);
+  std::vector<std::string> temps;
+  for (const auto& [suffix, text] : dumps) {
+    const std::string temp = temp_name_for(base + suffix);
+    if (!write_file_atomically(temp, text)) {
+      for (const std::string& t : temps) remove_file(t);
+      fatal_stop(Channel::Both, {"ERROR: Could not write file " + base + suffix});
+    }
+    temps.push_back(temp);
+  }
+  for (size_t k = 0; k < dumps.size(); ++k) {
+    if (!commit_temp_file(temps[k], base + dumps[k].first)) {
+      for (size_t m = k + 1; m < temps.size(); ++m) remove_file(temps[m]);
+      fatal_stop(Channel::Both, {"ERROR: Could not write file " + base + dumps[k].first});
+    }
   }
 }
 
@@ -86,37 +112,90 @@ void MESH_NODE2CELL() {
       grid.node2cell(v, grid.nncell(v)) = i;
     }
   }
-  if (output.NODE_TO_CELL_OUTPUT) write_node2cell_dump();
 }
+
+namespace {
+
+// Whether a and b are corners of cell e that one of its faces joins (a dummy cell's two nodes are
+// joined). Corners that are not adjacent, such as a quadrilateral's diagonal, share no face.
+bool joins(int e, int a, int b) {
+  const int n = search_corners(e);
+  for (int c = 1; c <= n; ++c) {
+    const int next = c == n ? 1 : c + 1;
+    const int u = grid.cell2node(e, c), v = grid.cell2node(e, next);
+    if ((u == a && v == b) || (u == b && v == a)) return true;
+  }
+  return false;
+}
+
+bool has_corner(int e, int v) {
+  for (int c = 1; c <= search_corners(e); ++c)
+    if (grid.cell2node(e, c) == v) return true;
+  return false;
+}
+
+std::string segment_name(int d) {
+  int s = 0, l = 0;
+  nodestring_of_dummy(d, s, l);
+  return "segment" + list_item(l) + " of nodestring" + list_item(s);
+}
+
+std::string edge_name(int a, int b) { return "(nodes" + list_item(a) + list_item(b) + ")"; }
+
+[[noreturn]] void mesh_fault(const std::string& line) {
+  fatal_stop(Channel::Both, {line, "  File: " + rtrim(grid.meshfile)});
+}
+
+// An edge is an element's alone (a boundary edge), two elements' (an interior edge), or one
+// element's and one nodestring segment's (a boundary edge with its string). Anything else has no
+// consistent neighbour across it, and is refused naming the edge or the segment.
+void check_edge(int i, int a, int b, const std::vector<int>& others) {
+  std::vector<int> elements, segments;
+  for (int e : others) (e > grid.ncells ? segments : elements).push_back(e);
+  if (i <= grid.ncells) {
+    if (elements.size() >= 2) {
+      std::string ids = list_item(i);
+      for (int e : elements) ids += list_item(e);
+      mesh_fault("ERROR: Edge " + edge_name(a, b) + " is shared by more than two elements:" + ids);
+    }
+    return;
+  }
+  std::string seg = segment_name(i);
+  seg[0] = 'S';
+  if (!segments.empty())
+    mesh_fault("ERROR: " + seg + " and " + segment_name(segments.front()) + " lie on the same edge " + edge_name(a, b));
+  if (elements.empty()) mesh_fault("ERROR: " + seg + " " + edge_name(a, b) + " is not an element edge");
+  if (elements.size() >= 2) {
+    mesh_fault("ERROR: " + seg + " " + edge_name(a, b) + " lies between elements" + list_item(elements[0]) +
+               " and" + list_item(elements[1]) + ", not on the mesh boundary");
+  }
+}
+
+}  // namespace
 
 void MESH_CELL2CELL() {
   grid.cell2cell.resize(grid.ncellsD, grid.nmaxfaces);
+  std::vector<int> others;
   for (int i = 1; i <= grid.ncellsD; ++i) {
     const int nf = search_corners(i);
     for (int j = 1; j <= nf; ++j) {
       const int a = grid.cell2node(i, j);
       const int b = grid.cell2node(i, j == nf ? 1 : j + 1);
+      others.clear();
       for (int q = 1; q <= grid.nncell(a); ++q) {
         const int e = grid.node2cell(a, q);
         if (e == i) continue;
-        const int ne = search_corners(e);
-        for (int c = 1; c <= ne; ++c) {
-          if (grid.cell2node(e, c) == b) {
-            grid.cell2cell(i, j) = e;
-            break;
-          }
+        if (joins(e, a, b)) {
+          others.push_back(e);
+        } else if (i <= grid.ncells && e <= grid.ncells && a != b && has_corner(e, b)) {
+          // An element's edge that is another element's diagonal: the two overlap.
+          mesh_fault("ERROR: Edge " + edge_name(a, b) + " of element" + list_item(i) + " is a diagonal of element" +
+                     list_item(e) + ": the elements overlap");
         }
       }
+      if (i <= grid.ncells || j == 1) check_edge(i, a, b, others);
+      if (!others.empty()) grid.cell2cell(i, j) = others.back();
     }
-  }
-  // A nodestring segment that is no element edge would leave its dummy cell without an owner.
-  for (int d = grid.ncells + 1; d <= grid.ncellsD; ++d) {
-    if (grid.cell2cell(d, 1) != 0) continue;
-    int s = 0, l = 0;
-    nodestring_of_dummy(d, s, l);
-    fatal_stop(Channel::Both,
-               {"ERROR: Segment" + list_item(l) + " of nodestring" + list_item(s) + " (nodes" +
-                list_item(grid.cell2node(d, 1)) + list_item(grid.cell2node(d, 2)) + ") is not an element edge"});
   }
 }
 
@@ -143,12 +222,6 @@ void MESH_OPEN_FACE_DUMMIES() {
       }
     }
   }
-  if (output.CELL_TO_NODE_OUTPUT)
-    write_cell_table("_cell2node.txt", "i,(cell2node(i,j),j=1,ncface(i))", grid.cell2node, search_corners);
-  if (output.CELL_TO_CELL_OUTPUT) {
-    write_cell_table("_cell2cell.txt", "i,(cell2cell(i,j),j=1,ncface(i))", grid.cell2cell,
-                     [](int i) { return grid.ncface(i); });
-  }
 }
 
 void MESH_LLEC2LLEC() {
@@ -157,8 +230,13 @@ void MESH_LLEC2LLEC() {
     for (int k = 1; k <= grid.ncface(j); ++k) {
       const int c = grid.cell2cell(j, k);
       const int slot = c > 0 ? twin_slot(c, j) : 0;
-      if (slot == 0)
-        fatal_stop(Channel::Both, {" Problem in deriving llec2llec at" + list_item(j) + list_item(k)}, "", true);
+      if (slot == 0) {
+        fatal_stop(Channel::Both,
+                   {"ERROR: Cells" + list_item(j) + " and" + list_item(c) + " of " + rtrim(grid.meshfile) +
+                        " do not face each other",
+                    " Problem in deriving llec2llec at" + list_item(j) + list_item(k)},
+                   "", true);
+      }
       grid.llec2llec(j, k) = slot;
     }
   }

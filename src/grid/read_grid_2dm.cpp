@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -68,6 +69,11 @@ void read_nodestring(TextUnit& unit) {
       if (n == kMaxStringNodes) {
         fatal_stop(Channel::Both,
                    {"ERROR: Nodestring with more than" + list_item(kMaxStringNodes) + " nodes", line_text(record)});
+      }
+      if (v == std::numeric_limits<int>::min()) {
+        // Its negation, the node number, is beyond any int.
+        fatal_stop(Channel::Both,
+                   {"ERROR: Nodestring node number" + list_item(v) + " is not a node number", line_text(record)});
       }
       work(++n) = v;
       if (n > 1 && v < 0) {
@@ -138,6 +144,12 @@ void check_nodestring_nodes() {
                    {"ERROR: Node" + list_item(v) + " of nodestring" + list_item(s) + " is not a node of the mesh",
                     "  File: " + rtrim(grid.meshfile)});
       }
+      // A segment needs two ends: from a node to itself it lies on no edge.
+      if (j > 1 && v == ns.strnodes(j - 1)) {
+        fatal_stop(Channel::Both, {"ERROR: Segment" + list_item(j - 1) + " of nodestring" + list_item(s) +
+                                       " runs from node" + list_item(v) + " to itself",
+                                   "  File: " + rtrim(grid.meshfile)});
+      }
     }
   }
 }
@@ -196,7 +208,8 @@ void read_node(TextUnit& unit, int& counter, Array1<char>& seen) {
   seen(m) = 1;
   if (m != counter) {
     // Out of sequence but in range: stored under the id read, after a notice.
-    con(list_item(m) + list_item(counter));
+    con(" Node" + list_item(m) + " read where node" + list_item(counter) + " was expected");
+    con(line_text(record));
     pause_run("");
   }
 }

@@ -35,8 +35,11 @@ hid_t open_group(hid_t file, const std::string& path, const std::string& file_na
 
 int dataset_count(hid_t group, const std::string& group_path, const char* name, const std::string& file) {
   int n = 0;
-  if (ovGetPropertyCount(group, name, n) < 0)
-    fatal_stop(Channel::Both, {"ERROR: Could not read " + group_path + name, "  Grid file: " + file});
+  const int r = ovGetPropertyCount(group, name, n);
+  if (r == kOvBeyondFile)
+    fatal_stop(Channel::Both,
+               {"ERROR: " + group_path + name + " declares more values than the file holds", "  Grid file: " + file});
+  if (r < 0) fatal_stop(Channel::Both, {"ERROR: Could not read " + group_path + name, "  Grid file: " + file});
   return n;
 }
 
@@ -82,7 +85,12 @@ void read_file(CartFile& c) {
   grid.nj = dataset_count(gco, cogroup, "CoordsJ", file);
 
   if (static_cast<std::int64_t>(grid.ni) * grid.nj != grid.ncellsfull) {
-    fatal_stop(Channel::Console, {"MAPPING ERROR: Grid structure is not understood by this code"},
+    fatal_stop(Channel::Both,
+               {"MAPPING ERROR: Grid structure is not understood by this code",
+                "ERROR: " + ctgroup + "CellTypes has " + std::to_string(grid.ncellsfull) + " values for " +
+                    std::to_string(grid.ni) + " columns (" + cogroup + "CoordsI) by " + std::to_string(grid.nj) +
+                    " rows (" + cogroup + "CoordsJ)",
+                "  Grid file: " + file},
                kPressAnyKeyAtMargin);
   }
   const int n = grid.ncellsfull;
@@ -101,7 +109,11 @@ void read_file(CartFile& c) {
   if (ovOpenGroup(fid, dpath, gdepth) < 0)
     fatal_stop(Channel::Both, {"ERROR: Could not open bathymetry dataset " + dpath, "  Grid file: " + file});
   int nvalues = 0;
-  if (ovGetNumValues(gdepth, nvalues) < 0)
+  const int r = ovGetNumValues(gdepth, nvalues);
+  if (r == kOvBeyondFile)
+    fatal_stop(Channel::Both, {"ERROR: Bathymetry dataset " + dpath + " declares more values than the file holds",
+                               "  Grid file: " + file});
+  if (r < 0)
     fatal_stop(Channel::Both, {"ERROR: Could not read bathymetry dataset " + dpath, "  Grid file: " + file});
   if (nvalues != n) {
     fatal_stop(Channel::Both, {"ERROR: Bathymetry dataset " + dpath + " has " + std::to_string(nvalues) +

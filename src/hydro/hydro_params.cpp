@@ -1,9 +1,11 @@
+#include <fmt/format.h>
 #include <omp.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -58,7 +60,7 @@ void read_timestep() {
   }
   if (dt < 1.0f) {
     both("WARNING: Extremely small time step for implicit scheme");
-    con(list_item(dt));
+    both(list_item(dt));
     con(kPressAnyKey);
   }
   flow_time.dt = dt;
@@ -91,9 +93,30 @@ void read_start_yearday() {
     fatal_stop(Channel::Both, {"ERROR: Could not read the value of card STARTING_JDATE: " + w});
   }
   auto& d = flow_time.startdate;
-  d[0] = yy <= 20 ? 2000 + yy : 1900 + yy;
+  const int year = yy <= 20 ? 2000 + yy : 1900 + yy;
+  // The calendar routine's own report follows this line, which names the card.
+  if (yday < 1 || yday > (year % 4 == 0 ? 366 : 365)) both("ERROR: Invalid day of the year on card STARTING_JDATE: " + w);
+  d[0] = year;
   flow_time.iyearday = yday;
   YEARDAY2DATE(d[0], yday, d[1], d[2]);
+}
+
+// A count on a card that must lie in [lo, hi]: outside, the run stops naming the card. Checked
+// before any arithmetic is done with it.
+void check_count(const std::string& card, int value, int lo, int hi) {
+  if (value >= lo && value <= hi) return;
+  fatal_stop(Channel::Both, {fmt::format("ERROR: {} must lie between {} and {}: {}", card, lo, hi, value)});
+}
+
+// Spin-up steps stay at the start time: a count beyond this would never let the run move on.
+constexpr int kMaxSpinup = 10000;
+
+// The run's duration gives its end time in seconds: it must not be negative, and the end time
+// must be a number (1e35 hours is finite, its seconds are not).
+void check_duration(const std::string& card) {
+  const FLOW_TIME& t = flow_time;
+  if (t.durrun >= 0.0f && std::isfinite(t.tend)) return;
+  fatal_stop(Channel::Both, {fmt::format("ERROR: Invalid run duration on card {}: {} hrs", card, t.durrun)});
 }
 
 // A word card whose first three letters "OFF" switch a group of terms off (for testing only).
@@ -166,17 +189,20 @@ void HYDRO_CARDS(const std::string& keyword, bool& found) {
   } else if (keyword_is(keyword, {"STARTING_JDATE_HOUR"})) {
     auto& d = t.startdate;
     card_value(d[3]);
+    check_count(rtrim(keyword), d[3], 0, 24);
     d[4] = 0;
     d[5] = 0;
     set_start_values(false);
   } else if (keyword_is(keyword, {"DURATION_RUN", "SIMULATION_DURATION"})) {
     CARD_SCALAR(kCardUnit, "hrs", "hrs", t.durrun, status);
     t.tend = t.durrun * 3600.0f;
+    check_duration(rtrim(keyword));
   } else if (keyword_is(keyword, {"DURATION_RAMP", "RAMP_DURATION"})) {
     // Without a unit word the ramp is given in days.
     CARD_SCALAR(kCardUnit, "days", "hrs", t.durramp, status);
   } else if (keyword_is(keyword, {"SPIN_UP_ITERATIONS", "SPINUP_ITERATIONS"})) {
     card_value(t.nspinup);
+    check_count(rtrim(keyword), t.nspinup, 0, kMaxSpinup);
   } else if (keyword_is(keyword, {"PREDICTOR_CORRECTOR_SCHEME", "PREDICTOR_CORRECTOR"})) {
     CARD_BOOLEAN(kCardUnit, hp.predcorr, status);
   } else if (keyword_is(keyword, {"USE_ADVECTION_TERMS"})) {

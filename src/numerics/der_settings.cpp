@@ -37,8 +37,9 @@ void DER_CARDS(const std::string& keyword, bool& found) {
     int code = table_code(DER_METHOD_TABLE, word, 0, 1, last);
     if (code < 0) code = table_code(DER_METHOD_LONG, word, 0, 1, last);
     if (code < 0) {
-      con("ERROR: Invalid spatial derivative method or scheme");
-      stop_run("", true);
+      fatal_stop(Channel::Console,
+                 {"ERROR: Invalid spatial derivative method or scheme: " + rtrim(word) + " (card " + rtrim(keyword) + ")"},
+                 "", true);
     }
     der.dermethod = code;
   } else if (keyword_is(keyword, {"SLOPE_LIMITER"})) {

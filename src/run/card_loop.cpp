@@ -23,9 +23,13 @@ namespace tav {
 
 void scan_keywords(const std::string& path, const std::function<bool(const std::string&)>& visit) {
   TextUnit& u = fortran_unit(kCardUnit);
-  u.open(path);
+  if (!u.open(path)) {
+    // Running on every default would pass for a run of this file.
+    fatal_stop(Channel::Both, {"ERROR: Could not read TAV-Flow Card File: " + rtrim(path)});
+  }
   std::string keyword;
-  for (int n = 0; n < kMaxCardReads; ++n) {
+  // The whole file: a card is never dropped for the number of lines before it.
+  for (;;) {
     const KeywordRead k = read_keyword(u, keyword);
     if (k == KeywordRead::End) break;
     // A line that begins with a comma or a slash holds no keyword. It is skipped, so that the
@@ -87,9 +91,7 @@ void CARD_LOOP() {
       if (found) break;
     }
     if (!found) {
-      const std::string line = " " + rtrim(keyword) + " not found";
-      con(line);
-      diag(line);
+      both(" " + rtrim(keyword) + " not found");
     }
     return true;
   });

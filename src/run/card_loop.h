@@ -1,8 +1,8 @@
 // The card loop of the flow set-up and its pre-scans over the control file (unit 77). The loop
 // reads each line's keyword and offers it to the card handlers in their fixed order; a handler
 // reads the card's values itself through the card API (src/cards). Lines whose keyword begins
-// with "!" or "#" are comments; END_PARAMETERS ends the loop; at most 1000 keyword reads are made
-// in a pass (blank lines do not count).
+// with "!" or "#" are comments; END_PARAMETERS ends the loop; a pass reads the whole file,
+// however many lines it has.
 #pragma once
 
 #include <functional>
@@ -12,11 +12,9 @@
 
 namespace tav {
 
-constexpr int kMaxCardReads = 1000;
-
 // One pass over a control file on unit 77: the keyword of each line is handed to visit until
-// visit returns false, the file ends, or 1000 reads are made; the unit is closed afterwards.
-// Lines without a keyword (a leading comma or slash) count as reads and are not handed on.
+// visit returns false or the file ends; the unit is closed afterwards. Lines without a keyword
+// (a leading comma or slash) are not handed on. A file that cannot be read stops the run.
 void scan_keywords(const std::string& path, const std::function<bool(const std::string&)>& visit);
 
 // Version pre-scan: the first keyword beginning "TAV_VERSION" sets inputversion.

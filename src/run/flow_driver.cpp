@@ -27,6 +27,13 @@ void check_time_step() {
     fatal_stop(Channel::Both, {"ERROR: Invalid time step:", list_item(t.dtbase),
                                "  The card HYDRO_TIMESTEP must give a positive time step"});
   }
+  // Near the end time a step this small would vanish in the single-precision clock: the run
+  // would compute for days and then stop, so it stops before it starts.
+  if (t.tend > t.timesec && !(t.tend + t.dtbase > t.tend)) {
+    fatal_stop(Channel::Both,
+               {"ERROR: The time step (HYDRO_TIMESTEP) is too small to reach the end of the run (SIMULATION_DURATION)",
+                "  End time (s): " + list_item(t.tend), "  Time step (s):" + list_item(t.dtbase)});
+  }
 }
 
 }  // namespace

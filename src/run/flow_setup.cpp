@@ -2,6 +2,9 @@
 // grid, the grid before any module is initialised, initialisation before the summaries, the
 // summaries before the initial condition, and that before the derived initial state and the
 // output due at the start time.
+#include <new>
+#include <string>
+
 #include "boundary/boundary.h"
 #include "core/console.h"
 #include "core/platform.h"
@@ -109,22 +112,30 @@ void initial_flow_state() {
 void flow_setup_read_grid() {
   con("Reading Grid");
   // A telescoping file named after the control file wins over the grid cards.
-  if (file_exists(rtrim(grid.telfile))) {
-    grid.igridtype = 1;
-    READ_GRID_TEL();
-  } else if (grid.igridtype == 0) {
-    READ_GRID_CART();
-  } else if (grid.igridtype == 1) {
-    READ_GRID_TEL();
-  } else if (grid.igridtype == 2) {
-    READ_GRID_2DM();
-  } else {
-    fatal_stop(Channel::Console, {"ERROR: Unsupported Input Grid Type"}, "");
+  if (file_exists(rtrim(grid.telfile))) grid.igridtype = 1;
+  const std::string file = rtrim(grid.igridtype == 0   ? grid.gridfile
+                                 : grid.igridtype == 1 ? grid.telfile
+                                                       : rtrim(run_files.flowdir) + rtrim(run_files.cardbase) + ".2dm");
+  try {
+    if (grid.igridtype == 0) {
+      READ_GRID_CART();
+    } else if (grid.igridtype == 1) {
+      READ_GRID_TEL();
+    } else if (grid.igridtype == 2) {
+      READ_GRID_2DM();
+    } else {
+      fatal_stop(Channel::Console, {"ERROR: Unsupported Input Grid Type"}, "");
+    }
+    if (grid.igridtype > 1) {
+      GRID_GEOM_MESH();
+      // Only a mesh whose set-up succeeded leaves its dumps, all of them from one run.
+      write_mesh_dumps();
+    } else {
+      GRID_GEOM_TEL();
+    }
+  } catch (const std::bad_alloc&) {
+    fatal_stop(Channel::Both, {"ERROR: Not enough memory for the grid of " + file});
   }
-  if (grid.igridtype > 1)
-    GRID_GEOM_MESH();
-  else
-    GRID_GEOM_TEL();
 }
 
 void FLOW_SETUP() {

@@ -1,6 +1,7 @@
 // Which files the run works on and in which mode: from up to six command-line arguments, or
 // from console prompts when there are none.
 #include <algorithm>
+#include <cmath>
 
 #include "core/console.h"
 #include "core/platform.h"
@@ -39,9 +40,12 @@ bool means_no_file(const std::string& answer) {
   return (!a.empty() && a[0] == '0') || a.rfind("none", 0) == 0;
 }
 
+// A name given on the command line or at a prompt must be a regular file that can be read: a
+// FIFO or a device would block the run, a directory or an unreadable file would run on defaults.
 void require_exists(const std::string& name) {
-  if (!file_exists(rtrim(name))) {
-    fatal_stop(Channel::Console, {"ERROR: " + pad(name, kNameLen) + " does not exist"}, kPressAnyKeyAtMargin);
+  const std::string problem = input_file_problem(rtrim(name));
+  if (!problem.empty()) {
+    fatal_stop(Channel::Console, {"ERROR: " + rtrim(name) + " " + problem}, kPressAnyKeyAtMargin);
   }
 }
 
@@ -88,42 +92,98 @@ NameKind take_name(const std::string& name) {
     return NameKind::Sim;
   }
   if (ext == "flp") {
-    if (!file_exists(rtrim(name))) {
-      fatal_stop(Channel::Console, {"ERROR: " + rtrim(name) + " does not exist"}, kPressAnyKeyAtMargin);
-    }
+    require_exists(name);
     // Nothing can read such a file, so the set-up would have no control file to read.
     fatal_stop(Channel::Console, {"ERROR: " + rtrim(name) + ": files with extension flp are not supported"},
                kPressAnyKeyAtMargin);
   }
-  fatal_stop(Channel::Console, {"File not found: " + rtrim(name)}, kPressAnyKeyAtMargin);
+  if (!file_exists(rtrim(name))) fatal_stop(Channel::Console, {"ERROR: File not found: " + rtrim(name)}, kPressAnyKeyAtMargin);
+  fatal_stop(Channel::Console,
+             {"ERROR: " + rtrim(name) + " is neither a TAV-Flow Card File (.tavcards) nor a TAV-Wave Sim File (.sim)"},
+             kPressAnyKeyAtMargin);
 }
 
-// Arguments 3 to 6 are numbers; anything else stops the run naming the argument.
-template <typename T>
-T numeric_arg(const std::vector<std::string>& args, int k, const char* what) {
-  ListReader r(args[static_cast<size_t>(k - 1)]);
-  T v{};
-  r.read(v);
-  if (!r.ok() || r.last_null() || r.slash_seen()) {
-    fatal_stop(Channel::Console,
-               {"ERROR: Command-line argument " + std::to_string(k) + " (" + what +
-                ") is not a number: " + args[static_cast<size_t>(k - 1)]},
-               kPressAnyKeyAtMargin);
+// Where the log would go from the names given so far: beside the control file, or beside the
+// simulation file when the control file has no directory or there is none (beside the first name
+// when neither kind is given). The names' checks and the steering cards may still move it (a
+// simulation file named on a card); until then, a line written to the log starts it here.
+std::string log_place(const std::vector<std::string>& names) {
+  std::string cards_dir, sim_dir, first_dir;
+  bool known_kind = false;
+  for (const std::string& name : names) {
+    std::string dir, base, ext;
+    SPLIT_PATH(name, dir, base, ext);
+    if (&name == &names.front()) first_dir = rtrim(dir);
+    if (ext == "tavcards" && cards_dir.empty()) cards_dir = rtrim(dir);
+    if (ext == "sim" && sim_dir.empty()) sim_dir = rtrim(dir);
+    known_kind = known_kind || ext == "tavcards" || ext == "sim";
   }
+  const std::string dir = !cards_dir.empty() ? cards_dir : !sim_dir.empty() ? sim_dir : known_kind ? "" : first_dir;
+  return dir + "TAV_DIAG.txt";
+}
+
+// Starts this run's log at its place, so that a run that fails later never leaves an earlier
+// run's log looking current.
+void start_log(std::string path) {
+  diag_set_path(path);
+  const std::string problem = diag_start();
+  if (!problem.empty()) {
+    fatal_stop(Channel::Console, {"ERROR: The diagnostic log " + path + " " + problem}, kPressAnyKeyAtMargin);
+  }
+}
+
+// One number of a command-line argument or a prompt's answer; false when the text is not one.
+template <typename T>
+bool read_number(const std::string& text, T& v) {
+  ListReader r(text);
+  r.read(v);
+  return r.ok() && !r.last_null() && !r.slash_seen();
+}
+
+// A steering interval in hours, converted to seconds: finite and positive after the conversion.
+bool steering_seconds(float hours, float& seconds) {
+  seconds = hours * 3600.0f;
+  return std::isfinite(seconds) && seconds > 0.0f;
+}
+
+// Arguments 3 to 6 are numbers in their ranges; anything else stops the run naming the argument.
+[[noreturn]] void bad_arg(int k, const char* what, const std::string& text, const std::string& rule) {
+  fatal_stop(Channel::Console, {"ERROR: Command-line argument " + std::to_string(k) + " (" + what + ") " + rule + ": " + text}, kPressAnyKeyAtMargin);
+}
+
+const std::string& arg_text(const std::vector<std::string>& args, int k) { return args[static_cast<size_t>(k - 1)]; }
+
+float interval_arg_seconds(const std::vector<std::string>& args, int k, const char* what) {
+  float hours = 0.0f, seconds = 0.0f;
+  if (!read_number(arg_text(args, k), hours)) bad_arg(k, what, arg_text(args, k), "is not a number");
+  if (!steering_seconds(hours, seconds)) bad_arg(k, what, arg_text(args, k), "must be a positive number of hours");
+  return seconds;
+}
+
+int method_arg(const std::vector<std::string>& args, int k, const char* what, int hi) {
+  int v = 0;
+  if (!read_number(arg_text(args, k), v)) bad_arg(k, what, arg_text(args, k), "is not a number");
+  if (v < 0 || v > hi) bad_arg(k, what, arg_text(args, k), "must lie between 0 and " + std::to_string(hi));
   return v;
 }
 
-template <typename T>
-T typed_number(const char* what) {
+[[noreturn]] void bad_answer(const char* what, const std::string& text, const std::string& rule) {
+  fatal_stop(Channel::Console, {std::string("ERROR: The answer for the ") + what + " " + rule + ": " + rtrim(text)}, kPressAnyKeyAtMargin);
+}
+
+float typed_interval_seconds(const char* what) {
   const std::string line = prompt_answer();
-  ListReader r(line);
-  T v{};
-  r.read(v);
-  if (!r.ok() || r.last_null() || r.slash_seen()) {
-    fatal_stop(Channel::Console,
-               {std::string("ERROR: The answer for the ") + what + " is not a number: " + rtrim(line)},
-               kPressAnyKeyAtMargin);
-  }
+  float hours = 0.0f, seconds = 0.0f;
+  if (!read_number(line, hours)) bad_answer(what, line, "is not a number");
+  if (!steering_seconds(hours, seconds)) bad_answer(what, line, "must be a positive number of hours");
+  return seconds;
+}
+
+int typed_method(const char* what, int hi) {
+  const std::string line = prompt_answer();
+  int v = 0;
+  if (!read_number(line, v)) bad_answer(what, line, "is not a number");
+  if (v < 0 || v > hi) bad_answer(what, line, "must lie between 0 and " + std::to_string(hi));
   return v;
 }
 
@@ -135,17 +195,17 @@ void ask_methods() {
   con("  2 - wse(wave_time,wave_grid)=tide(wave_time,flow_grid)");
   con("  3 - wse(wave_time,wave_grid)=wse(flow_time,flow_grid) ");
   con("        +tide(wave_time)-tide(flow_time)");
-  steering.wlmethod = std::clamp(typed_number<int>("water-level method"), 0, 3);
+  steering.wlmethod = typed_method("water-level method", 3);
   con("Select the method for estimating the wave ");
   con("current velocities from below and Press <RETURN>");
   con("  0 - vel(wave_time,wave_grid)=0.0");
   con("  1 - vel(wave_time,wave_grid)=vel(flow_time,flow_grid)");
-  steering.velmethod = std::clamp(typed_number<int>("current method"), 0, 1);
+  steering.velmethod = typed_method("current method", 1);
   con("Select the method for estimating the wave ");
   con("bed elevations from below and Press <RETURN>");
   con("  0 - zb(wave_grid)=zb(wave_grid)");
   con("  1 - zb(wave_time,wave_grid)=zb(flow_time,flow_grid)");
-  steering.bedmethod = std::clamp(typed_number<int>("bed method"), 0, 1);
+  steering.bedmethod = typed_method("bed method", 1);
 }
 
 }  // namespace
@@ -166,6 +226,9 @@ void GET_RUN_ARGS(const std::vector<std::string>& args) {
     names.push_back(fixlen(args[0], kNameLen));
     if (n >= 2) names.push_back(fixlen(args[1], kNameLen));
   }
+  // An error found from here on reaches the log where it would go so far; the log is started at
+  // its place once that is known, so no other place is touched when nothing goes wrong.
+  diag_set_path(log_place(names));
   std::vector<NameKind> kinds;
   for (const std::string& name : names) kinds.push_back(take_name(name));
   // Two names of one kind leave the other kind missing: a steered run without a wave model or
@@ -184,12 +247,20 @@ void GET_RUN_ARGS(const std::vector<std::string>& args) {
       con("Type name of TAV-Wave Sim File");
       con("or type 0 for none and Press <RETURN>");
       const std::string answer = prompt_answer();
-      if (!means_no_file(answer)) take_sim_name(first_item(answer));
+      if (!means_no_file(answer)) {
+        names.push_back(first_item(answer));
+        diag_set_path(log_place(names));
+        take_sim_name(names.back());
+      }
     } else if (rc.waveon && !rc.flowon) {
       con("Type name of TAV-Flow Card File");
       con("or type 0 for none and Press <RETURN>");
       const std::string answer = prompt_answer();
-      if (!means_no_file(answer)) take_cards_name(first_item(answer));
+      if (!means_no_file(answer)) {
+        names.push_back(first_item(answer));
+        diag_set_path(log_place(names));
+        take_cards_name(names.back());
+      }
     }
   }
 
@@ -209,19 +280,19 @@ void GET_RUN_ARGS(const std::vector<std::string>& args) {
     steering_args = false;
   }
   if (steering_args) {
-    if (interval_arg && n >= 3) steering.steerint = numeric_arg<float>(args, 3, "steering interval in hours") * 3600.0f;
+    if (interval_arg && n >= 3) steering.steerint = interval_arg_seconds(args, 3, "steering interval in hours");
     if (rc.runmode == RUN_STEERING && steering.steerint < 0.0f) {
       if (n == 0) {
         con("Type the steering interval");
         con("in hours and Press <RETURN>");
-        steering.steerint = typed_number<float>("steering interval") * 3600.0f;
+        steering.steerint = typed_interval_seconds("steering interval");
       } else {
         steering.steerint = 10800.0f;
       }
     }
-    if (n >= 4) steering.wlmethod = numeric_arg<int>(args, 4, "water-level method");
-    if (n >= 5) steering.velmethod = numeric_arg<int>(args, 5, "current method");
-    if (n >= 6) steering.bedmethod = numeric_arg<int>(args, 6, "bed method");
+    if (n >= 4) steering.wlmethod = method_arg(args, 4, "water-level method", 3);
+    if (n >= 5) steering.velmethod = method_arg(args, 5, "current method", 1);
+    if (n >= 6) steering.bedmethod = method_arg(args, 6, "bed method", 1);
     if (rc.runmode == RUN_STEERING && n == 0) ask_methods();
   }
 
@@ -233,7 +304,7 @@ void GET_RUN_ARGS(const std::vector<std::string>& args) {
     rf.diagfile = rtrim(rf.flowdir) + "TAV_DIAG.txt";
   else if (rc.waveon && !is_blank(rf.wavedir))
     rf.diagfile = rtrim(rf.wavedir) + "TAV_DIAG.txt";
-  diag_set_path(rf.diagfile);
+  start_log(rf.diagfile);
   if (rc.runmode == RUN_WAVE_ONLY) return;
   rf.cardfile = fixlen(rtrim(rf.flowdir) + rf.cardfile, kNameLen);
   grid.gridfile = fixlen(rtrim(rf.flowdir) + rtrim(rf.cardbase) + "_grid.h5", kNameLen);

@@ -1,8 +1,12 @@
 #include "run/model_main.h"
 
+#include <exception>
+#include <new>
+
 #include "core/platform.h"
 #include "core/stop.h"
 #include "core/text_input.h"
+#include "datafile/olva.h"
 #include "io/io.h"
 #include "run/run_control.h"
 #include "steering/steering.h"
@@ -33,6 +37,18 @@ void MODEL_MAIN(const std::vector<std::string>& args) {
   END_TIMING();
 }
 
+namespace {
+
+// A failure that no routine reported (memory exhausted, a library's exception) still ends the
+// run the way every stop does: ERROR lines on the console and in the log, and status 1.
+void unexpected_failure(const std::string& what) {
+  con("ERROR: The run stopped on an unexpected failure");
+  con("ERROR: " + what);
+  report_end();
+}
+
+}  // namespace
+
 int model_main(const std::vector<std::string>& args, const Console& console) {
   console_attach(console);
   reset_modules();
@@ -45,11 +61,24 @@ int model_main(const std::vector<std::string>& args, const Console& console) {
       con_read_line(ignored);
     }
     status = s.status;
+  } catch (const std::bad_alloc&) {
+    unexpected_failure("Not enough memory");
+    status = 1;
+  } catch (const std::exception& e) {
+    unexpected_failure(e.what());
+    status = 1;
+  } catch (...) {
+    unexpected_failure("unknown exception");
+    status = 1;
   }
+  report_end();
   // The Tecplot history file keeps every zone written, also when the run stopped.
   OUTPUT_CLOSE();
   con_flush();
   close_all_units();
+  // A reader left by a stop may still hold groups and datasets open: the library must not see
+  // them at its shutdown, nor the next run in this process.
+  ovCloseOpenIds(H5F_OBJ_ALL);
   diag_reset();
   return status;
 }

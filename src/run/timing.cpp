@@ -20,11 +20,7 @@ namespace {
 // A blank line is written item by item: it holds one blank.
 constexpr const char* kBlank = " ";
 
-void write_block(const std::vector<std::string>& lines) {
-  for (const auto& l : lines) con(l);
-  DiagBlock block;
-  for (const auto& l : lines) diag(l);
-}
+void write_block(const std::vector<std::string>& lines) { both_lines(lines); }
 
 std::string count(double x) { return std::to_string(static_cast<long long>(std::floor(x))); }
 
@@ -48,7 +44,7 @@ void PRINT_BANNER() {
       stars,
       kBlank,
   };
-  diag_create();
+  diag_start();  // started already by the run's arguments, unless a test calls this alone
   write_block(lines);
 }
 

@@ -35,8 +35,8 @@ int plagr_fit(int n, const float* x, float t, int m, float* w, int p, int& d, in
   while (l <= n - d && X(l + d) < t) ++l;
   if (!(l >= 1 && l <= n - d && X(l) <= t && t <= X(l + d))) {
     // The start lay beyond t (the time went back): bisect for the last start not after t.
-    con("WARNING: Problem calculating starting location in plagr_fit");
-    con("  Using Bisection search");
+    both("WARNING: Problem calculating starting location in plagr_fit");
+    both("  Using Bisection search");
     int lo = 1, hi = n - d + 1;
     while (lo + 1 < hi) {
       const int mid = (lo + hi) / 2;

@@ -5,6 +5,10 @@
 
 namespace tav {
 
-void PAUSE_RETURN(const std::string& /*text*/) { con(kPressReturn); }
+// A pause line belongs to the console only, also after an error report.
+void PAUSE_RETURN(const std::string& /*text*/) {
+  report_end();
+  con(kPressReturn);
+}
 
 }  // namespace tav

@@ -48,11 +48,7 @@ class Dump {
   }
   // Both channels: the console first, then the log.
   void flush() {
-    for (const auto& l : lines_) con(l);
-    {
-      DiagBlock log;
-      for (const auto& l : lines_) diag(l);
-    }
+    both_lines(lines_);
     lines_.clear();
   }
 

@@ -115,20 +115,23 @@ TEST(CardScalar, UnitErrorsStopTheRun) {
   int status = 0;
   control_file("HYDRO_TIMESTEP 1 m\n");
   bool waited = false;
+  // The card is named first, then the conversion's own report.
   EXPECT_EQ(lines_of_stop([&] { CARD_SCALAR(77, "sec", "sec", dt, status); }, &waited),
-            (Lines{"ERROR: To and From Units do not match", " To Units: sec", " From Units: m",
+            (Lines{"ERROR: Could not convert the value of card HYDRO_TIMESTEP from m to sec",
+                   "ERROR: To and From Units do not match", " To Units: sec", " From Units: m",
                    " Press any key to continue"}));
   EXPECT_TRUE(waited);
   EXPECT_EQ(dt, 30.0f);
 
   control_file("HYDRO_TIMESTEP 1 secs\n");
   EXPECT_EQ(lines_of_stop([&] { CARD_SCALAR(77, "sec", "sec", dt, status); }),
-            (Lines{"ERROR: Unit Conversion error", " Unknown unit type: secs", " Press any key to continue."}));
+            (Lines{"ERROR: Could not convert the value of card HYDRO_TIMESTEP from secs to sec",
+                   "ERROR: Unit Conversion error", " Unknown unit type: secs", " Press any key to continue."}));
 
   // A long speed word cut to 10 characters becomes the length word it begins with.
   float w = 0.0f;
   control_file("SEDIMENT_FALL_VELOCITY 2 millimeter/second\n");
-  EXPECT_EQ(lines_of_stop([&] { CARD_SCALAR(77, "m/s", "m/s", w, status); })[2], " From Units: millimeter");
+  EXPECT_EQ(lines_of_stop([&] { CARD_SCALAR(77, "m/s", "m/s", w, status); })[3], " From Units: millimeter");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -222,7 +225,7 @@ TEST(CardDataset, MissingFileStopsWithTheCompletedName) {
   diag_set_path(d.dir() + "TAV_DIAG.txt");
   control_file("BC_CURVE missing.xys\n");
   std::string file, path;
-  const Lines expected{"ERROR: Could not find file" + d.dir() + "missing.xys", "BC_CURVE",
+  const Lines expected{"ERROR: Could not find file " + d.dir() + "missing.xys", "BC_CURVE",
                        "  Press any key to continue."};
   EXPECT_EQ(lines_of_stop([&] { CARD_DATASET(77, "x.h5", d.dir(), file, path); }), expected);
   std::ifstream log(d.dir() + "TAV_DIAG.txt");
@@ -255,6 +258,8 @@ TEST(CardDatetime, FixedColumnsAroundTheSeparators) {
       {"STARTING_DATE_TIME 2012-1 -5  7: 0: 0", {2012, 1, 5, 7, 0, 0}},
       {"START_DATE_TIME   1999-12-31   23:59:59   ! end of century", {1999, 12, 31, 23, 59, 59}},
       {"INITIAL_CONDITION_DATE_TIME 2013-11-07 10:20", {2013, 11, 7, 10, 20, 0}},
+      {"STARTING_DATE_TIME 2000-02-29 00:00:00", {2000, 2, 29, 0, 0, 0}},  // leap days
+      {"STARTING_DATE_TIME 2012-02-29 24:00:00", {2012, 2, 29, 24, 0, 0}},
   };
   for (const auto& c : cases) {
     control_file(c.card);
@@ -264,18 +269,27 @@ TEST(CardDatetime, FixedColumnsAroundTheSeparators) {
   }
 }
 
-TEST(CardDatetime, UnreadableDateOrTimeStopsAtOnce) {
+// An unreadable date or time, or one the calendar does not hold, stops at once naming the card.
+TEST(CardDatetime, UnreadableOrImpossibleDateOrTimeStopsAtOnce) {
   struct Case {
     const char* card;
     const char* error;
   } cases[] = {
-      {"STARTING_DATE_TIME 2012/01/05 13:30:00", "ERROR: Could not read date"},
-      {"STARTING_DATE_TIME 2012-0a-05 13:30:00", "ERROR: Could not read date"},
-      {"A 1-01-05 13:30:00", "ERROR: Could not read date"},  // the slice would begin before the line
-      {"-2012 13:30:00", "ERROR: Could not read date"},
-      {"STARTING_DATE_TIME 2012-01-05", "ERROR: Could not read time"},
-      {"STARTING_DATE_TIME 2012-01-05 1a:30:00", "ERROR: Could not read time"},
-      {":30 2012-01-05", "ERROR: Could not read time"},
+      {"STARTING_DATE_TIME 2012/01/05 13:30:00", "ERROR: Could not read date on card STARTING_DATE_TIME"},
+      {"STARTING_DATE_TIME 2012-0a-05 13:30:00", "ERROR: Could not read date on card STARTING_DATE_TIME"},
+      {"A 1-01-05 13:30:00", "ERROR: Could not read date on card A"},  // the slice would begin before the line
+      {"-2012 13:30:00", "ERROR: Could not read date on card -2012"},
+      {"STARTING_DATE_TIME 2012-01-05", "ERROR: Could not read time on card STARTING_DATE_TIME"},
+      {"STARTING_DATE_TIME 2012-01-05 1a:30:00", "ERROR: Could not read time on card STARTING_DATE_TIME"},
+      {":30 2012-01-05", "ERROR: Could not read time on card :30"},
+      {"STARTING_DATE_TIME 9999-99-99 13:30:00", "ERROR: Invalid date 9999-99-99 on card STARTING_DATE_TIME"},
+      {"STARTING_DATE_TIME 2011-02-29 13:30:00", "ERROR: Invalid date 2011-2-29 on card STARTING_DATE_TIME"},
+      {"STARTING_DATE_TIME 1900-02-29 13:30:00", "ERROR: Invalid date 1900-2-29 on card STARTING_DATE_TIME"},
+      {"STARTING_DATE_TIME 2012-04-31 13:30:00", "ERROR: Invalid date 2012-4-31 on card STARTING_DATE_TIME"},
+      {"STARTING_DATE_TIME 0000-01-05 13:30:00", "ERROR: Invalid date 0-1-5 on card STARTING_DATE_TIME"},
+      {"STARTING_DATE_TIME 2012-01-05 25:00:00", "ERROR: Invalid time 25:0:0 on card STARTING_DATE_TIME"},
+      {"STARTING_DATE_TIME 2012-01-05 13:60:00", "ERROR: Invalid time 13:60:0 on card STARTING_DATE_TIME"},
+      {"STARTING_DATE_TIME 2012-01-05 -1:30:00", "ERROR: Invalid time -1:30:0 on card STARTING_DATE_TIME"},
   };
   for (const auto& c : cases) {
     control_file(c.card);

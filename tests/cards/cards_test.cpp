@@ -85,6 +85,36 @@ TEST(CardValue, ValuesAfterTheKeywordAndTheStopOfAMissingOne) {
   }
 }
 
+// No card value can be NaN or infinite: such a number, or one beyond single precision, is a value
+// that cannot be read, in either mode of the re-read and for the plain card values; a word that
+// merely spells one is still a word.
+TEST(CardValue, NanAndInfinitiesAreUnreadable) {
+  const Lines unreadable{"ERROR: Could not read the value of card IMPLICIT_WEIGHTING_FACTOR", "  in test.tavcards",
+                         "  Press any key to continue."};
+  for (const char* v : {"nan", "NaN", "inf", "-Infinity", "+inf", "1e39", "-3.5e38"}) {
+    const std::string text = std::string("IMPLICIT_WEIGHTING_FACTOR ") + v + "\n";
+    control_file(text);
+    float w = 0.5f;
+    EXPECT_EQ(lines_of_stop([&] { card_value(w); }), unreadable) << v;
+    EXPECT_EQ(w, 0.5f) << v;
+    for (CardMode mode : {CardMode::Line, CardMode::File}) {
+      TextUnit& u = control_file(text);
+      CardReread r = reread_card(u, mode);
+      float f = 0.0f;
+      r.values.read(f);
+      EXPECT_EQ(r.values.status(), kReadBadValue) << v;
+    }
+  }
+  control_file("IMPLICIT_WEIGHTING_FACTOR 3.4e38\n");
+  float w = 0.0f;
+  card_value(w);
+  EXPECT_EQ(w, 3.4e38f);
+  control_file("TEMPORAL_SCHEME nan\n");
+  std::string word;
+  card_word(word);
+  EXPECT_EQ(word, "nan");
+}
+
 // A block after its begin card: the keywords handed on, and the line the unit stands at after it.
 TEST(ReadBlock, EndsAtAnEndWordTheLineLimitOrTheFileEnd) {
   struct Case {

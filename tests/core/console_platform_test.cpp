@@ -1,6 +1,8 @@
 // The diagnostic log and file replacement: a log that is complete at any moment, and a result
 // file that is never seen half written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -84,22 +86,75 @@ TEST_F(DiagLog, StopWritesThePauseLineAndCarriesTheWait) {
   }
 }
 
-// A routine's fatal stop: its lines on the console, and in the log only when it says so; the
-// pause line (the usual one unless given) on the console only; the wait it asks for.
+// The log is the run's record: an ERROR line and the report's lines after it up to the stop, and
+// a WARNING line, reach it from the console; the pause line does not; a line written to both
+// channels is logged once.
+TEST_F(DiagLog, ErrorAndWarningLinesReachTheLog) {
+  const auto log = dir_ / "TAV_DIAG.txt";
+  std::ostringstream out;
+  console_attach(Console{&out, nullptr, false});
+  diag_set_path(log.string());
+  con("Reading Grid");
+  con("WARNING: Could not read TAV-Flow Control file card");
+  con("GRID_ORIGIN_X");  // a warning's detail stays on the console unless written to both
+  both(" KEYWORD not found");
+  con("   ERROR: Number of neighboring cells at node 1 greater than 8");
+  con("  Line 12 of bay.2dm");
+  EXPECT_THROW(stop_run("  Press any key to continue."), RunStop);
+  con("after the stop");
+  EXPECT_EQ(slurp(log),
+            "WARNING: Could not read TAV-Flow Control file card\n KEYWORD not found\n"
+            "   ERROR: Number of neighboring cells at node 1 greater than 8\n  Line 12 of bay.2dm\n");
+  EXPECT_EQ(out.str(),
+            "Reading Grid\nWARNING: Could not read TAV-Flow Control file card\nGRID_ORIGIN_X\n KEYWORD not found\n"
+            "   ERROR: Number of neighboring cells at node 1 greater than 8\n  Line 12 of bay.2dm\n"
+            "  Press any key to continue.\nafter the stop\n");
+}
+
+// The log's place is checked before anything is opened there: a directory or a FIFO in its place
+// gives the reason (and the run no log), never a blocked run; a missing directory cannot hold it.
+TEST_F(DiagLog, OnlyARegularFileIsTakenAsTheLog) {
+  std::filesystem::create_directories(dir_ / "dir" / "TAV_DIAG.txt");
+  ASSERT_EQ(::mkfifo((dir_ / "TAV_DIAG.txt").c_str(), 0644), 0);
+  struct Case {
+    std::filesystem::path place;
+    const char* problem;
+  } cases[] = {
+      {dir_ / "dir" / "TAV_DIAG.txt", "is not a regular file"},
+      {dir_ / "TAV_DIAG.txt", "is not a regular file"},
+      {dir_ / "nodir" / "TAV_DIAG.txt", "cannot be created"},
+      {dir_ / "ok.txt", ""},
+  };
+  for (const Case& c : cases) {
+    diag_reset();
+    diag_set_path(c.place.string());
+    EXPECT_EQ(diag_start(), c.problem) << c.place;
+    diag("a line");  // dropped when there is no log; never blocks
+    EXPECT_EQ(diag_path().empty(), *c.problem != 0) << c.place;
+  }
+  EXPECT_EQ(slurp(dir_ / "ok.txt"), "a line\n");
+}
+
+// A routine's fatal stop: its lines on the console, and in the log when it says so or when they
+// are an ERROR report; the pause line (the usual one unless given) on the console only; the wait
+// it asks for.
 TEST_F(DiagLog, FatalStopWritesItsLinesOnItsChannel) {
   const auto log = dir_ / "TAV_DIAG.txt";
   diag_set_path(log.string());
   struct Case {
     Channel channel;
+    const char* first;
     const char* pause;  // nullptr: the default
     bool wait;
     std::string console, log;
   };
   const Case cases[] = {
-      {Channel::Both, nullptr, true, "ERROR: one\n  two\n  Press any key to continue.\n", "ERROR: one\n  two\n"},
-      {Channel::Console, nullptr, true, "ERROR: one\n  two\n  Press any key to continue.\n", ""},
-      {Channel::Both, "", false, "ERROR: one\n  two\n", "ERROR: one\n  two\n"},
-      {Channel::Console, "Press any key to continue", true, "ERROR: one\n  two\nPress any key to continue\n", ""},
+      {Channel::Both, "ERROR: one", nullptr, true, "ERROR: one\n  two\n  Press any key to continue.\n",
+       "ERROR: one\n  two\n"},
+      {Channel::Console, "ERROR: one", nullptr, true, "ERROR: one\n  two\n  Press any key to continue.\n",
+       "ERROR: one\n  two\n"},
+      {Channel::Both, " one", "", false, " one\n  two\n", " one\n  two\n"},
+      {Channel::Console, " one", "Press any key to continue", true, " one\n  two\nPress any key to continue\n", ""},
   };
   for (const Case& c : cases) {
     std::ostringstream out;
@@ -108,9 +163,9 @@ TEST_F(DiagLog, FatalStopWritesItsLinesOnItsChannel) {
     const std::string second = "  two";
     try {
       if (c.pause)
-        fatal_stop(c.channel, {"ERROR: one", second}, c.pause, c.wait);
+        fatal_stop(c.channel, {c.first, second}, c.pause, c.wait);
       else
-        fatal_stop(c.channel, {"ERROR: one", second});
+        fatal_stop(c.channel, {c.first, second});
       FAIL() << "fatal_stop returned";
     } catch (const RunStop& s) {
       EXPECT_EQ(s.wait, c.wait);

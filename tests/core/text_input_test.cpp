@@ -1,8 +1,14 @@
 #include "core/text_input.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "core/platform.h"
 
 namespace tav {
 
@@ -112,6 +118,49 @@ TEST(ListReader, NullItemsEndAndBadValues) {
   }
 }
 
+// Card values must be numbers a setting can take: with finite_only, NaN, infinities and reals
+// beyond the variable's range are bad values and leave the variable as it was; without it they
+// read as a free-form read gives them.
+TEST(ListReader, FiniteOnlyRefusesNonNumbers) {
+  struct Case {
+    const char* text;
+    bool is_float;  // read into a float, else into a double
+    bool finite;
+  } cases[] = {
+      {"nan", true, false},     {"-NaN", true, false},     {"inf", true, false},   {"-Infinity", true, false},
+      {"1e39", true, false},    {"-3.5e38", true, false},  {"1d400", false, false}, {"2*inf", true, false},
+      {"3e38", true, true},     {"1e-46", true, true},     {"-0", true, true},      {"1d300", false, true},
+      {"2.5", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    for (bool guarded : {false, true}) {
+      ListReader r(c.text);
+      if (guarded) r.finite_only();
+      float f = 7.0f;
+      double d = 7.0;
+      if (c.is_float)
+        r.read(f);
+      else
+        r.read(d);
+      const bool taken = r.ok();
+      EXPECT_EQ(taken, c.finite || !guarded);
+      if (!taken) EXPECT_EQ(r.status(), kReadBadValue);
+      if (!taken) EXPECT_EQ(c.is_float ? f : d, 7.0);
+    }
+  }
+  ListReader r("nan 1.5 42 inf");
+  std::string word, last;
+  int n = 0;
+  float v = 0.0f;
+  r.finite_only().read(word).read(v).read(n).read(last);  // text items are taken as they stand
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(word, "nan");
+  EXPECT_FLOAT_EQ(v, 1.5f);
+  EXPECT_EQ(n, 42);
+  EXPECT_EQ(last, "inf");
+}
+
 TEST(TextUnit, FileModeSpansRecordsAndBackspaceRereads) {
   TextUnit u;
   u.open_text("1 2\n\n3 4\nnext line\n");
@@ -141,6 +190,34 @@ TEST(TextUnit, FileModeSpansRecordsAndBackspaceRereads) {
   u.rewind();
   u.backspace();  // at the first record: nothing to step back
   EXPECT_EQ(u.position(), 0);
+}
+
+// Only a regular file is opened: a directory, a FIFO (which would block) or a device in a file's
+// place is refused at once, and so is a file that cannot be read whole.
+TEST(TextUnit, OnlyReadableRegularFilesOpen) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tav_textunit_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "a_directory");
+  ASSERT_EQ(::mkfifo((dir / "a_fifo").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "a_device");
+  std::filesystem::create_symlink("/proc/self/mem", dir / "unreadable");
+  std::ofstream(dir / "good") << "one\ntwo\n";
+  struct Case {
+    const char* name;
+    const char* problem;
+  } cases[] = {
+      {"a_directory", "is not a regular file"}, {"a_fifo", "is not a regular file"},
+      {"a_device", "is not a regular file"},    {"unreadable", "cannot be read"},
+      {"missing", "does not exist"},            {"good", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string path = (dir / c.name).string();
+    EXPECT_EQ(input_file_problem(path), c.problem) << c.name;
+    TextUnit u;
+    EXPECT_EQ(u.open(path), *c.problem == 0) << c.name;
+    EXPECT_EQ(u.nrecords(), *c.problem == 0 ? 2 : 0) << c.name;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(TextUnit, NumberedUnitsAreShared) {

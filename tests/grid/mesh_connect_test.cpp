@@ -120,11 +120,46 @@ TEST_F(MeshTest, NodeLimitCountsDummyCells) {
   EXPECT_EQ(console_lines().back().find(" ERROR: Number"), 0u) << "no pause line after it\n" << console_.text();
 }
 
-TEST_F(MeshTest, NodestringInsideTheMeshStops) {
-  MeshText m = two_triangles();
-  m.extra = {"NS 2 -3"};  // the shared edge
-  expect_stop([this, &m] { read_mesh(m.text()); });
-  EXPECT_NE(console_squeezed().find(" Problem in deriving llec2llec at 1 2\n"), std::string::npos) << console_.text();
+// Edges without one consistent neighbour across them stop the reader with an ERROR that names the
+// nodestring segment or the edge, and the file, on the console and in the log.
+TEST_F(MeshTest, ConnectivityFaultsStopNamingTheSegmentOrEdge) {
+  const std::vector<std::pair<float, float>> square = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {2, 0}};
+  struct Case {
+    const char* what;
+    std::vector<std::vector<int>> elems;
+    std::vector<std::string> extra;
+    const char* message;
+  } cases[] = {
+      {"nodestring along the shared edge", {{1, 2, 3}, {3, 2, 4}}, {"NS 2 -3"},
+       "ERROR: Segment 1 of nodestring 1 (nodes 2 3) lies between elements 1 and 2, not on the mesh boundary"},
+      {"two nodestrings on one edge", {{1, 2, 3}, {3, 2, 4}}, {"NS 1 -2", "NS 2 -1"},
+       "ERROR: Segment 1 of nodestring 1 and segment 1 of nodestring 2 lie on the same edge (nodes 1 2)"},
+      {"segment along a quadrilateral's diagonal", {{1, 2, 3, 4}}, {"NS 1 -3"},
+       "ERROR: Segment 1 of nodestring 1 (nodes 1 3) is not an element edge"},
+      {"three elements on one edge", {{1, 2, 3}, {2, 1, 4}, {1, 2, 5}}, {},
+       "ERROR: Edge (nodes 1 2) is shared by more than two elements: 1 2 3"},
+      {"segment from a node to itself", {{1, 2, 3}}, {"NS 1 1 -2"},
+       "ERROR: Segment 1 of nodestring 1 runs from node 1 to itself"},
+      {"element edge along another's diagonal", {{1, 2, 3, 4}, {1, 3, 5}}, {},
+       "ERROR: Edge (nodes 1 3) of element 2 is a diagonal of element 1: the elements overlap"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    console_.clear();
+    diag_set_path(dir_ + "/TAV_DIAG.txt");
+    MeshText m;
+    m.nodes = square;
+    m.elems = c.elems;
+    m.extra = c.extra;
+    const RunStop s = expect_stop([this, &m] { read_mesh(m.text()); });
+    EXPECT_EQ(s.status, 1) << c.what;
+    const std::string want = std::string(c.message) + "\n File: " + mesh_path() + "\n";
+    EXPECT_NE(console_squeezed().find(want), std::string::npos) << c.what << "\n" << console_.text();
+    std::ifstream f(dir_ + "/TAV_DIAG.txt");
+    std::stringstream log;
+    log << f.rdbuf();
+    EXPECT_EQ(std::regex_replace(log.str(), std::regex(" +"), " "), want) << c.what;
+  }
 }
 
 TEST_F(MeshTest, DumpsFollowTheirOutputCards) {

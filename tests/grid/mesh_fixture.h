@@ -68,9 +68,11 @@ class MeshTest : public GridTest {
     write_mesh(text);
     READ_GRID_2DM();
   }
+  // Reader, geometry and the dumps, as the set-up runs them.
   void build_mesh(const std::string& text) {
     read_mesh(text);
     GRID_GEOM_MESH();
+    write_mesh_dumps();
   }
   std::string dump(const std::string& suffix) const {
     std::ifstream f(dir_ + "/run" + suffix);

@@ -112,8 +112,10 @@ TEST_F(MeshTest, NodeOutOfSequenceIsReportedAndStoredUnderItsId) {
   const std::string text =
       "E3T 1 1 2 3\nE3T 2 3 2 4\nND 1 0 0 1\nND 2 1 0 1\nND 4 1 1 2\nND 3 0 1 3\n";
   read_mesh(text);
-  EXPECT_NE(console_squeezed().find(" 4 3\n"), std::string::npos) << console_.text();
-  EXPECT_NE(console_squeezed().find(" 3 4\n"), std::string::npos) << console_.text();
+  EXPECT_NE(console_squeezed().find(" Node 4 read where node 3 was expected\n Line 5 of "), std::string::npos)
+      << console_.text();
+  EXPECT_NE(console_squeezed().find(" Node 3 read where node 4 was expected\n Line 6 of "), std::string::npos)
+      << console_.text();
   EXPECT_FLOAT_EQ(grid.zbnode(4), -2.0f);
   EXPECT_FLOAT_EQ(grid.xnode(4), 1.0f);
   EXPECT_FLOAT_EQ(grid.zbnode(3), -3.0f);

@@ -160,9 +160,13 @@ TEST_F(CartReader, CellCountThatIsNotColumnsTimesRowsStops) {
   c.celltypes.pop_back();
   const RunStop s = expect_stop([&] { read(c); });
   EXPECT_TRUE(s.wait);
-  EXPECT_EQ(console_lines(), (std::vector<std::string>{"MAPPING ERROR: Grid structure is not understood by this code",
-                                                       "Press any key to continue."}));
-  EXPECT_EQ(log_text(), "");
+  const std::vector<std::string> report = {
+      "MAPPING ERROR: Grid structure is not understood by this code",
+      "ERROR: Grid/PROPERTIES/CellTypes has 5 values for 3 columns (Grid/CoordsI) by 2 rows (Grid/CoordsJ)", "  Grid file: " + grid.gridfile};
+  std::vector<std::string> console = report;
+  console.push_back("Press any key to continue.");
+  EXPECT_EQ(console_lines(), console);
+  EXPECT_EQ(log_text(), report[0] + "\n" + report[1] + "\n" + report[2] + "\n");
 }
 
 TEST_F(CartReader, IsolatedActiveCellStopsWithItsColumnAndRow) {

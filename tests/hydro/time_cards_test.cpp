@@ -60,7 +60,13 @@ TEST_F(TimeCards, StartDates) {
   EXPECT_EQ(flow_time.startdate[1], 12);
   EXPECT_EQ(flow_time.startdate[2], 31);
 
-  EXPECT_EQ(support::lines_of_stop([] { hydro_cards("STARTING_JDATE 13000\n"); })[0], "ERROR: Invalid Julien Day");
+  EXPECT_EQ(support::lines_of_stop([] { hydro_cards("STARTING_JDATE 13000\n"); }),
+            (std::vector<std::string>{"ERROR: Invalid day of the year on card STARTING_JDATE: 13000",
+                                      "ERROR: Invalid Julien Day", "  Press any key to continue."}));
+  // 1921 has no day 366, 2000 has.
+  EXPECT_EQ(support::lines_of_stop([] { hydro_cards("STARTING_JDATE 21366\n"); })[1], "ERROR: Invalid Julien Day");
+  hydro_cards("STARTING_JDATE 00366\n");
+  EXPECT_EQ(flow_time.startdate[1], 12);
   EXPECT_EQ(support::lines_of_stop([] { hydro_cards("STARTING_JDATE 13x01\n"); })[0],
             "ERROR: Could not read the value of card STARTING_JDATE: 13x01");
 }

@@ -41,7 +41,7 @@ TEST_F(DerCards, LowerCaseMethodStops) {
   } catch (const RunStop& s) {
     EXPECT_EQ(s.status, 1);
   }
-  EXPECT_EQ(cap.lines().at(0), "ERROR: Invalid spatial derivative method or scheme");
+  EXPECT_EQ(cap.lines().at(0), "ERROR: Invalid spatial derivative method or scheme: cbgg (card SPATIAL_DERIVATIVE_METHOD)");
 }
 
 TEST_F(DerCards, LimiterWordsAndUnknownWords) {

@@ -65,16 +65,17 @@ TEST_F(CardLoop, LinesBeginningWithCommaOrSlashAreSkipped) {
   EXPECT_EQ(count_lines(out_lines(), " NO_SUCH_CARD not found"), 1);
 }
 
-TEST_F(CardLoop, AtMostOneThousandReadsBlankLinesNotCounted) {
-  std::string text = "HYDRO_TIMESTEP 60\n";  // read 1
-  for (int i = 2; i <= 999; ++i) text += (i % 2 ? "! comment\n" : ", skipped\n");
+// The control file is read whole: cards after thousands of comment lines are still taken.
+TEST_F(CardLoop, CardsFarDownTheFileAreRead) {
+  std::string text = "HYDRO_TIMESTEP 60\n";
+  for (int i = 2; i <= 2999; ++i) text += (i % 2 ? "! comment\n" : ", skipped\n");
   text += "\n   \n\n";
-  text += "SPIN_UP_ITERATIONS 3\n";  // read 1000
-  text += "NO_SUCH_CARD\n";          // read 1001: never made
+  text += "SPIN_UP_ITERATIONS 3\n";  // line 3003
+  text += "NO_SUCH_CARD\n";
   const std::string cards = write_cards("a.tavcards", text);
   EXPECT_EQ(run({cards}), 0) << out();
   EXPECT_EQ(flow_time.nspinup, 3);
-  EXPECT_EQ(out().find("not found"), std::string::npos);
+  EXPECT_TRUE(has_line(" NO_SUCH_CARD not found"));
 }
 
 TEST_F(CardLoop, LongKeywordsAreCutToTheirField) {
@@ -166,7 +167,7 @@ TEST_F(TimeCardRuns, SteeringCardsSetTheRunMode) {
   EXPECT_EQ(run({write_cards("gone.tavcards", std::string("WAVE_HEIGHT_DATASET gone.h5 Datasets/Hs\n") +
                                             kNoStepCards)}),
             1);
-  EXPECT_TRUE(has_line("ERROR: Could not find file" + dir() + "gone.h5")) << out();
+  EXPECT_TRUE(has_line("ERROR: Could not find file " + dir() + "gone.h5")) << out();
 }
 
 }  // namespace tav::testing

@@ -58,14 +58,14 @@ TEST_F(RunModes, OneSimFileRunsTheWaveModelAlone) {
 TEST_F(RunModes, ControlAndSimFileInEitherOrderSteer) {
   const std::string cards = write_cards("bay.tavcards", kNoStepCards);
   const std::string sim = write("waves.sim", "");
-  for (const auto& args : {std::vector<std::string>{cards, sim, "2", "9", "9", "9"},
-                           std::vector<std::string>{sim, cards, "2", "9", "9", "9"}}) {
+  for (const auto& args : {std::vector<std::string>{cards, sim, "2", "3", "0", "1"},
+                           std::vector<std::string>{sim, cards, "2", "3", "0", "1"}}) {
     EXPECT_EQ(run(args), 0) << out();
     EXPECT_EQ(run_control.runmode, RUN_STEERING);
     EXPECT_EQ(steering.steerint, 7200.0f);
-    EXPECT_EQ(steering.wlmethod, 9);  // arguments are not clamped
-    EXPECT_EQ(steering.velmethod, 9);
-    EXPECT_EQ(steering.bedmethod, 9);
+    EXPECT_EQ(steering.wlmethod, 3);
+    EXPECT_EQ(steering.velmethod, 0);
+    EXPECT_EQ(steering.bedmethod, 1);
     EXPECT_TRUE(has_line("Steering Interval:              2.000 hrs"));
     EXPECT_TRUE(has_line("TAV-Wave Sim File:              waves.sim"));
   }
@@ -105,14 +105,73 @@ TEST_F(RunModes, PromptsWithoutArguments) {
   EXPECT_EQ(run({}, sim + "\nnonesuch.tavcards\n"), 0) << out();
   EXPECT_EQ(run_control.runmode, RUN_WAVE_ONLY);
 
-  // Both files typed: interval asked (no card gave one) and methods clamped.
-  EXPECT_EQ(run({}, cards + "\n" + sim + "\n2\n7\n-1\n1\n"), 0) << out();
+  // Both files typed: interval asked (no card gave one), then the methods.
+  EXPECT_EQ(run({}, cards + "\n" + sim + "\n2\n3\n0\n1\n"), 0) << out();
   EXPECT_EQ(run_control.runmode, RUN_STEERING);
   EXPECT_EQ(steering.steerint, 7200.0f);
   EXPECT_EQ(steering.wlmethod, 3);
   EXPECT_EQ(steering.velmethod, 0);
   EXPECT_EQ(steering.bedmethod, 1);
   EXPECT_TRUE(has_line("in hours and Press <RETURN>"));
+
+  // A simulation file typed first, in another directory: the log waits for the control file and
+  // goes beside it only.
+  std::filesystem::create_directories(std::filesystem::path(dir_) / "w");
+  const std::string other_sim = write("w/waves.sim", "");
+  std::filesystem::remove(std::filesystem::path(dir_) / "TAV_DIAG.txt");
+  EXPECT_EQ(run({}, other_sim + "\n" + cards + "\n2\n0\n0\n0\n"), 0) << out();
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir_) / "w" / "TAV_DIAG.txt"));
+  EXPECT_NE(read("TAV_DIAG.txt").find("END OF SIMULATION"), std::string::npos);
+}
+
+// Arguments 3 to 6 and the answers to the same prompts are numbers in their ranges: the interval
+// finite and positive in seconds, the methods 0-3, 0-1, 0-1. Anything else stops before the run,
+// naming the argument or the answer, on the console and in the log beside the control file.
+TEST_F(RunModes, StepIntervalAndMethodsOutOfRangeStop) {
+  const std::string cards = write_cards("bay.tavcards", kNoStepCards);
+  const std::string sim = write("waves.sim", "");
+  struct Case {
+    int k;
+    const char* value;
+    const char* message;
+  } cases[] = {
+      {3, "0", "ERROR: Command-line argument 3 (steering interval in hours) must be a positive number of hours: 0"},
+      {3, "-1", "ERROR: Command-line argument 3 (steering interval in hours) must be a positive number of hours: -1"},
+      {3, "nan", "ERROR: Command-line argument 3 (steering interval in hours) must be a positive number of hours: nan"},
+      {3, "inf", "ERROR: Command-line argument 3 (steering interval in hours) must be a positive number of hours: inf"},
+      // Finite in hours, infinite in seconds.
+      {3, "1e38", "ERROR: Command-line argument 3 (steering interval in hours) must be a positive number of hours: 1e38"},
+      {4, "4", "ERROR: Command-line argument 4 (water-level method) must lie between 0 and 3: 4"},
+      {4, "-1", "ERROR: Command-line argument 4 (water-level method) must lie between 0 and 3: -1"},
+      {4, "99999999999", "ERROR: Command-line argument 4 (water-level method) is not a number: 99999999999"},
+      {5, "2", "ERROR: Command-line argument 5 (current method) must lie between 0 and 1: 2"},
+      {6, "2", "ERROR: Command-line argument 6 (bed method) must lie between 0 and 1: 2"},
+      {6, "1.5", "ERROR: Command-line argument 6 (bed method) is not a number: 1.5"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {cards, sim, "2", "1", "1", "1"};
+    args[static_cast<size_t>(c.k - 1)] = c.value;
+    EXPECT_EQ(run(args), 1) << c.value;
+    EXPECT_TRUE(has_line(c.message)) << out();
+    EXPECT_EQ(out().find("START OF SIMULATION"), std::string::npos);
+    EXPECT_NE(read("TAV_DIAG.txt").find(std::string(c.message) + "\n"), std::string::npos) << c.message;
+  }
+
+  struct Answer {
+    const char* input;
+    const char* message;
+  } answers[] = {
+      {"0\n", "ERROR: The answer for the steering interval must be a positive number of hours: 0"},
+      {"nan\n", "ERROR: The answer for the steering interval must be a positive number of hours: nan"},
+      {"2\n4\n", "ERROR: The answer for the water-level method must lie between 0 and 3: 4"},
+      {"2\n0\n-1\n", "ERROR: The answer for the current method must lie between 0 and 1: -1"},
+      {"2\n0\n0\n7\n", "ERROR: The answer for the bed method must lie between 0 and 1: 7"},
+  };
+  for (const Answer& a : answers) {
+    EXPECT_EQ(run({}, cards + "\n" + sim + "\n" + a.input), 1) << a.input;
+    EXPECT_TRUE(has_line(a.message)) << out();
+    EXPECT_NE(read("TAV_DIAG.txt").find(std::string(a.message) + "\n"), std::string::npos) << a.message;
+  }
 }
 
 TEST_F(RunModes, NameWithoutDirectoryIsRelative) {
@@ -133,12 +192,18 @@ TEST_F(RunModes, BadInputStopsWithStatusOne) {
   const std::string sim = write("waves.sim", "");
   const std::string missing = path("nothere.tavcards");
   EXPECT_EQ(run({missing}), 1);
-  EXPECT_TRUE(has_line("ERROR: " + pad(missing, 200) + " does not exist"));
+  EXPECT_TRUE(has_line("ERROR: " + missing + " does not exist"));
   EXPECT_TRUE(has_line("Press any key to continue."));
+  // The log beside it is this run's, and the pause line stays on the console.
+  EXPECT_EQ(read("TAV_DIAG.txt"), "ERROR: " + missing + " does not exist\n");
 
+  // A name the program does not take: told apart from a file that is not there.
   const std::string upper = write("bay.TAVCARDS", kNoStepCards);
   EXPECT_EQ(run({upper}), 1);
-  EXPECT_TRUE(has_line("File not found: " + upper));
+  EXPECT_TRUE(has_line("ERROR: " + upper + " is neither a TAV-Flow Card File (.tavcards) nor a TAV-Wave Sim File (.sim)"));
+  EXPECT_EQ(run({path("nothere.txt")}), 1);
+  EXPECT_TRUE(has_line("ERROR: File not found: " + path("nothere.txt")));
+  EXPECT_NE(read("TAV_DIAG.txt").find("ERROR: File not found: " + path("nothere.txt")), std::string::npos);
 
   EXPECT_EQ(run({cards, cards}), 1);
   EXPECT_TRUE(has_line("ERROR: Two TAV-Flow Card Files given: the TAV-Wave Sim File is missing"));

@@ -1,0 +1,53 @@
+// One input of the fuzzing harness: the files of a run, the non-regular files put in place of
+// some of them, the command line and what is typed at the prompts. A case is kept on disk as a
+// directory holding its files and a case.txt that lists the rest, one item a line:
+//   arg <text>            one command-line argument (in order; "arg" alone is an empty one)
+//   stdin <text>          one line typed at the prompts
+//   fifo <name>           a FIFO in place of the file
+//   dir <name>            a directory in place of the file
+//   link <name> <target>  a symbolic link (to a device, /proc/self/mem, ...)
+//   expect <text>         kept regression cases: the run must stop with status 1 and an ERROR
+//                         line holding this text, on the console and in TAV_DIAG.txt
+//   expect-line <text>    the same, the ERROR line being exactly this text
+//   nolog                 the log's own place is what the case damages: the ERROR line is looked
+//                         for on the console only
+//   unchanged <name>      the file must be left as the case gives it (an earlier run's output)
+// Lines beginning with "#" say why the case is kept.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tav::fuzz {
+
+struct Special {
+  std::string kind;  // fifo, dir, link
+  std::string name;
+  std::string target;  // link only
+};
+
+struct FuzzCase {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+  std::vector<Special> specials;
+  std::vector<std::string> args;
+  std::vector<std::string> stdin_lines;
+  std::string expect;
+  bool expect_whole_line = false;
+  bool nolog = false;
+  std::vector<std::string> unchanged;
+  std::vector<std::string> notes;
+
+  std::string* file(const std::string& name);
+  void set_file(const std::string& name, std::string bytes);
+  void remove_file(const std::string& name);
+};
+
+bool save_case(const FuzzCase& c, const std::string& dir);
+bool load_case(const std::string& dir, FuzzCase& c);
+
+// Writes the case's files and non-regular files into dir (which must exist and be empty).
+bool materialise(const FuzzCase& c, const std::string& dir, std::string& problem);
+
+}  // namespace tav::fuzz

@@ -1,0 +1,639 @@
+#include "fuzz_inputs.h"
+
+#include <hdf5.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <vector>
+
+namespace tav::fuzz {
+
+const char* target_name(Target t) {
+  switch (t) {
+    case Target::Control: return "control file";
+    case Target::Telescoping: return "telescoping grid";
+    case Target::Mesh: return "2dm mesh";
+    case Target::Hdf5Grid: return "HDF5 grid";
+    case Target::CommandLine: return "command line";
+    case Target::FileKind: return "non-regular file";
+  }
+  return "?";
+}
+
+namespace {
+
+// ---- The valid runs everything starts from ----------------------------------------------------
+
+constexpr const char* kRunCards =
+    "! a short run: two spin-up steps and six steps of ten minutes\n"
+    "TAV_VERSION               1.0\n"
+    "HYDRO_TIMESTEP            600.0\n"
+    "SIMULATION_DURATION       1.0\n"
+    "SPIN_UP_ITERATIONS        2\n"
+    "RAMP_DURATION             0.01 days\n"
+    "STARTING_DATE_TIME        2012-01-05 13:30:00\n"
+    "GRID_ANGLE                30.0 deg\n"
+    "GRID_ORIGIN_X             1000.0\n"
+    "GRID_ORIGIN_Y             2 km\n"
+    "NUM_THREADS               2\n"
+    "MATRIX_SOLVER             GMRES\n"
+    "SLOPE_LIMITER             MINMOD\n";
+
+// Three active cells at a 2:1 step (one cell beside two of half its size) and an inactive one.
+constexpr const char* kTelGrid =
+    "a telescoping grid with a refinement step\n"
+    "0.0 0.0 0.0 4\n"
+    "1 10 10 20 20  0 0 3 2 0 0 0 0  2.0\n"
+    "2 25  5 10 10  3 0 0 0 0 0 1 0  1.5\n"
+    "3 25 15 10 10  0 0 0 0 2 0 1 0\n"
+    "  1.0\n"
+    "4 60 10 20 20  0 0 0 0 0 0 0 0  -999\n";
+
+// Two quadrilaterals and three triangles, one nodestring of two segments along the south edge.
+constexpr const char* kMesh =
+    "MESH2D\n"
+    "MESHNAME \"harbour\"\n"
+    "E4Q 1 1 2 5 4 1\n"
+    "E4Q 2 2 3 6 5 1\n"
+    "E3T 3 4 5 7 1\n"
+    "E3T 4 5 8 7 1\n"
+    "E3T 5 5 6 8 1\n"
+    "ND 1 0.0 0.0 4.0\n"
+    "ND 2 100.0 0.0 4.0\n"
+    "ND 3 200.0 0.0 5.0\n"
+    "ND 4 0.0 100.0 3.0\n"
+    "ND 5 100.0 100.0 3.0\n"
+    "ND 6 200.0 100.0 4.0\n"
+    "ND 7 50.0 180.0 2.0\n"
+    "ND 8 150.0 180.0 2.0\n"
+    "NS 1 2 -3\n"
+    "BEGPARAMDEF\n";
+
+// ---- HDF5 grid files, written from a recipe that mutations change ------------------------------
+
+enum class Kind { I32, F32, F64, U8, I64, Str };
+
+// One dataset of the grid file: its stored type, its shape and its values.
+struct Dset {
+  std::string path;
+  Kind kind = Kind::F32;
+  std::vector<double> values;
+  std::vector<hsize_t> dims;  // empty: 1-D of values.size(); {} with scalar = rank 0
+  bool scalar = false;
+  bool huge = false;  // a chunked extent of dims[0] values, nothing written
+  bool present = true;
+};
+
+struct GridRecipe {
+  std::string file_type = "Olva";
+  std::vector<Dset> dsets;
+  std::string depth_grouptype = "DATASET SCALAR";
+  std::vector<std::pair<size_t, unsigned char>> byte_changes;  // applied to the written file
+  long truncate_at = -1;
+};
+
+Dset dset(const char* path, Kind kind, std::vector<double> values = {}) {
+  Dset d;
+  d.path = path;
+  d.kind = kind;
+  d.values = std::move(values);
+  return d;
+}
+
+GridRecipe base_grid(int ni, int nj) {
+  GridRecipe g;
+  Dset ci = dset("Grid/CoordsI", Kind::F64), cj = dset("Grid/CoordsJ", Kind::F64);
+  for (int i = 1; i <= ni; ++i) ci.values.push_back(10.0 * i * (i + 1) / 2);
+  for (int j = 1; j <= nj; ++j) cj.values.push_back(10.0 * j);
+  Dset ct = dset("Grid/PROPERTIES/CellTypes", Kind::I32), depth = dset("Grid/Datasets/Depth/Values", Kind::F32);
+  for (int k = 0; k < ni * nj; ++k) {
+    ct.values.push_back(k == ni * nj - 1 ? 0 : 1);
+    depth.values.push_back(1.0 + 0.5 * (k % ni));
+  }
+  depth.dims = {1, static_cast<hsize_t>(ni * nj)};
+  Dset times = dset("Grid/Datasets/Depth/Times", Kind::F64, {0.0});
+  Dset mins = dset("Grid/Datasets/Depth/Mins", Kind::F32, {1.0}), maxs = dset("Grid/Datasets/Depth/Maxs", Kind::F32, {3.0});
+  g.dsets = {ci, cj, ct, depth, times, mins, maxs};
+  return g;
+}
+
+hid_t file_type_of(Kind k) {
+  switch (k) {
+    case Kind::I32: return H5T_STD_I32LE;
+    case Kind::F32: return H5T_IEEE_F32LE;
+    case Kind::F64: return H5T_IEEE_F64LE;
+    case Kind::U8: return H5T_STD_U8LE;
+    case Kind::I64: return H5T_STD_I64LE;
+    case Kind::Str: return H5T_C_S1;
+  }
+  return H5T_IEEE_F32LE;
+}
+
+void string_attr(hid_t obj, const char* name, const std::string& text) {
+  const hid_t t = H5Tcopy(H5T_C_S1);
+  H5Tset_size(t, text.size() + 1);
+  const hsize_t one = 1;
+  const hid_t sp = H5Screate_simple(1, &one, nullptr);
+  const hid_t a = H5Acreate2(obj, name, t, sp, H5P_DEFAULT, H5P_DEFAULT);
+  H5Awrite(a, t, text.c_str());
+  H5Aclose(a);
+  H5Sclose(sp);
+  H5Tclose(t);
+}
+
+void int_attr(hid_t obj, const char* name, int v) {
+  const hsize_t one = 1;
+  const hid_t sp = H5Screate_simple(1, &one, nullptr);
+  const hid_t a = H5Acreate2(obj, name, H5T_STD_I32LE, sp, H5P_DEFAULT, H5P_DEFAULT);
+  H5Awrite(a, H5T_NATIVE_INT, &v);
+  H5Aclose(a);
+  H5Sclose(sp);
+}
+
+hid_t make_group(hid_t file, const std::string& path, const std::string& kind) {
+  hid_t g = H5Gopen2(file, path.c_str(), H5P_DEFAULT);
+  if (g < 0) {
+    g = H5Gcreate2(file, path.c_str(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+    if (!kind.empty()) string_attr(g, "Grouptype", kind);
+  }
+  return g;
+}
+
+void write_string_dset(hid_t loc, const char* name, const std::string& text) {
+  const hid_t t = H5Tcopy(H5T_C_S1);
+  H5Tset_size(t, text.size() + 1);
+  const hsize_t one = 1;
+  const hid_t sp = H5Screate_simple(1, &one, nullptr);
+  const hid_t d = H5Dcreate2(loc, name, t, sp, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+  H5Dwrite(d, t, H5S_ALL, H5S_ALL, H5P_DEFAULT, text.c_str());
+  H5Dclose(d);
+  H5Sclose(sp);
+  H5Tclose(t);
+}
+
+void write_dset(hid_t file, const Dset& d) {
+  if (!d.present) return;
+  std::vector<hsize_t> dims = d.dims.empty() ? std::vector<hsize_t>{d.values.size()} : d.dims;
+  const hid_t sp = d.scalar ? H5Screate(H5S_SCALAR) : H5Screate_simple(static_cast<int>(dims.size()), dims.data(), nullptr);
+  hid_t type = d.kind == Kind::Str ? H5Tcopy(H5T_C_S1) : H5Tcopy(file_type_of(d.kind));
+  if (d.kind == Kind::Str) H5Tset_size(type, 16);
+  const hid_t dcpl = H5Pcreate(H5P_DATASET_CREATE);
+  if (d.huge) {
+    std::vector<hsize_t> chunk(dims.size(), 1);
+    chunk.back() = 1024;
+    H5Pset_chunk(dcpl, static_cast<int>(chunk.size()), chunk.data());
+  }
+  const hid_t ds = H5Dcreate2(file, d.path.c_str(), type, sp, H5P_DEFAULT, dcpl, H5P_DEFAULT);
+  if (ds >= 0 && !d.huge) {
+    size_t n = 1;
+    for (hsize_t x : dims) n *= static_cast<size_t>(x);
+    if (d.scalar) n = 1;
+    if (d.kind == Kind::Str) {
+      std::vector<char> buf(n * 16, '\0');
+      for (size_t k = 0; k < n && k < d.values.size(); ++k) std::snprintf(&buf[k * 16], 16, "%g", d.values[k]);
+      H5Dwrite(ds, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, buf.data());
+    } else {
+      std::vector<double> v(n, 0.0);
+      for (size_t k = 0; k < n && k < d.values.size(); ++k) v[k] = d.values[k];
+      // Values beyond the stored type are clipped by the conversion, as a writer would store them.
+      H5Dwrite(ds, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, v.data());
+    }
+  }
+  if (ds >= 0) H5Dclose(ds);
+  H5Pclose(dcpl);
+  H5Tclose(type);
+  H5Sclose(sp);
+}
+
+// Writes the grid through the HDF5 library into a scratch file and returns its bytes.
+std::string grid_bytes(const GridRecipe& g, const std::string& scratch) {
+  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+  const hid_t f = H5Fcreate(scratch.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+  if (f < 0) return "";
+  write_string_dset(f, "File Type", g.file_type);
+  {
+    const hsize_t one = 1;
+    const hid_t sp = H5Screate_simple(1, &one, nullptr);
+    const hid_t d = H5Dcreate2(f, "File Version", H5T_IEEE_F32LE, sp, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+    const float v = 2.0f;
+    H5Dwrite(d, H5T_NATIVE_FLOAT, H5S_ALL, H5S_ALL, H5P_DEFAULT, &v);
+    H5Dclose(d);
+    H5Sclose(sp);
+  }
+  const hid_t grid = make_group(f, "Grid", "GRID");
+  int_attr(grid, "NumI", 4);
+  int_attr(grid, "NumJ", 3);
+  H5Gclose(make_group(f, "Grid/PROPERTIES", "PROPERTIES"));
+  H5Gclose(make_group(f, "Grid/Datasets", "MULTI DATASETS"));
+  const hid_t depth = make_group(f, "Grid/Datasets/Depth", g.depth_grouptype);
+  int_attr(depth, "Data Type", 0);
+  int_attr(depth, "DatasetCompression", 0);
+  string_attr(depth, "DatasetUnits", "m");
+  string_attr(depth, "TimeUnits", "hours");
+  H5Gclose(depth);
+  H5Gclose(grid);
+  for (const Dset& d : g.dsets) write_dset(f, d);
+  H5Fclose(f);
+  std::ifstream in(scratch, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  ::unlink(scratch.c_str());
+  std::string bytes = s.str();
+  for (const auto& [pos, b] : g.byte_changes)
+    if (!bytes.empty()) bytes[pos % bytes.size()] = static_cast<char>(b);
+  if (g.truncate_at >= 0 && static_cast<size_t>(g.truncate_at) < bytes.size()) bytes.resize(static_cast<size_t>(g.truncate_at));
+  return bytes;
+}
+
+// ---- Text mutations ----------------------------------------------------------------------------
+
+const std::vector<std::string> kExtremes = {
+    "0", "-0", "1", "-1", "2147483647", "-2147483648", "2147483648", "-2147483649", "4294967297",
+    "9223372036854775807", "99999999999999999999", "1e38", "3e38", "-3e38", "3.5e38", "1e39", "1e30", "1e-45",
+    "1e-46", "1e308", "1d400", "nan", "NaN", "-nan", "inf", "-inf", "Infinity", "+inf", "0x10", "1e", "e5", "--1",
+    "1..2", ".", "1,2", "*", "2*", "0*5", "3*1e38", "2147483647*1", "'quoted'", "/", "1/2", ",,", "''", "1e-7",
+    "65536", "1000000", "-999", "1.0E+10"};
+
+const std::vector<std::string> kUnits = {"s", "sec", "min", "hrs", "days", "weeks", "yrs", "rad", "deg", "F", "K",
+                                         "knots", "mm", "km", "%", "psi", "m/s", "xyz", "m/s^2", "!c", "#"};
+
+const std::vector<std::string> kCards = {
+    "TAV_VERSION", "HYDRO_TIMESTEP", "SIMULATION_DURATION", "DURATION_RUN", "RAMP_DURATION", "DURATION_RAMP",
+    "STARTING_DATE_TIME", "STARTING_JDATE", "STARTING_JDATE_HOUR", "SPIN_UP_ITERATIONS", "SPINUP_ITERATIONS",
+    "TEMPORAL_SCHEME", "IMPLICIT_WEIGHTING_FACTOR", "PRESSURE_TARGET_RESIDUAL", "NUM_THREADS", "WATER_PONDING",
+    "DEBUG_MODE", "WAVE_SIM_FILE", "STEERING_INTERVAL", "WAVE_WATER_LEVEL", "WAVE_CURRENT_VELOCITY",
+    "WAVE_BED_ELEVATION", "FLOW_EXTRAPOLATION_DISTANCE", "WAVE_EXTRAPOLATION_DISTANCE", "WAVE_HEIGHT_DATASET",
+    "WAVE_PERIOD_DATASET", "WAVE_BREAKING_SMOOTHING_ITERATIONS", "WAVE_STRESSES_SMOOTHING_ITERATIONS",
+    "WAVE_PERIOD_SMOOTHING_ITERATIONS", "WAVE_DISSIPATION_SMOOTHING_ITERATIONS", "GRID_FILE", "TELESCOPING",
+    "BATHYMETRY_DATASET", "GRID_CELL_TYPES", "GRID_ANGLE", "GRID_ORIGIN_X", "GRID_ORIGIN_Y", "AVERAGE_LATITUDE",
+    "CELL_LATITUDES", "HORIZ_PROJ_BEGIN", "HORIZ_PROJ_END", "VERT_PROJ_BEGIN", "VERT_PROJ_END",
+    "NODE_TO_CELL_OUTPUT", "CELL_TO_NODE_OUTPUT", "CELL_TO_CELL_OUTPUT", "GEOMETRY_OUTPUT", "MATRIX_SOLVER",
+    "SOLVER_TYPE", "PRESSURE_RELAXATION", "VELOCITY_RELAXATION", "SOR_CONSTANT", "PRESSURE_ITERATIONS",
+    "VELOCITY_ITERATIONS", "SPATIAL_DERIVATIVE_METHOD", "SLOPE_LIMITER", "END_PARAMETERS", "HORIZONTAL_PROJECTION",
+    "HORIZONTAL_UNITS", "HORIZONTAL_ZONE", "VERTICAL_DATUM", "VERTICAL_UNITS", "VERTICAL_OFFSET"};
+
+const std::vector<std::string> kWords = {"ON", "OFF", "on", "GMRES", "BICGSTAB", "ICCG", "SIP", "ADI", "HYBRID",
+                                         "CBGG", "CBWLSFS", "NONE", "LCDV", "BJ", "THREE-LEVEL", "bay.2dm", "bay.tel",
+                                         "bay_grid.h5", "Grid/Datasets/Depth", "'/dev/zero'", "'/proc/self/mem'",
+                                         "nosuch.h5", "bay.tavcards", "2012-13-45 25:61:61", "2012-01-05 13:30:00",
+                                         "99366", "STATE_PLANE", "UTM", "GEOGRAPHIC", "FEET", "METERS"};
+
+std::vector<std::string> split_lines(const std::string& t) {
+  std::vector<std::string> lines;
+  std::string cur;
+  for (char ch : t) {
+    if (ch == '\n') {
+      lines.push_back(cur);
+      cur.clear();
+    } else {
+      cur += ch;
+    }
+  }
+  if (!cur.empty()) lines.push_back(cur);
+  return lines;
+}
+
+std::string join_lines(const std::vector<std::string>& lines) {
+  std::string t;
+  for (const std::string& l : lines) t += l + "\n";
+  return t;
+}
+
+template <typename T>
+const T& pick(Rng& r, const std::vector<T>& v) {
+  return v[r.below(v.size())];
+}
+
+std::string extreme(Rng& r) { return pick(r, kExtremes); }
+
+// Positions of the blank-separated tokens of a text: (start, length).
+std::vector<std::pair<size_t, size_t>> tokens(const std::string& t) {
+  std::vector<std::pair<size_t, size_t>> out;
+  size_t i = 0;
+  while (i < t.size()) {
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\n' || t[i] == '\t' || t[i] == '\r')) ++i;
+    const size_t s = i;
+    while (i < t.size() && !(t[i] == ' ' || t[i] == '\n' || t[i] == '\t' || t[i] == '\r')) ++i;
+    if (i > s) out.emplace_back(s, i - s);
+  }
+  return out;
+}
+
+bool numeric_token(const std::string& s) {
+  return !s.empty() && (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-' || s[0] == '.' || s[0] == '+');
+}
+
+// A card line that a control file might hold, with a value from the edges of what is taken.
+std::string card_line(Rng& r) {
+  std::string line = pick(r, kCards);
+  const size_t n = r.below(4);
+  for (size_t k = 0; k < n; ++k) line += " " + (r.chance(0.6) ? extreme(r) : pick(r, kWords));
+  if (r.chance(0.4)) line += " " + pick(r, kUnits);
+  return line;
+}
+
+void mutate_text(Rng& r, std::string& t, bool control) {
+  if (t.empty()) t = "\n";
+  switch (r.below(control ? 14 : 13)) {
+    case 0: {  // flip, set or clear bytes
+      for (size_t k = 0, n = 1 + r.below(4); k < n; ++k) {
+        char& c = t[r.below(t.size())];
+        const size_t how = r.below(3);
+        c = how == 0 ? static_cast<char>(c ^ (1 << r.below(8))) : how == 1 ? static_cast<char>(r.below(256)) : '\0';
+      }
+      break;
+    }
+    case 1: {  // insert separators and quotes
+      static const std::string kChars = " ,/*'\"!#\t\r\n-+.eEdD0123456789";
+      std::string ins;
+      for (size_t k = 0, n = 1 + r.below(6); k < n; ++k) ins += kChars[r.below(kChars.size())];
+      t.insert(r.below(t.size() + 1), ins);
+      break;
+    }
+    case 2: {  // delete a range
+      const size_t at = r.below(t.size());
+      t.erase(at, 1 + r.below(std::min<size_t>(40, t.size() - at)));
+      break;
+    }
+    case 3: {  // swap two tokens
+      const auto tk = tokens(t);
+      if (tk.size() < 2) break;
+      auto a = tk[r.below(tk.size())], b = tk[r.below(tk.size())];
+      if (a.first > b.first) std::swap(a, b);
+      if (a.first + a.second > b.first) break;
+      const std::string sa = t.substr(a.first, a.second), sb = t.substr(b.first, b.second);
+      t.replace(b.first, b.second, sa);
+      t.replace(a.first, a.second, sb);
+      break;
+    }
+    case 4:
+    case 5: {  // a number at the edge of what is taken
+      const auto tk = tokens(t);
+      std::vector<std::pair<size_t, size_t>> nums;
+      for (const auto& p : tk)
+        if (numeric_token(t.substr(p.first, p.second))) nums.push_back(p);
+      const auto& p = nums.empty() ? (tk.empty() ? std::pair<size_t, size_t>{0, 0} : pick(r, tk)) : pick(r, nums);
+      t.replace(p.first, p.second, extreme(r));
+      break;
+    }
+    case 6: {  // duplicate, drop or swap lines
+      auto lines = split_lines(t);
+      if (lines.empty()) break;
+      const size_t a = r.below(lines.size()), b = r.below(lines.size());
+      const size_t how = r.below(3);
+      if (how == 0) lines.insert(lines.begin() + static_cast<long>(a), lines[b]);
+      if (how == 1) lines.erase(lines.begin() + static_cast<long>(a));
+      if (how == 2) std::swap(lines[a], lines[b]);
+      t = join_lines(lines);
+      break;
+    }
+    case 7:  // truncated
+      t.resize(r.below(t.size() + 1));
+      break;
+    case 8: {  // a long line, or a token repeated along one
+      const size_t len = r.chance(0.5) ? 200 + r.below(100) : 1000 + r.below(100000);
+      std::string line = r.chance(0.5) ? std::string(len, 'x') : "";
+      while (line.size() < len) line += extreme(r) + " ";
+      auto lines = split_lines(t);
+      lines.insert(lines.begin() + static_cast<long>(r.below(lines.size() + 1)), line);
+      t = join_lines(lines);
+      break;
+    }
+    case 9: {  // many lines before the rest (the control file's old capacity was 1000)
+      auto lines = split_lines(t);
+      const size_t at = r.below(lines.size() + 1);
+      std::vector<std::string> filler(900 + r.below(300), r.chance(0.5) ? "! comment" : "");
+      lines.insert(lines.begin() + static_cast<long>(at), filler.begin(), filler.end());
+      t = join_lines(lines);
+      break;
+    }
+    case 10: {  // line ends: CRLF, lone CR, none at the end
+      const size_t how = r.below(3);
+      std::string out;
+      for (char c : t) {
+        if (c == '\n' && how == 0) out += "\r\n";
+        else if (c == '\n' && how == 1) out += '\r';
+        else out += c;
+      }
+      if (how == 2 && !out.empty() && out.back() == '\n') out.pop_back();
+      t = out;
+      break;
+    }
+    case 11: {  // a repeat count in front of a value
+      const auto tk = tokens(t);
+      if (tk.empty()) break;
+      const auto& p = pick(r, tk);
+      t.insert(p.first, pick(r, kExtremes) + "*");
+      break;
+    }
+    case 12: {  // a token replaced by a word the files hold elsewhere
+      const auto tk = tokens(t);
+      if (tk.empty()) break;
+      const auto& p = pick(r, tk);
+      t.replace(p.first, p.second, r.chance(0.5) ? pick(r, kWords) : pick(r, kCards));
+      break;
+    }
+    case 13: {  // a card with an edge value
+      auto lines = split_lines(t);
+      lines.insert(lines.begin() + static_cast<long>(r.below(lines.size() + 1)), card_line(r));
+      t = join_lines(lines);
+      break;
+    }
+  }
+}
+
+// ---- Grid file mutations ---------------------------------------------------------------------
+
+void mutate_grid(Rng& r, GridRecipe& g) {
+  Dset& d = g.dsets[r.below(4)];  // CoordsI, CoordsJ, CellTypes or the depths
+  switch (r.below(10)) {
+    case 0: d.present = false; break;
+    case 1: d.kind = static_cast<Kind>(r.below(6)); break;
+    case 2: {  // one value more or fewer, or none
+      const size_t how = r.below(3);
+      if (how == 0) d.values.push_back(d.values.empty() ? 1.0 : d.values.back());
+      if (how == 1 && !d.values.empty()) d.values.pop_back();
+      if (how == 2) d.values.clear();
+      if (!d.dims.empty()) d.dims.back() = d.values.size();
+      break;
+    }
+    case 3: {  // a declared extent far beyond the file, nothing stored
+      static const hsize_t kHuge[] = {1u << 20, 1u << 26, 2147483647u, 2147483648u, 1ull << 40};
+      d.huge = true;
+      const hsize_t n = kHuge[r.below(5)];
+      d.dims = d.dims.size() == 2 ? std::vector<hsize_t>{1, n} : std::vector<hsize_t>{n};
+      break;
+    }
+    case 4: {  // another rank
+      const size_t how = r.below(3);
+      if (how == 0) d.scalar = true;
+      if (how == 1) d.dims = {d.values.size(), 1};
+      if (how == 2) d.dims = {1, 1, d.values.size()};
+      break;
+    }
+    case 5:
+    case 6: {  // values at the edges: non-numbers, huge, negative, zero, decreasing
+      static const double kv[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, 3e38, -3e38, 1e39, 0.0, -1.0, -999.0,
+                                  2147483648.0, 1e-45, 1e10};
+      for (size_t k = 0, n = 1 + r.below(3); k < n && !d.values.empty(); ++k)
+        d.values[r.below(d.values.size())] = kv[r.below(sizeof kv / sizeof kv[0])];
+      break;
+    }
+    case 7: {  // a grid of other dimensions, consistent or not
+      const int ni = static_cast<int>(r.below(5)), nj = static_cast<int>(r.below(5));
+      GridRecipe other = base_grid(ni, nj);
+      const size_t k = r.below(4);
+      g.dsets[k] = other.dsets[k];
+      if (r.chance(0.5)) g.dsets = other.dsets;
+      break;
+    }
+    case 8:
+      if (r.chance(0.5))
+        g.file_type = r.chance(0.5) ? "Olvb" : "";
+      else
+        g.depth_grouptype = r.chance(0.5) ? "DATASET VECTOR" : "GRID";
+      break;
+    case 9: {  // all cells dry, or all wet
+      for (double& v : g.dsets[2].values) v = r.chance(0.5) ? 0.0 : 1.0;
+      break;
+    }
+  }
+}
+
+// ---- Runs ----------------------------------------------------------------------------------
+
+enum class Base { Tel, Mesh, Cart, Steered };
+
+FuzzCase base_case(Base b, GridRecipe* grid = nullptr) {
+  FuzzCase c;
+  std::string cards = kRunCards;
+  switch (b) {
+    case Base::Tel:
+      c.set_file("bay.tel", kTelGrid);
+      break;
+    case Base::Mesh:
+      cards += "GRID_FILE                 \"bay.2dm\"\nNODE_TO_CELL_OUTPUT ON\nCELL_TO_NODE_OUTPUT ON\n"
+               "CELL_TO_CELL_OUTPUT ON\nGEOMETRY_OUTPUT ON\n";
+      c.set_file("bay.2dm", kMesh);
+      break;
+    case Base::Cart:
+      cards += "BATHYMETRY_DATASET        bay_grid.h5  Grid/Datasets/Depth\n"
+               "GRID_CELL_TYPES           Grid/PROPERTIES/CellTypes\n";
+      if (grid) *grid = base_grid(4, 3);
+      break;
+    case Base::Steered:
+      c.set_file("bay.tel", kTelGrid);
+      c.set_file("bay.sim", "wave simulation\n");
+      break;
+  }
+  c.set_file("bay.tavcards", cards + "END_PARAMETERS\n");
+  c.args = {"bay.tavcards"};
+  if (b == Base::Steered) c.args = {"bay.tavcards", "bay.sim", "2", "1", "1", "1"};
+  return c;
+}
+
+std::string scratch_h5(long index) {
+  const char* tmp = std::getenv("TMPDIR");
+  return std::string(tmp && *tmp ? tmp : "/tmp") + "/tav_fuzz_" + std::to_string(::getpid()) + "_" +
+         std::to_string(index) + ".h5";
+}
+
+std::string cmd_word(Rng& r) {
+  static const std::vector<std::string> kNames = {
+      "bay.tavcards", "bay.sim", "bay.tel", "bay.2dm", "nosuch.tavcards", "nosuch.sim", "bay.flp", "bay.TAVCARDS",
+      "", " ", "sub/", "sub/bay.tavcards", "/", ".", "./bay.tavcards", "bay", ".tavcards", "bay.tavcards.sim",
+      std::string(300, 'a') + ".tavcards", "TAV_DIAG.txt", "bay_grid.h5"};
+  return r.chance(0.5) ? pick(r, kNames) : extreme(r);
+}
+
+FuzzCase command_line_case(Rng& r) {
+  FuzzCase c = base_case(r.chance(0.5) ? Base::Steered : Base::Tel);
+  c.set_file("bay.sim", "wave simulation\n");
+  c.set_file("sub/bay.tavcards", *c.file("bay.tavcards"));
+  c.set_file("sub/bay.tel", kTelGrid);
+  const size_t how = r.below(4);
+  if (how == 0) {  // names and numbers at the prompts
+    c.args.clear();
+    for (size_t k = 0, n = r.below(7); k < n; ++k) c.stdin_lines.push_back(cmd_word(r));
+  } else if (how == 1) {  // arguments 3 to 6 at their edges
+    c.args = {"bay.tavcards", "bay.sim", "2", "1", "1", "1"};
+    for (size_t k = 0, n = 1 + r.below(3); k < n; ++k) c.args[2 + r.below(4)] = extreme(r);
+  } else {  // any words, any count
+    c.args.clear();
+    for (size_t k = 0, n = r.below(8); k < n; ++k) c.args.push_back(cmd_word(r));
+  }
+  return c;
+}
+
+FuzzCase file_kind_case(Rng& r, long index) {
+  const Base b = static_cast<Base>(r.below(4));
+  GridRecipe grid;
+  FuzzCase c = base_case(b, &grid);
+  if (b == Base::Cart) c.set_file("bay_grid.h5", grid_bytes(grid, scratch_h5(index)));
+  static const std::vector<std::string> kRoles = {"bay.tavcards", "bay.tel",  "bay.2dm", "bay_grid.h5", "bay.sim",
+                                                  "TAV_DIAG.txt", "bay_geo.txt", "bay_node2cell.txt"};
+  static const std::vector<std::string> kTargets = {"/dev/zero", "/dev/null", "/dev/urandom", "/proc/self/mem",
+                                                    "/nonexistent/file", ".", "/proc/self/status"};
+  const std::string name = pick(r, kRoles);
+  const size_t how = r.below(3);
+  c.remove_file(name);
+  if (how == 0) c.specials.push_back({"fifo", name, ""});
+  if (how == 1) c.specials.push_back({"dir", name, ""});
+  if (how == 2) c.specials.push_back({"link", name, pick(r, kTargets)});
+  return c;
+}
+
+}  // namespace
+
+FuzzCase make_input(std::uint64_t seed, long index) {
+  Rng r(seed * 0x2545F4914F6CDD1DULL + static_cast<std::uint64_t>(index));
+  const Target t = static_cast<Target>(index % kTargets);
+  FuzzCase c;
+  const size_t rounds = 1 + r.below(3);
+  switch (t) {
+    case Target::Control: {
+      const Base b = static_cast<Base>(r.below(4));
+      GridRecipe grid;
+      c = base_case(b, &grid);
+      if (b == Base::Cart) c.set_file("bay_grid.h5", grid_bytes(grid, scratch_h5(index)));
+      for (size_t k = 0; k < rounds; ++k) mutate_text(r, *c.file("bay.tavcards"), true);
+      break;
+    }
+    case Target::Telescoping:
+      c = base_case(Base::Tel);
+      for (size_t k = 0; k < rounds; ++k) mutate_text(r, *c.file("bay.tel"), false);
+      break;
+    case Target::Mesh:
+      c = base_case(Base::Mesh);
+      for (size_t k = 0; k < rounds; ++k) mutate_text(r, *c.file("bay.2dm"), false);
+      break;
+    case Target::Hdf5Grid: {
+      GridRecipe grid;
+      c = base_case(Base::Cart, &grid);
+      for (size_t k = 0; k < rounds; ++k) mutate_grid(r, grid);
+      // Now and then the bytes themselves: the library must refuse what it cannot read.
+      if (r.chance(0.15)) {
+        for (size_t k = 0, n = 1 + r.below(4); k < n; ++k)
+          grid.byte_changes.emplace_back(r.next(), static_cast<unsigned char>(r.below(256)));
+      }
+      if (r.chance(0.05)) grid.truncate_at = static_cast<long>(r.below(20000));
+      c.set_file("bay_grid.h5", grid_bytes(grid, scratch_h5(index)));
+      break;
+    }
+    case Target::CommandLine:
+      c = command_line_case(r);
+      break;
+    case Target::FileKind:
+      c = file_kind_case(r, index);
+      break;
+  }
+  c.name = std::string(target_name(t)) + " #" + std::to_string(index);
+  return c;
+}
+
+}  // namespace tav::fuzz

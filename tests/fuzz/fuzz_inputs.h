@@ -1,0 +1,39 @@
+// The inputs of the fuzzing harness: small valid runs (a telescoping grid, a triangle/quad mesh,
+// a Cartesian HDF5 grid, a steered run) and the mutations that damage them. Everything follows
+// from (seed, index), so any input of a pass can be made again on its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "fuzz_case.h"
+
+namespace tav::fuzz {
+
+// What an input damages; the index of an input chooses it in turn.
+enum class Target { Control, Telescoping, Mesh, Hdf5Grid, CommandLine, FileKind };
+inline constexpr int kTargets = 6;
+const char* target_name(Target t);
+
+// The input of number `index` in the pass of `seed`.
+FuzzCase make_input(std::uint64_t seed, long index);
+
+// A deterministic generator (splitmix64).
+class Rng {
+ public:
+  explicit Rng(std::uint64_t seed) : s_(seed) {}
+  std::uint64_t next() {
+    std::uint64_t z = (s_ += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+  // 0 .. n-1
+  size_t below(size_t n) { return n == 0 ? 0 : static_cast<size_t>(next() % n); }
+  bool chance(double p) { return static_cast<double>(next() >> 11) * 0x1.0p-53 < p; }
+
+ private:
+  std::uint64_t s_;
+};
+
+}  // namespace tav::fuzz

@@ -1,0 +1,338 @@
+// The fuzzing harness of tav2d. Three commands:
+//   tav_fuzz fuzz --exe PATH [--sanitized PATH] [--runs N] [--budget SEC] [--seed S] [--jobs J]
+//                 [--timeout SEC] [--findings DIR] [--scratch DIR]
+//       runs N generated inputs (fewer when the budget of seconds runs out first) (control files, telescoping grids, meshes, HDF5 grids, command
+//       lines, non-regular files) through the executable; every failing input is written to
+//       the findings directory as a case, ready to be kept under tests/fuzz/regressions.
+//   tav_fuzz replay --exe PATH [--sanitized PATH] [--scratch DIR] DIR...
+//       runs kept cases (a case directory, or a directory of them); each must pass and, when it
+//       names an expected ERROR, stop with it on the console and in TAV_DIAG.txt.
+//   tav_fuzz selfcheck [--scratch DIR]
+//       shows that the harness catches each kind of failure, on stand-in programs.
+// The sanitized executable is used when it exists. The exit status is 1 when anything failed.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fuzz_case.h"
+#include "fuzz_inputs.h"
+#include "fuzz_run.h"
+
+namespace fs = std::filesystem;
+using namespace tav::fuzz;
+
+namespace {
+
+struct Options {
+  std::string command;
+  std::string exe, sanitized, findings, scratch;
+  long runs = 600;
+  double budget = 0.0;  // seconds; 0 for none
+  std::uint64_t seed = 1;
+  int jobs = 4;
+  double timeout = 20.0;
+  std::vector<std::string> dirs;
+};
+
+bool parse(int argc, char** argv, Options& o) {
+  if (argc < 2) return false;
+  o.command = argv[1];
+  const char* tmp = std::getenv("TMPDIR");
+  o.scratch = std::string(tmp && *tmp ? tmp : "/tmp") + "/tav_fuzz_" + std::to_string(::getpid());
+  for (int k = 2; k < argc; ++k) {
+    const std::string a = argv[k];
+    auto value = [&](std::string& v) {
+      if (k + 1 >= argc) return false;
+      v = argv[++k];
+      return true;
+    };
+    std::string v;
+    if (a == "--exe") {
+      if (!value(o.exe)) return false;
+    } else if (a == "--sanitized") {
+      if (!value(o.sanitized)) return false;
+    } else if (a == "--findings") {
+      if (!value(o.findings)) return false;
+    } else if (a == "--scratch") {
+      if (!value(o.scratch)) return false;
+    } else if (a == "--runs" && value(v)) {
+      o.runs = std::stol(v);
+    } else if (a == "--budget" && value(v)) {
+      o.budget = std::stod(v);
+    } else if (a == "--seed" && value(v)) {
+      o.seed = std::stoull(v);
+    } else if (a == "--jobs" && value(v)) {
+      o.jobs = std::stoi(v);
+    } else if (a == "--timeout" && value(v)) {
+      o.timeout = std::stod(v);
+    } else if (!a.empty() && a[0] != '-') {
+      o.dirs.push_back(a);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool file_holds(const std::string& path, const std::string& text) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str().find(text) != std::string::npos;
+}
+
+// The sanitized executable when it was built, else the plain one. A sanitized build older than
+// the plain one is left out: it was built from earlier sources (it is only built on demand), and
+// a pass over it would vouch for code that is no longer there.
+RunSettings settings(const Options& o) {
+  RunSettings s;
+  s.exe = fs::absolute(o.exe).string();
+  if (!o.sanitized.empty() && fs::exists(o.sanitized)) {
+    std::error_code e1, e2;
+    const auto plain = fs::last_write_time(o.exe, e1), sanitized = fs::last_write_time(o.sanitized, e2);
+    if (!e1 && !e2 && sanitized < plain) {
+      std::printf("note: %s is older than %s and is not used; build it again (target tav2d_asan)\n",
+                  o.sanitized.c_str(), o.exe.c_str());
+    } else {
+      s.exe = fs::absolute(o.sanitized).string();
+    }
+  }
+  s.sanitized = file_holds(s.exe, "__asan_init");
+  s.timeout = o.timeout;
+  return s;
+}
+
+std::string tail(const std::string& text, size_t n) { return text.size() <= n ? text : text.substr(text.size() - n); }
+
+std::vector<std::string> note_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+void report(const FuzzCase& c, const Outcome& o, Verdict v) {
+  std::printf("FAIL %s: %s (status %d, signal %d, %.1f s)\n", c.name.c_str(), verdict_name(v), o.status, o.signal,
+              o.seconds);
+  std::printf("  console:\n%s\n  stderr:\n%s\n", tail(o.console, 1500).c_str(), tail(o.errors, 3000).c_str());
+  std::fflush(stdout);
+}
+
+int fuzz(const Options& o) {
+  const RunSettings s = settings(o);
+  std::printf("fuzzing %s (%s): %ld inputs, seed %llu, %d jobs, time limit %.0f s\n", s.exe.c_str(),
+              s.sanitized ? "sanitized" : "not sanitized", o.runs, static_cast<unsigned long long>(o.seed), o.jobs,
+              o.timeout);
+  std::fflush(stdout);
+  std::map<std::string, std::map<std::string, long>> counts;  // target -> verdict -> runs
+  long failures = 0, done_runs = 0, started = 0;
+  const auto start = std::chrono::steady_clock::now();
+  run_cases(
+      [&](long index, FuzzCase& c) {
+        if (index >= o.runs) return false;
+        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (o.budget > 0.0 && spent > o.budget) return false;
+        c = make_input(o.seed, index);
+        started = index + 1;
+        return true;
+      },
+      s, o.jobs, o.scratch,
+      [&](long index, const FuzzCase& c, const Outcome& out) {
+        const Verdict v = judge(out);
+        counts[target_name(static_cast<Target>(index % kTargets))][verdict_name(v)] += 1;
+        if (++done_runs % 5000 == 0) {
+          std::printf("  %ld inputs run, %ld failed\n", done_runs, failures);
+          std::fflush(stdout);
+        }
+        if (v == Verdict::LongRun) std::printf("LONG %s: still in the time loop at the time limit\n", c.name.c_str());
+        if (v == Verdict::Pass) return;
+        if (is_failure(v)) {
+          ++failures;
+          report(c, out, v);
+        }
+        if (o.findings.empty()) return;
+        FuzzCase kept = c;
+        kept.notes = {std::string("found by: tav_fuzz fuzz --seed ") + std::to_string(o.seed) + ", input " +
+                          std::to_string(index),
+                      std::string("verdict: ") + verdict_name(v)};
+        for (const std::string& l : note_lines(tail(out.console, 800))) kept.notes.push_back("  " + l);
+        // Long runs are kept apart: worth a look, but a long run is not a fault.
+        const std::string prefix = v == Verdict::LongRun ? "long_seed" : "seed";
+        save_case(kept, (fs::path(o.findings) / (prefix + std::to_string(o.seed) + "_" + std::to_string(index))).string());
+      });
+  std::error_code ec;
+  fs::remove_all(o.scratch, ec);
+  std::printf("\n%-20s %s\n", "input kind", "outcomes");
+  long total = 0;
+  for (const auto& [target, by] : counts) {
+    std::string line;
+    long n = 0;
+    for (const auto& [verdict, k] : by) {
+      line += "  " + verdict + ": " + std::to_string(k);
+      n += k;
+    }
+    total += n;
+    std::printf("%-20s %6ld runs:%s\n", target.c_str(), n, line.c_str());
+  }
+  std::printf("%ld inputs, %ld failures%s\n", total, failures,
+              started < o.runs ? " (the time budget ended the pass early)" : "");
+  return failures == 0 && total == started ? 0 : 1;
+}
+
+// Every case directory below the given ones (a directory holding case.txt is a case).
+std::vector<std::string> case_dirs(const std::vector<std::string>& roots) {
+  std::vector<std::string> dirs;
+  for (const std::string& r : roots) {
+    if (fs::exists(fs::path(r) / "case.txt")) {
+      dirs.push_back(r);
+      continue;
+    }
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(r, ec))
+      if (fs::exists(e.path() / "case.txt")) dirs.push_back(e.path().string());
+  }
+  std::sort(dirs.begin(), dirs.end());
+  return dirs;
+}
+
+int replay(const Options& o) {
+  const RunSettings s = settings(o);
+  const std::vector<std::string> dirs = case_dirs(o.dirs);
+  std::vector<FuzzCase> cases(dirs.size());
+  for (size_t k = 0; k < dirs.size(); ++k) {
+    if (!load_case(dirs[k], cases[k])) {
+      std::printf("FAIL %s: unreadable case.txt\n", dirs[k].c_str());
+      return 1;
+    }
+  }
+  long failures = 0;
+  run_cases(
+      [&](long index, FuzzCase& c) {
+        if (index >= static_cast<long>(cases.size())) return false;
+        c = cases[static_cast<size_t>(index)];
+        return true;
+      },
+      s, o.jobs, o.scratch,
+      [&](long, const FuzzCase& c, const Outcome& out) {
+        const Verdict v = judge_regression(out, c);
+        if (!is_failure(v)) return;
+        ++failures;
+        report(c, out, v);
+        if (v == Verdict::Unexpected) std::printf("  expected an ERROR line holding: %s\n", c.expect.c_str());
+      });
+  std::error_code ec;
+  fs::remove_all(o.scratch, ec);
+  std::printf("%zu kept cases replayed on %s, %ld failures\n", cases.size(), s.exe.c_str(), failures);
+  return failures == 0 && !cases.empty() ? 0 : 1;
+}
+
+// ---- Self-check: each kind of failure, shown by a stand-in program -----------------------------
+
+int selfcheck(const Options& o) {
+  struct Probe {
+    const char* what;
+    const char* script;
+    Verdict want;
+    std::vector<Special> specials;
+  };
+  const std::vector<Probe> probes = {
+      {"a clean stop", "echo 'ERROR: bad card'; echo 'ERROR: bad card' > TAV_DIAG.txt; exit 1", Verdict::Pass, {}},
+      {"a clean run", "echo ' END OF SIMULATION'; exit 0", Verdict::Pass, {}},
+      {"a crash", "kill -SEGV $$", Verdict::Crash, {}},
+      {"a hang", "exec sleep 30", Verdict::Hang, {}},
+      {"a blocking read of a FIFO", "cat bay.tavcards", Verdict::Hang, {{"fifo", "bay.tavcards", ""}}},
+      {"a long run", "echo '  START OF SIMULATION'; exec sleep 30", Verdict::LongRun, {}},
+      {"a sanitizer report", "echo 'x.cpp:1:2: runtime error: signed integer overflow' >&2; exit 0",
+       Verdict::Sanitizer, {}},
+      {"an abort", "exit 134", Verdict::BadStatus, {}},
+      {"an error with status 0", "echo 'ERROR: bad card'; exit 0", Verdict::SilentSuccess, {}},
+      {"a mapping error with status 0", "echo 'MAPPING ERROR: x'; exit 0", Verdict::SilentSuccess, {}},
+      {"a stop without an error", "echo ' Problem in deriving llec2llec at 1 2'; exit 1", Verdict::SilentStop, {}},
+      {"an error not in the log", "echo 'ERROR: bad card'; echo 'other' > TAV_DIAG.txt; exit 1", Verdict::NotLogged,
+       {}},
+  };
+  const std::string dir = o.scratch + "/stand-ins";
+  fs::create_directories(dir);
+  int bad = 0;
+  for (size_t k = 0; k < probes.size(); ++k) {
+    const Probe& p = probes[k];
+    const std::string script = dir + "/probe" + std::to_string(k) + ".sh";
+    std::ofstream(script) << "#!/bin/sh\n" << p.script << "\n";
+    ::chmod(script.c_str(), 0755);
+    RunSettings s;
+    s.exe = script;
+    s.timeout = 1.0;
+    FuzzCase c;
+    c.name = p.what;
+    c.specials = p.specials;
+    Verdict got = Verdict::Pass;
+    run_cases([&](long i, FuzzCase& x) { return i == 0 ? (x = c, true) : false; }, s, 1, o.scratch + "/runs",
+              [&](long, const FuzzCase&, const Outcome& out) { got = judge(out); });
+    const bool ok = got == p.want;
+    bad += ok ? 0 : 1;
+    std::printf("%s %-32s -> %s\n", ok ? "ok  " : "FAIL", p.what, verdict_name(got));
+  }
+  // A kept case must show its expected ERROR, in the log too.
+  Outcome stop;
+  stop.status = 1;
+  stop.console = "ERROR: Could not read the value of card SPIN_UP_ITERATIONS\n";
+  stop.logs = {stop.console};
+  FuzzCase kept;
+  kept.expect = "SPIN_UP_ITERATIONS";
+  FuzzCase other = kept;
+  other.expect = "HYDRO_TIMESTEP";
+  FuzzCase whole = kept;
+  whole.expect_whole_line = true;
+  bool kept_ok = judge_regression(stop, kept) == Verdict::Pass && judge_regression(stop, other) == Verdict::Unexpected &&
+                 judge_regression(stop, whole) == Verdict::Unexpected;
+  stop.changed = {"bay_geo.txt"};
+  kept_ok = kept_ok && judge_regression(stop, kept) == Verdict::Unexpected;
+  stop.changed.clear();
+  stop.logs = {"\n"};
+  const bool kept_log = judge_regression(stop, kept) != Verdict::Pass;
+  std::printf("%s kept cases need their ERROR line on the console and in the log\n", kept_ok && kept_log ? "ok  " : "FAIL");
+  bad += kept_ok && kept_log ? 0 : 1;
+  // The same seed and index give the same input; another seed another one.
+  auto bytes = [](const FuzzCase& c) {
+    std::string all;
+    for (const auto& [n, b] : c.files) all += n + "\n" + b;
+    for (const auto& a : c.args) all += a + "\n";
+    return all;
+  };
+  bool same = true, differ = false;
+  for (long i = 0; i < 2 * kTargets; ++i) {
+    same = same && bytes(make_input(7, i)) == bytes(make_input(7, i));
+    differ = differ || bytes(make_input(7, i)) != bytes(make_input(8, i));
+  }
+  std::printf("%s inputs follow from seed and index alone\n", same && differ ? "ok  " : "FAIL");
+  bad += same && differ ? 0 : 1;
+  std::error_code ec;
+  fs::remove_all(o.scratch, ec);
+  return bad == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parse(argc, argv, o) || (o.command != "selfcheck" && o.exe.empty())) {
+    std::fprintf(stderr,
+                 "usage: tav_fuzz fuzz|replay|selfcheck --exe PATH [--sanitized PATH] [--runs N] [--budget SEC] [--seed S] "
+                 "[--jobs J] [--timeout SEC] [--findings DIR] [--scratch DIR] [case dirs]\n");
+    return 2;
+  }
+  if (o.command == "fuzz") return fuzz(o);
+  if (o.command == "replay") return replay(o);
+  if (o.command == "selfcheck") return selfcheck(o);
+  std::fprintf(stderr, "tav_fuzz: unknown command %s\n", o.command.c_str());
+  return 2;
+}
