@@ -596,6 +596,9 @@ TEST_F(OuterIteration, PressureCorrectionCoefficientsAndSources) {
   // An open east edge: wet dummies.
   for (int j = 1; j <= 5; ++j) flow.iwet(grid.cell2cell(6 * j, 2)) = 1;
   pp_system(false);
+  // The skewed-face scratch is the flow state's, sized once with it, never a temporary.
+  EXPECT_EQ(flow.ppskew.ncells(), grid.ncellsD);
+  EXPECT_EQ(flow.ppskew.nslots(), grid.nmaxfaces);
   EXPECT_EQ(flow.dcoef(8), 0.0f);
   EXPECT_EQ(flow.dsum(8), 0.0f);
   EXPECT_EQ(flow.uhat(8), 0.0f);
