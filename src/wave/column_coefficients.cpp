@@ -1,14 +1,19 @@
 // The five-point system of one segment and frequency bin. For the action x of row j and bin m of
 // column i, with w the action that the previous column sends in:
 //
-//   (S + aE + lateral and directional outflow + Dx + 2 Ddir + Ky avg) x
+//   (max(S, 0) + aE + lateral and directional outflow + Dx + 2 Ddir + Ky avg) x
 //     - inflow from the row below, the row above, the bin below, the bin above
-//   = max(aW, 0) w + Dx w
+//   = max(aW, 0) w + Dx w + max(-S, 0) w
 //
 // aW, aE the fluxes (Cg cos theta + u) / stepdist through the upstream and downstream faces; the
 // row fluxes (Cg sin theta + v) / dyl and the refraction speeds at the bin edges upwinded;
 // Ky and Ddir the lateral and directional diffraction, Dx a relaxation towards w (kap = 1e-4
-// akap); S the sum of the sink rates less the wind input. The first and last rows of a segment
+// akap); S the sum of the sink rates less the wind input. A net sink (S >= 0) is implicit; a net
+// source (S < 0, the wind outweighing whitecapping and the other sinks) acts on the action w the
+// previous column sends in. On the diagonal a source takes away the dominance the outflow gives
+// it: once the growth rate passes aE plus the outflow (short waves under strong wind over long
+// columns) the system has a negative mode, the Gauss-Seidel sweeps diverge and the bin keeps the
+// previous column's action. The first and last rows of a segment
 // close the system by their cell type: a grid edge with zero gradient, land behind that sends
 // nothing in, or a wall that reflects the bins leaving through it into their mirror bins.
 #include <algorithm>
@@ -292,7 +297,8 @@ int COLUMN_COEFFICIENTS(ColumnWork& c, const ColumnSegment& seg, int i, float f,
       }
 
       Equation e;
-      float A1 = S + aE + Ky * avg;
+      const float growth = std::max(0.0f, -S);
+      float A1 = std::max(S, 0.0f) + aE + Ky * avg;
       if (bN >= 0.0f) A1 += bN;
       if (bS < 0.0f) A1 -= bS;
       if (chi >= 0.0f) A1 += chi;
@@ -313,10 +319,11 @@ int COLUMN_COEFFICIENTS(ColumnWork& c, const ColumnSegment& seg, int i, float f,
         e.a[5] = std::min(chi, 0.0f) - Ddir;
         e.t[5] = n + 1;
       }
-      // No energy enters from behind land.
+      // No energy enters from behind land, nor grows from what lies there.
       if (type < 6 || type > 9) {
         e.b = std::max(aW, 0.0f) * wm;
         if (interior) e.b += Dx * wm;
+        e.b += growth * wm;
       }
 
       // The ends of the segment.

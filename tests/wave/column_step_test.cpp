@@ -529,8 +529,10 @@ TEST_F(ColumnStep, SourcesAndSinks) {
   column_system_alloc(wave.col, 5, 35);
   const int m = 18, j = 3;
   // Cg of bin 18 at 10 m: about 7.3 m/s.
+  // The diagonal, the bin's action after the floor, and its net rate: the diagonal less the
+  // right-hand side per unit action, which counts a source the same on either side.
   struct Run {
-    float diag, wac;
+    float diag, wac, rate;
   };
   const auto run = [&](int i, float U, float w, float dbr = -1.0f) {
     wave.col.wac.fill(w);
@@ -545,8 +547,10 @@ TEST_F(ColumnStep, SourcesAndSinks) {
     column_breaking(i, s);
     if (dbr >= 0.0f || std::isnan(dbr)) wave.dbr(j) = dbr;
     COLUMN_COEFFICIENTS(wave.col, s, i, 0.1f, wave.dfreq(1), 1, 1, wind);
-    return Run{c.amat(1, unknown(1, j, m)), c.wac(j, m)};
+    const int n = unknown(1, j, m);
+    return Run{c.amat(1, n), c.wac(j, m), c.amat(1, n) - c.bvec(n) / c.wac(j, m)};
   };
+  const float tiny = 1e-12f;  // an action whose whitecapping is negligible beside the wind input
 
   // A wind not above the group velocity: no input; no floor unless the nonlinear terms are on.
   const Run calm = run(2, 0.0f, 0.0f);
@@ -556,9 +560,9 @@ TEST_F(ColumnStep, SourcesAndSinks) {
   wave.opt.nonln = 1;
   EXPECT_GT(run(2, 3.0f, 0.0f).wac, 0.0f);
   wave.opt.nonln = 0;
-  // A strong wind: input (a source lowers the diagonal) and the wind-sea floor.
+  // A strong wind: input (a source lowers the net rate) and the wind-sea floor.
   const Run strong = run(2, 20.0f, 0.0f);
-  EXPECT_LT(strong.diag, calm.diag);
+  EXPECT_LT(run(2, 20.0f, tiny).rate, run(2, 0.0f, tiny).rate);
   EXPECT_GT(strong.wac, 0.0f);
 
   // Whitecapping of a bin holding energy stays at 0.05 m/s and goes below 0.01 m/s, but not in
@@ -581,7 +585,7 @@ TEST_F(ColumnStep, SourcesAndSinks) {
 
   // Column 1: the wind input does not depend on the direction of the rows' peaks; on column 2 it
   // takes P^10, P = cos((rowpkdir - winddir) / 2) cos((winddir - theta) / 2).
-  const auto input = [&](int i) { return run(i, 0.0f, 0.0f).diag - run(i, 20.0f, 0.0f).diag; };
+  const auto input = [&](int i) { return run(i, 0.0f, tiny).rate - run(i, 20.0f, tiny).rate; };
   wave.rowpkdir.fill(0.0f);
   const float c1 = input(1), c2 = input(2);
   ASSERT_GT(c2, 0.0f);
@@ -602,6 +606,57 @@ TEST_F(ColumnStep, SourcesAndSinks) {
   EXPECT_FLOAT_EQ(run(1, 0.0f, 0.0f).diag, run(2, 0.0f, 0.0f).diag);
   for (int jj = 1; jj <= 5; ++jj) wave.view_hgt(1, jj) = 1.0f;
   EXPECT_GT(run(2, 0.0f, 0.0f).diag, run(1, 0.0f, 0.0f).diag);
+}
+
+// Short waves under a strong wind over long columns grow faster than they leave the cell (here up
+// to six times aE). Such a net source acts on the action the previous column sends in, not on
+// the diagonal: every equation stays diagonally dominant, Gauss-Seidel converges, nothing turns
+// negative, and the bins along the wind grow. (On the diagonal the sweeps diverged and the bins
+// kept the previous column's action.) Where the sinks outweigh the wind nothing changes: the
+// implicit rate is the same with or without wind in the sums below.
+TEST_F(ColumnStep, WindGrowthKeepsTheSystemDominant) {
+  const struct {
+    float U, f, stepdist;
+  } cases[] = {{10.0f, 0.8f, 100.0f}, {20.0f, 0.5f, 200.0f}, {20.0f, 0.86f, 100.0f}, {10.0f, 0.2f, 100.0f}};
+  for (const auto& cs : cases) {
+    SCOPED_TRACE(::testing::Message() << "U " << cs.U << " f " << cs.f << " stepdist " << cs.stepdist);
+    frame(4, 7, 35, {cs.f}, [](int, int) { return 50.0f; }, 100.0f);
+    wave.stepdist = cs.stepdist;
+    wave.windspd = cs.U;
+    wave.winddir = 0.0f;
+    wave.omwind = std::min(kTwoPi, 0.9f * 9.806f / cs.U);
+    for (int m = 1; m <= 35; ++m) wave.wspread(m) = 2.666e-4f * 9.806f / 3.1415927f * std::pow(std::cos(wave.theta(m) / 2.0f), 4.0f);
+    wave.hbnd.fill(0.05f);
+    wave.rowpkdir.fill(0.0f);
+    wave.wave_per.fill(1.0f / cs.f);
+    wave.colspec.fill(0.0f);
+    for (int j = 1; j <= 7; ++j)
+      for (int m = 12; m <= 24; ++m) wave.colspec(j, 1, m) = 1e-6f;
+    column_system_alloc(wave.col, 7, 35);
+    ColumnWork& c = wave.col;
+    for (int j = 1; j <= 7; ++j)
+      for (int m = 1; m <= 35; ++m) c.wac(j, m) = wave.colspec(j, 1, m) / (kTwoPi * cs.f);
+    ColumnWind wind{cs.U, 0.0f};
+    const int N = build(2, 1, 7, 1, wind);
+    const Array2<float> w0 = c.wac;  // after the floor
+    for (int n = 1; n <= N; ++n) {
+      float off = 0.0f;
+      for (int s = 2; s <= 5; ++s)
+        if (c.imat(s, n) >= 1 && c.imat(s, n) <= N) off += std::fabs(c.amat(s, n));
+      EXPECT_GE(c.amat(1, n), off * (1.0f - 1e-6f)) << "unknown " << n;
+    }
+    const int n18 = unknown(1, 4, 18);
+    const float aE = c.cgcorn(3, 2, 18) / cs.stepdist;
+    // The right-hand side of an interior row holds aW + Dx + the net source, aW = aE here.
+    const float fastest = (c.bvec(n18) / w0(4, 18) - aE) / aE;
+    const ColumnSolve r = column_gsr(c, 2, 1, 7, N, 1e-3f, 1000);
+    EXPECT_EQ(r.status, 0);
+    for (int n = 1; n <= N; ++n) EXPECT_GE(c.xsol(n), 0.0f) << n;
+    EXPECT_GT(c.wac(4, 18), w0(4, 18));
+    if (cs.f >= 0.5f) {
+      EXPECT_GT(fastest, 1.0f);  // the cases the diagonal could not take
+    }
+  }
 }
 
 // With a wind field each call starts from the wind the previous call left, its last row's: a
