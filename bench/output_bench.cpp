@@ -3,7 +3,7 @@
 // of a fully active Cartesian grid). Bytes counted: for the output call, per dataset the cell
 // values read, the full-grid map, the wet flags and the row written (16 bytes a cell); for the
 // snapshot, the text written. Rates are per wall-clock second (the snapshot formats on all
-// threads).
+// threads). The plain-text copy of the water-level datasets is timed the same way.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -119,5 +119,47 @@ void bench_tecplot_snapshot(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(side) * side);
 }
 BENCHMARK(bench_tecplot_snapshot)->Apply(tav::grid_side_args)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The plain-text copy of the same ten water-level datasets (GLOBAL_SUPER_FILES): one output call
+// of WRITE_ASCII_GLOBAL. Bytes counted: the text written, 13 bytes a cell and dataset.
+void bench_ascii_global_ten_datasets(benchmark::State& state) {
+  using namespace tav;
+  const int side = static_cast<int>(state.range(0));
+  const tav::support::ScratchDir dir("output_bench");
+  output_state(side, dir.path());
+  OUTPUT_SETTINGS& o = output;
+  o.super_on = true;
+  o.PRESSURE_OUTPUT = o.TOTAL_DEPTH_OUTPUT = o.WATER_LEVEL_GRADIENT_OUTPUT = o.PRESSURE_GRADIENT_OUTPUT = true;
+  o.PRESSURE_CORRECTION_OUTPUT = o.PRESSURE_CORRECTION_GRADIENT_OUTPUT = true;
+  OUTPUT_GROUP& g = o.group(GROUP_WSE);
+  g.is_on = true;
+  g.ntimes = 100000;
+  g.times.resize(g.ntimes);
+  for (int k = 1; k <= g.ntimes; ++k) g.times(k) = static_cast<double>(k - 1);
+  const std::string prefix = rtrim(run_files.flowdir) + rtrim(run_files.cardbase);
+  int step = 0;
+  for (auto _ : state) {
+    if (step % 8 == 0) {  // keeps the files from growing without bound
+      state.PauseTiming();
+      for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().extension() == ".dat") std::filesystem::remove(e.path());
+      state.ResumeTiming();
+    }
+    flow_time.timehrs = static_cast<float>(step);
+    flow_time.timesec = flow_time.timehrs * 3600.0f;
+    ++step;
+    output_work.ncall += 1;  // one output call: the group's time is decided once
+    bool announced = false;
+    try {
+      WRITE_ASCII_GLOBAL(announced);
+    } catch (const RunStop&) {
+      state.SkipWithError("write failed");
+      break;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(side) * side * 13 * 10);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(side) * side);
+}
+BENCHMARK(bench_ascii_global_ten_datasets)->Apply(tav::grid_side_args)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

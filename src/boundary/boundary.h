@@ -1,14 +1,15 @@
 // Boundary conditions: the routines over the records of boundary_records.h: the records' defaults
 // and add routines, the boundary-string list, the boundary cards and blocks (the block and its
 // sub-block readers in bound_blocks.h) with the settling of a nested block's parent, the boundary
-// ID files and forcing series (bound_id_files.h, bound_series.h), and the first steps of the
-// set-up; the rest of the set-up and the summary are still empty.
+// ID files and forcing series (bound_id_files.h, bound_series.h), and the set-up (BOUND_INIT,
+// bound_setup.h); the summary is still empty.
 #pragma once
 
 #include <string>
 
 #include "boundary/bound_id_files.h"
 #include "boundary/bound_series.h"
+#include "boundary/bound_setup.h"
 #include "boundary/boundary_records.h"
 
 namespace tav {
@@ -88,8 +89,8 @@ void check_tidal_pairing();
 // sub-block gave in terms of the other.
 void settle_start_date_values();
 
-// So far the first steps (the tidal pairing and the start-date values) and the last two (the
-// boundary-string list and the wall faces) of the boundary initialisation.
+// The boundary initialisation (bound_init.cpp): every string read and every boundary of kinds 1
+// to 6 set up (bound_setup.h), the strings of kinds 7 to 10 read, then the two lists below.
 void BOUND_INIT();
 // bndstr from the records: kinds in code order 1..10, records in list order.
 void bound_string_list();

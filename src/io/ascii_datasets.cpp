@@ -130,6 +130,15 @@ long long append_point(const std::string& file, int n, bool& dropped) {
   return ts + static_cast<long long>(pos) + 1;
 }
 
+// Formats through a small buffer: a back_inserter onto the growing block costs several times the
+// formatting itself.
+template <typename... T>
+void append_formatted(std::string& out, fmt::format_string<T...> f, T&&... args) {
+  char buf[64];
+  const auto r = fmt::format_to_n(buf, sizeof buf, f, std::forward<T>(args)...);
+  out.append(buf, std::min(r.size, sizeof buf));
+}
+
 std::string ascii_header(const std::string& dsetname, bool vector, int n) {
   return "DATASET\nOBJTYPE \"scat2d\"\n" + std::string(vector ? "BEGVEC" : "BEGSCL") + "\nOBJID " +
          fmt_I(kObjectId, 5) + "\nND " + fmt_I(n, 6) + "\nNC " + fmt_I(n, 6) + "\nNAME \"" + rtrim(dsetname) +
@@ -200,7 +209,7 @@ void WRITE_ASCII_SCAL_DSET(const std::string& prefix, const std::string& dsetnam
     if (std::isnan(x))
       out += fmt_F(kNullValue, 12, 0) + "\n";
     else
-      fmt::format_to(std::back_inserter(out), "{:12.5E}\n", x);
+      append_formatted(out, "{:12.5E}\n", x);
   });
 }
 
@@ -214,7 +223,7 @@ void WRITE_ASCII_VEC_DSET(const std::string& prefix, const std::string& dsetname
     }
     const float x = u(k) * r.c - v(k) * r.s;
     const float y = u(k) * r.s + v(k) * r.c;
-    fmt::format_to(std::back_inserter(out), "{:12.5E} {:12.5E}\n", x, y);
+    append_formatted(out, "{:12.5E} {:12.5E}\n", x, y);
   });
 }
 

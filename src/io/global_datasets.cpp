@@ -10,6 +10,7 @@
 #include "grid/grid.h"
 #include "hydro/flow_state.h"
 #include "hydro/friction.h"
+#include "io/cell_fields.h"
 #include "io/io.h"
 #include "met/wind_data.h"
 #include "numerics/der_lib.h"
@@ -38,27 +39,10 @@ struct Writer {
   }
 };
 
-// s = f(i) for every cell 1..ncellsD.
-template <typename F>
-Array1<float>& fill(Array1<float>& s, F f) {
-  const int n = grid.ncellsD;
-  if (s.size() != n) s.resize(n);
-  const auto x = one_based(s);
-#pragma omp parallel
-  {
-    const Range r = thread_range(1, n);
-    for (int i = r.first; i <= r.last; ++i) x[i] = f(i);
-  }
-  return s;
-}
-
-// A field the module has not allocated yet reads as zeros.
-float at(const Array1<float>& a, int i) { return i <= a.size() ? a(i) : 0.0f; }
-
 // Column j of a (cell, j) array.
 template <typename A2>
 Array1<float>& column(Array1<float>& s, const A2& a, int j) {
-  return fill(s, [&](int i) { return a(i, j); });
+  return fill_cells(s, [&](int i) { return a(i, j); });
 }
 
 std::string two_digits(int k) { return k < 10 ? "0" + std::to_string(k) : std::to_string(k); }
@@ -72,8 +56,8 @@ void wse_group(const Writer& w, bool& announced) {
   if (o.PRESSURE_OUTPUT) w.scal(GROUP_WSE, "Pressure", f.p, "m^2/s^2", kAllCells);
   if (o.TOTAL_DEPTH_OUTPUT) w.scal(GROUP_WSE, "Total_Water_Depth", f.h, "m", kWetCells);
   if (o.WATER_LEVEL_GRADIENT_OUTPUT) {
-    w.scal(GROUP_WSE, "detax", fill(s.s1, [&](int i) { return f.dpx(i) / 9.81f; }), "none", kWetCells);
-    w.scal(GROUP_WSE, "detay", fill(s.s1, [&](int i) { return f.dpy(i) / 9.81f; }), "none", kWetCells);
+    w.scal(GROUP_WSE, "detax", fill_cells(s.s1, [&](int i) { return f.dpx(i) / 9.81f; }), "none", kWetCells);
+    w.scal(GROUP_WSE, "detay", fill_cells(s.s1, [&](int i) { return f.dpy(i) / 9.81f; }), "none", kWetCells);
   }
   if (o.PRESSURE_GRADIENT_OUTPUT) {
     w.scal(GROUP_WSE, "dpx", f.dpx, "none", kAllCells);
@@ -94,15 +78,15 @@ void vel_group(const Writer& w, bool& announced) {
   const bool wflux = hydro.waveflux;
   if (o.VEL_MAG_OUTPUT) w.scal(GROUP_VEL, "Current_Magnitude", f.uv, "m/s", kWetCells);
   // With the wave mass flux the model's u, v are total flux velocities; the current is the rest.
-  auto uc = [&](int i) { return wflux ? f.u(i) - at(f.us, i) : f.u(i); };
-  auto vc = [&](int i) { return wflux ? f.v(i) - at(f.vs, i) : f.v(i); };
-  fill(s.s1, uc);
-  fill(s.s2, vc);
+  auto uc = [&](int i) { return wflux ? f.u(i) - cell_value(f.us, i) : f.u(i); };
+  auto vc = [&](int i) { return wflux ? f.v(i) - cell_value(f.vs, i) : f.v(i); };
+  fill_cells(s.s1, uc);
+  fill_cells(s.s2, vc);
   w.vec(GROUP_VEL, "Current_Velocity", s.s1, s.s2, "m/s", kWetCells);
   if (wflux && o.TOTAL_VEL_OUTPUT) {
     w.vec(GROUP_VEL, "Total_Flux_Velocity", f.u, f.v, "m/s", kWetCells);
     if (o.TOTAL_VEL_MAG_OUTPUT) {
-      fill(s.s3, [&](int i) { return std::sqrt(f.u(i) * f.u(i) + f.v(i) * f.v(i)); });
+      fill_cells(s.s3, [&](int i) { return std::sqrt(f.u(i) * f.u(i) + f.v(i) * f.v(i)); });
       w.scal(GROUP_VEL, "Total_Flux_Velocity_Magnitude", s.s3, "m/s", kWetCells);
     }
   }
@@ -127,7 +111,7 @@ void vel_group(const Writer& w, bool& announced) {
     }
   }
   if (o.STREAMWISE_CURVATURE_OUTPUT) {
-    fill(s.s1, [&](int i) {
+    fill_cells(s.s1, [&](int i) {
       return i <= grid.ncells ? STREAMLINE_CURV(uc(i), vc(i), f.uv(i), f.dux(i), f.duy(i), f.dvx(i), f.dvy(i)) : 0.0f;
     });
     w.scal(GROUP_VEL, "Streamwise_Curvature", s.s1, "1/m", kWetCells);
@@ -146,9 +130,9 @@ void sed_group(const Writer& w, bool& announced) {
 void morph_group(const Writer& w, bool& announced) {
   ANNOUNCE_OUTPUT(announced, w.t());
   OUTPUT_WORK& s = output_work;
-  w.scal(GROUP_MORPH, "Depth", fill(s.s1, [](int i) { return -grid.zb(i); }), "m", kAllCells);
+  w.scal(GROUP_MORPH, "Depth", fill_cells(s.s1, [](int i) { return -grid.zb(i); }), "m", kAllCells);
   if (output.MORPH_OUTPUT) {
-    fill(s.s1, [](int i) { return grid.zb(i) - at(sedstate.zb0, i); });
+    fill_cells(s.s1, [](int i) { return grid.zb(i) - cell_value(sedstate.zb0, i); });
     w.scal(GROUP_MORPH, "Morphology_Change", s.s1, "m", kAllCells);
   }
 }
@@ -162,39 +146,39 @@ void wind_group(const Writer& w, bool& announced) {
     if (wd.iwndfield != 7) {
       w.vec(GROUP_WIND, "Wind_Velocity", wd.uwind, wd.vwind, "m/s", kAllCells);
       if (o.WIND_MAG_OUTPUT) {
-        fill(s.s1, [&](int i) { return std::sqrt(wd.uwind(i) * wd.uwind(i) + wd.vwind(i) * wd.vwind(i)); });
+        fill_cells(s.s1, [&](int i) { return std::sqrt(wd.uwind(i) * wd.uwind(i) + wd.vwind(i) * wd.vwind(i)); });
         w.scal(GROUP_WIND, "Wind_Magnitude", s.s1, "m/s", kAllCells);
       }
     }
     if (o.WIND_STRESS_OUTPUT) w.vec(GROUP_WIND, "Wind_Stress", wd.tauwindx, wd.tauwindy, "N/m^2", kAllCells);
     if (o.WIND_STRESS_MAG_OUTPUT) {
-      fill(s.s1, [&](int i) { return std::sqrt(wd.tauwindx(i) * wd.tauwindx(i) + wd.tauwindy(i) * wd.tauwindy(i)); });
+      fill_cells(s.s1, [&](int i) { return std::sqrt(wd.tauwindx(i) * wd.tauwindx(i) + wd.tauwindy(i) * wd.tauwindy(i)); });
       w.scal(GROUP_WIND, "Wind_Stress_Magnitude", s.s1, "N/m^2", kAllCells);
     }
   } else if (wd.windcurve) {
     ANNOUNCE_OUTPUT(announced, w.t());
     const float cu = wd.windcurveu, cv = wd.windcurvev;
-    fill(s.s1, [&](int) { return cu; });
-    fill(s.s2, [&](int) { return cv; });
+    fill_cells(s.s1, [&](int) { return cu; });
+    fill_cells(s.s2, [&](int) { return cv; });
     w.vec(GROUP_WIND, "Wind_Velocity", s.s1, s.s2, "m/s", kAllCells);
     const float mag = std::sqrt(cu * cu + cv * cv);
-    w.scal(GROUP_WIND, "Wind_Magnitude", fill(s.s3, [&](int) { return mag; }), "m/s", kAllCells);
+    w.scal(GROUP_WIND, "Wind_Magnitude", fill_cells(s.s3, [&](int) { return mag; }), "m/s", kAllCells);
   }
   if (o.ATM_PRESS_OUTPUT)
-    w.scal(GROUP_WIND, "Atm_Pressure", fill(s.s1, [&](int i) { return wd.pressatm(i) / 100.0f; }), "mbar", kAllCells);
+    w.scal(GROUP_WIND, "Atm_Pressure", fill_cells(s.s1, [&](int i) { return wd.pressatm(i) / 100.0f; }), "mbar", kAllCells);
 }
 
 void bedcomp_group(const Writer& w) {
   OUTPUT_WORK& s = output_work;
   const SED_STATE& sd = sedstate;
-  w.scal(GROUP_BEDCOMP, "D50", fill(s.s1, [&](int i) { return sd.d50(i) * 1000.0f; }), "mm", kAllCells);
+  w.scal(GROUP_BEDCOMP, "D50", fill_cells(s.s1, [&](int i) { return sd.d50(i) * 1000.0f; }), "mm", kAllCells);
   constexpr size_t k90 = 9;
-  if (sedpar.pcflag[k90]) w.scal(GROUP_BEDCOMP, "D90", fill(s.s1, [&](int i) { return sd.d90(i) * 1000.0f; }), "mm", kAllCells);
+  if (sedpar.pcflag[k90]) w.scal(GROUP_BEDCOMP, "D90", fill_cells(s.s1, [&](int i) { return sd.d90(i) * 1000.0f; }), "mm", kAllCells);
   for (size_t k = 0; k < kSedPercentiles.size(); ++k) {
     const int pc = kSedPercentiles[k];
     if (pc == 50 || pc == 90 || !sedpar.pcflag[k]) continue;
     const int col = static_cast<int>(k) + 1;
-    fill(s.s1, [&](int i) { return sd.dper(i, col) * 1000.0f; });
+    fill_cells(s.s1, [&](int i) { return sd.dper(i, col) * 1000.0f; });
     // The percentile right-aligned in two characters: "D 5", "D16".
     w.scal(GROUP_BEDCOMP, ("D" + fmt_I(pc, 2)).c_str(), s.s1, "mm", kAllCells);
   }
@@ -214,7 +198,7 @@ void sedfrac_group(const Writer& w) {
     const std::string suffix = " (" + std::to_string(n) + ")";
     w.scal(GROUP_WAVEADV, ("Thickness" + suffix).c_str(), column(s.s1, sd.db, n), "m", kAllCells);
     for (int k = 1; k <= sedpar.nsed; ++k) {
-      fill(s.s1, [&](int i) { return sd.pbk(i, k, n); });
+      fill_cells(s.s1, [&](int i) { return sd.pbk(i, k, n); });
       w.scal(GROUP_WAVEADV, ("Fraction_" + two_digits(k) + suffix).c_str(), s.s1, "none", kAllCells);
     }
   }
@@ -222,7 +206,7 @@ void sedfrac_group(const Writer& w) {
 
 void rough_group(const Writer& w) {
   if (output.MEAN_BED_SHEAR_STRESS_OUTPUT)
-    w.scal(GROUP_ROUGH, "Bed_Shear_Stress_Mean", fill(output_work.s1, [](int i) { return at(fricarr.taub, i); }),
+    w.scal(GROUP_ROUGH, "Bed_Shear_Stress_Mean", fill_cells(output_work.s1, [](int i) { return cell_value(fricarr.taub, i); }),
            "Pa", kWetCells);
 }
 

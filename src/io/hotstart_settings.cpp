@@ -52,7 +52,19 @@ void HOTSTART_CARDS(const std::string& keyword, bool& found) {
     h.hs_single_on = h.hs_out_on = true;
   } else if (keyword_is(keyword, {"AUTO_HOT_START_INTERVAL", "HOT_START_INTERVAL"})) {
     card_value(h.hs_interval);
-    h.hs_recurring_on = h.hs_out_on = true;
+    // A remainder by zero is not a number, and a negative interval recurs at every step.
+    if (h.hs_interval > 0.0f) {
+      h.hs_recurring_on = h.hs_out_on = true;
+    } else {
+      h.hs_recurring_on = false;
+      DiagBlock log;
+      for (const std::string& l : {"WARNING: The hot-start interval on card " + rtrim(keyword) + " is not positive:" +
+                                       list_item(h.hs_interval),
+                                   std::string("  No recurring hot-start file will be written.")}) {
+        con(l);
+        diag(l);
+      }
+    }
   } else {
     found = false;
   }

@@ -1,9 +1,9 @@
 // Datasets, output and hot start: the routines; the settings that the flow set-up, the time
 // loop and the grid's mesh dumps read are in io_records.h. Built: the output and hot-start
 // settings, their cards and summaries, the output set-up, the per-step output dispatcher with
-// its output-time test, the Tecplot files and the global solution datasets. Still empty: the
-// hot-start reader and writer, observation cells, save points, ASCII super-file output and
-// statistics. The dataset and series readers and writers: datasets.h.
+// its output-time test, the Tecplot files, the global solution datasets, observation cells, save
+// points, the ASCII super-file output, the debug datasets and the hot-start reader, completion
+// and writer. Still empty: statistics. The dataset and series readers and writers: datasets.h.
 #pragma once
 
 #include <array>
@@ -21,9 +21,22 @@ namespace tav {
 void HOTSTART_DEFAULT();
 void HOTSTART_CARDS(const std::string& keyword, bool& found);
 void HOTSTART_SUMMARY();
+// ---- Hot start: the reader, the completion and the writer ----------------------------------
+// READ_HOTSTART reads the initial-condition file (READ_HOTSTART_FILE does the work); a missing
+// file stops the run. HOTSTART_REINIT completes the state before the first step.
 void READ_HOTSTART();
+void READ_HOTSTART_FILE();
 void HOTSTART_REINIT();
+// Writes the hot-start file when the model time is a hot-start time (the single time exactly, or
+// a multiple of the interval); the file holds that one step and replaces the previous one.
 void WRITE_HOTSTART();
+// At the end of the run: a warning when the single hot-start time was never written.
+void HOTSTART_END();
+bool hotstart_single_due(float timehrs);
+bool hotstart_recurring_due(float timehrs);
+// Number texts of dataset names: class 3 gives "3"; the suffix of layer 2 is " (2)".
+std::string hotstart_class_label(int k);
+std::string hotstart_layer_suffix(int j);
 
 // What the output keeps between calls: the Tecplot history file, open from the first output
 // call to the end of the run, and each group's output-time decision of the current call.
@@ -52,8 +65,38 @@ void OBS_CELL_LIST(int j);
 void SAVE_POINT_BLOCK();
 void OUTPUT_INIT();
 void OUTPUT_SUMMARY();
+
+// ---- Observation cells, save points, ASCII super-file output, debug datasets ----------------
+// Observation cells: the set-up checks the card's cell IDs (an unknown or inactive one stops the
+// run), writes each file's header ("% time(hrs)" and the IDs) and turns the IDs into active
+// cells; each output call appends one line per variable of each group whose increment has come.
 void OBSCELL_INIT();
+void OBSCELL_WRITE();
+void OBSCELL_PROFILE_WRITE();
+// Save points: the ".spx" list (cold start) and one ".sp" file per variable with its header;
+// each point tied to the nearest active cell; values at each group's interval, vectors in
+// global axes.
 void SAVEPOINT_INIT();
+std::string SAVEPOINT_HEADER(int npoints, int group, int variable);
+void SAVEPOINT_WRITE();
+void SAVEPOINT_WRITE_SCAL(int group, int variable, const Array1<float>& values);
+void SAVEPOINT_WRITE_VEC(int group, int variable, const Array1<float>& x, const Array1<float>& y);
+// One record of those series: " " + the time in hours (F10.4), then " " + value (ES11.4) for
+// each value, 255 values to a line. Appended (the file opened and closed per call) or written
+// whole over an earlier file; a failed write stops the run.
+std::string series_record(float hours, const std::vector<float>& values);
+void append_series_text(const std::string& file, const std::string& text);
+void replace_series_text(const std::string& file, const std::string& text);
+// The global fields of the groups due in this call as plain-text scatter datasets (GLOBAL_SUPER_
+// FILES); announces once per call through its own flag. Group 1 sets the dummy cells' eta to
+// p/9.81 in the model state.
+void WRITE_ASCII_GLOBAL(bool& announced);
+// At a failed or diverging solution: the "_Debug" datasets, one time step per call, in the
+// diagnostic dataset file; on a polygon mesh also plain-text copies named "<prefix>_<x>_dbg.dat".
+// Leaves eta = p/9.81 at wet cells and -999 at dry ones.
+void WRITE_DEBUG();
+void WRITE_DEBUG_DSETS();
+void WRITE_DEBUG_ASCII();
 
 // The output of one step: Tecplot files, global datasets, then the other writers.
 void WRITE_OUTPUT();

@@ -29,6 +29,9 @@ struct HOTSTART_SETTINGS {
   // start date is known, whatever the order of the cards.
   bool ic_date_given = false;
   std::array<int, 6> ic_date{};
+  // Whether the writer met the single hot-start time (a time no step reaches is reported at the
+  // end of the run).
+  bool hs_single_written = false;
 };
 
 // The thirteen output groups, one OLVA file kind each.

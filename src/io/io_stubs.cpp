@@ -6,13 +6,6 @@ namespace tav {
 
 STAT_SETTINGS statistics;
 
-void READ_HOTSTART() {}
-void HOTSTART_REINIT() {}
-void WRITE_HOTSTART() {}
-
-void OBSCELL_INIT() {}
-void SAVEPOINT_INIT() {}
-
 void STAT_DEFAULT() { statistics = STAT_SETTINGS{}; }
 void STAT_CARDS(const std::string& keyword, bool& found) { found = false; }
 void STAT_INIT() {}

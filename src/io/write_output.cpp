@@ -236,6 +236,9 @@ void WRITE_OUTPUT() {
     if (flow_time.nstep % 12 == 0) WRITE_TECPLOT_HISTORY();
   }
   WRITE_GLOBAL_DATASETS(announced);
+  if (output.super_on) WRITE_ASCII_GLOBAL(announced);
+  if (output.obs_cells_on) OBSCELL_WRITE();
+  if (output.save_points_on) SAVEPOINT_WRITE();
 }
 
 }  // namespace tav

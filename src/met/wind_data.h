@@ -36,6 +36,7 @@ struct WIND_DATA {
   bool metsta = false, windcurve = false, windfield = false, presscurve = false, pressfield = false;
   int iwndfield = 0;
   float windcurveu = 0.0f, windcurvev = 0.0f;
+  float windcurvetaux = 0.0f, windcurvetauy = 0.0f;  // the wind curve's uniform stress
   Array1<float> tauwindx, tauwindy;
 
   // What the momentum equations read: the frame (0 Eulerian, 1 Lagrangian), the curve's uniform

@@ -50,6 +50,7 @@ void FLOW_DRIVER() {
     }
     UPDATE();
   }
+  if (hotstart.hs_out_on) HOTSTART_END();
   HYDRO_DEALLOC();
 }
 

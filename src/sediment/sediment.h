@@ -19,6 +19,10 @@ struct SED_PARAMS {
   bool exner = false;         // transport formulation EXNER (no capacity)
   // The bed percentiles computed per cell, in the order 5, 10, 16, 20, 30, 35, 50, 65, 84, 90, 95.
   std::array<bool, 11> pcflag{};
+  // Read by the debug output: one grain size for the whole bed (CONSTANT_GRAIN_SIZE,
+  // SEDIMENT_GRAIN_SIZE), and the composition mode of bed layer 1 (2 reports D16 and D84).
+  bool constgrain = false;
+  int laycomp1 = 0;
 };
 
 inline constexpr std::array<int, 11> kSedPercentiles = {5, 10, 16, 20, 30, 35, 50, 65, 84, 90, 95};
@@ -34,6 +38,13 @@ struct SED_STATE {
   // percentile (kSedPercentiles order) the percentile diameter (m).
   Array1<float> Ct, Ctstar, rs, Qtx, Qty, d50, d90, zb0;
   Array2<float> Ctkstar, dper;
+  // Read by the save points and the debug output: alphat and the suspended- and total-load
+  // adaptation lengths per cell; per cell and class the sediment mixing coefficient and the
+  // suspended-load correction factor.
+  Array1<float> alphat, vLsus, vLtot;
+  Array2<float> epsvk, bsk;
+  // Per cell and class: the capacity of the class for a bed of that class alone.
+  Array2<float> CtstarP;
 };
 
 extern SED_PARAMS sedpar;

@@ -12,7 +12,7 @@ namespace {
 class BoundRun : public support::RunFixture {
  protected:
   int run_cards(const std::string& cards) {
-    write("ids.bid", "1\n");
+    write("ids.bid", "1\n2\n1 2\n");  // the south side of the fixture's two cells
     return run({write_cards("bay.tavcards", "TAV_VERSION 1.0\nHYDRO_TIMESTEP 60.0\n" + cards + "END_PARAMETERS\n")});
   }
 };

@@ -1,0 +1,64 @@
+// Completion of a hot start, before the first step: wet and dry cells from the state read, the
+// dummy cells outside the open boundaries in step with their boundary cells, the previous time
+// levels, the speed and the water level, and concentrations at equilibrium when the file held
+// none.
+#include <algorithm>
+#include <cmath>
+
+#include "boundary/boundary_records.h"
+#include "grid/grid.h"
+#include "hydro/flow_state.h"
+#include "hydro/hydro.h"
+#include "io/io.h"
+#include "sediment/sediment.h"
+
+namespace tav {
+
+void HOTSTART_REINIT() {
+  FLOW_WETDRY();
+  FLOW_STATE& f = flow;
+  const int n = grid.ncellsD;
+  for (int i = 1; i <= n; ++i)
+    if (f.iwet(i) == 0) f.u(i) = f.v(i) = 0.0f;
+
+  // A dummy cell takes the state of its boundary cell, and both the depth of that cell.
+  for (int s = 1; s <= bnd.nbndstr; ++s) {
+    const BND_STRING& b = bnd.bndstr(s);
+    for (int m = 1; m <= b.nbcells; ++m) {
+      const int c = b.bcells(m);
+      const int d = grid.cell2cell(c, b.bfaces(m));
+      if (d <= 0) continue;
+      f.u(d) = f.u(c);
+      f.v(d) = f.v(c);
+      f.p(d) = f.p(c);
+      f.h(c) = f.h(d) = std::max(hydro.hdry, f.p(c) / 9.81f - grid.zb(c));
+    }
+  }
+
+  for (int i = 1; i <= n; ++i) {
+    f.u1(i) = f.u(i);
+    f.v1(i) = f.v(i);
+    f.p1(i) = f.p(i);
+    f.h1(i) = f.h(i);
+    f.iwet1(i) = f.iwet(i);
+    f.uv(i) = std::sqrt(f.u(i) * f.u(i) + f.v(i) * f.v(i));
+    const float w = static_cast<float>(f.iwet(i));
+    f.eta(i) = w * f.p(i) / 9.81f + (1.0f - w) * (-999.0f);
+  }
+
+  // Without concentrations in the file, each class starts at its capacity weighted by its share
+  // of the surface layer. The capacities per class (CtstarP) are the sediment module's.
+  if (hotstart.sed_equilibrium) {
+    SED_STATE& s = sedstate;
+    const int nsed = sedpar.nsed;
+    if (s.CtstarP.size() == n * nsed && s.pbk.size() >= n * nsed) {
+      s.Ctkstar.resize(n, nsed);
+      for (int k = 1; k <= nsed; ++k)
+        for (int i = 1; i <= n; ++i) s.Ctkstar(i, k) = s.pbk(i, k, 1) * s.CtstarP(i, k);
+      s.Ctk = s.Ctkstar;
+      s.Ctk1 = s.Ctk;
+    }
+  }
+}
+
+}  // namespace tav
