@@ -50,8 +50,8 @@ void FLOW_SRCSNK_STATIC() {
     if (curve) {
 #pragma omp for schedule(static)
       for (int i = 1; i <= n; ++i) {
-        f.su0(i) += wind.tauwindcx * g.areap(i);
-        f.sv0(i) += wind.tauwindcy * g.areap(i);
+        f.su0(i) += wind.windcurvetaux * g.areap(i);
+        f.sv0(i) += wind.windcurvetauy * g.areap(i);
       }
     } else if (field) {
 #pragma omp for schedule(static)

@@ -39,12 +39,10 @@ struct WIND_DATA {
   float windcurvetaux = 0.0f, windcurvetauy = 0.0f;  // the wind curve's uniform stress
   Array1<float> tauwindx, tauwindy;
 
-  // What the momentum equations read: the frame (0 Eulerian, 1 Lagrangian), the curve's uniform
-  // stress (Eulerian, ramped), the per-cell Lagrangian drag coefficient (m^3/s) and the gradient
-  // of the atmospheric pressure over the water density (m/s^2). Zero until the wind module
-  // evaluates them.
+  // What the momentum equations read besides: the frame (0 Eulerian, 1 Lagrangian), the
+  // per-cell Lagrangian drag coefficient (m^3/s) and the gradient of the atmospheric pressure over
+  // the water density (m/s^2). Zero until the wind module evaluates them.
   int windframe = 0;
-  float tauwindcx = 0.0f, tauwindcy = 0.0f;
   Array1<float> windcoef, dpatmx, dpatmy;
 };
 

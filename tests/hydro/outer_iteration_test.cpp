@@ -329,8 +329,8 @@ TEST_F(OuterIteration, WaveAndWindSourcesActOnlyUnderTheirSwitches) {
   wavefields.wavestry.fill(-0.02f);
   wind.tauwindx.fill(0.003f);
   wind.tauwindy.fill(0.004f);
-  wind.tauwindcx = -0.005f;
-  wind.tauwindcy = 0.006f;
+  wind.windcurvetaux = -0.005f;
+  wind.windcurvetauy = 0.006f;
   FLOW_SRCSNK_STATIC();
   const Array1<float> su = flow.su0, sv = flow.sv0;
   struct Case {
