@@ -89,6 +89,7 @@ struct FLOW_STATE {
   Array1<float> vis;                 // eddy viscosity (m^2/s)
   FaceArray<float> visk;             // at the faces
   FaceArray<float> viskflow;         // copy of visk kept for the sediment step
+  FaceArray<float> ppskew;           // scratch of the pressure-correction assembly: skewed-face part
   Array1<float> dist2wall;           // distance to the nearest dry cell; MIXING-LENGTH only (1e8)
   Array1<float> fc;                  // Coriolis parameter (1/s)
   Array1<float> us, vs;              // wave mass-flux (Stokes) velocity (m/s)

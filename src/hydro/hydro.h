@@ -3,9 +3,11 @@
 // flow_state.h (parameters and flow state) and linsys.h (the coefficients being assembled).
 // Built so far: the parameters, cards, derived settings and summary; the flow-state allocation;
 // wetting and drying with the wall distance; initial face values and fluxes; friction, vegetation
-// and eddy viscosity; of the flow step its control (convergence test, step maxima, its lines,
-// the debug-mode checks, recalculation with a halved step) and its close (face velocities, water
-// level, flux-boundary check). FLOW_IMP itself still reports a converged step.
+// and eddy viscosity; the static sources, the momentum and pressure-correction systems with
+// their face fluxes, and the velocity-pressure correction of one outer iteration; of the flow
+// step its control (convergence test, step maxima, its lines, the debug-mode checks,
+// recalculation with a halved step) and its close (face velocities, water level, flux-boundary
+// check). FLOW_IMP itself still reports a converged step.
 #pragma once
 
 #include <array>
@@ -19,6 +21,7 @@
 #include "hydro/friction.h"
 #include "hydro/linsys.h"
 #include "hydro/vegetation.h"
+#include "numerics/advection.h"
 
 namespace tav {
 
@@ -125,5 +128,22 @@ void VELFACE_ETA();
 // The flux-boundary check of VELFACE_ETA alone.
 void flux_boundary_check();
 
+// ---- One outer iteration of the implicit step: momentum, pressure correction, correction ----
+// Time terms of the step (two- or three-level by flow_time.ntimelevels), wave forcing and the
+// fixed-frame wind stress: su0, sv0, sp0, sup0, spp0 of the active cells.
+void FLOW_SRCSNK_STATIC();
+// The u and v systems in linsys (acoef by the weighting function f of the scheme, su, sv, the
+// common sink sp) and fricsink, from the static sources and the current iterate.
+void COEFFSOURCESINK_UV(AcoefFn f);
+// Face fluxes by momentum interpolation from dcoef, uhat, vhat and p; the skew routine also moves
+// the values of joint and polygon cells to the faces' normal lines.
+void FLOW_IMP_FLUX_NOSKEW();
+void FLOW_IMP_FLUX_SKEW();
+// The pressure-correction system in linsys from the momentum systems the u and v solves left:
+// dcoef, dsum, uhat, vhat, the face fluxes (boundary faces by BOUND_FLUX_FACES) and acoef, su, sp.
+void COEFSOURCESINK_PP();
+// The solved pp applied: u, v, flux, p (all of pp), h, the boundary dummies; pp keeps 0.2 of
+// itself and dppx, dppy its gradient.
+void PVFC();
 
 }  // namespace tav

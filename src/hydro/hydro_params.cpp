@@ -311,7 +311,7 @@ void HYDRO_ALLOC(int ncellsD, int nmaxfaces) {
                            &f.sup0, &f.spp0, &f.dcoef, &f.dsum, &f.ddcoefx, &f.ddcoefy, &f.uhat, &f.vhat,
                            &f.duhatx, &f.duhaty, &f.dvhatx, &f.dvhaty, &f.resu, &f.resv, &f.respp, &f.vis})
     a->resize(ncellsD);
-  for (FaceArray<float>* a : {&f.pk, &f.hk, &f.flux, &f.flux1, &f.visk, &f.viskflow}) a->resize(ncellsD, nmaxfaces);
+  for (FaceArray<float>* a : {&f.pk, &f.hk, &f.flux, &f.flux1, &f.visk, &f.viskflow, &f.ppskew}) a->resize(ncellsD, nmaxfaces);
   for (Array1<int>* a : {&f.iwet, &f.iwet1}) {
     a->resize(ncellsD);
     a->fill(1);

@@ -38,6 +38,12 @@ struct WIND_DATA {
   float windcurveu = 0.0f, windcurvev = 0.0f;
   float windcurvetaux = 0.0f, windcurvetauy = 0.0f;  // the wind curve's uniform stress
   Array1<float> tauwindx, tauwindy;
+
+  // What the momentum equations read besides: the frame (0 Eulerian, 1 Lagrangian), the
+  // per-cell Lagrangian drag coefficient (m^3/s) and the gradient of the atmospheric pressure over
+  // the water density (m/s^2). Zero until the wind module evaluates them.
+  int windframe = 0;
+  Array1<float> windcoef, dpatmx, dpatmy;
 };
 
 extern WIND_DATA wind;

@@ -17,6 +17,9 @@ struct SAL_DATA {
 
 struct Q3D_SETTINGS {
   bool q3don = false;
+  bool q3dtoflow = false;  // the dispersion terms act on the flow
+  Array1<float> f3dxx, f3dxy, f3dyy;  // dispersion terms (m^3/s^2), ncellsD
+  Array1<float> f3du, f3dv;           // their force per unit area (m^2/s^2), written by the flow
 };
 
 extern SAL_DATA saldata;

@@ -43,6 +43,7 @@ struct WAVE_FORCING_FIELDS {
   Array1<float> Worbrep;             // representative near-bed orbital velocity (m/s)
   Array1<float> waveangle;           // wave direction (deg) in the frame of the wave data
   Array1<float> wavediss;            // wave-breaking dissipation (W/m^2)
+  Array1<float> wcos, wsin;          // cosine and sine of the wave direction in the flow grid's axes
 };
 
 extern WAVE_FORCING_FIELDS wavefields;

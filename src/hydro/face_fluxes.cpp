@@ -1,0 +1,156 @@
+// Face volume fluxes from the momentum solution by momentum interpolation: the face velocity is
+// interpolated from the pseudo-velocities and the pressure difference across the face is put
+// back. The owner of a face writes both of its slots, so every slot has one writer.
+#include <cmath>
+
+#include "grid/grid.h"
+#include "hydro/hydro.h"
+#include "numerics/der_lib.h"
+#include "numerics/intp_lib.h"
+
+namespace tav {
+namespace {
+
+// The flux of face (i,k) with the normal pseudo-velocities un of i and unb of the neighbour; a
+// dummy neighbour takes i's values alone.
+inline float basic_flux(int i, int k, int nb, float un, float unb) {
+  const GRID_DATA& g = grid;
+  const FLOW_STATE& f = flow;
+  if (f.iwet(i) * f.iwet(nb) == 0) return 0.0f;
+  const float hk = f.hk(i, k);
+  const float dp = f.p(nb) - f.p(i);
+  if (nb > g.ncells) return g.ds(i, k) * hk * (un - f.dcoef(i) * hk * dp / g.dn(i, k));
+  const float w = intp.fintp(i, k);
+  const float uf = (1.0f - w) * un + w * unb;
+  const float df = (1.0f - w) * f.dcoef(i) + w * f.dcoef(nb);
+  return g.ds(i, k) * hk * (uf - df * hk * dp / g.dn(i, k));
+}
+
+inline void set_flux(int i, int k, int nb, float q) {
+  flow.flux(i, k) = q;
+  flow.flux(nb, grid.llec2llec(i, k)) = -q;
+}
+
+// The faces of a joint cell in one direction: x (east/west faces, the offset along y) or y.
+template <bool kX>
+void joint_faces(int i) {
+  const GRID_DATA& g = grid;
+  const FLOW_STATE& f = flow;
+  const int nown = kX ? g.nfaceownx(i) : g.nfaceowny(i);
+  for (int j = 1; j <= nown; ++j) {
+    const int k = kX ? g.kfaceownx(i, j) : g.kfaceowny(i, j);
+    const int nb = g.cell2cell(i, k);
+    const float fn = kX ? g.fnx(i, k) : g.fny(i, k);
+    const Array1<float>& hat = kX ? f.uhat : f.vhat;
+    if (f.iwet(i) * f.iwet(nb) == 0 || nb > g.ncells) {
+      set_flux(i, k, nb, basic_flux(i, k, nb, hat(i) * fn, hat(nb) * fn));
+      continue;
+    }
+    const int l = g.llec2llec(i, k);
+    // Offsets along the face: y for an east/west face, x for a north/south one.
+    const float tp = kX ? g.rpy(i, k) : g.rpx(i, k);
+    const float tn = kX ? g.rpy(nb, l) : g.rpx(nb, l);
+    const Array1<float>& dhat = kX ? f.duhaty : f.dvhatx;
+    const Array1<float>& dd = kX ? f.ddcoefy : f.ddcoefx;
+    const Array1<float>& dp = kX ? f.dpy : f.dpx;
+    float up = hat(i), un = hat(nb), dcp = f.dcoef(i), dcn = f.dcoef(nb);
+    float delp;
+    if (std::fabs(tp) > 1e-6f) {
+      up += dhat(i) * tp;
+      dcp += dd(i) * tp;
+      delp = f.p(nb) - (f.p(i) + dp(i) * tp);
+    } else if (std::fabs(tn) > 1e-6f) {
+      un += dhat(nb) * tn;
+      dcn += dd(nb) * tn;
+      delp = (f.p(nb) + dp(nb) * tn) - f.p(i);
+    } else {
+      delp = f.p(nb) - f.p(i);
+    }
+    const float w = intp.fintp(i, k), hk = f.hk(i, k);
+    const float q = g.ds(i, k) * hk *
+                    (((1.0f - w) * up + w * un) * fn - hk * ((1.0f - w) * dcp + w * dcn) * delp / g.dn(i, k));
+    set_flux(i, k, nb, q);
+  }
+}
+
+void polygon_faces(int i) {
+  const GRID_DATA& g = grid;
+  const FLOW_STATE& f = flow;
+  for (int j = 1; j <= g.nfaceown(i); ++j) {
+    const int k = g.kfaceown(i, j);
+    const int nb = g.cell2cell(i, k);
+    float q = 0.0f;
+    if (f.iwet(i) * f.iwet(nb) == 0) {
+      q = 0.0f;
+    } else if (nb > g.ncells) {
+      // The pressure term of an open polygon face takes the cell's depth, not the face's.
+      q = g.ds(i, k) * f.hk(i, k) *
+          (f.uhat(i) * g.fnx(i, k) + f.vhat(i) * g.fny(i, k) -
+           f.dcoef(i) * f.h(i) * (f.p(nb) - f.p(i)) / g.dn(i, k));
+    } else {
+      const int l = g.llec2llec(i, k);
+      const float xp = g.rpx(i, k), yp = g.rpy(i, k), xn = g.rpx(nb, l), yn = g.rpy(nb, l);
+      const float up = f.uhat(i) + f.duhatx(i) * xp + f.duhaty(i) * yp;
+      const float un = f.uhat(nb) + f.duhatx(nb) * xn + f.duhaty(nb) * yn;
+      const float vp = f.vhat(i) + f.dvhatx(i) * xp + f.dvhaty(i) * yp;
+      const float vn = f.vhat(nb) + f.dvhatx(nb) * xn + f.dvhaty(nb) * yn;
+      const float delp = (f.p(nb) + f.dpx(nb) * xn + f.dpy(nb) * yn) - (f.p(i) + f.dpx(i) * xp + f.dpy(i) * yp);
+      const float w = intp.fintp(i, k), hk = f.hk(i, k);
+      const float df = (1.0f - w) * f.dcoef(i) + w * f.dcoef(nb);
+      q = g.ds(i, k) * hk *
+          (((1.0f - w) * up + w * un) * g.fnx(i, k) + ((1.0f - w) * vp + w * vn) * g.fny(i, k) -
+           hk * df * delp / g.dn(i, k));
+    }
+    set_flux(i, k, nb, q);
+  }
+}
+
+}  // namespace
+
+void FLOW_IMP_FLUX_NOSKEW() {
+  const GRID_DATA& g = grid;
+  const FLOW_STATE& f = flow;
+  const int n = g.ncells;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= g.nfaceown(i); ++j) {
+      const int k = g.kfaceown(i, j);
+      const int nb = g.cell2cell(i, k);
+      const float nx = g.fnx(i, k), ny = g.fny(i, k);
+      set_flux(i, k, nb,
+               basic_flux(i, k, nb, f.uhat(i) * nx + f.vhat(i) * ny, f.uhat(nb) * nx + f.vhat(nb) * ny));
+    }
+  }
+}
+
+void FLOW_IMP_FLUX_SKEW() {
+  const GRID_DATA& g = grid;
+  FLOW_STATE& f = flow;
+  GRADXYVEC(f.uhat, f.vhat, 1, der.dermethod, der.slopelimiter, f.duhatx, f.duhaty, f.dvhatx, f.dvhaty);
+  GRADXY(f.dcoef, 1, der.dermethod, der.slopelimiter, f.ddcoefx, f.ddcoefy);
+#pragma omp parallel
+  {
+#pragma omp for schedule(static)
+    for (int m = 1; m <= g.nregcells; ++m) {
+      const int i = g.regcells(m);
+      for (int j = 1; j <= g.nfaceownx(i); ++j) {
+        const int k = g.kfaceownx(i, j), nb = g.cell2cell(i, k);
+        set_flux(i, k, nb, basic_flux(i, k, nb, f.uhat(i) * g.fnx(i, k), f.uhat(nb) * g.fnx(i, k)));
+      }
+      for (int j = 1; j <= g.nfaceowny(i); ++j) {
+        const int k = g.kfaceowny(i, j), nb = g.cell2cell(i, k);
+        set_flux(i, k, nb, basic_flux(i, k, nb, f.vhat(i) * g.fny(i, k), f.vhat(nb) * g.fny(i, k)));
+      }
+    }
+#pragma omp for schedule(static)
+    for (int m = 1; m <= g.njointcells; ++m) {
+      const int i = g.jointcells(m);
+      joint_faces<true>(i);
+      joint_faces<false>(i);
+    }
+#pragma omp for schedule(static)
+    for (int i = 1; i <= g.npolycells; ++i) polygon_faces(i);
+  }
+}
+
+}  // namespace tav

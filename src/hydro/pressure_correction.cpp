@@ -1,0 +1,151 @@
+// The pressure-correction system of one outer iteration: SIMPLEC coupling coefficients from the
+// momentum systems, neighbour coefficients per face, the mass imbalance of the interpolated face
+// fluxes as source, and on skewed faces a lagged, under-relaxed correction of that source.
+#include <algorithm>
+#include <cmath>
+
+#include "boundary/boundary.h"
+#include "grid/grid.h"
+#include "hydro/hydro.h"
+#include "numerics/intp_lib.h"
+#include "services/run_records.h"
+
+namespace tav {
+namespace {
+
+// The skewed part of the pp flux through the faces of joint cell i in one direction, both slots.
+template <bool kX>
+void joint_skew(int i) {
+  const GRID_DATA& g = grid;
+  FLOW_STATE& f = flow;
+  const int nown = kX ? g.nfaceownx(i) : g.nfaceowny(i);
+  const Array1<float>& dpp = kX ? f.dppy : f.dppx;
+  for (int j = 1; j <= nown; ++j) {
+    const int k = kX ? g.kfaceownx(i, j) : g.kfaceowny(i, j);
+    const int nb = g.cell2cell(i, k);
+    if (nb > g.ncells || f.iwet(nb) == 0) continue;
+    const int l = g.llec2llec(i, k);
+    const float tp = kX ? g.rpy(i, k) : g.rpx(i, k);
+    const float tn = kX ? g.rpy(nb, l) : g.rpx(nb, l);
+    float q;
+    if (std::fabs(tp) > 1e-6f)
+      q = -linsys.acoef(i, k) * dpp(i) * tp;
+    else if (std::fabs(tn) > 1e-6f)
+      q = linsys.acoef(i, k) * dpp(nb) * tn;
+    else
+      continue;
+    f.ppskew(i, k) = q;
+    f.ppskew(nb, l) = -q;
+  }
+}
+
+void polygon_skew(int i) {
+  const GRID_DATA& g = grid;
+  FLOW_STATE& f = flow;
+  for (int j = 1; j <= g.nfaceown(i); ++j) {
+    const int k = g.kfaceown(i, j);
+    const int nb = g.cell2cell(i, k);
+    if (nb > g.ncells || f.iwet(nb) == 0) continue;
+    const int l = g.llec2llec(i, k);
+    const float q = linsys.acoef(i, k) * ((f.dppx(nb) * g.rpx(nb, l) + f.dppy(nb) * g.rpy(nb, l)) -
+                                          (f.dppx(i) * g.rpx(i, k) + f.dppy(i) * g.rpy(i, k)));
+    f.ppskew(i, k) = q;
+    f.ppskew(nb, l) = -q;
+  }
+}
+
+void add_skew(int i) {
+  float s = 0.0f;
+  for (int k = 1; k <= grid.ncface(i); ++k) s += flow.ppskew(i, k);
+  linsys.su(i) += 0.2f * s;
+}
+
+}  // namespace
+
+void COEFSOURCESINK_PP() {
+  const GRID_DATA& g = grid;
+  FLOW_STATE& f = flow;
+  LINSYS_COEFS& ls = linsys;
+  const int n = g.ncells;
+  const float alpha = hydro.relax(2);
+#pragma omp parallel
+  {
+#pragma omp for schedule(static)
+    for (int i = 1; i <= n; ++i) {
+      float s = 0.0f;
+      for (int k = 1; k <= g.ncface(i); ++k) s += ls.acoef(i, k);
+      const float wet = static_cast<float>(f.iwet(i));
+      const float d = wet * alpha / std::max(s - ls.sp(i), 1e-6f);
+      f.dcoef(i) = g.areap(i) * d;
+      f.dsum(i) = s * d;
+      f.uhat(i) = wet * (f.u(i) + f.dcoef(i) * f.h(i) * f.dpx(i));
+      f.vhat(i) = wet * (f.v(i) + f.dcoef(i) * f.h(i) * f.dpy(i));
+    }
+    // The face coefficients below overwrite the momentum coefficients summed above, also in the
+    // rows of other threads' cells: the loop's implicit barrier keeps them apart.
+#pragma omp for schedule(static)
+    for (int i = 1; i <= n; ++i) {
+      for (int j = 1; j <= g.nfaceown(i); ++j) {
+        const int k = g.kfaceown(i, j);
+        const int nb = g.cell2cell(i, k);
+        float a = 0.0f;
+        if (f.iwet(i) * f.iwet(nb) != 0) {
+          const float hk = f.hk(i, k);
+          if (nb > n) {
+            a = hk * hk * g.ds(i, k) * f.dcoef(i) / ((1.0f - f.dsum(i)) * g.dn(i, k));
+          } else {
+            const float w = intp.fintp(i, k);
+            const float df = (1.0f - w) * f.dcoef(i) + w * f.dcoef(nb);
+            const float sf = (1.0f - w) * f.dsum(i) + w * f.dsum(nb);
+            a = hk * hk * g.ds(i, k) * df / ((1.0f - sf) * g.dn(i, k));
+          }
+        }
+        ls.acoef(i, k) = a;
+        ls.acoef(nb, g.llec2llec(i, k)) = a;
+      }
+    }
+  }
+  if (hydro.skewcorr)
+    FLOW_IMP_FLUX_SKEW();
+  else
+    FLOW_IMP_FLUX_NOSKEW();
+  BOUND_FLUX_FACES();
+  const float c = flow_time.ntimelevels == 1 ? 1.0f : flow_time.ctime1;
+  const bool skew = hydro.skewcorr;
+#pragma omp parallel
+  {
+#pragma omp for schedule(static)
+    for (int i = 1; i <= n; ++i) {
+      ls.sp(i) = f.spp0(i);
+      float q = 0.0f;
+      for (int k = 1; k <= g.ncface(i); ++k) q += f.flux(i, k);
+      ls.su(i) = f.sup0(i) + c * ls.sp(i) * f.p(i) - q;
+    }
+    if (skew) {
+      // The scratch is cleared where it is used: each later loop writes neighbours' slots that
+      // the sums read, so every loop ends with its barrier.
+#pragma omp for schedule(static)
+      for (int m = 1; m <= g.njointcells; ++m)
+        for (int k = 1; k <= g.ncface(g.jointcells(m)); ++k) f.ppskew(g.jointcells(m), k) = 0.0f;
+#pragma omp for schedule(static)
+      for (int i = 1; i <= g.npolycells; ++i)
+        for (int k = 1; k <= g.ncface(i); ++k) f.ppskew(i, k) = 0.0f;
+#pragma omp for schedule(static)
+      for (int m = 1; m <= g.njointcells; ++m) {
+        const int i = g.jointcells(m);
+        if (f.iwet(i) == 0) continue;
+        joint_skew<true>(i);
+        joint_skew<false>(i);
+      }
+#pragma omp for schedule(static)
+      for (int i = 1; i <= g.npolycells; ++i)
+        if (f.iwet(i) != 0) polygon_skew(i);
+#pragma omp for schedule(static)
+      for (int m = 1; m <= g.njointcells; ++m) add_skew(g.jointcells(m));
+#pragma omp for schedule(static)
+      for (int i = 1; i <= g.npolycells; ++i) add_skew(i);
+    }
+  }
+}
+
+}  // namespace tav

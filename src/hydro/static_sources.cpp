@@ -1,0 +1,66 @@
+// The parts of the momentum and continuity equations that stay fixed while a step iterates: the
+// time terms, the wave forcing and the wind stress of the fixed frame.
+#include "grid/grid.h"
+#include "hydro/hydro.h"
+#include "met/wind_data.h"
+#include "services/run_records.h"
+#include "steering/coupling_data.h"
+
+namespace tav {
+
+void FLOW_SRCSNK_STATIC() {
+  const GRID_DATA& g = grid;
+  FLOW_STATE& f = flow;
+  const int n = g.ncells;
+  const float rdt = 1.0f / flow_time.dt;
+  const float rgdt = 1.0f / (9.81f * flow_time.dt);
+  const bool twolevel = flow_time.ntimelevels == 1;
+  const float c2 = flow_time.ctime2, c3 = flow_time.ctime3;
+  const bool waves = flow_waves_present();
+  const bool fixedframe = wind.windframe == 0;
+  // A curve is uniform and wins over a field; met stations fill the same per-cell stress as a
+  // field, so they count as one.
+  const bool curve = fixedframe && wind.windcurve;
+  const bool field = fixedframe && !wind.windcurve && (wind.windfield || wind.metsta);
+#pragma omp parallel
+  {
+#pragma omp for schedule(static)
+    for (int i = 1; i <= n; ++i) {
+      const float a = g.areap(i);
+      f.spp0(i) = -a * rgdt;
+      if (twolevel) {
+        f.sup0(i) = a * f.p1(i) * rgdt;
+        f.sp0(i) = -a * f.h1(i) * rdt;
+        f.su0(i) = a * f.h1(i) * f.u1(i) * rdt;
+        f.sv0(i) = a * f.h1(i) * f.v1(i) * rdt;
+      } else {
+        f.sup0(i) = a * (c2 * f.p1(i) - c3 * f.p2(i)) * rgdt;
+        f.sp0(i) = -a * (c2 * f.h1(i) - c3 * f.h2(i)) * rdt;
+        f.su0(i) = a * (c2 * f.h1(i) * f.u1(i) - c3 * f.h2(i) * f.u2(i)) * rdt;
+        f.sv0(i) = a * (c2 * f.h1(i) * f.v1(i) - c3 * f.h2(i) * f.v2(i)) * rdt;
+      }
+    }
+    if (waves) {
+#pragma omp for schedule(static)
+      for (int i = 1; i <= n; ++i) {
+        f.su0(i) += wavefields.wavestrx(i) * g.areap(i);
+        f.sv0(i) += wavefields.wavestry(i) * g.areap(i);
+      }
+    }
+    if (curve) {
+#pragma omp for schedule(static)
+      for (int i = 1; i <= n; ++i) {
+        f.su0(i) += wind.windcurvetaux * g.areap(i);
+        f.sv0(i) += wind.windcurvetauy * g.areap(i);
+      }
+    } else if (field) {
+#pragma omp for schedule(static)
+      for (int i = 1; i <= n; ++i) {
+        f.su0(i) += wind.tauwindx(i) * g.areap(i);
+        f.sv0(i) += wind.tauwindy(i) * g.areap(i);
+      }
+    }
+  }
+}
+
+}  // namespace tav

@@ -1,0 +1,142 @@
+// The solved pressure correction applied to the flow state: velocities, face fluxes, pressure,
+// depth, and the dummy cells behind closed, flux and cross-shore boundaries.
+#include <algorithm>
+#include <cmath>
+
+#include "boundary/boundary.h"
+#include "grid/grid.h"
+#include "hydro/hydro.h"
+#include "numerics/der_lib.h"
+
+namespace tav {
+namespace {
+
+template <typename Fn>
+void each_boundary_face(const Array1<int>& cells, const Array1<int>& faces, int count, Fn fn) {
+  for (int j = 1; j <= count; ++j) fn(cells(j), faces(j), grid.cell2cell(cells(j), faces(j)));
+}
+
+template <typename FluxFn, typename CrossFn>
+void flux_and_cross_shore_faces(FluxFn flux_fn, CrossFn cross_fn) {
+  for (int r = 1; r <= bnd.nflux; ++r) {
+    const FLUX_BC& b = bnd.fluxbc(r);
+    each_boundary_face(b.bcells, b.bfaces, b.nbcells, flux_fn);
+  }
+  for (int r = 1; r <= bnd.ncrossshore; ++r) {
+    const CROSS_SHORE_BC& b = bnd.crossshorebc(r);
+    each_boundary_face(b.bcells, b.bfaces, b.nbcells, cross_fn);
+  }
+}
+
+// The skewed part of the flux correction on the faces of joint cell i in one direction.
+template <bool kX>
+void joint_skew_flux(int i) {
+  const GRID_DATA& g = grid;
+  FLOW_STATE& f = flow;
+  const int nown = kX ? g.nfaceownx(i) : g.nfaceowny(i);
+  const Array1<float>& dpp = kX ? f.dppy : f.dppx;
+  for (int j = 1; j <= nown; ++j) {
+    const int k = kX ? g.kfaceownx(i, j) : g.kfaceowny(i, j);
+    const int nb = g.cell2cell(i, k);
+    if (nb > g.ncells || f.iwet(nb) == 0) continue;
+    const int l = g.llec2llec(i, k);
+    const float tp = kX ? g.rpy(i, k) : g.rpx(i, k);
+    const float tn = kX ? g.rpy(nb, l) : g.rpx(nb, l);
+    if (std::fabs(tp) > 1e-6f)
+      f.flux(i, k) += linsys.acoef(i, k) * dpp(i) * tp;
+    else if (std::fabs(tn) > 1e-6f)
+      f.flux(i, k) -= linsys.acoef(i, k) * dpp(nb) * tn;
+    else
+      continue;
+    f.flux(nb, l) = -f.flux(i, k);
+  }
+}
+
+}  // namespace
+
+void PVFC() {
+  const GRID_DATA& g = grid;
+  FLOW_STATE& f = flow;
+  const LINSYS_COEFS& ls = linsys;
+  const int n = g.ncells;
+  BC_RECORDS& b = bnd;
+
+  // Dummy pp before its gradient: a linear extrapolation with the previous gradient behind walls,
+  // the cell's own value behind flux and cross-shore faces (no correction through them).
+  for (int w = 1; w <= b.nwallfaces; ++w) {
+    const int c = b.wallcell(w), k = b.wallface(w);
+    f.pp(g.cell2cell(c, k)) = f.pp(c) + 2.0f * (f.dppx(c) * g.rx(c, k) + f.dppy(c) * g.ry(c, k));
+  }
+  const auto same_pp = [&](int c, int, int o) { f.pp(o) = f.pp(c); };
+  flux_and_cross_shore_faces(same_pp, same_pp);
+  GRADXY(f.pp, 1, der.dermethod, der.slopelimiter, f.dppx, f.dppy);
+
+  const float r = 1.0f - hydro.relaxcorr;
+  const float hdry = hydro.hdry;
+  const bool skew = hydro.skewcorr;
+  const int nd = g.ncellsD;
+#pragma omp parallel
+  {
+#pragma omp for schedule(static)
+    for (int i = 1; i <= n; ++i) {
+      if (f.iwet(i) == 0) continue;
+      const float c = f.h(i) * f.dcoef(i) / (1.0f - f.dsum(i));
+      f.u(i) -= c * f.dppx(i);
+      f.v(i) -= c * f.dppy(i);
+      for (int j = 1; j <= g.nfaceown(i); ++j) {
+        const int k = g.kfaceown(i, j);
+        const int nb = g.cell2cell(i, k);
+        if (f.iwet(nb) == 0) continue;
+        f.flux(i, k) -= ls.acoef(i, k) * (f.pp(nb) - f.pp(i));
+        f.flux(nb, g.llec2llec(i, k)) = -f.flux(i, k);
+      }
+    }
+    if (skew) {
+#pragma omp for schedule(static)
+      for (int m = 1; m <= g.njointcells; ++m) {
+        const int i = g.jointcells(m);
+        if (f.iwet(i) == 0) continue;
+        joint_skew_flux<true>(i);
+        joint_skew_flux<false>(i);
+      }
+#pragma omp for schedule(static)
+      for (int i = 1; i <= g.npolycells; ++i) {
+        if (f.iwet(i) == 0) continue;
+        for (int j = 1; j <= g.nfaceown(i); ++j) {
+          const int k = g.kfaceown(i, j);
+          const int nb = g.cell2cell(i, k);
+          if (nb > n || f.iwet(nb) == 0) continue;
+          const int l = g.llec2llec(i, k);
+          f.flux(i, k) += ls.acoef(i, k) * ((f.dppx(i) * g.rpx(i, k) + f.dppy(i) * g.rpy(i, k)) -
+                                            (f.dppx(nb) * g.rpx(nb, l) + f.dppy(nb) * g.rpy(nb, l)));
+          f.flux(nb, l) = -f.flux(i, k);
+        }
+      }
+    }
+#pragma omp for schedule(static)
+    for (int i = 1; i <= nd; ++i) {
+      f.p(i) += f.pp(i);
+      f.pp(i) *= r;
+      f.h(i) = std::max(hdry, f.p(i) / 9.81f - g.zb(i));
+    }
+  }
+
+  // Dummy p and h after the correction, from the gradient of p before it.
+  for (int w = 1; w <= b.nwallfaces; ++w) {
+    const int c = b.wallcell(w), k = b.wallface(w);
+    f.p(g.cell2cell(c, k)) = f.p(c) + 2.0f * (f.dpx(c) * g.rx(c, k) + f.dpy(c) * g.ry(c, k));
+  }
+  const auto flux_face = [&](int c, int k, int o) {
+    f.p(o) = f.p(c) + 2.0f * (f.dpx(c) * g.rx(c, k) + f.dpy(c) * g.ry(c, k));
+    f.h(o) = std::max(hdry, f.p(o) / 9.81f - g.zb(o));
+  };
+  // A dummy that water leaves through keeps the level the boundary gave it.
+  const auto cross_face = [&](int c, int k, int o) {
+    if (f.flux(c, k) > 0.0f) return;
+    f.p(o) = f.p(c);
+    f.h(o) = std::max(hdry, f.p(c) / 9.81f - g.zb(o));
+  };
+  flux_and_cross_shore_faces(flux_face, cross_face);
+}
+
+}  // namespace tav

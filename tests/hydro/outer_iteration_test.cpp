@@ -1,0 +1,726 @@
+// One outer iteration of the implicit step: static sources, the momentum systems, the face
+// fluxes by momentum interpolation, the pressure-correction system and the correction. The
+// strongest check is the discrete volume balance that a solved pressure correction must leave in
+// every wet cell, on Cartesian, telescoping and distorted triangle grids.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/grids.h"
+#include "boundary/boundary.h"
+#include "grid/grid.h"
+#include "hydro/hydro.h"
+#include "met/wind_data.h"
+#include "numerics/der_lib.h"
+#include "numerics/intp_lib.h"
+#include "processes/processes.h"
+#include "services/run_records.h"
+#include "steering/coupling_data.h"
+
+namespace tav {
+namespace {
+
+// A fixed-seed uniform number in [lo, hi].
+struct Rng {
+  uint64_t s;
+  float operator()(float lo, float hi) {
+    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+    return lo + (hi - lo) * static_cast<float>((s >> 40) & 0xFFFFFF) / 16777215.0f;
+  }
+};
+
+// What single-precision storage of p, pp and the fluxes leaves of an exact balance, relative to
+// the size of its terms: 1e-6 to 8.5e-6 on the grids below, so a bound of 1e-6 would fail on
+// rounding alone.
+constexpr double kRoundOff = 2e-5;
+
+// A 1-based list of the given values.
+Array1<int> ints(std::initializer_list<int> v) {
+  Array1<int> a(static_cast<int>(v.size()));
+  int m = 0;
+  for (int x : v) a(++m) = x;
+  return a;
+}
+
+class OuterIteration : public ::testing::Test {
+ protected:
+  // The flow state of the grid as it stands: bed at -2 m, random level, velocity, previous level
+  // and viscosity, every edge a closed wall (dry dummies), friction arrays with a small drag.
+  void state(uint64_t seed = 11) {
+    gradcoef = GRADCOEF{};
+    support::numerics_state();
+    hydro = HYDRO_PARAMS{};
+    hydro.relax(2) = 0.8f;
+    hydro.relax(3) = 0.8f;
+    flow_time = FLOW_TIME{};
+    flow_time.dt = 20.0f;
+    flow_time.ntimelevels = 1;
+    flow_time.ramp = 1.0f;
+    run_control.runmode = RUN_FLOW_ONLY;
+    wind = WIND_DATA{};
+    fric = FRIC_PARAMS{};
+    veg = VEG_PARAMS{};
+    q3d = Q3D_SETTINGS{};
+    LINSYS_ALLOC(grid.ncellsD, grid.nmaxfaces);
+    const int nd = grid.ncellsD;
+    for (Array1<float>* a : {&fricarr.cfrict, &fricarr.uelwc, &fricarr.fricsink, &fricarr.bedslopefac}) a->resize(nd);
+    flow.fc.resize(nd);
+    flow.us.resize(nd);
+    flow.vs.resize(nd);
+    Rng r{seed};
+    for (int i = 1; i <= nd; ++i) {
+      grid.zb(i) = -2.0f;
+      flow.p(i) = 9.81f * r(-0.2f, 0.2f);
+      flow.p1(i) = flow.p(i) + 9.81f * r(-0.05f, 0.05f);
+      flow.h(i) = flow.p(i) / 9.81f - grid.zb(i);
+      flow.h1(i) = flow.p1(i) / 9.81f - grid.zb(i);
+      flow.u(i) = r(-0.8f, 0.8f);
+      flow.v(i) = r(-0.8f, 0.8f);
+      flow.u1(i) = r(-0.8f, 0.8f);
+      flow.v1(i) = r(-0.8f, 0.8f);
+      flow.fc(i) = 1e-4f;
+      fricarr.cfrict(i) = 0.003f;
+      fricarr.uelwc(i) = std::hypot(flow.u(i), flow.v(i));
+      flow.vis(i) = r(0.0f, 0.5f);
+    }
+    for (int i = grid.ncells + 1; i <= nd; ++i) flow.iwet(i) = 0;
+    support::open_boundary({});
+    grid.zbk.resize(grid.ncellsD, grid.nmaxfaces);
+    INTP_CELL2FACE(grid.zb, 0, grid.zbk);
+    grid.zbk.resize(grid.ncellsD, grid.nmaxfaces);
+  INTP_CELL2FACE(grid.zb, 0, grid.zbk);
+  FLOW_GRAD_INTERP();
+    for (int i = 1; i <= grid.ncells; ++i)
+      for (int k = 1; k <= grid.ncface(i); ++k) flow.visk(i, k) = 0.3f;
+    FLOW_CONVFLUX();
+  }
+  // Dries cell c (and its depth to hdry).
+  void dry(int c) {
+    flow.iwet(c) = 0;
+    flow.h(c) = hydro.hdry;
+  }
+  // The pp system of linsys solved to round-off by Gaussian elimination in double, into flow.pp
+  // of the active cells. A dummy neighbour takes its cell's pp (as behind flux faces); behind the
+  // walls of a closed basin its coefficient is 0 anyway.
+  void solve_pp_dense() {
+    const int n = grid.ncells;
+    std::vector<double> m(static_cast<size_t>(n) * n, 0.0), b(static_cast<size_t>(n));
+    auto at = [&](int i, int j) -> double& { return m[static_cast<size_t>(i - 1) * n + (j - 1)]; };
+    for (int i = 1; i <= n; ++i) {
+      double ap = -linsys.sp(i);
+      for (int k = 1; k <= grid.ncface(i); ++k) {
+        const int nb = grid.cell2cell(i, k);
+        if (nb > n) continue;
+        ap += linsys.acoef(i, k);
+        at(i, nb) -= linsys.acoef(i, k);
+      }
+      at(i, i) += ap;
+      b[static_cast<size_t>(i - 1)] = linsys.su(i);
+    }
+    for (int c = 1; c <= n; ++c) {
+      int piv = c;
+      for (int rr = c + 1; rr <= n; ++rr) if (std::fabs(at(rr, c)) > std::fabs(at(piv, c))) piv = rr;
+      for (int j = 1; j <= n; ++j) std::swap(at(c, j), at(piv, j));
+      std::swap(b[static_cast<size_t>(c - 1)], b[static_cast<size_t>(piv - 1)]);
+      for (int rr = c + 1; rr <= n; ++rr) {
+        const double q = at(rr, c) / at(c, c);
+        if (q == 0.0) continue;
+        for (int j = c; j <= n; ++j) at(rr, j) -= q * at(c, j);
+        b[static_cast<size_t>(rr - 1)] -= q * b[static_cast<size_t>(c - 1)];
+      }
+    }
+    std::vector<double> x(static_cast<size_t>(n));
+    for (int i = n; i >= 1; --i) {
+      double s = b[static_cast<size_t>(i - 1)];
+      for (int j = i + 1; j <= n; ++j) s -= at(i, j) * x[static_cast<size_t>(j - 1)];
+      x[static_cast<size_t>(i - 1)] = s / at(i, i);
+    }
+    for (int i = 1; i <= n; ++i) flow.pp(i) = static_cast<float>(x[static_cast<size_t>(i - 1)]);
+  }
+  // One outer iteration without the solves of u and v (the iterate stands for them).
+  void iterate() {
+    FLOW_SRCSNK_STATIC();
+    COEFFSOURCESINK_UV(ACOEF_HYBRID);
+    COEFSOURCESINK_PP();
+    solve_pp_dense();
+    PVFC();
+  }
+  // Largest volume imbalance A (p - p1)/(9.81 dt) + sum of the face fluxes - expect(i) over the
+  // wet cells, relative to the size of the terms: the face fluxes and the stored volumes of both
+  // levels, whose float rounding the difference p - p1 inherits.
+  double worst_imbalance(const std::function<double(int)>& expect = nullptr) const {
+    double worst = 0.0;
+    for (int i = 1; i <= grid.ncells; ++i) {
+      if (flow.iwet(i) == 0) continue;
+      const double rate = static_cast<double>(grid.areap(i)) / (9.81 * flow_time.dt);
+      double sum = rate * (flow.p(i) - flow.p1(i)) - (expect ? expect(i) : 0.0);
+      double mag = rate * (std::fabs(flow.p(i)) + std::fabs(flow.p1(i)));
+      for (int k = 1; k <= grid.ncface(i); ++k) {
+        sum += flow.flux(i, k);
+        mag += std::fabs(flow.flux(i, k));
+      }
+      worst = std::max(worst, std::fabs(sum) / mag);
+    }
+    return worst;
+  }
+  // The previous levels of the three-level scheme, a little off the current ones.
+  void three_levels() {
+    for (Array1<float>* a : {&flow.u2, &flow.v2, &flow.h2, &flow.p2}) a->resize(grid.ncellsD);
+    for (int i = 1; i <= grid.ncellsD; ++i) {
+      flow.u2(i) = 0.3f * flow.u1(i) - 0.1f;
+      flow.v2(i) = 0.2f;
+      flow.h2(i) = flow.h1(i) + 0.1f;
+      flow.p2(i) = flow.p1(i) - 0.3f;
+    }
+  }
+  void TearDown() override {
+    omp_set_num_threads(1);
+    bnd = BC_RECORDS{};
+    run_control.runmode = RUN_FLOW_ONLY;
+  }
+};
+
+// ---- Volume balance --------------------------------------------------------------------------
+
+TEST_F(OuterIteration, SolvedCorrectionBalancesTheVolumeOfEveryWetCell) {
+  struct Case {
+    std::string name;
+    std::function<void()> make;
+    std::vector<int> dry;
+  };
+  const std::vector<Case> cases = {
+      {"6x5 basin", [] { support::make_uniform_cart(6, 5, 10.0f); }, {}},
+      {"6x5 basin with a dry corner", [] { support::make_uniform_cart(6, 5, 10.0f); }, {1, 2, 7}},
+      {"uneven 6x5 basin", [] { support::make_cart({5, 8, 13, 8, 5, 3}, {4, 9, 12, 9, 4}); }, {30}},
+      {"2:1 refined block", [] { support::make_tel(support::refined_tel_text(6, 8.0f, 3, 4)); }, {}},
+      {"distorted triangles", [] { support::make_jittered_tri_mesh(5, 10.0f, 0.3f); }, {3}},
+      {"distorted quadrilaterals", [] { support::make_jittered_quad_mesh(5, 10.0f, 0.3f); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    state();
+    for (int d : c.dry) dry(d);
+    hydro.skewcorr = false;
+    iterate();
+    EXPECT_LT(worst_imbalance(), kRoundOff);
+    // A closed basin changes its volume by nothing through its walls: the face fluxes cancel.
+    double total = 0.0, mag = 0.0;
+    for (int i = 1; i <= grid.ncells; ++i) {
+      const double s = grid.areap(i) * (flow.p(i) - flow.p1(i)) / (9.81 * flow_time.dt);
+      total += s;
+      mag += std::fabs(s);
+    }
+    EXPECT_LT(std::fabs(total), 1e-5 * mag + 1e-9);
+    // A second iteration starts from the retained fifth of pp and balances again.
+    iterate();
+    EXPECT_LT(worst_imbalance(), kRoundOff);
+  }
+}
+
+// On polygon cells the source carries 0.2 of the skewed pp flux from the lagged gradient and the
+// correction adds the whole of it from the new one: what is left of the balance is exactly that.
+TEST_F(OuterIteration, SkewCorrectionLeavesOnlyItsExplicitPartUnbalanced) {
+  support::make_jittered_tri_mesh(5, 10.0f, 0.3f);
+  state();
+  dry(3);
+  hydro.skewcorr = true;
+  // Sum over the faces of cell i to wet active neighbours of a (g(P).r(P) - g(N).r(N)).
+  auto skew_sum = [](int i, const Array1<float>& gx, const Array1<float>& gy) {
+    double s = 0.0;
+    for (int k = 1; k <= grid.ncface(i); ++k) {
+      const int nb = grid.cell2cell(i, k), l = grid.llec2llec(i, k);
+      if (nb > grid.ncells || flow.iwet(nb) == 0) continue;
+      s += linsys.acoef(i, k) * ((gx(i) * grid.rpx(i, k) + gy(i) * grid.rpy(i, k)) -
+                                 (gx(nb) * grid.rpx(nb, l) + gy(nb) * grid.rpy(nb, l)));
+    }
+    return s;
+  };
+  for (int it = 1; it <= 3; ++it) {
+    SCOPED_TRACE(it);
+    const Array1<float> gx = flow.dppx, gy = flow.dppy;
+    FLOW_SRCSNK_STATIC();
+    COEFFSOURCESINK_UV(ACOEF_HYBRID);
+    COEFSOURCESINK_PP();
+    solve_pp_dense();
+    PVFC();
+    const double imbalance = worst_imbalance([&](int i) {
+      return -0.2 * skew_sum(i, gx, gy) + skew_sum(i, flow.dppx, flow.dppy);
+    });
+    EXPECT_LT(imbalance, kRoundOff);
+    // Without the skew parts the balance would not hold: they act.
+    EXPECT_GT(worst_imbalance(), 1e-4);
+  }
+}
+
+TEST_F(OuterIteration, SameBitsAtEveryThreadCount) {
+  support::make_jittered_tri_mesh(12, 10.0f, 0.3f);
+  std::vector<float> ref;
+  for (int nt : {1, 2, 3, 4, 8}) {
+    omp_set_num_threads(nt);
+    state();
+    dry(5);
+    hydro.skewcorr = true;
+    iterate();
+    iterate();
+    std::vector<float> got;
+    for (int i = 1; i <= grid.ncellsD; ++i) {
+      got.insert(got.end(), {flow.p(i), flow.u(i), flow.v(i), flow.pp(i), linsys.su(i)});
+      for (int k = 1; k <= grid.ncface(i); ++k) got.push_back(flow.flux(i, k));
+    }
+    if (ref.empty()) ref = got;
+    else EXPECT_TRUE(std::memcmp(ref.data(), got.data(), ref.size() * sizeof(float)) == 0) << nt << " threads";
+  }
+}
+
+
+// ---- Static sources --------------------------------------------------------------------------
+
+TEST_F(OuterIteration, StaticSourcesOfBothTimeSchemes) {
+  support::make_cart({5, 8, 13}, {4, 9});
+  state();
+  const float dt = flow_time.dt;
+  for (const int levels : {1, 2}) {
+    SCOPED_TRACE(levels);
+    flow_time.ntimelevels = levels;
+    flow_time.ctime1 = 1.5f;  // wtime 1
+    flow_time.ctime2 = 2.0f;
+    flow_time.ctime3 = 0.5f;
+    three_levels();
+    FLOW_SRCSNK_STATIC();
+    for (int i = 1; i <= grid.ncells; ++i) {
+      const double a = grid.areap(i);
+      const double c2 = levels == 1 ? 1.0 : 2.0, c3 = levels == 1 ? 0.0 : 0.5;
+      const double hh = c2 * flow.h1(i) - c3 * flow.h2(i);
+      const double hu = c2 * flow.h1(i) * flow.u1(i) - c3 * flow.h2(i) * flow.u2(i);
+      const double hv = c2 * flow.h1(i) * flow.v1(i) - c3 * flow.h2(i) * flow.v2(i);
+      const double pp = c2 * flow.p1(i) - c3 * flow.p2(i);
+      EXPECT_NEAR(flow.spp0(i), -a / (9.81 * dt), 1e-5 * a / (9.81 * dt));
+      EXPECT_NEAR(flow.sup0(i), a * pp / (9.81 * dt), 1e-5 * a * std::fabs(pp) / (9.81 * dt) + 1e-6);
+      EXPECT_NEAR(flow.sp0(i), -a * hh / dt, 1e-5 * a * hh / dt);
+      EXPECT_NEAR(flow.su0(i), a * hu / dt, 1e-5 * a * (std::fabs(hu) + hh) / dt);
+      EXPECT_NEAR(flow.sv0(i), a * hv / dt, 1e-5 * a * (std::fabs(hv) + hh) / dt);
+    }
+  }
+  // At rest the momentum sources vanish and the continuity source holds the level.
+  flow_time.ntimelevels = 1;
+  for (int i = 1; i <= grid.ncellsD; ++i) flow.u1(i) = flow.v1(i) = 0.0f, flow.p1(i) = 1.962f;
+  FLOW_SRCSNK_STATIC();
+  for (int i = 1; i <= grid.ncells; ++i) {
+    EXPECT_EQ(flow.su0(i), 0.0f);
+    EXPECT_EQ(flow.sv0(i), 0.0f);
+    EXPECT_NEAR(flow.sup0(i), grid.areap(i) * 1.962 / (9.81 * dt), 1e-6 * grid.areap(i));
+  }
+}
+
+TEST_F(OuterIteration, WaveAndWindSourcesActOnlyUnderTheirSwitches) {
+  support::make_uniform_cart(3, 2, 10.0f);
+  state();
+  const int nd = grid.ncellsD;
+  for (Array1<float>* a : {&wavefields.wavestrx, &wavefields.wavestry, &wavefields.Whgt, &wind.tauwindx, &wind.tauwindy}) {
+    a->resize(nd);
+    a->fill(0.0f);
+  }
+  wavefields.wavestrx.fill(0.01f);
+  wavefields.wavestry.fill(-0.02f);
+  wind.tauwindx.fill(0.003f);
+  wind.tauwindy.fill(0.004f);
+  wind.windcurvetaux = -0.005f;
+  wind.windcurvetauy = 0.006f;
+  FLOW_SRCSNK_STATIC();
+  const Array1<float> su = flow.su0, sv = flow.sv0;
+  struct Case {
+    const char* name;
+    int runmode, frame;
+    bool curve, field, metsta;
+    float dx, dy;  // expected added stress per unit area
+  };
+  const Case cases[] = {
+      {"flow only, wave arrays full", RUN_FLOW_ONLY, 0, false, false, false, 0.0f, 0.0f},
+      {"waves present", RUN_STEERING, 0, false, false, false, 0.01f, -0.02f},
+      {"wind field", RUN_FLOW_ONLY, 0, false, true, false, 0.003f, 0.004f},
+      {"curve and field: the curve", RUN_FLOW_ONLY, 0, true, true, false, -0.005f, 0.006f},
+      {"met stations alone", RUN_FLOW_ONLY, 0, false, false, true, 0.003f, 0.004f},
+      {"Lagrangian frame: nothing static", RUN_FLOW_ONLY, 1, true, true, true, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run_control.runmode = c.runmode;
+    wind.windframe = c.frame;
+    wind.windcurve = c.curve;
+    wind.windfield = c.field;
+    wind.metsta = c.metsta;
+    FLOW_SRCSNK_STATIC();
+    for (int i = 1; i <= grid.ncells; ++i) {
+      EXPECT_NEAR(flow.su0(i) - su(i), c.dx * grid.areap(i), 1e-4);
+      EXPECT_NEAR(flow.sv0(i) - sv(i), c.dy * grid.areap(i), 1e-4);
+    }
+  }
+}
+
+// ---- Momentum --------------------------------------------------------------------------------
+
+TEST_F(OuterIteration, MomentumBaseTermsAndWeightingFunctions) {
+  support::make_jittered_tri_mesh(4, 10.0f, 0.3f);
+  state();
+  FLOW_SRCSNK_STATIC();
+  COEFFSOURCESINK_UV(ACOEF_ZERO);
+  for (int i = 1; i <= grid.ncells; ++i) {
+    const double a = grid.areap(i), h = flow.h(i);
+    EXPECT_NEAR(linsys.su(i), flow.su0(i) + (flow.fc(i) * flow.v(i) - flow.dpx(i)) * h * a, 1e-5 * std::fabs(flow.su0(i)) + 1e-3);
+    EXPECT_NEAR(linsys.sv(i), flow.sv0(i) - (flow.fc(i) * flow.u(i) + flow.dpy(i)) * h * a, 1e-5 * std::fabs(flow.sv0(i)) + 1e-3);
+    EXPECT_NEAR(linsys.sp(i), flow.sp0(i) - fricarr.cfrict(i) * fricarr.uelwc(i) * a, 1e-5 * std::fabs(flow.sp0(i)));
+    for (int k = 1; k <= grid.ncface(i); ++k) EXPECT_EQ(linsys.acoef(i, k), 0.0f);
+  }
+  // Every function: a face without diffusion or flux couples nothing; an inflow face couples at
+  // least its inflow.
+  for (AcoefFn fn : {ACOEF_UPWIND, ACOEF_HYBRID, ACOEF_POWERLAW, ACOEF_EXPONENTIAL}) {
+    flow.visk.fill(0.0f);
+    flow.flux.fill(0.0f);
+    COEFFSOURCESINK_UV(fn);
+    for (int i = 1; i <= grid.ncells; ++i)
+      for (int k = 1; k <= grid.ncface(i); ++k) EXPECT_EQ(linsys.acoef(i, k), 0.0f);
+    FLOW_GRAD_INTERP();
+    FLOW_CONVFLUX();
+    flow.visk.fill(0.3f);
+    COEFFSOURCESINK_UV(fn);
+    for (int i = 1; i <= grid.ncells; ++i)
+      for (int k = 1; k <= grid.ncface(i); ++k) EXPECT_GE(linsys.acoef(i, k), std::max(0.0f, -flow.flux(i, k)) * (1.0f - 1e-6f));
+  }
+  // The bed-slope factor scales the friction conductance, not the sink.
+  const Array1<float> sp = linsys.sp;
+  fric.bedslopefric = true;
+  fricarr.bedslopefac.fill(1.25f);
+  COEFFSOURCESINK_UV(ACOEF_HYBRID);
+  for (int i = 1; i <= grid.ncells; ++i) {
+    EXPECT_EQ(linsys.sp(i), sp(i));
+    EXPECT_FLOAT_EQ(fricarr.fricsink(i), 1.25f * fricarr.cfrict(i) * fricarr.uelwc(i) * grid.areap(i));
+  }
+}
+
+TEST_F(OuterIteration, MomentumForcingTermsUnderTheirSwitches) {
+  support::make_uniform_cart(3, 2, 10.0f);
+  state();
+  const int nd = grid.ncellsD;
+  FLOW_SRCSNK_STATIC();
+  COEFFSOURCESINK_UV(ACOEF_HYBRID);
+  const Array1<float> su = linsys.su, sv = linsys.sv, sp = linsys.sp;
+  for (Array1<float>* a : {&wind.windcoef, &wind.uwind, &wind.vwind, &wind.dpatmx, &wind.dpatmy, &wavefields.Whgt,
+                           &wavefields.Worbrep, &wavefields.Wper, &wavefields.Wlen, &wavefields.wcos, &wavefields.wsin,
+                           &veg.vegdens, &q3d.f3dxx, &q3d.f3dxy, &q3d.f3dyy, &q3d.f3du, &q3d.f3dv})
+    a->resize(nd);
+  wind.windcoef.fill(2.0f);
+  wind.uwind.fill(5.0f);
+  wind.vwind.fill(-4.0f);
+  wind.windcurveu = 7.0f;
+  wind.windcurvev = 1.0f;
+  flow.us.fill(0.1f);
+  flow.vs.fill(-0.2f);
+  wind.dpatmx.fill(1e-4f);
+  wind.dpatmy.fill(-2e-4f);
+  wavefields.Worbrep.fill(0.5f);
+  wavefields.Wper.fill(8.0f);
+  wavefields.Wlen.fill(60.0f);
+  wavefields.wcos.fill(0.6f);
+  wavefields.wsin.fill(0.8f);
+  veg.vegdens.fill(100.0f);
+  for (int i = 1; i <= nd; ++i) q3d.f3dxx(i) = 0.01f * grid.x(i), q3d.f3dyy(i) = 0.02f * grid.y(i);
+  const float tau = BBL_STREAMING_STRESS(0.0f, 0.5f, 8.0f, 60.0f);
+  struct Case {
+    const char* name;
+    std::function<void()> set;
+    std::function<void(int, double&, double&, double&)> want;  // added su, sv, sp of cell i
+  };
+  const Case cases[] = {
+      {"Lagrangian field", [] { wind.windframe = 1; wind.windfield = true; },
+       [](int i, double& x, double& y, double& s) { x = 2.0 * (5.0 + 0.1); y = 2.0 * (-4.0 - 0.2); s = -2.0; (void)i; }},
+      {"Lagrangian met stations", [] { wind.windframe = 1; wind.metsta = true; },
+       [](int, double& x, double& y, double& s) { x = 2.0 * 5.1; y = 2.0 * -4.2; s = -2.0; }},
+      {"Lagrangian curve over field", [] { wind.windframe = 1; wind.windcurve = true; wind.windfield = true; },
+       [](int, double& x, double& y, double& s) { x = 2.0 * 7.1; y = 2.0 * 0.8; s = -2.0; }},
+      {"fixed frame: no drag here", [] { wind.windfield = true; }, [](int, double&, double&, double&) {}},
+      {"streaming without waves", [] { fric.bblstream = true; hydro.waveflux = true; }, [](int, double&, double&, double&) {}},
+      {"streaming without wave flux", [] { fric.bblstream = true; run_control.runmode = RUN_STEERING; },
+       [](int, double&, double&, double&) {}},
+      {"mass flux and streaming", [] { fric.bblstream = true; hydro.waveflux = true; run_control.runmode = RUN_STEERING; },
+       [&](int i, double& x, double& y, double&) {
+         const double d = tau * grid.areap(i) / hydro.rhow;
+         x = fricarr.fricsink(i) * 0.1 + 0.6 * d;
+         y = -fricarr.fricsink(i) * 0.2 + 0.8 * d;
+       }},
+      {"atmospheric pressure", [] { wind.pressfield = true; },
+       [](int i, double& x, double& y, double&) {
+         x = -flow.h(i) * grid.areap(i) * 1e-4;
+         y = flow.h(i) * grid.areap(i) * 2e-4;
+       }},
+      {"quasi-3D at ramp 0.5", [] { q3d.q3don = q3d.q3dtoflow = true; flow_time.ramp = 0.5f; },
+       [](int i, double& x, double& y, double&) {
+         float a = 0.0f, b = 0.0f;
+         DERX_CELL(i, q3d.f3dxx, a);
+         DERY_CELL(i, q3d.f3dxy, b);
+         EXPECT_NE(a, 0.0f);
+         EXPECT_FLOAT_EQ(q3d.f3du(i), -(a + b));
+         x = -0.5 * grid.areap(i) * (a + b);
+         DERX_CELL(i, q3d.f3dxy, a);
+         DERY_CELL(i, q3d.f3dyy, b);
+         EXPECT_FLOAT_EQ(q3d.f3dv(i), -(a + b));
+         y = -0.5 * grid.areap(i) * (a + b);
+       }},
+      {"vegetation", [] { veg.vegon = true; },
+       [](int i, double&, double&, double& s) {
+         const double cv = 0.5 * 0.75 * 1.0 * 0.0064, hv = std::min(1.0f, flow.h(i));
+         s = -cv * hv * hv / flow.h(i) * 100.0 * fricarr.uelwc(i) * grid.areap(i);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wind.windframe = 0;
+    wind.windcurve = wind.windfield = wind.metsta = wind.pressfield = false;
+    fric.bblstream = false;
+    hydro.waveflux = false;
+    run_control.runmode = RUN_FLOW_ONLY;
+    veg.vegon = false;
+    q3d.q3don = q3d.q3dtoflow = false;
+    flow_time.ramp = 1.0f;
+    c.set();
+    if (run_control.runmode >= RUN_STEERING) wavefields.Whgt.fill(1.0f);
+    COEFFSOURCESINK_UV(ACOEF_HYBRID);
+    for (int i = 1; i <= grid.ncells; ++i) {
+      double x = 0.0, y = 0.0, s = 0.0;
+      c.want(i, x, y, s);
+      EXPECT_NEAR(linsys.su(i) - su(i), x, 1e-4 * (std::fabs(su(i)) + 1.0));
+      EXPECT_NEAR(linsys.sv(i) - sv(i), y, 1e-4 * (std::fabs(sv(i)) + 1.0));
+      EXPECT_NEAR(linsys.sp(i) - sp(i), s, 1e-4 * (std::fabs(sp(i)) + 1.0));
+    }
+  }
+}
+
+// ---- Face fluxes -----------------------------------------------------------------------------
+
+// dcoef, dsum, uhat, vhat from a momentum system of the state, as the pressure-correction
+// assembly makes them, with the fluxes of the routine chosen by skewcorr.
+void pp_system(bool skew) {
+  hydro.skewcorr = skew;
+  FLOW_SRCSNK_STATIC();
+  COEFFSOURCESINK_UV(ACOEF_HYBRID);
+  COEFSOURCESINK_PP();
+}
+
+TEST_F(OuterIteration, FaceFluxesAreAntisymmetricAndAgreeWhereNothingIsSkewed) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    bool flat;  // zero tangential offsets: the skew routine must give the basic fluxes
+  };
+  const Case cases[] = {
+      {"uneven Cartesian", [] { support::make_cart({5, 8, 13, 8}, {4, 9, 12}); }, false},
+      {"2:1 refined block, offsets cleared", [] { support::make_tel(support::refined_tel_text(6, 8.0f, 3, 4)); }, true},
+      {"distorted triangles", [] { support::make_jittered_tri_mesh(5, 10.0f, 0.3f); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    state();
+    dry(2);
+    if (c.flat) {
+      grid.rpx.fill(0.0f);
+      grid.rpy.fill(0.0f);
+    }
+    pp_system(true);
+    const FaceArray<float> skew = flow.flux;
+    FLOW_IMP_FLUX_NOSKEW();
+    for (int i = 1; i <= grid.ncells; ++i) {
+      for (int k = 1; k <= grid.ncface(i); ++k) {
+        const int nb = grid.cell2cell(i, k), l = grid.llec2llec(i, k);
+        EXPECT_EQ(skew(i, k), -skew(nb, l));
+        EXPECT_EQ(flow.flux(i, k), -flow.flux(nb, l));
+        if (flow.iwet(i) * flow.iwet(nb) == 0) {
+          EXPECT_EQ(skew(i, k), 0.0f);
+        }
+        if (grid.npolycells == 0 && (c.flat || grid.njointcells == 0)) {
+          EXPECT_NEAR(skew(i, k), flow.flux(i, k), 1e-5f * (std::fabs(flow.flux(i, k)) + 1.0f));
+        }
+      }
+    }
+  }
+  // Uniform p and no pseudo-velocity carry nothing.
+  support::make_jittered_tri_mesh(4, 10.0f, 0.3f);
+  state();
+  flow.p.fill(1.0f);
+  flow.dpx.fill(0.0f);
+  flow.dpy.fill(0.0f);
+  flow.uhat.fill(0.0f);
+  flow.vhat.fill(0.0f);
+  flow.dcoef.fill(0.5f);
+  for (auto fn : {FLOW_IMP_FLUX_NOSKEW, FLOW_IMP_FLUX_SKEW}) {
+    flow.flux.fill(9.0f);
+    fn();
+    for (int i = 1; i <= grid.ncells; ++i)
+      for (int k = 1; k <= grid.ncface(i); ++k) EXPECT_EQ(flow.flux(i, k), 0.0f);
+  }
+}
+
+TEST_F(OuterIteration, OpenPolygonFaceTakesTheCellDepth) {
+  support::make_jittered_tri_mesh(3, 10.0f, 0.2f);
+  state();
+  // An open face: its dummy wet with a different level.
+  int c = 0, k = 0;
+  for (int i = 1; i <= grid.ncells && c == 0; ++i)
+    for (int s = 1; s <= grid.ncface(i); ++s)
+      if (grid.cell2cell(i, s) > grid.ncells) { c = i; k = s; break; }
+  ASSERT_GT(c, 0);
+  const int o = grid.cell2cell(c, k);
+  flow.iwet(o) = 1;
+  flow.p(o) = flow.p(c) + 0.5f;
+  flow.h(c) = 2.5f;
+  flow.hk(c, k) = 1.5f;
+  flow.uhat.fill(0.0f);
+  flow.vhat.fill(0.0f);
+  flow.dcoef.fill(0.2f);
+  FLOW_IMP_FLUX_SKEW();
+  EXPECT_NEAR(flow.flux(c, k), -grid.ds(c, k) * 1.5 * 0.2 * 2.5 * 0.5 / grid.dn(c, k), 1e-5);
+  FLOW_IMP_FLUX_NOSKEW();
+  EXPECT_NEAR(flow.flux(c, k), -grid.ds(c, k) * 1.5 * 0.2 * 1.5 * 0.5 / grid.dn(c, k), 1e-5);
+}
+
+// ---- Pressure-correction system --------------------------------------------------------------
+
+TEST_F(OuterIteration, PressureCorrectionCoefficientsAndSources) {
+  support::make_uniform_cart(6, 5, 10.0f);
+  state();
+  dry(8);
+  // An open east edge: wet dummies.
+  for (int j = 1; j <= 5; ++j) flow.iwet(grid.cell2cell(6 * j, 2)) = 1;
+  pp_system(false);
+  // The skewed-face scratch is the flow state's, sized once with it, never a temporary.
+  EXPECT_EQ(flow.ppskew.ncells(), grid.ncellsD);
+  EXPECT_EQ(flow.ppskew.nslots(), grid.nmaxfaces);
+  EXPECT_EQ(flow.dcoef(8), 0.0f);
+  EXPECT_EQ(flow.dsum(8), 0.0f);
+  EXPECT_EQ(flow.uhat(8), 0.0f);
+  EXPECT_EQ(flow.vhat(8), 0.0f);
+  for (int k = 1; k <= 4; ++k) {
+    const int nb = grid.cell2cell(8, k);
+    EXPECT_EQ(linsys.acoef(8, k), 0.0f);
+    EXPECT_EQ(linsys.acoef(nb, grid.llec2llec(8, k)), 0.0f);
+  }
+  for (int j = 1; j <= 5; ++j) {
+    const int c = 6 * j;
+    const float hk = flow.hk(c, 2);
+    EXPECT_FLOAT_EQ(linsys.acoef(c, 2), hk * hk * 10.0f * flow.dcoef(c) / ((1.0f - flow.dsum(c)) * 10.0f));
+  }
+  for (int i = 1; i <= grid.ncells; ++i) {
+    EXPECT_EQ(linsys.sp(i), flow.spp0(i));
+    double q = 0.0;
+    for (int k = 1; k <= 4; ++k) q += flow.flux(i, k);
+    EXPECT_NEAR(linsys.su(i), flow.sup0(i) + flow.spp0(i) * flow.p(i) - q, 1e-4 * (std::fabs(flow.sup0(i)) + 1.0));
+  }
+  // Three levels: the source carries ctime1, the sink stays.
+  three_levels();
+  flow_time.ntimelevels = 2;
+  flow_time.ctime1 = 1.5f;
+  flow_time.ctime2 = 2.0f;
+  flow_time.ctime3 = 0.5f;
+  pp_system(false);
+  for (int i = 1; i <= grid.ncells; ++i) {
+    EXPECT_EQ(linsys.sp(i), flow.spp0(i));
+    double q = 0.0;
+    for (int k = 1; k <= 4; ++k) q += flow.flux(i, k);
+    EXPECT_NEAR(linsys.su(i), flow.sup0(i) + 1.5 * flow.spp0(i) * flow.p(i) - q, 1e-4 * (std::fabs(flow.sup0(i)) + 1.0));
+  }
+}
+
+TEST_F(OuterIteration, SkewSourceOnlyWithALaggedGradient) {
+  support::make_jittered_tri_mesh(5, 10.0f, 0.3f);
+  state();
+  pp_system(true);
+  auto imbalance_source = [](int i) {
+    double q = 0.0;
+    for (int k = 1; k <= grid.ncface(i); ++k) q += flow.flux(i, k);
+    return flow.sup0(i) + flow.spp0(i) * flow.p(i) - q;
+  };
+  for (int i = 1; i <= grid.ncells; ++i) EXPECT_NEAR(linsys.su(i), imbalance_source(i), 1e-4 * (std::fabs(flow.sup0(i)) + 1.0));
+  for (int i = 1; i <= grid.ncellsD; ++i) flow.dppx(i) = 0.01f * grid.y(i), flow.dppy(i) = -0.02f;
+  pp_system(true);
+  double moved = 0.0;
+  for (int i = 1; i <= grid.ncells; ++i) moved = std::max(moved, std::fabs(linsys.su(i) - imbalance_source(i)));
+  EXPECT_GT(moved, 1e-4);
+}
+
+// ---- Correction ------------------------------------------------------------------------------
+
+TEST_F(OuterIteration, CorrectionOfPressureDepthAndBoundaryDummies) {
+  support::make_uniform_cart(6, 5, 10.0f);
+  state();
+  // A flux boundary on the west face of row 1 and a cross-shore string on the east faces of rows
+  // 1 (outflow) and 2 (inflow).
+  bnd = BC_RECORDS{};
+  FLUX_BC_ADD();
+  FLUX_BC& fb = bnd.fluxbc(1);
+  fb.nbcells = 1;
+  fb.bcells = ints({1});
+  fb.bfaces = ints({4});
+  CROSS_SHORE_BC_ADD();
+  CROSS_SHORE_BC& xb = bnd.crossshorebc(1);
+  xb.nbcells = 2;
+  xb.bcells = ints({6, 12});
+  xb.bfaces = ints({2, 2});
+  BND_STRING s;
+  s.nbcells = 3;
+  s.bcells = ints({1, 6, 12});
+  s.bfaces = ints({4, 2, 2});
+  bnd.nbndstr = 1;
+  bnd.bndstr = Array1<BND_STRING>(1);
+  bnd.bndstr(1) = s;
+  bound_wall_faces();
+  const int din = grid.cell2cell(1, 4), dout = grid.cell2cell(6, 2), dxin = grid.cell2cell(12, 2);
+  for (int d : {din, dout, dxin}) flow.iwet(d) = 1;
+  flow.u(din) = 0.4f;
+  flow.u(dout) = 0.5f;
+  flow.u(dxin) = -0.3f;
+  pp_system(false);
+  const float qin = flow.flux(1, 4), qout = flow.flux(6, 2);
+  ASSERT_LT(qin, 0.0f);
+  ASSERT_GT(qout, 0.0f);
+  const float pdout = flow.p(dout);
+  solve_pp_dense();
+  const Array1<float> solved = flow.pp, p0 = flow.p;
+  grid.zb(9) = 0.5f;  // its level now lies below the bed
+  PVFC();
+  EXPECT_EQ(flow.flux(1, 4), qin);  // flux face: pp of the dummy follows the cell
+  for (int i = 1; i <= grid.ncells; ++i) {
+    EXPECT_FLOAT_EQ(flow.pp(i), 0.2f * solved(i));
+    EXPECT_FLOAT_EQ(flow.p(i), p0(i) + solved(i));
+    EXPECT_GE(flow.h(i), hydro.hdry);
+  }
+  EXPECT_EQ(flow.h(9), hydro.hdry);
+  // An outward cross-shore face keeps its dummy as the correction of every cell left it (the
+  // dummy's pp is its cell's); an inward one takes the cell's level.
+  EXPECT_EQ(flow.p(dout), pdout + solved(6));
+  EXPECT_EQ(flow.h(dout), std::max(hydro.hdry, flow.p(dout) / 9.81f - grid.zb(dout)));
+  EXPECT_NE(flow.p(dout), flow.p(6));
+  EXPECT_EQ(flow.p(dxin), flow.p(12));  // inward takes the cell's level
+  EXPECT_FLOAT_EQ(flow.p(din), flow.p(1) + 2.0f * flow.dpx(1) * grid.rx(1, 4) + 2.0f * flow.dpy(1) * grid.ry(1, 4));
+}
+
+TEST_F(OuterIteration, DryCellsKeepTheirVelocityAndFaces) {
+  support::make_uniform_cart(6, 5, 10.0f);
+  state();
+  dry(14);
+  flow.u(14) = 0.7f;
+  flow.v(14) = -0.1f;
+  pp_system(false);
+  solve_pp_dense();
+  PVFC();
+  EXPECT_EQ(flow.u(14), 0.7f);
+  EXPECT_EQ(flow.v(14), -0.1f);
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(flow.flux(14, k), 0.0f);
+}
+
+}  // namespace
+}  // namespace tav
