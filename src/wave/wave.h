@@ -151,7 +151,7 @@ struct WaveFeature {
   float value = 0.0f;
 };
 
-// What the preparation of a pass found (Parts of the spectral input and its preparation).
+// What the preparation of a pass found: a spectrum to march, a pass without waves, or the end.
 enum class PassInput {
   March,    // a spectrum to march
   Outputs,  // a pass without waves: straight to the forcing and outputs

@@ -152,7 +152,7 @@ TEST_F(SeriesOutput, ColdStartReplacesHotStartContinuesBelowANewHeader) {
 }
 
 // An observation cell that is inactive or outside the grid stops the set-up before any file is
-// touched (the Part converts such IDs unchecked).
+// touched (converting such IDs unchecked would write values of another cell, or none).
 TEST_F(SeriesOutput, UnknownObservationCellsStopBeforeAnyFileIsWritten) {
   for (const char* id : {"2", "-3", "7"}) {
     SCOPED_TRACE(id);
