@@ -67,13 +67,7 @@ void wse_bc_setup(WSE_BC& b, int n) {
     require_points(b.nser, "water-level boundary", n, b.datafile, b.datapath);
     smooth(b.smoothiter, b.smoothwidth, b.nser, b.fser.data());
   }
-  zeros(b.wsestart, b.nbcells);
-  zeros(b.wsebnd, b.nbcells);
-  zeros(b.wsegrad, b.nbcells);
-  if (b.windwave)
-    zeros(b.wsecorr, b.nbcells);
-  else
-    b.wsecorr = Array1<float>{};
+  zero_level_arrays(b);
   if (b.nbcells > 0 && (std::fabs(b.wsegradx) > 1.0e-20f || std::fabs(b.wsegrady) > 1.0e-20f)) {
     const int r = b.bcells(reference_pair(b.nbcells));
     for (int i = 1; i <= b.nbcells; ++i) {

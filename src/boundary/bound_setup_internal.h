@@ -15,4 +15,17 @@ void require_points(int npoints, const std::string& what, int n, const std::stri
 // nbcells values, all zero.
 void zeros(Array1<float>& a, int nbcells);
 
+// The level arrays of a water-level or tidal boundary at zero: start, target and gradient levels,
+// and the wind-and-wave correction only where the string is long enough to carry it.
+template <typename Rec>
+void zero_level_arrays(Rec& b) {
+  zeros(b.wsestart, b.nbcells);
+  zeros(b.wsebnd, b.nbcells);
+  zeros(b.wsegrad, b.nbcells);
+  if (b.windwave)
+    zeros(b.wsecorr, b.nbcells);
+  else
+    b.wsecorr = Array1<float>{};
+}
+
 }  // namespace tav

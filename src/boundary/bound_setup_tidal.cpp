@@ -22,13 +22,7 @@ namespace tav {
 void tidal_bc_setup(TIDAL_BC& b, int n) {
   const bool none = warn_without_pairs(b.nbcells, "tidal boundary", n);
   if (b.nbcells < 3) b.windwave = false;
-  zeros(b.wsestart, b.nbcells);
-  zeros(b.wsebnd, b.nbcells);
-  zeros(b.wsegrad, b.nbcells);
-  if (b.windwave)
-    zeros(b.wsecorr, b.nbcells);
-  else
-    b.wsecorr = Array1<float>{};
+  zero_level_arrays(b);
   b.tlag.resize(b.nbcells, b.ncon);
   b.tlag.fill(0.0f);
   if (none) return;

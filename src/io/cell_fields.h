@@ -6,6 +6,8 @@
 #include "core/array.h"
 #include "core/parallel.h"
 #include "grid/grid.h"
+#include "hydro/flow_state.h"
+#include "numerics/der_lib.h"
 #include "sediment/sediment.h"
 
 namespace tav {
@@ -41,6 +43,19 @@ inline float suspended_conc(int c, int iwet) {
 inline const Array1<float>& cell_field_or_zero(Array1<float>& s, const Array1<float>& a) {
   if (a.size() >= grid.ncellsD) return a;
   return fill_cells(s, [&](int i) { return cell_value(a, i); });
+}
+
+// Second derivatives of velocity component comp (0 u, 1 v) from its stored gradients: d2/dx2
+// into dxx and d2/dy2 into dyy at the wet active cells, zeros elsewhere.
+inline void velocity_curvature(int comp, Array1<float>& dxx, Array1<float>& dyy) {
+  const Array1<float>& gx = comp == 0 ? flow.dux : flow.dvx;
+  const Array1<float>& gy = comp == 0 ? flow.duy : flow.dvy;
+  dxx.resize(grid.ncellsD);
+  dyy.resize(grid.ncellsD);
+  dxx.fill(0.0f);
+  dyy.fill(0.0f);
+  for (int i = 1; i <= grid.ncells; ++i)
+    if (flow.iwet(i) == 1) DERXY_CELL(i, gx, gy, dxx(i), dyy(i));
 }
 
 }  // namespace tav

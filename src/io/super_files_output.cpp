@@ -71,14 +71,7 @@ void vel(const AsciiWriter& w) {
   }
   if (o.VELOCITY_CURVATURE_OUTPUT) {
     for (int comp = 0; comp < 2; ++comp) {
-      const Array1<float>& gx = comp == 0 ? f.dux : f.dvx;
-      const Array1<float>& gy = comp == 0 ? f.duy : f.dvy;
-      s.s1.resize(grid.ncellsD);
-      s.s2.resize(grid.ncellsD);
-      s.s1.fill(0.0f);
-      s.s2.fill(0.0f);
-      for (int i = 1; i <= grid.ncells; ++i)
-        if (f.iwet(i) == 1) DERXY_CELL(i, gx, gy, s.s1(i), s.s2(i));
+      velocity_curvature(comp, s.s1, s.s2);
       w.scal(comp == 0 ? "d2udx2" : "d2vdx2", comp == 0 ? "d2udx2" : "d2vdx2", s.s1);
       w.scal(comp == 0 ? "d2udy2" : "d2vdy2", comp == 0 ? "d2udy2" : "d2vdy2", s.s2);
     }
