@@ -99,10 +99,6 @@ struct Slot {
   ::signal(SIGXFSZ, SIG_IGN);
   rlimit fsize{64L << 20, 64L << 20};
   ::setrlimit(RLIMIT_FSIZE, &fsize);
-  if (!s.sanitized) {
-    rlimit as{4L << 30, 4L << 30};
-    ::setrlimit(RLIMIT_AS, &as);
-  }
   ::setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
   // A C++ allocation above 1 GB is a sanitizer report (sizes read from a file must have been checked
   // first); a C malloc that fails returns null as it does without the sanitizer, since the HDF5
@@ -114,6 +110,12 @@ struct Slot {
   argv.push_back(const_cast<char*>(s.exe.c_str()));
   for (const std::string& a : slot.c.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // Last before the exec: a harness built with the address sanitizer reserves far more address
+  // space than this limit, and would fail its next allocation in this process.
+  if (!s.sanitized) {
+    rlimit as{4L << 30, 4L << 30};
+    ::setrlimit(RLIMIT_AS, &as);
+  }
   ::execv(s.exe.c_str(), argv.data());
   _exit(126);
 }
