@@ -7,7 +7,7 @@
 // their face fluxes, and the velocity-pressure correction of one outer iteration; of the flow
 // step its control (convergence test, step maxima, its lines, the debug-mode checks,
 // recalculation with a halved step) and its close (face velocities, water level, flux-boundary
-// check). FLOW_IMP itself still reports a converged step.
+// check), and FLOW_IMP, which runs them in order.
 #pragma once
 
 #include <array>
