@@ -219,8 +219,15 @@ def check_threads(r, a, b, base):
     r.line("max difference / scale" + (" (bit-identical)" if exact else ""), 0.0, worst, 1e-6)
 
 
-def check_hotstart(r, whole, legs, base, at):
-    """The run stopped at `at` hours and continued from its hot-start file against the whole run."""
+def check_hotstart(r, whole, legs, base, at, exact):
+    """The run stopped at `at` hours and continued from its hot-start file, against the whole run.
+
+    Bit for bit: every output up to the restart (same inputs, same arithmetic), and the hot-start
+    file's pressure and currents against the whole run's at the restart time. After it, the
+    resumed run starts from what the file holds but not from the last outer iteration's face
+    fluxes and eddy viscosity, nor from the second previous level, so it differs by the outer
+    iterations' convergence error: 1e-5 m, far below the 5 cm wave. A lake at rest (exact) must
+    resume bit for bit: nothing it lacks differs from what the file holds."""
     tw, ew = dataset(os.path.join(whole, base + "_wse.h5"), "Water_Elevation")
     tl, el = dataset(os.path.join(legs, base + "_wse.h5"), "Water_Elevation")
     r.line("output times equal the whole run's", 1, int(np.array_equal(tw, tl)), 0)
@@ -228,9 +235,20 @@ def check_hotstart(r, whole, legs, base, at):
         return
     before = tw <= at + 1e-9
     r.line("levels up to the restart, bit-identical", 0.0, float(np.max(np.abs(ew[before] - el[before]))), 0.0)
-    # After the restart the first step is first order and the face fluxes start from the
-    # hot-start state, so the runs differ at round-off of the outer iterations.
-    r.line("max |eta - whole run| after restart (m)", 0.0, float(np.max(np.abs(ew[~before] - el[~before]))), 1e-5)
+    after = float(np.max(np.abs(ew[~before] - el[~before])))
+    r.line("max |eta - whole run| after restart (m)", 0.0, after, 0.0 if exact else 1e-5)
+    # The hot-start file against the whole run's own output at the restart time.
+    k = int(np.argmin(np.abs(tw - at)))
+    _, pw = dataset(os.path.join(whole, base + "_wse.h5"), "Pressure")
+    _, vw = dataset(os.path.join(whole, base + "_vel.h5"), "Current_Velocity")
+    with h5py.File(os.path.join(legs, "Hot_Start.h5"), "r") as f:
+        hp = np.array(f["Datasets/Water_Pressure/Values"][:])
+        hv = np.array(f["Datasets/Current_Velocity/Values"][:])
+        ht = np.array(f["Datasets/Water_Pressure/Times"][:])
+    r.line("hot-start steps (time %g h)" % at, 1, len(ht), 0, ok=len(ht) == 1 and abs(ht[0] - at) < 1e-9)
+    r.line("hot-start pressure vs whole run, bit-identical", 0.0, float(np.max(np.abs(hp[-1] - pw[k]))), 0.0)
+    wet = vw[k][:, 0] != NULL
+    r.line("hot-start currents (wet cells), bit-identical", 0.0, float(np.max(np.abs(hv[-1][wet] - vw[k][wet]))), 0.0)
 
 
 def main():
@@ -239,6 +257,7 @@ def main():
     p.add_argument("dirs", nargs="+")
     p.add_argument("--at", type=float, default=0.0)
     p.add_argument("--label", default="")
+    p.add_argument("--exact", action="store_true")
     p.add_argument("--summary", default="")
     a = p.parse_args()
     *dirs, base = a.dirs
@@ -247,7 +266,7 @@ def main():
         check_threads(r, dirs[0], dirs[1], base)
     elif a.check == "hotstart":
         r.case = a.label or base + " hot start"
-        check_hotstart(r, dirs[0], dirs[1], base, a.at)
+        check_hotstart(r, dirs[0], dirs[1], base, a.at, a.exact)
     else:
         globals()["check_" + a.check](r, dirs[0], base)
     return r.close()
