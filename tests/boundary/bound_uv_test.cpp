@@ -2,6 +2,7 @@
 // assembly leaves it, dry cells, wall friction, cross-shore strings, and oblique faces of a
 // turned, distorted mesh.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <string>
@@ -356,6 +357,39 @@ TEST_F(BoundUV, ObliqueFacesOfADistortedMesh) {
     EXPECT_NEAR(linsys.spu(c), sp - wall, 1e-5f * std::fabs(sp - wall)) << c;
     EXPECT_NEAR(linsys.spv(c), sp - wall, 1e-5f * std::fabs(sp - wall)) << c;
   }
+}
+
+// The parallel steps (dry cells and walls here, dry cells of the pressure correction) write only
+// their own cell's row: the same bits whatever the number of threads.
+TEST_F(BoundUV, SameResultsOnAnyNumberOfThreads) {
+  make_uniform_cart(9, 7, 10.0f);
+  flow_on_grid(2.0f);
+  add_record<WSE_BC>(column(9, 1, 7, E));
+  add_record<FLUX_BC>(column(1, 1, 7, W));
+  for (int i = 1; i <= grid.ncells; ++i) {
+    flow.iwet(i) = (i * 7) % 5 == 0 ? 0 : 1;
+    flow.u(i) = 0.01f * static_cast<float>(i % 11);
+    flow.v(i) = -0.02f * static_cast<float>(i % 13);
+    flow.p(i) = 0.1f * static_cast<float>(i % 17);
+  }
+  auto run = [](int threads) {
+    omp_set_num_threads(threads);
+    assemble();
+    BOUND_UV();
+    LINSYS_COEFS uv = linsys;
+    assemble();
+    BOUND_PP();
+    omp_set_num_threads(1);
+    return std::make_pair(uv, linsys);
+  };
+  const FLOW_STATE start = flow;
+  const auto one = run(1);
+  flow = start;
+  const auto four = run(4);
+  for (const auto* p : {&one, &four}) ASSERT_EQ(p->first.spu.size(), grid.ncellsD);
+  EXPECT_TRUE(one.first.spu == four.first.spu && one.first.spv == four.first.spv && one.first.su == four.first.su);
+  EXPECT_TRUE(one.second.acoef == four.second.acoef && one.second.su == four.second.su &&
+              one.second.sp == four.second.sp);
 }
 
 }  // namespace
