@@ -186,6 +186,119 @@ def check_seiche3(r, run, base):
     seiche(r, run, base, 0.005, damping)
 
 
+def check_lake_open(r, run, base):
+    # The same lake behind an open boundary held at its own level.
+    check_lake(r, run, base)
+
+
+def check_channel(r, run, base):
+    """Uniform flow: Manning's formula q = h^(5/3) sqrt(S) / n for a wide channel."""
+    nx, ny, n, S, Q, B = 200, 10, 0.025, 1e-4, 634.96, 500.0
+    h_n = (Q / B * n / math.sqrt(S)) ** 0.6
+    area, zb, x, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    # Steady: the last hour changed the level by far less than the tolerances below.
+    r.line("level change in the last hour (m)", 0.0, float(np.max(np.abs(eta[-1] - eta[-2]))), 1e-4)
+    h = (eta[-1] - zb).reshape(ny, nx)
+    u = vel[-1][:, 0].reshape(ny, nx)
+    mid = slice(nx // 4, 3 * nx // 4)  # the middle half, away from the boundaries' adjustment
+    r.line("normal depth, middle half, min (m)", h_n, float(h[:, mid].min()), 0.01 * h_n)
+    r.line("normal depth, middle half, max (m)", h_n, float(h[:, mid].max()), 0.01 * h_n)
+    U = Q / (B * h_n)
+    r.line("mean velocity, middle half, min (m/s)", U, float(u[:, mid].min()), 0.01 * U)
+    r.line("mean velocity, middle half, max (m/s)", U, float(u[:, mid].max()), 0.01 * U)
+    xs = x.reshape(ny, nx)[0, mid]
+    slope = -np.polyfit(xs, eta[-1].reshape(ny, nx)[:, mid].mean(axis=0), 1)[0]
+    r.line("water-surface slope", S, float(slope), 0.02 * S)
+    # Discharge through every cross-section of cells: sum of u h dy over the column.
+    q = (h * u * 50.0).sum(axis=0)
+    r.line("discharge, worst section (m^3/s)", Q, float(q[np.argmax(np.abs(q - Q))]), 0.005 * Q)
+
+
+def check_tidal(r, run, base):
+    """Co-oscillating tide: frictionless linear theory gives eta(x) = a cos(k(L - x)) / cos(kL)."""
+    a, h, L = 0.1, 10.0, 40000.0
+    w = math.radians(28.9841042) / 3600.0
+    k = w / math.sqrt(G * h)
+    t, e = series(os.path.join(run, base + "_eta.txt"))
+    m = t >= 48 * 3600.0  # the last 48 h, long after the 12 h ramp
+
+    def fit(y):
+        tm = t[m]
+        A = np.c_[np.ones(m.sum()), np.cos(w * tm), np.sin(w * tm), np.cos(2 * w * tm), np.sin(2 * w * tm)]
+        c = np.linalg.lstsq(A, y[m], rcond=None)[0]
+        return math.hypot(c[1], c[2]), math.degrees(math.atan2(c[2], c[1]))
+
+    a_mouth, ph_mouth = fit(e[:, 0])
+    a_end, ph_end = fit(e[:, 1])
+    # The end cell's centre lies 100 m from the wall.
+    expect = math.cos(k * 100.0) / math.cos(k * L)
+    r.line("closed-end amplitude / forcing amplitude", expect, a_end / a, 0.02 * expect)
+    r.line("phase, closed end - mouth cell (deg)", 0.0, ph_end - ph_mouth, 2.0)
+
+
+def ramp(t_h, dur_h, dt_h):
+    """The start-up ramp as the time control forms it, in single precision."""
+    T = np.float32(max(dur_h, dt_h))
+    return float(np.float32(0.5) - np.float32(0.5) * np.cos(np.float32(min(np.float32(t_h), T) * np.float32(3.1415927)) / T))
+
+
+def check_fill(r, run, base):
+    """A closed basin filled by one flux boundary gains the sum of r(t_n) Q dt over its steps."""
+    Q, dt, dur = 100.0, 60.0, 1.0
+    area, zb, _, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    vol = np.array([np.sum(area * (e - zb)) for e in eta])
+    worst = 0.0
+    for k in range(1, len(t)):
+        n = int(round(t[k] * 3600.0 / dt))
+        gained = sum(ramp(j * dt / 3600.0, dur, dt / 3600.0) * Q * dt for j in range(1, n + 1))
+        worst = max(worst, abs((vol[k] - vol[0]) / gained - 1.0))
+    n = int(round(t[-1] * 3600.0 / dt))
+    gained = sum(ramp(j * dt / 3600.0, dur, dt / 3600.0) * Q * dt for j in range(1, n + 1))
+    r.line("volume gained after 3 h (m^3)", gained, float(vol[-1] - vol[0]), 1e-4 * gained)
+    # Single-precision levels of a 2 m deep basin hold the volume to about 1e-6.
+    r.line("worst output, gained / sum - 1", 0.0, worst, 1e-4)
+    r.line("mean rise vs continuum 0.9 m (m)", 0.9, float((vol[-1] - vol[0]) / np.sum(area)), 0.005)
+
+
+def check_beach(r, run, base):
+    """Cells dry and wet again on the beach while the basin fills and empties through its flux
+    boundary. Over each step, the water of the cells wet during it (wet by the depth their level
+    left at the step's start) changes by exactly the discharge that entered: the balance, summed
+    over the run, holds to 1e-6 of the volume, the single-precision limit of the levels the
+    pressure-correction solve converges to. A cell that wets takes the level of its wet
+    neighbours, so the water of the wet cells alone also changes by what wetting and drying cells
+    bring in and leave behind: at most the drying depth over their area each time."""
+    hdry, dt, q0, period = 0.05, 60.0, 80.0, 4.0
+    area, zb, _, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, p = dataset(os.path.join(run, base + "_wse.h5"), "Pressure")
+    _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    # Depths in double from the stored pressures, so the check adds no rounding of its own.
+    h = p.astype(np.float64) / G - zb
+    ts = np.arange(0.0, 8.0 + 1e-9, 1.0 / 12.0)
+    qs = np.array([np.float32(q0 * math.sin(2 * math.pi * tt / period)) for tt in ts])
+    inflow = [float(np.interp(t[n], ts, qs)) * dt for n in range(len(t))]
+    residual, wetting, changes = 0.0, 0, []
+    wet_prev = h[0] >= hdry
+    for n in range(1, len(t)):
+        W = h[n - 1] >= hdry
+        residual += float(np.sum(area[W] * (h[n][W] - h[n - 1][W]))) - inflow[n]
+        changes.append(int(np.sum(W != wet_prev)))
+        wetting += int(np.sum(W & ~wet_prev))
+        wet_prev = W
+    vol0 = float(np.sum(area[h[0] >= hdry] * h[0][h[0] >= hdry]))
+    r.line("steps in which cells dried or wetted", 1, sum(1 for c in changes if c > 0), 0,
+           ok=sum(1 for c in changes if c > 0) >= 10)
+    r.line("wet-set water vs inflow, summed (relative)", 0.0, abs(residual) / vol0, 1e-6)
+    wet = eta != NULL
+    v = np.array([np.sum(area[w] * (e[w] - zb[w])) for e, w in zip(eta, wet)])
+    drift = float(np.max(np.abs(v - v[0] - np.cumsum(inflow))))
+    bound = wetting * hdry * float(area.max())
+    r.line("wet cells' water - inflow (m^3), <= hdry A per wetting", 0.0, drift, bound)
+
+
 def kind(path):
     """Velocity files are compared on the scale of the velocities, the others on their own."""
     return "vel" if path.endswith(("_u.txt", "_v.txt", "_vel.h5")) else os.path.basename(path)
