@@ -48,18 +48,22 @@ inline float list_sum(int i, int row, int count, const FaceArray<int>& list, con
   return s;
 }
 
-// The same for both components, with one neighbour decision per entry.
+// The same for both components, with one neighbour decision per entry. The neighbour's values
+// are loaded before the decision and the decision picks between values, so that the loads do not
+// wait for the wet flag.
 template <int IOPT>
 inline void list_sum2(int i, int row, int count, const FaceArray<int>& list, const FaceArray<float>& weight,
                       const Array1<float>& u, const Array1<float>& v, float& su, float& sv) {
   const Array1<int>& iwet = flow.iwet;
   const int ncells = grid.ncells;
+  const float ui = u(i), vi = v(i);
   float a = 0.0f, b = 0.0f;
   for (int t = 1; t <= count; ++t) {
     const int n = list(row, t);
-    const int m = use_neighbour<IOPT>(iwet, n, ncells) ? n : i;
-    a += weight(row, t) * u(m);
-    b += weight(row, t) * v(m);
+    const bool use = use_neighbour<IOPT>(iwet, n, ncells);
+    const float w = weight(row, t);
+    a += w * (use ? u(n) : ui);
+    b += w * (use ? v(n) : vi);
   }
   su = a;
   sv = b;

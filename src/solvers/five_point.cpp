@@ -167,6 +167,7 @@ void ICCGSTAB5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap
   Array1<float>& d = zeroed(solver_work.five.d);
   dic_factorise(acoef, ap, d, [](float h) { return 1.0f / (h + 1e-20f); });
   Array1<float>& rhat = sized(solver_work.five.rhat, grid.ncellsD);
+#pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) rhat(i) = r(i);
   Array1<float>& p = zeroed(solver_work.five.p);
   Array1<float>& v = zeroed(solver_work.five.v);
@@ -186,6 +187,7 @@ void ICCGSTAB5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap
 #pragma omp parallel for schedule(static)
     for (int i = 1; i <= n; ++i) p(i) = r(i) + beta * (p(i) - omega * v(i));
     dic_apply(acoef, d, p, y, scale);
+#pragma omp parallel for schedule(static)
     for (int i = 1; i <= n; ++i) v(i) = product(acoef, ap, y, i);
     const float rv = ordered_sums<1>(1, n, [&](int first, int last, std::array<float, 1>& acc) {
       for (int i = first; i <= last; ++i) acc[0] += rhat(i) * v(i);
