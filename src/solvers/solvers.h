@@ -28,6 +28,7 @@
 
 #include "core/array.h"
 #include "solvers/solver_types.h"
+#include "solvers/sweep_schedule.h"
 
 namespace tav {
 
@@ -94,6 +95,15 @@ struct SOLVER_WORK {
     std::vector<unsigned char> inrow;
   } ilutp;
   Array1<int> iw;
+  // The parallel schedules of LU_SOLVE's two sweeps for the factors in force (current is cleared
+  // by every factorisation) and of the five-point solvers' sweeps.
+  struct LuSweeps {
+    solvers_detail::SweepSchedule forward, backward;
+    bool current = false;
+  } lu;
+  struct FivePointSweeps {
+    solvers_detail::SweepSchedule forward, backward;
+  } five_sweeps;
 };
 
 extern SOLVER_DATA solver;

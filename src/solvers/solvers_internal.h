@@ -48,6 +48,10 @@ struct NeighbourView {
   }
 };
 
+// Threads of a parallel sweep over n rows: the threads in force, or 1 below 20000 rows, where
+// waking the team costs more than the sweep.
+inline int sweep_threads(int n) { return n >= 20000 ? omp_get_max_threads() : 1; }
+
 // y_i = ap_i x_i - sum over k of acoef(i,k) x(cell2cell(i,k)) for the active cells, one static
 // parallel loop: the operator product of the Krylov solvers, for vectors x whose dummy entries
 // are 0. y points at element 1.
