@@ -146,17 +146,18 @@ void COEF2CSR_SERIAL(const FaceArray<float>& acoef, const Array1<float>& ap) {
 void lu_schedules(int n) {
   SOLVER_WORK::LuSweeps& s = solver_work.lu;
   const int nt = solvers_detail::sweep_threads(n);
-  if (s.current && s.forward.rows() == n && s.forward.threads() == nt) return;
+  if (s.current && s.forward.rows() == n && s.forward.threads() == nt && s.rows_per_level == solver.sweeprows) return;
   const CSR_STORAGE& c = csr;
   const auto li = one_based(c.luidx.data());
   const auto up = one_based(c.luupper.data());
-  s.forward.build(n, true, nt, [&](int i, auto add) {
+  s.forward.build(n, true, nt, solver.sweeprows, [&](int i, auto add) {
     for (int p = li[i], pend = up[i]; p < pend; ++p) add(li[p]);
   });
-  s.backward.build(n, false, nt, [&](int i, auto add) {
+  s.backward.build(n, false, nt, solver.sweeprows, [&](int i, auto add) {
     for (int p = up[i], pend = li[i + 1]; p < pend; ++p) add(li[p]);
   });
   s.current = true;
+  s.rows_per_level = solver.sweeprows;
 }
 
 // Forward with L (unit diagonal), backward with U; then, when the factorisation exchanged

@@ -69,8 +69,8 @@ const Sweeps& five_point_sweeps() {
       }
     };
   };
-  s.forward.build(n, true, nt, neighbours(3, 4));
-  s.backward.build(n, false, nt, neighbours(1, 2));
+  s.forward.build(n, true, nt, solver.sweeprows, neighbours(3, 4));
+  s.backward.build(n, false, nt, solver.sweeprows, neighbours(1, 2));
   return s;
 }
 

@@ -41,6 +41,9 @@ struct SOLVER_DATA {
   float iludrop = 0.001f;  // drop tolerance
   float ilupivot = 0.5f;   // pivoting tolerance
   bool fivepoint = false;  // five_point_ready() of the grid
+  // Rows per level and thread below which a triangular sweep runs on one thread: thinner levels
+  // cost more in waiting between threads than they save.
+  int sweeprows = 256;
 };
 
 // The matrix of the relaxed system over the active cells in compressed-sparse-row form, its
@@ -100,6 +103,7 @@ struct SOLVER_WORK {
   struct LuSweeps {
     solvers_detail::SweepSchedule forward, backward;
     bool current = false;
+    int rows_per_level = 0;  // the sweeprows they were built with
   } lu;
   struct FivePointSweeps {
     solvers_detail::SweepSchedule forward, backward;

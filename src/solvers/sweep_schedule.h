@@ -20,9 +20,10 @@ class SweepSchedule {
  public:
   // Rows 1..n; deps(i, add) calls add(j) for every row j that row i reads. forward: every j < i
   // (ascending sweep), else every j > i. The schedule is for `threads` threads; it is not usable
-  // (run() then sweeps serially) with one thread or when a row reads a row on the wrong side.
+  // (run() then sweeps serially) with one thread, when a row reads a row on the wrong side, or
+  // when the levels hold fewer than min_rows rows per thread on average.
   template <typename Deps>
-  void build(int n, bool forward, int threads, Deps deps);
+  void build(int n, bool forward, int threads, int min_rows, Deps deps);
 
   // body(i) for every row, in the sweep's order on one thread or by the schedule on the team of
   // the schedule's size.
@@ -40,7 +41,7 @@ class SweepSchedule {
   static void wait(const std::atomic<int>& a, int need) {
     int spins = 0;
     while (a.load(std::memory_order_acquire) < need) {
-      if (++spins >= 64) {
+      if (++spins >= 20000) {
         std::this_thread::yield();  // a shared machine may have descheduled the other thread
         spins = 0;
       }
@@ -66,7 +67,7 @@ class SweepSchedule {
 };
 
 template <typename Deps>
-void SweepSchedule::build(int n, bool forward, int threads, Deps deps) {
+void SweepSchedule::build(int n, bool forward, int threads, int min_rows, Deps deps) {
   n_ = n;
   nt_ = threads > 1 ? threads : 1;
   forward_ = forward;
@@ -89,7 +90,7 @@ void SweepSchedule::build(int n, bool forward, int threads, Deps deps) {
     level_[static_cast<size_t>(i)] = lv;
     if (lv + 1 > nlev) nlev = lv + 1;
   }
-  if (!ok) return;
+  if (!ok || static_cast<double>(n) < static_cast<double>(min_rows) * nlev * nt_) return;
   // Rows of each level in the sweep's order (a counting sort keeps it).
   std::vector<int> lstart(static_cast<size_t>(nlev) + 1, 0);
   for (int i = 1; i <= n; ++i) ++lstart[static_cast<size_t>(level_[static_cast<size_t>(i)]) + 1];

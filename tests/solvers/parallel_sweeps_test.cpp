@@ -82,14 +82,16 @@ class ParallelSweeps : public ::testing::Test {
   void SetUp() override {
     HYDRO_DEFAULT();
     SOLVER_DEFAULT();
+    solver.sweeprows = 1;  // the schedules on every system, however thin its levels
   }
   void TearDown() override { omp_set_num_threads(1); }
 };
 
 TEST_F(ParallelSweeps, LuSolveMatchesTheSerialSweepsOnEveryGridAndThreadCount) {
   for (const GridCase& gc : grids()) {
-    for (const bool weak : {false, true}) {
-      for (const int fill : {8, 35}) {
+    // The fill of GMRES on a dominant system, of BiCGSTAB with column exchanges.
+    for (const auto& [weak, fill] : {std::pair{false, 8}, std::pair{true, 35}}) {
+      {
         SCOPED_TRACE(gc.name + (weak ? ", column exchanges" : "") + ", fill " + std::to_string(fill));
         gc.make();
         const int n = grid.ncells;
@@ -176,7 +178,7 @@ TEST_F(ParallelSweeps, ScheduleKeepsTheSerialResultOnIrregularDependencies) {
     for (const int t : {2, 3, 8}) {
       SCOPED_TRACE(std::string(forward ? "forward" : "backward") + ", " + std::to_string(t) + " threads");
       solvers_detail::SweepSchedule sched;
-      sched.build(n, forward, t, [&](int i, auto add) {
+      sched.build(n, forward, t, 1, [&](int i, auto add) {
         for (int j : deps[i]) add(j);
       });
       ASSERT_TRUE(sched.usable());
@@ -187,17 +189,34 @@ TEST_F(ParallelSweeps, ScheduleKeepsTheSerialResultOnIrregularDependencies) {
   }
 }
 
-TEST_F(ParallelSweeps, ScheduleRefusesADependencyOnTheWrongSide) {
+// A row reading a later row, or levels thinner than asked for, leave the plain serial sweep.
+TEST_F(ParallelSweeps, ScheduleFallsBackToTheSerialSweep) {
+  struct Case {
+    const char* name;
+    int min_rows;
+    std::function<void(int, std::function<void(int)>)> deps;
+  };
+  const Case cases[] = {
+      {"a later row read", 1, [](int i, std::function<void(int)> add) { if (i == 50) add(60); }},
+      {"one row a level", 1, [](int i, std::function<void(int)> add) { if (i > 1) add(i - 1); }},
+      {"two rows a level, four asked for", 4,
+       [](int i, std::function<void(int)> add) { if (i > 2) add(i - 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    solvers_detail::SweepSchedule sched;
+    sched.build(100, true, 2, c.min_rows, [&](int i, auto add) { c.deps(i, add); });
+    EXPECT_FALSE(sched.usable());
+    std::vector<int> seen;
+    sched.run([&](int i) { seen.push_back(i); });
+    std::vector<int> serial(100);
+    for (int i = 1; i <= 100; ++i) serial[static_cast<size_t>(i - 1)] = i;
+    EXPECT_EQ(seen, serial);
+  }
+  // The same two rows a level are enough for one row per thread.
   solvers_detail::SweepSchedule sched;
-  sched.build(100, true, 4, [](int i, auto add) {
-    if (i == 50) add(60);
-  });
-  EXPECT_FALSE(sched.usable());
-  std::vector<int> seen;
-  sched.run([&](int i) { seen.push_back(i); });
-  ASSERT_EQ(seen.size(), 100u);
-  EXPECT_EQ(seen.front(), 1);
-  EXPECT_EQ(seen.back(), 100);
+  sched.build(100, true, 2, 1, [](int i, auto add) { if (i > 2) add(i - 2); });
+  EXPECT_TRUE(sched.usable());
 }
 
 // The five-point factorisations against their serial recurrences.
