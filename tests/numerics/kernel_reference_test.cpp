@@ -1,6 +1,7 @@
 // The restructured numerics kernels against plain references, bit for bit, on a Cartesian grid, a
 // telescoping grid with 2:1 steps and a distorted triangle mesh, with dry cells, on 1, 4 and 8
-// threads: the two-component gradients against the scalar gradient of each component, and the
+// threads: the two-component gradients against the scalar gradient of each component, the
+// gradients limited as they are summed against the limiter run as a pass of its own, and the
 // deferred corrections of the momentum equations against a plain serial sum of the face terms
 // (Cartesian grid) and against the scalar routine with face buffers full of NaN (every grid: a
 // slot the sums read but no face wrote would show).
@@ -51,8 +52,10 @@ class KernelReference : public ::testing::Test {
 
 TEST_F(KernelReference, VectorGradientsMatchTheScalarGradientOfEachComponent) {
   for (const GridCase& gc : grids()) {
-    for (const int method : {1, 2, 6}) {
-      for (const int limiter : {0, 5}) {
+    // (derivative method, limiter): each method unlimited, both BJ functions.
+    for (const auto& [method, limiter] : {std::pair{1, 0}, std::pair{2, 0}, std::pair{6, 0}, std::pair{1, 5},
+                                          std::pair{2, 6}}) {
+      {
         SCOPED_TRACE(gc.name + ", method " + std::to_string(method) + ", limiter " + std::to_string(limiter));
         gc.make();
         init_numerics(method, limiter);
@@ -75,6 +78,21 @@ TEST_F(KernelReference, VectorGradientsMatchTheScalarGradientOfEachComponent) {
             EXPECT_EQ(first_difference(uy, suy, n), 0);
             EXPECT_EQ(first_difference(vx, svx, n), 0);
             EXPECT_EQ(first_difference(vy, svy, n), 0);
+            if (limiter == 0) continue;
+            // The unlimited gradients, then the limiter as a pass of its own.
+            const SlopeFn psi = limiter == 5 ? SLOPE_BJ : SLOPE_BJV;
+            Array1<float> rux = g0, ruy = g0, rvx = g0, rvy = g0;
+            GRADXYVEC(u, v, iopt, der.dermethod, 0, rux, ruy, rvx, rvy);
+            BJLIMVEC(psi, u, v, rux, ruy, rvx, rvy);
+            EXPECT_EQ(first_difference(ux, rux, n), 0);
+            EXPECT_EQ(first_difference(uy, ruy, n), 0);
+            EXPECT_EQ(first_difference(vx, rvx, n), 0);
+            EXPECT_EQ(first_difference(vy, rvy, n), 0);
+            Array1<float> rpx = g0, rpy = g0;
+            GRADXY(u, iopt, der.dermethod, 0, rpx, rpy);
+            BJLIM(psi, u, rpx, rpy);
+            EXPECT_EQ(first_difference(sux, rpx, n), 0);
+            EXPECT_EQ(first_difference(suy, rpy, n), 0);
           }
         }
       }
