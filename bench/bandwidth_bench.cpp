@@ -120,6 +120,24 @@ void BM_GRADXYVEC(benchmark::State& state) {
   report_bandwidth(state, bytes, triad);
 }
 
+// The gradients with the BJ limiter: the gradient sums plus the limiter's neighbour, owned-face
+// and offset tables.
+void BM_GRADXYVEC_BJ(benchmark::State& state) {
+  cartesian(state, 5);
+  const Array1<float> u = support::smooth_field(0.01f, 0.02f), v = support::smooth_field(0.03f, 0.01f);
+  Array1<float> ux(grid.ncellsD), uy(grid.ncellsD), vx(grid.ncellsD), vy(grid.ncellsD);
+  const int64_t n = grid.ncells;
+  const int64_t bytes = bench::gradient_bytes(2) + face_table(4) + n * 8 +
+                        static_cast<int64_t>(grid.ncellsD) * grid.nmaxfacesx * 8 + face_table(8);
+  const Threads th(state);
+  const double triad = triad_rate(bytes);
+  for (auto _ : state) {
+    GRADXYVEC(u, v, 1, der.dermethod, 5, ux, uy, vx, vy);
+    benchmark::DoNotOptimize(ux.data());
+  }
+  report_bandwidth(state, bytes, triad);
+}
+
 // The BJ limiter alone on the unlimited gradients of a velocity field (put back before every
 // call, outside the timing, so that the factors stay those of the first call).
 void BM_BJLIMVEC(benchmark::State& state) {
@@ -233,6 +251,7 @@ BENCHMARK(BM_CEAAMBK)->Apply(args);
 BENCHMARK(BM_fv_product)->Apply(args);
 BENCHMARK(BM_GRADXY)->Apply(args);
 BENCHMARK(BM_GRADXYVEC)->Apply(args);
+BENCHMARK(BM_GRADXYVEC_BJ)->Apply(args);
 BENCHMARK(BM_BJLIMVEC)->Apply(args);
 BENCHMARK(BM_INTP_CELL2FACE)->Apply(args);
 BENCHMARK(BM_DEFCORGAMMAGRADVEC)->Apply(args);
