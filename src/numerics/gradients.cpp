@@ -6,7 +6,6 @@
 #include "grid/grid.h"
 #include "hydro/flow_state.h"
 #include "numerics/der_lib.h"
-#include "numerics/face_limiters.h"
 #include "numerics/numerics.h"
 #include "numerics/numerics_internal.h"
 
@@ -36,8 +35,8 @@ inline bool use_neighbour(const Array1<int>& iwet, int n, int ncells) {
 // The sum over row `row` of one list, for cell i under option IOPT: a listed cell that the option
 // replaces enters with phi(i).
 template <int IOPT>
-inline float list_sum(int i, int row, int count, const FaceArray<int>& list, const FaceArray<float>& weight,
-                      const Array1<float>& phi) {
+[[gnu::always_inline]] inline float list_sum(int i, int row, int count, const FaceArray<int>& list,
+                                             const FaceArray<float>& weight, const Array1<float>& phi) {
   const Array1<int>& iwet = flow.iwet;
   const int ncells = grid.ncells;
   const float pi = phi(i);
@@ -51,10 +50,12 @@ inline float list_sum(int i, int row, int count, const FaceArray<int>& list, con
 
 // The same for both components, with one neighbour decision per entry. The neighbour's values
 // are loaded before the decision and the decision picks between values, so that the loads do not
-// wait for the wet flag.
+// wait for the wet flag. Both sums are always inlined: as calls they cost a pass a tenth of its
+// time.
 template <int IOPT>
-inline void list_sum2(int i, int row, int count, const FaceArray<int>& list, const FaceArray<float>& weight,
-                      const Array1<float>& u, const Array1<float>& v, float& su, float& sv) {
+[[gnu::always_inline]] inline void list_sum2(int i, int row, int count, const FaceArray<int>& list,
+                                             const FaceArray<float>& weight, const Array1<float>& u,
+                                             const Array1<float>& v, float& su, float& sv) {
   const Array1<int>& iwet = flow.iwet;
   const int ncells = grid.ncells;
   const float ui = u(i), vi = v(i);
@@ -111,50 +112,6 @@ void base_pass_vector(const Array1<float>& u, const Array1<float>& v, Array1<flo
   const int ncells = grid.ncells;
 #pragma omp for schedule(static)
   for (int i = 1; i <= ncells; ++i) vector_cell<IOPT, IOPT == 1>(i, u, v, dudx, dudy, dvdx, dvdy);
-}
-
-// The BJ limiter of a regular cell on one field's gradients (the limiters' own rule).
-template <class Psi>
-inline void bj_regular(Psi psi, const Array1<float>& phi, int c, Array1<float>& gx, Array1<float>& gy) {
-  using limiter_rules::FaceRule;
-  const GRID_DATA& g = grid;
-  const float ax = limiter_rules::regular_dir_factor<FaceRule::kBounds>(psi, phi, c, gx(c), g.nfaceownx, g.kfaceownx, g.rx);
-  const float ay = limiter_rules::regular_dir_factor<FaceRule::kBounds>(psi, phi, c, gy(c), g.nfaceowny, g.kfaceowny, g.ry);
-  gx(c) = ax * gx(c);
-  gy(c) = ay * gy(c);
-}
-
-// The base pass and the BJ limiter together, on a grid whose active cells are all regular and
-// where nothing changes the sums after the base pass: the limiter reads a cell's own gradients
-// and its neighbours' values only, so limiting each cell as soon as it is summed gives the
-// separate passes' result without reading the gradients back.
-template <int IOPT, class Psi>
-void base_pass_scalar_bj(Psi psi, const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
-  const int ncells = grid.ncells;
-#pragma omp for schedule(static)
-  for (int i = 1; i <= ncells; ++i) {
-    scalar_cell<IOPT, IOPT == 1>(i, phi, dphidx, dphidy);
-    bj_regular(psi, phi, i, dphidx, dphidy);
-  }
-}
-
-template <int IOPT, class Psi>
-void base_pass_vector_bj(Psi psi, const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx,
-                         Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy) {
-  const int ncells = grid.ncells;
-#pragma omp for schedule(static)
-  for (int i = 1; i <= ncells; ++i) {
-    vector_cell<IOPT, IOPT == 1>(i, u, v, dudx, dudy, dvdx, dvdy);
-    bj_regular(psi, u, i, dudx, dudy);
-    bj_regular(psi, v, i, dvdx, dvdy);
-  }
-}
-
-// Whether a call may limit in its base pass: a BJ limiter, a wet/dry option that runs the sums,
-// no correction or replacement after the base pass, and only regular cells.
-bool bj_in_base_pass(int iopt, bool recon, int limiter) {
-  return (limiter == 5 || limiter == 6) && iopt >= 0 && iopt <= 2 && !recon && gradcoef.nlsqcells == 0 &&
-         grid.npolycells == 0 && njoint_listed() == 0 && nreg_listed() == grid.ncells;
 }
 
 // Where the CBGGCR tables gave a cell the least-squares weights (its correction could amplify),
@@ -275,13 +232,6 @@ void corrections_vector(Array1<float>& dudx, Array1<float>& dudy, Array1<float>&
 void GRADXY(const Array1<float>& phi, int iopt, int method, int limiter, Array1<float>& dphidx,
             Array1<float>& dphidy) {
   const bool recon = method == 2;
-  if (bj_in_base_pass(iopt, recon, limiter)) {
-    limiter_rules::with_psi(limiter == 5 ? SLOPE_BJ : SLOPE_BJV, [&](auto psi) {
-#pragma omp parallel
-      with_iopt(iopt, [&](auto o) { base_pass_scalar_bj<decltype(o)::value>(psi, phi, dphidx, dphidy); });
-    });
-    return;
-  }
   if (recon) {
     gx0 = dphidx;
     gy0 = dphidy;
@@ -301,13 +251,6 @@ void GRADXY(const Array1<float>& phi, int iopt, int method, int limiter, Array1<
 void GRADXYVEC(const Array1<float>& u, const Array1<float>& v, int iopt, int method, int limiter,
                Array1<float>& dudx, Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy) {
   const bool recon = method == 2;
-  if (bj_in_base_pass(iopt, recon, limiter)) {
-    limiter_rules::with_psi(limiter == 5 ? SLOPE_BJ : SLOPE_BJV, [&](auto psi) {
-#pragma omp parallel
-      with_iopt(iopt, [&](auto o) { base_pass_vector_bj<decltype(o)::value>(psi, u, v, dudx, dudy, dvdx, dvdy); });
-    });
-    return;
-  }
   if (recon) {
     gx0 = dudx;
     gy0 = dudy;

@@ -8,14 +8,12 @@
 #include <array>
 #include <cmath>
 
+#include "core/parallel.h"
 #include "grid/grid.h"
 #include "numerics/der_lib.h"
-#include "numerics/face_limiters.h"
 #include "numerics/numerics_internal.h"
 
 namespace tav {
-
-using namespace limiter_rules;
 
 float SLOPE_MINMOD(float r) {
   if (!std::isfinite(r)) return 0.0f;
@@ -136,6 +134,79 @@ void LIMITSLOPEVEC(SlopeFn psi, const Array1<float>& u, const Array1<float>& v, 
 
 namespace {
 
+// The face rules of the two face-based limiters, applied to one increment d with the face's
+// neighbour value (LCD) or the cell's bounds (BJ). Each lowers the factor a, which starts at 1.
+enum class FaceRule {
+  kBounds,         // BJ: M and m of the stencil, increments within 1e-6 of 0 skipped
+  kNeighbourSkip,  // LCD at joint cells: the neighbour difference, with the skip, on every face
+  kNeighbourOut    // LCD elsewhere: only an increment beyond the neighbour difference, no skip
+};
+
+// The limiter function as a type, so that the two face functions of the card are inlined into
+// the face loops (one call through a pointer per face was most of the limiter's cost); any other
+// function goes through its pointer.
+template <SlopeFn F>
+struct FixedPsi {
+  float operator()(float r) const { return F(r); }
+};
+struct PointerPsi {
+  SlopeFn f;
+  float operator()(float r) const { return f(r); }
+};
+
+template <FaceRule R, class Psi>
+inline void face_limit(Psi psi, float d, float p, float vn, float mx, float mn, float& a) {
+  if constexpr (R == FaceRule::kBounds) {
+    if (d > 1e-6f) {
+      a = std::min(a, psi((mx - p) / d));
+    } else if (d < -1e-6f) {
+      a = std::min(a, psi((mn - p) / d));
+    }
+  } else if constexpr (R == FaceRule::kNeighbourSkip) {
+    const float dd = vn - p;
+    if (d > 1e-6f) {
+      a = std::min(a, psi(std::max(dd, 0.0f) / d));
+    } else if (d < -1e-6f) {
+      a = std::min(a, psi(std::min(dd, 0.0f) / d));
+    }
+  } else {
+    const float dd = vn - p;
+    const float dp = std::max(dd, 0.0f), dm = std::min(dd, 0.0f);
+    if (d > dp) {
+      a = std::min(a, psi(dp / d));
+    } else if (d < dm) {
+      a = std::min(a, psi(dm / d));
+    }
+  }
+}
+
+// Factor of one gradient component at a regular cell over its owned faces of one direction
+// (x: the east/west list with rx; y: the north/south list with ry).
+// The rows of cell c are read through views of their own, so that the face loops do not go back
+// to the tables for their addresses at every face (a third of the limiter's time).
+template <FaceRule R, class Psi>
+inline float regular_dir_factor(Psi psi, const Array1<float>& phi, int c, float grad, const Array1<int>& nown,
+                                const FaceArray<int>& kown, const FaceArray<float>& r) {
+  const auto val = one_based(phi);
+  const auto nb = one_based(&grid.cell2cell(c, 1));
+  const auto own = one_based(&kown(c, 1));
+  const auto off = one_based(&r(c, 1));
+  const float p = val[c];
+  const int nf = nown(c);
+  float mx = p, mn = p;
+  for (int j = 1; j <= nf; ++j) {
+    const float vn = val[nb[own[j]]];
+    mx = std::max(mx, vn);
+    mn = std::min(mn, vn);
+  }
+  float a = 1.0f;
+  for (int j = 1; j <= nf; ++j) {
+    const int k = own[j];
+    face_limit<R>(psi, grad * off[k], p, val[nb[k]], mx, mn, a);
+  }
+  return a;
+}
+
 // Factor of both components together at a joint or polygon cell, over all its faces.
 template <FaceRule R, class Psi>
 inline float full_factor(Psi psi, const Array1<float>& phi, int c, float gx, float gy) {
@@ -206,6 +277,18 @@ void face_limiter(Psi psi, const std::array<LimField, NF>& fields) {
     }
 #pragma omp for schedule(static)
     for (int c = 1; c <= np; ++c) full_cell<R>(psi, fields, c);
+  }
+}
+
+// Runs `run` with the limiter function as an inlinable type.
+template <class Run>
+void with_psi(SlopeFn psi, Run run) {
+  if (psi == SLOPE_BJ) {
+    run(FixedPsi<SLOPE_BJ>{});
+  } else if (psi == SLOPE_BJV) {
+    run(FixedPsi<SLOPE_BJV>{});
+  } else {
+    run(PointerPsi{psi});
   }
 }
 

@@ -1,7 +1,7 @@
 // The restructured numerics kernels against plain references, bit for bit, on a Cartesian grid, a
 // telescoping grid with 2:1 steps and a distorted triangle mesh, with dry cells, on 1, 4 and 8
 // threads: the two-component gradients against the scalar gradient of each component, the
-// gradients limited as they are summed against the limiter run as a pass of its own, and the
+// limited gradients against the unlimited ones with the limiter as a call of its own, and the
 // deferred corrections of the momentum equations against a plain serial sum of the face terms
 // (Cartesian grid) and against the scalar routine with face buffers full of NaN (every grid: a
 // slot the sums read but no face wrote would show).
