@@ -153,7 +153,9 @@ void lu_schedules(int n) {
   s.forward.build(n, true, nt, solver.sweeprows, [&](int i, auto add) {
     for (int p = li[i], pend = up[i]; p < pend; ++p) add(li[p]);
   });
-  s.backward.build(n, false, nt, solver.sweeprows, [&](int i, auto add) {
+  // The backward levels are as thin as the forward ones: a serial forward sweep keeps both serial
+  // without a second pass over the factors.
+  s.backward.build(n, false, s.forward.usable() ? nt : 1, solver.sweeprows, [&](int i, auto add) {
     for (int p = up[i], pend = li[i + 1]; p < pend; ++p) add(li[p]);
   });
   s.current = true;

@@ -70,7 +70,7 @@ const Sweeps& five_point_sweeps() {
     };
   };
   s.forward.build(n, true, nt, solver.sweeprows, neighbours(3, 4));
-  s.backward.build(n, false, nt, solver.sweeprows, neighbours(1, 2));
+  s.backward.build(n, false, s.forward.usable() ? nt : 1, solver.sweeprows, neighbours(1, 2));
   return s;
 }
 
