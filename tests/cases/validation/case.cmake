@@ -1,0 +1,46 @@
+# Validation of the flow model against analytical answers, through the real tav2d: each case's
+# inputs are written at test time by make_case, the run's output files are read back by
+# check_case.py, which prints one line per quantity and appends it to validation.txt in the build
+# tree. Cases run at one and four threads and must agree.
+add_executable(make_case ${CMAKE_CURRENT_LIST_DIR}/make_case.cpp)
+target_link_libraries(make_case PRIVATE tavlib)
+
+# validation_case(<test> <generator case> <checker> <control file> [THREADS n...] [LEGS hours [EXACT]])
+function(validation_case name gen checker cards)
+  cmake_parse_arguments(V "EXACT" "LEGS" "THREADS" ${ARGN})
+  if(NOT V_THREADS)
+    set(V_THREADS 1 4)
+  endif()
+  string(REPLACE ";" "\\;" threads "${V_THREADS}")
+  add_test(NAME validation_${name}
+    COMMAND ${CMAKE_COMMAND}
+      -DTAV_EXE=$<TARGET_FILE:tav2d>
+      -DMAKE_CASE=$<TARGET_FILE:make_case>
+      -DCASE=${gen}
+      -DCASE_CHECK=${checker}
+      -DCARDS=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${cards}
+      -DWORK_DIR=${CMAKE_BINARY_DIR}/cases/validation/${name}
+      -DPYTHON=/usr/bin/python3
+      -DCHECKER=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/check_case.py
+      -DSUMMARY=${CMAKE_BINARY_DIR}/validation.txt
+      -DTHREADS=${threads}
+      -DLEGS=${V_LEGS}
+      -DEXACT=$<$<BOOL:${V_EXACT}>:--exact>
+      -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run_validation.cmake)
+  # The runs take as many processors as their largest thread count: CTest then keeps other
+  # tests off them, and a team never waits on a thread that another test holds.
+  list(SORT V_THREADS COMPARE NATURAL ORDER DESCENDING)
+  list(GET V_THREADS 0 most)
+  set_tests_properties(validation_${name} PROPERTIES PROCESSORS ${most})
+endfunction()
+
+validation_case(lake_at_rest lake lake lake.tavcards LEGS 3 EXACT)
+validation_case(lake_at_rest_cold lake lake_cold lake_cold.tavcards)
+validation_case(seiche seiche seiche seiche.tavcards LEGS 1.5)
+validation_case(seiche_three_level seiche seiche3 seiche3.tavcards THREADS 1)
+validation_case(lake_at_rest_open lake lake_open lake_open.tavcards)
+validation_case(lake_settles lake lake_settles lake_settles.tavcards)
+validation_case(manning_channel channel channel channel.tavcards)
+validation_case(tidal_channel tidal tidal tidal.tavcards)
+validation_case(basin_filled fill fill fill.tavcards)
+validation_case(beach_wet_dry beach beach beach.tavcards)

@@ -1,0 +1,401 @@
+"""Checks what a validation run of tav2d wrote against the analytical answer of its case.
+
+    check_case.py <check> <run dir> [<second dir>] <base> [--at hours] [--label text] --summary file
+
+Each quantity is printed as one line
+    case  quantity  expected  got  relative error  tolerance  PASS|FAIL
+and appended to the summary table; the exit status is 1 when any line fails. Results are read
+from the files the run wrote: the OLVA solution datasets (<base>_wse.h5, <base>_vel.h5, read with
+h5py) and the observation-cell series (<base>_eta.txt), the grid from <base>.tel.
+"""
+import argparse
+import glob
+import math
+import os
+import sys
+
+import h5py
+import numpy as np
+
+NULL = -999.0
+G = 9.81
+
+
+class Report:
+    def __init__(self, case, summary):
+        self.case, self.summary, self.failed, self.lines = case, summary, False, []
+
+    def line(self, quantity, expected, got, tol, ok=None, rel=None):
+        """One row. By default a row passes when |got - expected| <= tol (tol absolute)."""
+        if rel is None:
+            rel = abs(got - expected) / abs(expected) if expected not in (0, 0.0) else abs(got - expected)
+        if ok is None:
+            ok = abs(got - expected) <= tol
+        self.failed |= not ok
+        text = "%-22s %-44s %14.7g %14.7g %12.3e %12.3g  %s" % (self.case, quantity, expected, got, rel, tol,
+                                                               "PASS" if ok else "FAIL")
+        print(text)
+        self.lines.append(text)
+
+    def close(self):
+        if self.summary:
+            with open(self.summary, "a") as f:
+                for t in self.lines:
+                    f.write(t + "\n")
+        return 1 if self.failed else 0
+
+
+def read_tel(path):
+    """Cell areas and bed elevations (positive up) in cell-ID order, and the centres."""
+    with open(path) as f:
+        f.readline()
+        n = int(float(f.readline().split()[3]))
+        rows = [f.readline().split() for _ in range(n)]
+    a = np.array([[float(v) for v in r[:14]] for r in rows])
+    return a[:, 3] * a[:, 4], -a[:, 13], a[:, 1], a[:, 2]
+
+
+def dataset(path, name):
+    with h5py.File(path, "r") as f:
+        g = f["Simulation/" + name]
+        return np.array(g["Times"][:]), np.array(g["Values"][:])
+
+
+def series(path):
+    """Observation-cell series: times (s) and one column per cell; repeated headers skipped."""
+    rows = []
+    with open(path) as f:
+        for line in f:
+            if line.startswith("%") or not line.strip():
+                continue
+            rows.append([float(v) for v in line.split()])
+    a = np.array(rows)
+    return a[:, 0] * 3600.0, a[:, 1:]
+
+
+def zero_crossings(t, e):
+    z = []
+    for i in range(len(e) - 1):
+        if e[i] == 0.0 or e[i] * e[i + 1] < 0.0:
+            z.append(t[i] - e[i] * (t[i + 1] - t[i]) / (e[i + 1] - e[i]))
+    return np.array(z)
+
+
+def extrema(t, e):
+    """Local extremes (time, value) refined by a parabola through the three points around each."""
+    out = []
+    for i in range(1, len(e) - 1):
+        if (e[i] - e[i - 1]) * (e[i + 1] - e[i]) < 0.0:
+            d = e[i + 1] - 2 * e[i] + e[i - 1]
+            s = 0.5 * (e[i - 1] - e[i + 1]) / d if d != 0 else 0.0
+            out.append((t[i] + s * (t[i + 1] - t[i]), e[i] - 0.25 * (e[i - 1] - e[i + 1]) * s))
+    return out
+
+
+# ---- cases -------------------------------------------------------------------------------------
+
+
+def check_lake(r, run, base):
+    # Still water at 0.5 m over the sloping bed: every written step must show it.
+    area, zb, _, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    wet = eta != NULL
+    # Every step is listed; the list's last time may fall just beyond the end in single precision.
+    r.line("steps written (at least)", 360, len(t), 0, ok=len(t) >= 360)
+    # The level is solved to the pressure-correction tolerance; 1e-5 m is far above single-precision
+    # round-off of 0.5 m (6e-8) and far below any spurious current's signature.
+    r.line("max |eta - 0.5| (m)", 0.0, float(np.max(np.abs(eta[wet] - 0.5))), 1e-5)
+    speed = np.hypot(vel[..., 0], vel[..., 1])
+    r.line("max speed (m/s)", 0.0, float(np.max(speed[wet])), 1e-5)
+    changed = int(np.sum(np.any(wet != wet[0], axis=1)))
+    r.line("steps whose wet set changed", 0, changed, 0)
+    vol = np.array([np.sum(area[w] * (e[w] - zb[w])) for e, w in zip(eta, wet)])
+    # Mass is conserved to the solver's round-off: relative 1e-6 of the basin's volume.
+    r.line("volume change (relative)", 0.0, float(np.max(np.abs(vol / vol[0] - 1.0))), 1e-6)
+
+
+def check_lake_cold(r, run, base):
+    # A level at 0 over the same bed from a cold start: nothing may move, not even by one bit.
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    wet = eta != NULL
+    r.line("steps written", 13, len(t), 0)
+    r.line("max |eta| (m), bit-exact", 0.0, float(np.max(np.abs(eta[wet]))), 0.0)
+    r.line("max |u|, |v| (m/s), bit-exact", 0.0, float(np.max(np.abs(vel[wet]))), 0.0)
+
+
+def seiche(r, run, base, period_tol, damping):
+    L, h, a0 = 10000.0, 10.0, 0.05
+    T1 = 2 * L / math.sqrt(G * h)
+    t, e = series(os.path.join(run, base + "_eta.txt"))
+    west = e[:, 0]
+    z = zero_crossings(t, west)
+    # Half periods between successive crossings; their mean over the run is the period.
+    T = 2.0 * (z[-1] - z[0]) / (len(z) - 1)
+    r.line("period (s) vs 2L/sqrt(gh)", T1, T, period_tol * T1)
+    ext = extrema(t, west)
+    # The first maximum after the start, one period on, against the start level at the cell.
+    eta0 = a0 * math.cos(math.pi * 50.0 / L)
+    peak = [v for (tt, v) in ext if 0.75 * T1 < tt < 1.25 * T1 and v > 0]
+    ratio = peak[0] / eta0
+    damping(r, ratio, T1)
+    # Without friction the scheme may only damp. The wave steepens as it travels (its second
+    # harmonic, resonant with the second mode, grows by (3/8) k a^2 c / h per unit time, about
+    # 0.6 mm per period here), so the extremes at the wall are no measure of growth: the
+    # fundamental's amplitude, fitted period by period, and the total energy are.
+    w = 2 * math.pi / T1
+    fits = []
+    for k in range(int(t[-1] // T1)):
+        m = (t >= k * T1) & (t < (k + 1) * T1)
+        tm = t[m]
+        A = np.c_[np.cos(w * tm), np.sin(w * tm), np.ones(m.sum()), np.cos(2 * w * tm), np.sin(2 * w * tm),
+                  np.cos(3 * w * tm), np.sin(3 * w * tm)]
+        x = np.linalg.lstsq(A, west[m], rcond=None)[0]
+        fits.append(math.hypot(x[0], x[1]))
+    # One printed unit of the series (5 significant digits of 5 cm) is the resolution.
+    grown = sum(1 for a, b in zip(fits, fits[1:]) if b > a + 1e-6)
+    r.line("periods whose fundamental grew", 0, grown, 0)
+    area, zb, x, _ = read_tel(os.path.join(run, base + ".tel"))
+    _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    energy = [np.sum(area * (0.5 * G * e * e + 0.5 * (e - zb) * (v[:, 0] ** 2 + v[:, 1] ** 2))) for e, v in zip(eta, vel)]
+    rises = sum(1 for a, b in zip(energy, energy[1:]) if b > a * (1 + 1e-6))
+    r.line("outputs whose energy rose", 0, rises, 0)
+    # Volume from the whole-field levels.
+    vol = np.array([np.sum(area * (row - zb)) for row in eta])
+    anomaly = np.sum(area * np.abs(eta[0]))
+    r.line("volume drift / initial anomaly", 0.0, float(np.max(np.abs(vol - vol[0])) / anomaly), 1e-4)
+
+
+def check_seiche(r, run, base):
+    def damping(r, ratio, T1):
+        # Backward Euler damps a mode of frequency w by (1 + w^2 dt^2)^(-1/2) per step.
+        w, dt = 2 * math.pi / T1, 10.0
+        expect = (1 + (w * dt) ** 2) ** (-T1 / (2 * dt))
+        r.line("amplitude after one period", expect, ratio, 0.02)
+
+    seiche(r, run, base, 0.01, damping)
+
+
+def check_seiche3(r, run, base):
+    def damping(r, ratio, T1):
+        # The second-order scheme hardly damps: more than 0.97 of the amplitude after a period.
+        r.line("amplitude after one period (> 0.97)", 1.0, ratio, 0.03, ok=ratio > 0.97)
+
+    seiche(r, run, base, 0.005, damping)
+
+
+def check_lake_open(r, run, base):
+    # The same lake behind an open boundary held at its own level.
+    check_lake(r, run, base)
+
+
+def check_lake_settles(r, run, base):
+    # Raised by 0.12 m through the open boundary, the lake must come to rest at the new level:
+    # friction damps the sloshing; what is left after 12 h is the solvers' tolerance.
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    wet = eta[-1] != NULL
+    r.line("level moved at the start (m)", 0.12, float(np.max(np.abs(eta[0][eta[0] != NULL] - 0.62))), 1e-6)
+    r.line("max |eta - 0.62| after 12 h (m)", 0.0, float(np.max(np.abs(eta[-1][wet] - 0.62))), 1e-5)
+    r.line("max speed after 12 h (m/s)", 0.0, float(np.max(np.hypot(vel[-1][wet, 0], vel[-1][wet, 1]))), 1e-5)
+    r.line("wet cells after 12 h, more than at the start", 1, int(wet.sum() > (eta[0] != NULL).sum()), 0)
+
+
+def check_channel(r, run, base):
+    """Uniform flow: Manning's formula q = h^(5/3) sqrt(S) / n for a wide channel."""
+    nx, ny, n, S, Q, B = 200, 10, 0.025, 1e-4, 634.96, 500.0
+    h_n = (Q / B * n / math.sqrt(S)) ** 0.6
+    area, zb, x, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    # Steady: the last hour changed the level by far less than the tolerances below.
+    r.line("level change in the last hour (m)", 0.0, float(np.max(np.abs(eta[-1] - eta[-2]))), 1e-4)
+    h = (eta[-1] - zb).reshape(ny, nx)
+    u = vel[-1][:, 0].reshape(ny, nx)
+    mid = slice(nx // 4, 3 * nx // 4)  # the middle half, away from the boundaries' adjustment
+    r.line("normal depth, middle half, min (m)", h_n, float(h[:, mid].min()), 0.01 * h_n)
+    r.line("normal depth, middle half, max (m)", h_n, float(h[:, mid].max()), 0.01 * h_n)
+    U = Q / (B * h_n)
+    r.line("mean velocity, middle half, min (m/s)", U, float(u[:, mid].min()), 0.01 * U)
+    r.line("mean velocity, middle half, max (m/s)", U, float(u[:, mid].max()), 0.01 * U)
+    xs = x.reshape(ny, nx)[0, mid]
+    slope = -np.polyfit(xs, eta[-1].reshape(ny, nx)[:, mid].mean(axis=0), 1)[0]
+    r.line("water-surface slope", S, float(slope), 0.02 * S)
+    # Discharge through every cross-section of cells: sum of u h dy over the column.
+    q = (h * u * 50.0).sum(axis=0)
+    r.line("discharge, worst section (m^3/s)", Q, float(q[np.argmax(np.abs(q - Q))]), 0.005 * Q)
+
+
+def check_tidal(r, run, base):
+    """Co-oscillating tide: frictionless linear theory gives eta(x) = a cos(k(L - x)) / cos(kL)."""
+    a, h, L = 0.1, 10.0, 40000.0
+    w = math.radians(28.9841042) / 3600.0
+    k = w / math.sqrt(G * h)
+    t, e = series(os.path.join(run, base + "_eta.txt"))
+    m = t >= 48 * 3600.0  # the last 48 h, long after the 12 h ramp
+
+    def fit(y):
+        tm = t[m]
+        A = np.c_[np.ones(m.sum()), np.cos(w * tm), np.sin(w * tm), np.cos(2 * w * tm), np.sin(2 * w * tm)]
+        c = np.linalg.lstsq(A, y[m], rcond=None)[0]
+        return math.hypot(c[1], c[2]), math.degrees(math.atan2(c[2], c[1]))
+
+    a_mouth, ph_mouth = fit(e[:, 0])
+    a_end, ph_end = fit(e[:, 1])
+    # The end cell's centre lies 100 m from the wall.
+    expect = math.cos(k * 100.0) / math.cos(k * L)
+    r.line("closed-end amplitude / forcing amplitude", expect, a_end / a, 0.02 * expect)
+    r.line("phase, closed end - mouth cell (deg)", 0.0, ph_end - ph_mouth, 2.0)
+
+
+def ramp(t_h, dur_h, dt_h):
+    """The start-up ramp as the time control forms it, in single precision."""
+    T = np.float32(max(dur_h, dt_h))
+    return float(np.float32(0.5) - np.float32(0.5) * np.cos(np.float32(min(np.float32(t_h), T) * np.float32(3.1415927)) / T))
+
+
+def check_fill(r, run, base):
+    """A closed basin filled by one flux boundary gains the sum of r(t_n) Q dt over its steps."""
+    Q, dt, dur = 100.0, 60.0, 1.0
+    area, zb, _, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    vol = np.array([np.sum(area * (e - zb)) for e in eta])
+    worst = 0.0
+    for k in range(1, len(t)):
+        n = int(round(t[k] * 3600.0 / dt))
+        gained = sum(ramp(j * dt / 3600.0, dur, dt / 3600.0) * Q * dt for j in range(1, n + 1))
+        worst = max(worst, abs((vol[k] - vol[0]) / gained - 1.0))
+    n = int(round(t[-1] * 3600.0 / dt))
+    gained = sum(ramp(j * dt / 3600.0, dur, dt / 3600.0) * Q * dt for j in range(1, n + 1))
+    r.line("volume gained after 3 h (m^3)", gained, float(vol[-1] - vol[0]), 1e-4 * gained)
+    # Single-precision levels of a 2 m deep basin hold the volume to about 1e-6.
+    r.line("worst output, gained / sum - 1", 0.0, worst, 1e-4)
+    r.line("mean rise vs continuum 0.9 m (m)", 0.9, float((vol[-1] - vol[0]) / np.sum(area)), 0.005)
+
+
+def check_beach(r, run, base):
+    """Cells dry and wet again on the beach while the basin fills and empties through its flux
+    boundary. Over each step, the water of the cells wet during it (wet by the depth their level
+    left at the step's start) changes by exactly the discharge that entered: the balance, summed
+    over the run, holds to 1e-6 of the volume, the single-precision limit of the levels the
+    pressure-correction solve converges to. A cell that wets takes the level of its wet
+    neighbours, so the water of the wet cells alone also changes by what wetting and drying cells
+    bring in and leave behind: at most the drying depth over their area each time."""
+    hdry, dt, q0, period = 0.05, 60.0, 80.0, 4.0
+    area, zb, _, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, p = dataset(os.path.join(run, base + "_wse.h5"), "Pressure")
+    _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    # Depths in double from the stored pressures, so the check adds no rounding of its own.
+    h = p.astype(np.float64) / G - zb
+    ts = np.arange(0.0, 8.0 + 1e-9, 1.0 / 12.0)
+    qs = np.array([np.float32(q0 * math.sin(2 * math.pi * tt / period)) for tt in ts])
+    inflow = [float(np.interp(t[n], ts, qs)) * dt for n in range(len(t))]
+    residual, wetting, changes = 0.0, 0, []
+    wet_prev = h[0] >= hdry
+    for n in range(1, len(t)):
+        W = h[n - 1] >= hdry
+        residual += float(np.sum(area[W] * (h[n][W] - h[n - 1][W]))) - inflow[n]
+        changes.append(int(np.sum(W != wet_prev)))
+        wetting += int(np.sum(W & ~wet_prev))
+        wet_prev = W
+    vol0 = float(np.sum(area[h[0] >= hdry] * h[0][h[0] >= hdry]))
+    r.line("steps in which cells dried or wetted", 1, sum(1 for c in changes if c > 0), 0,
+           ok=sum(1 for c in changes if c > 0) >= 10)
+    r.line("wet-set water vs inflow, summed (relative)", 0.0, abs(residual) / vol0, 1e-6)
+    wet = eta != NULL
+    v = np.array([np.sum(area[w] * (e[w] - zb[w])) for e, w in zip(eta, wet)])
+    drift = float(np.max(np.abs(v - v[0] - np.cumsum(inflow))))
+    bound = wetting * hdry * float(area.max())
+    r.line("wet cells' water - inflow (m^3), <= hdry A per wetting", 0.0, drift, bound)
+
+
+def kind(path):
+    """Velocity files are compared on the scale of the velocities, the others on their own."""
+    return "vel" if path.endswith(("_u.txt", "_v.txt", "_vel.h5")) else os.path.basename(path)
+
+
+def check_threads(r, a, b, base):
+    """The same files from two thread counts. The solvers' norms are sums of per-thread partial
+    sums, so another thread count may differ at round-off: 1e-6 of each quantity's scale."""
+    files = sorted(glob.glob(os.path.join(a, base + "_*.h5"))) + sorted(glob.glob(os.path.join(a, base + "_*.txt")))
+    pairs, scale = [], {}
+    for fa in files:
+        fb = os.path.join(b, os.path.basename(fa))
+        if fa.endswith(".h5"):
+            with h5py.File(fa, "r") as x, h5py.File(fb, "r") as y:
+                names = []
+                x.visit(lambda n: names.append(n) if n.endswith("/Values") else None)
+                pairs += [(kind(fa), np.array(x[n][:]), np.array(y[n][:])) for n in names]
+        else:
+            pairs.append((kind(fa), series(fa)[1], series(fb)[1]))
+    for k, va, vb in pairs:
+        live = va[va != NULL]
+        scale[k] = max(scale.get(k, 0.0), float(np.max(np.abs(live))) if live.size else 0.0)
+    worst, exact = 0.0, True
+    for k, va, vb in pairs:
+        exact &= va.shape == vb.shape and np.array_equal(va, vb)
+        if va.shape != vb.shape:
+            worst = math.inf
+            continue
+        worst = max(worst, float(np.max(np.abs(va - vb))) / max(scale[k], 1e-30))
+    r.line("files compared", len(files), len(files), 0, ok=len(files) > 0)
+    r.line("max difference / scale" + (" (bit-identical)" if exact else ""), 0.0, worst, 1e-6)
+
+
+def check_hotstart(r, whole, legs, base, at, exact):
+    """The run stopped at `at` hours and continued from its hot-start file, against the whole run.
+
+    Bit for bit: every output up to the restart (same inputs, same arithmetic), and the hot-start
+    file's pressure and currents against the whole run's at the restart time. After it, the
+    resumed run starts from what the file holds but not from the last outer iteration's face
+    fluxes and eddy viscosity, nor from the second previous level, so it differs by the outer
+    iterations' convergence error: 1e-5 m, far below the 5 cm wave. A lake at rest (exact) must
+    resume bit for bit: nothing it lacks differs from what the file holds."""
+    tw, ew = dataset(os.path.join(whole, base + "_wse.h5"), "Water_Elevation")
+    tl, el = dataset(os.path.join(legs, base + "_wse.h5"), "Water_Elevation")
+    r.line("output times equal the whole run's", 1, int(np.array_equal(tw, tl)), 0)
+    if len(tw) != len(tl):
+        return
+    before = tw <= at + 1e-9
+    r.line("levels up to the restart, bit-identical", 0.0, float(np.max(np.abs(ew[before] - el[before]))), 0.0)
+    after = float(np.max(np.abs(ew[~before] - el[~before])))
+    r.line("max |eta - whole run| after restart (m)", 0.0, after, 0.0 if exact else 1e-5)
+    # The hot-start file against the whole run's own output at the restart time.
+    k = int(np.argmin(np.abs(tw - at)))
+    _, pw = dataset(os.path.join(whole, base + "_wse.h5"), "Pressure")
+    _, vw = dataset(os.path.join(whole, base + "_vel.h5"), "Current_Velocity")
+    with h5py.File(os.path.join(legs, "Hot_Start.h5"), "r") as f:
+        hp = np.array(f["Datasets/Water_Pressure/Values"][:])
+        hv = np.array(f["Datasets/Current_Velocity/Values"][:])
+        ht = np.array(f["Datasets/Water_Pressure/Times"][:])
+    r.line("hot-start steps (time %g h)" % at, 1, len(ht), 0, ok=len(ht) == 1 and abs(ht[0] - at) < 1e-9)
+    r.line("hot-start pressure vs whole run, bit-identical", 0.0, float(np.max(np.abs(hp[-1] - pw[k]))), 0.0)
+    wet = vw[k][:, 0] != NULL
+    r.line("hot-start currents (wet cells), bit-identical", 0.0, float(np.max(np.abs(hv[-1][wet] - vw[k][wet]))), 0.0)
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("check")
+    p.add_argument("dirs", nargs="+")
+    p.add_argument("--at", type=float, default=0.0)
+    p.add_argument("--label", default="")
+    p.add_argument("--exact", action="store_true")
+    p.add_argument("--summary", default="")
+    a = p.parse_args()
+    *dirs, base = a.dirs
+    r = Report(a.label or base, a.summary)
+    if a.check == "threads":
+        check_threads(r, dirs[0], dirs[1], base)
+    elif a.check == "hotstart":
+        r.case = a.label or base + " hot start"
+        check_hotstart(r, dirs[0], dirs[1], base, a.at, a.exact)
+    else:
+        globals()["check_" + a.check](r, dirs[0], base)
+    return r.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
