@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_sizes.h"
+#include "kernel_setup.h"
 #include "hydro/hydro.h"
 #include "hydro/linsys.h"
 #include "numerics/numerics.h"
@@ -16,15 +17,7 @@ void BM_DEFCORGAMMAGRADVEC(benchmark::State& state) {
   support::make_uniform_cart(static_cast<int>(state.range(0)), static_cast<int>(state.range(0)), 10.0f);
   support::numerics_state();
   const Array1<float> u = support::smooth_field(0.01f, 0.02f), v = support::smooth_field(0.03f, 0.01f);
-  // Face fluxes from the linear face velocity, opposite in the twin slots.
-  for (int c = 1; c <= grid.ncells; ++c) {
-    for (int j = 1; j <= grid.nfaceown(c); ++j) {
-      const int k = grid.kfaceown(c, j), n = grid.cell2cell(c, k);
-      const float f = (0.5f * (u(c) + u(n)) * grid.fnx(c, k) + 0.5f * (v(c) + v(n)) * grid.fny(c, k)) * grid.ds(c, k);
-      flow.flux(c, k) = f;
-      flow.flux(n, grid.llec2llec(c, k)) = -f;
-    }
-  }
+  bench::linear_fluxes(u, v);
   Array1<float> ux(grid.ncellsD), uy(grid.ncellsD), vx(grid.ncellsD), vy(grid.ncellsD);
   GRADXYVEC(u, v, 1, der.dermethod, 0, ux, uy, vx, vy);
   for (auto _ : state) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "bench_sizes.h"
+#include "kernel_setup.h"
 #include "hydro/hydro.h"
 #include "numerics/numerics.h"
 #include "support/grids.h"
@@ -29,25 +30,6 @@ void set_up(Grid kind, int64_t n, int limiter) {
   support::numerics_state(limiter);
 }
 
-// Bytes a gradient call must move at least once: the lists (counts, an index and a weight per
-// term, two weights per correction term) and the wet flag of every
-// listed cell; per field component the value or the two entry gradients of every listed cell,
-// with CBGGCR the entry copies (read and written), and the results (written, and read and
-// written again by the correction).
-int64_t gradient_bytes(int components) {
-  const GRADCOEF& gc = gradcoef;
-  const bool recon = !gc.nreconx.empty();
-  int64_t terms = 0, rterms = 0;
-  for (int c = 1; c <= grid.ncells; ++c) {
-    terms += gc.ncoefx(c) + gc.ncoefy(c);
-    if (recon) rterms += gc.nreconx(c) + gc.nrecony(c);
-  }
-  const int64_t ncells = grid.ncells, ncellsD = grid.ncellsD;
-  const int64_t shared = ncells * (recon ? 16 : 8) + terms * 8 + rterms * 12 + (terms + rterms) * 4;
-  const int64_t per_component = terms * 4 + ncells * 8 + (recon ? rterms * 8 + ncellsD * 16 + ncells * 16 : 0);
-  return shared + components * per_component;
-}
-
 void gradxyvec(benchmark::State& state, Grid kind, int limiter) {
   set_up(kind, state.range(0), limiter);
   const Array1<float> u = support::smooth_field(0.01f, 0.02f), v = support::smooth_field(0.03f, 0.01f);
@@ -57,7 +39,7 @@ void gradxyvec(benchmark::State& state, Grid kind, int limiter) {
     benchmark::DoNotOptimize(ux.data());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(grid.ncells));
-  if (limiter == 0) state.SetBytesProcessed(state.iterations() * gradient_bytes(2));
+  if (limiter == 0) state.SetBytesProcessed(state.iterations() * bench::gradient_bytes(2));
 }
 
 void gradxy(benchmark::State& state, Grid kind) {
@@ -69,7 +51,7 @@ void gradxy(benchmark::State& state, Grid kind) {
     benchmark::DoNotOptimize(gx.data());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(grid.ncells));
-  state.SetBytesProcessed(state.iterations() * gradient_bytes(1));
+  state.SetBytesProcessed(state.iterations() * bench::gradient_bytes(1));
 }
 
 void BM_GRADXY(benchmark::State& state) { gradxy(state, Grid::cartesian); }

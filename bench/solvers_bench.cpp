@@ -1,4 +1,5 @@
-// The linear solvers on Poisson-like systems of 10^4 to 10^6 cells: one SOLVE of the pressure
+// The linear solvers on pressure-correction-like systems of 10^4 to 10^6 cells (variable
+// coefficients, a weak sink: several iterations, as on a real case): one SOLVE of the pressure
 // correction per solver type with the type's default limit, the ILUTP factorisation (fill 8 and
 // 35), the triangular solves, the finite-volume operator product and the dot product kernel.
 // In the smoke run (TAV_BENCH_SMOKE set) only the smallest size runs, so that the smoke run stays
@@ -6,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_sizes.h"
+#include "kernel_setup.h"
 #include <omp.h>
 
 #include <cmath>
@@ -28,29 +30,18 @@ std::vector<int64_t> sides() {
   return {100, 316, 1000};  // 10^4, 10^5, 10^6 cells
 }
 
-// Poisson pressure-correction-like system with a small storage sink on an n x n grid.
-void poisson_system(int n) {
-  support::cart_cells(n, n);
-  HYDRO_DEFAULT();
-  SOLVER_DEFAULT();
-  HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
-  flow.iwet.fill(1);
-  linsys.acoef.fill(1.0f);
-  for (int i = 1; i <= grid.ncells; ++i) {
-    linsys.sp(i) = -0.05f * 4.0f;
-    linsys.su(i) = std::sin(0.01f * static_cast<float>(i));
-  }
-}
-
 Array1<float> diagonal;
 void relax_diagonal() {
   diagonal.resize(grid.ncells);
-  for (int i = 1; i <= grid.ncells; ++i) diagonal(i) = 4.0f - linsys.sp(i);
+  for (int i = 1; i <= grid.ncells; ++i) {
+    diagonal(i) = -linsys.sp(i);
+    for (int k = 1; k <= grid.ncface(i); ++k) diagonal(i) += linsys.acoef(i, k);
+  }
 }
 
 void BM_Solve(benchmark::State& state, int type) {
   const int n = static_cast<int>(state.range(0));
-  poisson_system(n);
+  bench::pressure_system(n);
   omp_set_num_threads(static_cast<int>(state.range(1)));
   hydro.isolver = type;
   const int limits[9][3] = {{40, 10, 10}, {100, 30, 15}, {80, 20, 15}, {15, 5, 5}, {20, 5, 3},
@@ -73,7 +64,7 @@ void BM_Solve(benchmark::State& state, int type) {
 
 void BM_SpMV_FV(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  poisson_system(n);
+  bench::pressure_system(n);
   omp_set_num_threads(static_cast<int>(state.range(1)));
   Array1<float> x(grid.ncellsD), y(grid.ncells);
   for (int i = 1; i <= grid.ncells; ++i) x(i) = 1.0f / static_cast<float>(i);
@@ -97,7 +88,7 @@ void BM_ADBK(benchmark::State& state) {
 // The factorisation alone, with the fill of GMRES (8) or of BiCGSTAB (35).
 void BM_ILUTP(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  poisson_system(n);
+  bench::pressure_system(n);
   relax_diagonal();
   CSR_PATTERN();
   COEF2CSR(linsys.acoef, diagonal);
@@ -112,7 +103,8 @@ void BM_ILUTP(benchmark::State& state) {
 
 void BM_LU_SOLVE(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  poisson_system(n);
+  omp_set_num_threads(static_cast<int>(state.range(1)));
+  bench::pressure_system(n);
   relax_diagonal();
   CSR_PATTERN();
   COEF2CSR(linsys.acoef, diagonal);
@@ -125,6 +117,7 @@ void BM_LU_SOLVE(benchmark::State& state) {
     benchmark::DoNotOptimize(x.data());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(grid.ncells));
+  omp_set_num_threads(1);
 }
 
 void register_all() {
@@ -134,7 +127,7 @@ void register_all() {
   for (const auto& [name, type] : types) {
     auto* b = benchmark::RegisterBenchmark((std::string("BM_Solve/") + name).c_str(),
                                            [type = type](benchmark::State& s) { BM_Solve(s, type); });
-    b->ArgsProduct({sides(), {1, 4}})->ArgNames({"side", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+    b->ArgsProduct({sides(), {1, 8}})->ArgNames({"side", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
   }
   // The factorisation and the triangular solves at 10^5 and 10^6 cells (10^4 in the smoke run).
   const std::vector<int64_t> large = tav::bench_smoke() ? std::vector<int64_t>{100}
@@ -143,13 +136,15 @@ void register_all() {
       ->ArgsProduct({large, {8, 35}})
       ->ArgNames({"side", "fill"})
       ->Unit(benchmark::kMillisecond);
-  auto* lu = benchmark::RegisterBenchmark("BM_LU_SOLVE", BM_LU_SOLVE);
-  for (int64_t n : large) lu->Arg(n);
-  lu->ArgName("side")->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_LU_SOLVE", BM_LU_SOLVE)
+      ->ArgsProduct({large, {1, 8}})
+      ->ArgNames({"side", "threads"})
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   auto* spmv = benchmark::RegisterBenchmark("BM_SpMV_FV", BM_SpMV_FV);
   auto* dot = benchmark::RegisterBenchmark("BM_ADBK", BM_ADBK);
   for (auto* b : {spmv, dot})
-    b->ArgsProduct({sides(), {1, 4}})->ArgNames({"side", "threads"})->Unit(benchmark::kMicrosecond)->UseRealTime();
+    b->ArgsProduct({sides(), {1, 8}})->ArgNames({"side", "threads"})->Unit(benchmark::kMicrosecond)->UseRealTime();
 }
 
 const int registered = (register_all(), 0);

@@ -1,9 +1,10 @@
 // Deferred corrections: HLPA and the normalised-variable schemes on regular grids and with
 // gradients on any grid, and the skewness term of joint and polygon faces.
 //
-// Every routine shares one frame: zero the face-correction rows, visit each face once from its
-// owner storing v and -v in its two slots, barrier, subtract each row's sum from the source. No
-// two iterations write the same slot, so the result does not depend on the thread count.
+// Every routine shares one frame: visit each face once from its owner storing v and -v in its two
+// slots, barrier, subtract each row's sum from the source. No two iterations write the same slot,
+// so the result does not depend on the thread count. Where the passes reach every slot of the
+// rows, a face that stores nothing writes zeros; elsewhere the rows are zeroed first.
 #include <cmath>
 #include <type_traits>
 
@@ -61,23 +62,31 @@ void for_rows(bool all_rows, RowFn row) {
 
 // Visits the owned faces of cell P in one list; `face` returns whether to store its values. The
 // face kind is a compile-time constant, so that each list's face code keeps only its own branch.
-template <Face K, class FaceFn>
+// FILL: a face that stores nothing gets zeros in its slots (its own, and its twin's when the
+// neighbour is active), so that the slots need no zeroing pass first.
+template <Face K, bool FILL, class FaceFn>
 inline void visit(int P, int count, const FaceArray<int>& slots, bool two, FaceFn& face) {
   const GRID_DATA& g = grid;
-  if (!wet(P)) return;
+  const int ncells = g.ncells;
+  auto store = [&](int k, int N, int kk, float vu, float vv) {
+    dcu(P, k) = vu;
+    if (two) dcv(P, k) = vv;
+    if (N <= 0 || N > ncells) return;
+    dcu(N, kk) = -vu;
+    if (two) dcv(N, kk) = -vv;
+  };
+  const bool wet_p = wet(P);
+  if (!FILL && !wet_p) return;
   for (int j = 1; j <= count; ++j) {
     const int k = slots(P, j);
     const int N = g.cell2cell(P, k);
-    if (N <= 0 || N > g.ncells || !wet(N)) continue;
     const int kk = g.llec2llec(P, k);
     float vu = 0.0f, vv = 0.0f;
-    if (!face(P, k, N, kk, std::integral_constant<Face, K>{}, vu, vv)) continue;
-    dcu(P, k) = vu;
-    dcu(N, kk) = -vu;
-    if (two) {
-      dcv(P, k) = vv;
-      dcv(N, kk) = -vv;
+    if (!wet_p || N <= 0 || N > ncells || !wet(N) || !face(P, k, N, kk, std::integral_constant<Face, K>{}, vu, vv)) {
+      if constexpr (FILL) store(k, N, kk, 0.0f, 0.0f);
+      continue;
     }
+    store(k, N, kk, vu, vv);
   }
 }
 
@@ -87,39 +96,54 @@ struct Passes {
   bool regular;    // the regular pass of the gradient routines
 };
 
+// The passes of one frame; FILL as in visit.
+template <bool FILL, class FaceFn>
+void face_passes(const Passes& ps, bool two, FaceFn& face) {
+  const GRID_DATA& g = grid;
+  const int ncells = g.ncells, nr = nreg_listed(), nj = njoint_listed(), np = g.npolycells;
+  if (ps.one_pass) {
+#pragma omp for schedule(static)
+    for (int P = 1; P <= ncells; ++P) visit<Face::kRegular, FILL>(P, g.nfaceown(P), g.kfaceown, two, face);
+    return;
+  }
+  if (ps.regular) {
+#pragma omp for schedule(static)
+    for (int j = 1; j <= nr; ++j) {
+      const int P = g.regcells(j);
+      visit<Face::kRegular, FILL>(P, g.nfaceownx(P), g.kfaceownx, two, face);
+      visit<Face::kRegular, FILL>(P, g.nfaceowny(P), g.kfaceowny, two, face);
+    }
+  }
+#pragma omp for schedule(static)
+  for (int j = 1; j <= nj; ++j) {
+    const int P = g.jointcells(j);
+    visit<Face::kX, FILL>(P, g.nfaceownx(P), g.kfaceownx, two, face);
+    visit<Face::kY, FILL>(P, g.nfaceowny(P), g.kfaceowny, two, face);
+  }
+#pragma omp for schedule(static)
+  for (int P = 1; P <= np; ++P) visit<Face::kPolygon, FILL>(P, g.nfaceown(P), g.kfaceown, two, face);
+}
+
 template <class FaceFn>
 void frame(const Passes& ps, bool two, Array1<float>& su, Array1<float>* sv, FaceFn face) {
   const GRID_DATA& g = grid;
   size_buffers(two);
-  const int ncells = g.ncells, nr = nreg_listed(), nj = njoint_listed(), np = g.npolycells;
+  // When the rows are all active cells and the passes visit every active cell, every slot of a
+  // row is the owned slot or the twin of an owned slot of a visited cell (every face has one
+  // owner), so the passes fill every slot the sums read.
+  const bool filled = ps.all_rows && (ps.one_pass || (ps.regular && nreg_listed() + njoint_listed() + g.npolycells == g.ncells));
 #pragma omp parallel
   {
-    for_rows(ps.all_rows, [&](int c) {
-      for (int j = 1; j <= g.ncface(c); ++j) {
-        dcu(c, j) = 0.0f;
-        if (two) dcv(c, j) = 0.0f;
-      }
-    });
-    if (ps.one_pass) {
-#pragma omp for schedule(static)
-      for (int P = 1; P <= ncells; ++P) visit<Face::kRegular>(P, g.nfaceown(P), g.kfaceown, two, face);
+    if (filled) {
+      face_passes<true>(ps, two, face);
     } else {
-      if (ps.regular) {
-#pragma omp for schedule(static)
-        for (int j = 1; j <= nr; ++j) {
-          const int P = g.regcells(j);
-          visit<Face::kRegular>(P, g.nfaceownx(P), g.kfaceownx, two, face);
-          visit<Face::kRegular>(P, g.nfaceowny(P), g.kfaceowny, two, face);
+      for_rows(ps.all_rows, [&](int c) {
+        for (int j = 1; j <= g.ncface(c); ++j) {
+          dcu(c, j) = 0.0f;
+          if (two) dcv(c, j) = 0.0f;
         }
-      }
-#pragma omp for schedule(static)
-      for (int j = 1; j <= nj; ++j) {
-        const int P = g.jointcells(j);
-        visit<Face::kX>(P, g.nfaceownx(P), g.kfaceownx, two, face);
-        visit<Face::kY>(P, g.nfaceowny(P), g.kfaceowny, two, face);
-      }
-#pragma omp for schedule(static)
-      for (int P = 1; P <= np; ++P) visit<Face::kPolygon>(P, g.nfaceown(P), g.kfaceown, two, face);
+      });
+      face_passes<false>(ps, two, face);
     }
     for_rows(ps.all_rows, [&](int c) {
       float s = 0.0f, t = 0.0f;

@@ -35,8 +35,8 @@ inline bool use_neighbour(const Array1<int>& iwet, int n, int ncells) {
 // The sum over row `row` of one list, for cell i under option IOPT: a listed cell that the option
 // replaces enters with phi(i).
 template <int IOPT>
-inline float list_sum(int i, int row, int count, const FaceArray<int>& list, const FaceArray<float>& weight,
-                      const Array1<float>& phi) {
+[[gnu::always_inline]] inline float list_sum(int i, int row, int count, const FaceArray<int>& list,
+                                             const FaceArray<float>& weight, const Array1<float>& phi) {
   const Array1<int>& iwet = flow.iwet;
   const int ncells = grid.ncells;
   const float pi = phi(i);
@@ -48,18 +48,24 @@ inline float list_sum(int i, int row, int count, const FaceArray<int>& list, con
   return s;
 }
 
-// The same for both components, with one neighbour decision per entry.
+// The same for both components, with one neighbour decision per entry. The neighbour's values
+// are loaded before the decision and the decision picks between values, so that the loads do not
+// wait for the wet flag. Both sums are always inlined: as calls they cost a pass a tenth of its
+// time.
 template <int IOPT>
-inline void list_sum2(int i, int row, int count, const FaceArray<int>& list, const FaceArray<float>& weight,
-                      const Array1<float>& u, const Array1<float>& v, float& su, float& sv) {
+[[gnu::always_inline]] inline void list_sum2(int i, int row, int count, const FaceArray<int>& list,
+                                             const FaceArray<float>& weight, const Array1<float>& u,
+                                             const Array1<float>& v, float& su, float& sv) {
   const Array1<int>& iwet = flow.iwet;
   const int ncells = grid.ncells;
+  const float ui = u(i), vi = v(i);
   float a = 0.0f, b = 0.0f;
   for (int t = 1; t <= count; ++t) {
     const int n = list(row, t);
-    const int m = use_neighbour<IOPT>(iwet, n, ncells) ? n : i;
-    a += weight(row, t) * u(m);
-    b += weight(row, t) * v(m);
+    const bool use = use_neighbour<IOPT>(iwet, n, ncells);
+    const float w = weight(row, t);
+    a += w * (use ? u(n) : ui);
+    b += w * (use ? v(n) : vi);
   }
   su = a;
   sv = b;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/parallel.h"
 #include "grid/grid.h"
 #include "numerics/der_lib.h"
 #include "numerics/numerics_internal.h"
@@ -181,22 +182,27 @@ inline void face_limit(Psi psi, float d, float p, float vn, float mx, float mn, 
 
 // Factor of one gradient component at a regular cell over its owned faces of one direction
 // (x: the east/west list with rx; y: the north/south list with ry).
+// The rows of cell c are read through views of their own, so that the face loops do not go back
+// to the tables for their addresses at every face (a third of the limiter's time).
 template <FaceRule R, class Psi>
 inline float regular_dir_factor(Psi psi, const Array1<float>& phi, int c, float grad, const Array1<int>& nown,
                                 const FaceArray<int>& kown, const FaceArray<float>& r) {
-  const GRID_DATA& g = grid;
-  const float p = phi(c);
+  const auto val = one_based(phi);
+  const auto nb = one_based(&grid.cell2cell(c, 1));
+  const auto own = one_based(&kown(c, 1));
+  const auto off = one_based(&r(c, 1));
+  const float p = val[c];
   const int nf = nown(c);
   float mx = p, mn = p;
   for (int j = 1; j <= nf; ++j) {
-    const float vn = phi(g.cell2cell(c, kown(c, j)));
+    const float vn = val[nb[own[j]]];
     mx = std::max(mx, vn);
     mn = std::min(mn, vn);
   }
   float a = 1.0f;
   for (int j = 1; j <= nf; ++j) {
-    const int k = kown(c, j);
-    face_limit<R>(psi, grad * r(c, k), p, phi(g.cell2cell(c, k)), mx, mn, a);
+    const int k = own[j];
+    face_limit<R>(psi, grad * off[k], p, val[nb[k]], mx, mn, a);
   }
   return a;
 }

@@ -115,6 +115,9 @@ void copy_cells(const T* from, T* to, Range r) {
   std::copy(&src[r.first], &src[r.last] + 1, &dst[r.first]);
 }
 
+// Cells below which UPDATE copies on one thread.
+constexpr int kUpdateParallelCells = 50000;
+
 // The entries of cells r in a per-face array of `nslots` slots (slots fastest).
 Range face_entries(Range r, int nslots) { return {(r.first - 1) * nslots + 1, r.last * nslots}; }
 
@@ -134,7 +137,9 @@ void UPDATE() {
   const bool multi = sed && sedpar.nsed > 1;
   const bool sal = saldata.calcsal;
   const int nslots = f.flux.nslots();
-#pragma omp parallel
+  // Every thread copies and clears its own cells, so no stage waits for another thread. A small
+  // grid is copied on the calling thread: waking the team costs more than the copies.
+#pragma omp parallel if (n >= kUpdateParallelCells)
   {
     const Range r = thread_range(1, n);
     if (three) {
@@ -142,7 +147,6 @@ void UPDATE() {
       copy_cells(f.v1.data(), f.v2.data(), r);
       copy_cells(f.p1.data(), f.p2.data(), r);
       copy_cells(f.h1.data(), f.h2.data(), r);
-#pragma omp barrier
     }
     copy_cells(f.iwet.data(), f.iwet1.data(), r);
     copy_cells(f.flux.data(), f.flux1.data(), face_entries(r, nslots));
@@ -177,10 +181,8 @@ void UPDATE() {
     if (sal) {
       if (three) {
         copy_cells(saldata.sal1.data(), saldata.sal2.data(), r);
-#pragma omp barrier
       }
       copy_cells(saldata.sal.data(), saldata.sal1.data(), r);
-#pragma omp barrier
     }
   }
 }

@@ -141,29 +141,55 @@ void COEF2CSR_SERIAL(const FaceArray<float>& acoef, const Array1<float>& ap) {
   }
 }
 
+// The sweeps' schedules for the factors in force, built on the first solve after a
+// factorisation; one thread or a small system keeps the serial sweeps.
+void lu_schedules(int n) {
+  SOLVER_WORK::LuSweeps& s = solver_work.lu;
+  const int nt = solvers_detail::sweep_threads(n);
+  if (s.current && s.forward.rows() == n && s.forward.threads() == nt && s.rows_per_level == solver.sweeprows) return;
+  const CSR_STORAGE& c = csr;
+  const auto li = one_based(c.luidx.data());
+  const auto up = one_based(c.luupper.data());
+  s.forward.build(n, true, nt, solver.sweeprows, [&](int i, auto add) {
+    for (int p = li[i], pend = up[i]; p < pend; ++p) add(li[p]);
+  });
+  // The backward levels are as thin as the forward ones: a serial forward sweep keeps both serial
+  // without a second pass over the factors.
+  s.backward.build(n, false, s.forward.usable() ? nt : 1, solver.sweeprows, [&](int i, auto add) {
+    for (int p = up[i], pend = li[i + 1]; p < pend; ++p) add(li[p]);
+  });
+  s.current = true;
+  s.rows_per_level = solver.sweeprows;
+}
+
 // Forward with L (unit diagonal), backward with U; then, when the factorisation exchanged
-// columns, the result is in factor numbering and goes back to cells: x(perm(k)) = z(k).
+// columns, the result is in factor numbering and goes back to cells: x(perm(k)) = z(k). Each row
+// of a sweep reads only rows done before it, so the sweeps run by their schedules.
 void LU_SOLVE(int n, const float* y, float* x) {
   const CSR_STORAGE& c = csr;
+  lu_schedules(n);
   const auto lv = one_based(c.luval.data());
   const auto li = one_based(c.luidx.data());
   const auto up = one_based(c.luupper.data());
   const auto ys = one_based(y);
   const auto xs = one_based(x);
-  for (int i = 1; i <= n; ++i) {
+  solver_work.lu.forward.run([&](int i) {
     float xi = ys[i];
     for (int p = li[i], pend = up[i]; p < pend; ++p) xi -= lv[p] * xs[li[p]];
     xs[i] = xi;
-  }
-  for (int i = n; i >= 1; --i) {
+  });
+  solver_work.lu.backward.run([&](int i) {
     float xi = xs[i];
     for (int p = up[i], pend = li[i + 1]; p < pend; ++p) xi -= lv[p] * xs[li[p]];
     xs[i] = xi * lv[i];
-  }
+  });
   if (c.npivots > 0) {
     Array1<float>& z = solvers_detail::sized(solver_work.unpermute, n);
+    const auto perm = one_based(c.perm.data());
+#pragma omp parallel for schedule(static)
     for (int k = 1; k <= n; ++k) z(k) = xs[k];
-    for (int k = 1; k <= n; ++k) xs[c.perm(k)] = z(k);
+#pragma omp parallel for schedule(static)
+    for (int k = 1; k <= n; ++k) xs[perm[k]] = z(k);
   }
 }
 

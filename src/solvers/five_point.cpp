@@ -1,7 +1,8 @@
 // Solvers of five-point systems: slots 1..4 are the north, east, south and west neighbours, and
 // the cell order puts W and S before a cell and N and E after it (five_point_ready). The
-// triangular recurrences (factorisations and sweeps) run on the calling thread; the vector
-// loops and sums are static parallel loops with sums added in thread order.
+// triangular recurrences (factorisations and sweeps) run by level schedules that keep each row's
+// arithmetic (sweep_schedule.h); the vector loops and sums are static parallel loops with sums
+// added in thread order.
 //
 //  - ICCG5: conjugate gradients with the diagonal incomplete-Cholesky (DIC) preconditioner
 //    M = (D + L) D^-1 (D + U), built from each cell's own west and south coefficients (so it is
@@ -52,28 +53,52 @@ inline float product(const FaceArray<float>& a, const Array1<float>& ap, const A
                          a(i, 3) * x(g.cell2cell(i, 3)) + a(i, 4) * x(g.cell2cell(i, 4)));
 }
 
+// The schedules of the sweeps over the grid in force: a forward row reads its south and west
+// neighbours, a backward row its north and east ones, where they are active cells (the dummy
+// entries of every swept vector are fixed zeros).
+using Sweeps = SOLVER_WORK::FivePointSweeps;
+const Sweeps& five_point_sweeps() {
+  const GRID_DATA& g = grid;
+  const int n = g.ncells, nt = solvers_detail::sweep_threads(n);
+  Sweeps& s = solver_work.five_sweeps;
+  auto neighbours = [&](int s1, int s2) {
+    return [&g, n, s1, s2](int i, auto add) {
+      for (int k : {s1, s2}) {
+        const int j = g.cell2cell(i, k);
+        if (j >= 1 && j <= n) add(j);
+      }
+    };
+  };
+  s.forward.build(n, true, nt, solver.sweeprows, neighbours(3, 4));
+  s.backward.build(n, false, s.forward.usable() ? nt : 1, solver.sweeprows, neighbours(1, 2));
+  return s;
+}
+
 // H_i = ap_i - aW^2 d_W - aS^2 d_S, in ascending order (d zero at the dummy cells).
 template <typename Pivot>
-void dic_factorise(const FaceArray<float>& a, const Array1<float>& ap, Array1<float>& d, Pivot inverse) {
+void dic_factorise(const Sweeps& sw, const FaceArray<float>& a, const Array1<float>& ap, Array1<float>& d,
+                   Pivot inverse) {
   const GRID_DATA& g = grid;
-  for (int i = 1; i <= g.ncells; ++i) {
+  sw.forward.run([&](int i) {
     const float h = ap(i) - a(i, 4) * a(i, 4) * d(g.cell2cell(i, 4)) - a(i, 3) * a(i, 3) * d(g.cell2cell(i, 3));
     d(i) = inverse(h);
-  }
+  });
 }
 
 // z = M^-1 x: forward sweep, scaling by the pivot, backward sweep.
 template <typename Scale>
-void dic_apply(const FaceArray<float>& a, const Array1<float>& d, const Array1<float>& x, Array1<float>& z,
-               Scale scale) {
+void dic_apply(const Sweeps& sw, const FaceArray<float>& a, const Array1<float>& d, const Array1<float>& x,
+               Array1<float>& z, Scale scale) {
   const GRID_DATA& g = grid;
   const int n = g.ncells;
-  for (int i = 1; i <= n; ++i)
+  sw.forward.run([&](int i) {
     z(i) = (x(i) + a(i, 3) * z(g.cell2cell(i, 3)) + a(i, 4) * z(g.cell2cell(i, 4))) * d(i);
+  });
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) z(i) = scale(z(i), d(i));
-  for (int i = n; i >= 1; --i)
+  sw.backward.run([&](int i) {
     z(i) = (z(i) + a(i, 1) * z(g.cell2cell(i, 1)) + a(i, 2) * z(g.cell2cell(i, 2))) * d(i);
+  });
 }
 
 float l1_residual(const FaceArray<float>& a, const Array1<float>& ap, const Array1<float>& su,
@@ -88,11 +113,14 @@ float l1_residual(const FaceArray<float>& a, const Array1<float>& ap, const Arra
 
 }  // namespace
 
-void solvers_detail::iccg_factorise(const FaceArray<float>& acoef, const Array1<float>& ap, Array1<float>& d) {
-  dic_factorise(acoef, ap, d, [](float h) { return 1.0f / floored(h, 1e-15f); });
+namespace {
+
+void iccg_factors(const Sweeps& sw, const FaceArray<float>& acoef, const Array1<float>& ap, Array1<float>& d) {
+  dic_factorise(sw, acoef, ap, d, [](float h) { return 1.0f / floored(h, 1e-15f); });
 }
 
-void solvers_detail::sip_factorise(const FaceArray<float>& acoef, const Array1<float>& ap, SipFactors& f) {
+void sip_factors(const Sweeps& sw, const FaceArray<float>& acoef, const Array1<float>& ap,
+                 solvers_detail::SipFactors& f) {
   constexpr float kAlpha = 0.92f;
   const GRID_DATA& g = grid;
   Array1<float>& ls = f.ls;
@@ -100,7 +128,7 @@ void solvers_detail::sip_factorise(const FaceArray<float>& acoef, const Array1<f
   Array1<float>& lp = f.lp;
   Array1<float>& ue = f.ue;
   Array1<float>& un = f.un;
-  for (int i = 1; i <= g.ncells; ++i) {
+  sw.forward.run([&](int i) {
     const int s = g.cell2cell(i, 3), wc = g.cell2cell(i, 4);
     ls(i) = -acoef(i, 3) / (1.0f + kAlpha * ue(s));
     lw(i) = -acoef(i, 4) / (1.0f + kAlpha * un(wc));
@@ -110,7 +138,17 @@ void solvers_detail::sip_factorise(const FaceArray<float>& acoef, const Array1<f
     lp(i) = 1.0f / floored(m, 1e-10f);
     un(i) = (-acoef(i, 1) - p1) * lp(i);
     ue(i) = (-acoef(i, 2) - p2) * lp(i);
-  }
+  });
+}
+
+}  // namespace
+
+void solvers_detail::iccg_factorise(const FaceArray<float>& acoef, const Array1<float>& ap, Array1<float>& d) {
+  iccg_factors(five_point_sweeps(), acoef, ap, d);
+}
+
+void solvers_detail::sip_factorise(const FaceArray<float>& acoef, const Array1<float>& ap, SipFactors& f) {
+  sip_factors(five_point_sweeps(), acoef, ap, f);
 }
 
 void ICCG5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
@@ -121,12 +159,13 @@ void ICCG5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
   Array1<float>& p = zeroed(solver_work.five.p);
   Array1<float>& r = sized(solver_work.five.r, grid.ncellsD);
   const float res0 = l1_residual(acoef, ap, su, phi, r);
-  solvers_detail::iccg_factorise(acoef, ap, d);
+  const Sweeps& sw = five_point_sweeps();
+  iccg_factors(sw, acoef, ap, d);
   float rho_old = 1e20f;
   if (limit < 1) return;
 
   for (int it = 1;; ++it) {
-    dic_apply(acoef, d, r, z, [](float zi, float di) { return zi / di; });
+    dic_apply(sw, acoef, d, r, z, [](float zi, float di) { return zi / di; });
     const float rho = ordered_sums<1>(1, n, [&](int first, int last, std::array<float, 1>& acc) {
       for (int i = first; i <= last; ++i) acc[0] += r(i) * z(i);
     })[0];
@@ -165,8 +204,10 @@ void ICCGSTAB5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap
   Array1<float>& r = sized(solver_work.five.r, grid.ncellsD);
   const float res0 = l1_residual(acoef, ap, su, phi, r);
   Array1<float>& d = zeroed(solver_work.five.d);
-  dic_factorise(acoef, ap, d, [](float h) { return 1.0f / (h + 1e-20f); });
+  const Sweeps& sw = five_point_sweeps();
+  dic_factorise(sw, acoef, ap, d, [](float h) { return 1.0f / (h + 1e-20f); });
   Array1<float>& rhat = sized(solver_work.five.rhat, grid.ncellsD);
+#pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) rhat(i) = r(i);
   Array1<float>& p = zeroed(solver_work.five.p);
   Array1<float>& v = zeroed(solver_work.five.v);
@@ -185,7 +226,8 @@ void ICCGSTAB5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap
     rho_old = rho;
 #pragma omp parallel for schedule(static)
     for (int i = 1; i <= n; ++i) p(i) = r(i) + beta * (p(i) - omega * v(i));
-    dic_apply(acoef, d, p, y, scale);
+    dic_apply(sw, acoef, d, p, y, scale);
+#pragma omp parallel for schedule(static)
     for (int i = 1; i <= n; ++i) v(i) = product(acoef, ap, y, i);
     const float rv = ordered_sums<1>(1, n, [&](int first, int last, std::array<float, 1>& acc) {
       for (int i = first; i <= last; ++i) acc[0] += rhat(i) * v(i);
@@ -196,7 +238,7 @@ void ICCGSTAB5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap
       phi(i) = phi(i) + alpha * y(i);
       r(i) = r(i) - alpha * v(i);
     }
-    dic_apply(acoef, d, r, y, scale);
+    dic_apply(sw, acoef, d, r, y, scale);
 #pragma omp parallel for schedule(static)
     for (int i = 1; i <= n; ++i) t(i) = product(acoef, ap, y, i);
     const auto ts = ordered_sums<2>(1, n, [&](int first, int last, std::array<float, 2>& acc) {
@@ -238,7 +280,8 @@ void SIP5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
   }
   Array1<float>& res = sized(w.res, nd);
   Array1<float>& delta = w.delta;
-  solvers_detail::sip_factorise(acoef, ap, f);
+  const Sweeps& sw = five_point_sweeps();
+  sip_factors(sw, acoef, ap, f);
   const Array1<float>& ls = f.ls;
   const Array1<float>& lw = f.lw;
   const Array1<float>& lp = f.lp;
@@ -255,10 +298,12 @@ void SIP5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
     })[0];
     const float rms = std::sqrt(q / static_cast<float>(n));
     if (it == 1) rms0 = rms;
-    for (int i = 1; i <= n; ++i)
+    sw.forward.run([&](int i) {
       delta(i) = (res(i) - ls(i) * delta(g.cell2cell(i, 3)) - lw(i) * delta(g.cell2cell(i, 4))) * lp(i);
-    for (int i = n; i >= 1; --i)
+    });
+    sw.backward.run([&](int i) {
       delta(i) = delta(i) - un(i) * delta(g.cell2cell(i, 1)) - ue(i) * delta(g.cell2cell(i, 2));
+    });
 #pragma omp parallel for schedule(static)
     for (int i = 1; i <= n; ++i) phi(i) = phi(i) + delta(i);
     const float ratio = rms / floored(rms0, 1e-6f);

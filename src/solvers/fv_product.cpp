@@ -5,9 +5,12 @@ namespace tav::solvers_detail {
 
 void fv_product(const FaceArray<float>& acoef, const Array1<float>& ap, const Array1<float>& x, float* y) {
   const int n = grid.ncells;
+  const NeighbourView nv(acoef);
+  const auto xs = one_based(x);
+  const auto d = one_based(ap);
   const auto yv = one_based(y);
 #pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i) yv[i] = ap(i) * x(i) - neighbour_sum(acoef, i, x);
+  for (int i = 1; i <= n; ++i) yv[i] = d[i] * xs[i] - nv.sum(i, xs);
 }
 
 }  // namespace tav::solvers_detail

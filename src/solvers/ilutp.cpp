@@ -64,6 +64,7 @@ void ILUTP(int n, int& status) {
   const SOLVER_DATA& s = solver;
   const int fill = s.ilufill;
   const float drop = s.iludrop, pivot = s.ilupivot;
+  solver_work.lu.current = false;
   if (c.perm.size() != 2 * n) c.perm.resize(2 * n);
   if (c.luupper.size() != n) c.luupper.resize(n);
   SOLVER_WORK::Ilutp& work = solver_work.ilutp;
@@ -240,6 +241,7 @@ void ILUTP(int n, int& status) {
 
 void ILU0(int n) {
   CSR_STORAGE& c = csr;
+  solver_work.lu.current = false;
   Array1<int>& iw = solver_work.iw;
   if (iw.size() != 2 * n) iw.resize(2 * n);
   if (c.luupper.size() != n) c.luupper.resize(n);

@@ -12,7 +12,7 @@
 namespace tav {
 
 using solvers_detail::fv_product;
-using solvers_detail::neighbour_sum;
+using solvers_detail::NeighbourView;
 using solvers_detail::sized;
 
 namespace {
@@ -48,11 +48,13 @@ void PGMRES(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
   auto col = [&](int j) { return &V(1, j); };
   float h[5][4] = {}, cs[4] = {}, sn[4] = {}, g[5] = {};  // 1-based: h(1..4, 1..3)
   float eps = 0.0f, rho = 0.0f;
+  const NeighbourView nv(acoef);
+  const auto phis = one_based(phi);
 
   for (int cycle = 1; cycle <= limit; ++cycle) {
     const float q = ordered_sums<1>(1, n, [&](int first, int last, std::array<float, 1>& acc) {
       for (int i = first; i <= last; ++i) {
-        const float r = (su(i) - ap(i) * phi(i)) + neighbour_sum(acoef, i, phi);
+        const float r = (su(i) - ap(i) * phi(i)) + nv.sum(i, phis);
         V(i, 1) = r;
         acc[0] += r * r;
       }
@@ -117,10 +119,12 @@ void PBICGSTAB(int limit, const FaceArray<float>& acoef, const Array1<float>& ap
   Array1<float>& v = sized(solver_work.krylov.v, n);
   Array1<float>& t = sized(solver_work.krylov.t, n);
 
+  const NeighbourView nv(acoef);
+  const auto phis = one_based(phi);
   // The offset keeps the first residual of a zero source and zero phi from being exactly 0.
   const float n0 = ordered_sums<1>(1, n, [&](int first, int last, std::array<float, 1>& acc) {
     for (int i = first; i <= last; ++i) {
-      const float ri = ((su(i) + 1e-15f) - ap(i) * phi(i)) + neighbour_sum(acoef, i, phi);
+      const float ri = ((su(i) + 1e-15f) - ap(i) * phi(i)) + nv.sum(i, phis);
       r(i) = ri;
       rhat(i) = ri;
       p(i) = 0.0f;
@@ -134,6 +138,7 @@ void PBICGSTAB(int limit, const FaceArray<float>& acoef, const Array1<float>& ap
   int status = 0;
   ILUTP(n, status);
   Array1<float>& z = zeroed_w();
+  const auto zs = one_based(z);
 
   float rho_old = 1.0f, alpha = 1.0f, omega = 1.0f;
   if (limit < 1) return;
@@ -151,7 +156,7 @@ void PBICGSTAB(int limit, const FaceArray<float>& acoef, const Array1<float>& ap
     LU_SOLVE(n, p.data(), z.data());
     const float d = ordered_sums<1>(1, n, [&](int first, int last, std::array<float, 1>& acc) {
       for (int i = first; i <= last; ++i) {
-        v(i) = ap(i) * z(i) - neighbour_sum(acoef, i, z);
+        v(i) = ap(i) * z(i) - nv.sum(i, zs);
         acc[0] += v(i) * rhat(i);
       }
     })[0];
@@ -167,7 +172,7 @@ void PBICGSTAB(int limit, const FaceArray<float>& acoef, const Array1<float>& ap
     LU_SOLVE(n, r.data(), z.data());
     const auto tsums = ordered_sums<2>(1, n, [&](int first, int last, std::array<float, 2>& acc) {
       for (int i = first; i <= last; ++i) {
-        t(i) = ap(i) * z(i) - neighbour_sum(acoef, i, z);
+        t(i) = ap(i) * z(i) - nv.sum(i, zs);
         acc[0] += t(i) * r(i);
         acc[1] += t(i) * t(i);
       }

@@ -1,5 +1,6 @@
 // The equation solve dispatcher: one entry for every cell-centred system of the model.
 #include <cmath>
+#include <utility>
 
 #include "core/console.h"
 #include "grid/grid.h"
@@ -43,14 +44,18 @@ void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<fl
   const Array1<int>& iwet = flow.iwet;
 
   // Relaxation, neighbour sum and normalised residual in one pass.
+  const solvers_detail::NeighbourView nv(acoef);
+  const auto phis = one_based(std::as_const(phi));
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
-    const int nf = grid.ncface(i);
+    const int nf = nv.nf[i];
+    const auto ai = nv.coefs(i);
+    const auto ni = nv.cells(i);
     float s = 0.0f, g = 0.0f;
     for (int k = 1; k <= nf; ++k) {
-      const int nb = grid.cell2cell(i, k);
-      s += acoef(i, k);
-      if (nb > 0) g += acoef(i, k) * phi(nb);
+      const int nb = ni[k];
+      s += ai[k];
+      if (nb > 0) g += ai[k] * phis[nb];
     }
     const float api = (s - sink(i)) * ralpha;
     ap(i) = api;

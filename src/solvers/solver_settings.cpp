@@ -25,6 +25,7 @@ void SOLVER_DEFAULT() {
   s.ilufill = 8;
   s.iludrop = 0.001f;
   s.ilupivot = 0.5f;
+  s.sweeprows = 256;
 }
 
 std::string solver_name(int isolver) { return table_word(solver.SOLVER_NAME_TABLE, isolver); }

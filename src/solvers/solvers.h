@@ -28,6 +28,7 @@
 
 #include "core/array.h"
 #include "solvers/solver_types.h"
+#include "solvers/sweep_schedule.h"
 
 namespace tav {
 
@@ -40,6 +41,9 @@ struct SOLVER_DATA {
   float iludrop = 0.001f;  // drop tolerance
   float ilupivot = 0.5f;   // pivoting tolerance
   bool fivepoint = false;  // five_point_ready() of the grid
+  // Rows per level and thread below which a triangular sweep runs on one thread: thinner levels
+  // cost more in waiting between threads than they save.
+  int sweeprows = 256;
 };
 
 // The matrix of the relaxed system over the active cells in compressed-sparse-row form, its
@@ -94,6 +98,16 @@ struct SOLVER_WORK {
     std::vector<unsigned char> inrow;
   } ilutp;
   Array1<int> iw;
+  // The parallel schedules of LU_SOLVE's two sweeps for the factors in force (current is cleared
+  // by every factorisation) and of the five-point solvers' sweeps.
+  struct LuSweeps {
+    solvers_detail::SweepSchedule forward, backward;
+    bool current = false;
+    int rows_per_level = 0;  // the sweeprows they were built with
+  } lu;
+  struct FivePointSweeps {
+    solvers_detail::SweepSchedule forward, backward;
+  } five_sweeps;
 };
 
 extern SOLVER_DATA solver;

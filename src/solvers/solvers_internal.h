@@ -17,16 +17,40 @@ namespace tav::solvers_detail {
 inline float floored(float x, float floor) { return x > floor ? x : floor; }
 
 // Neighbour sum g_i = sum over k of acoef(i,k) x(cell2cell(i,k)), in face order; a slot without
-// a neighbour (0 on a mesh) contributes nothing.
-inline float neighbour_sum(const FaceArray<float>& acoef, int i, const Array1<float>& x) {
-  const int nf = grid.ncface(i);
-  float g = 0.0f;
-  for (int k = 1; k <= nf; ++k) {
-    const int nb = grid.cell2cell(i, k);
-    if (nb > 0) g += acoef(i, k) * x(nb);
+// a neighbour (0 on a mesh) contributes nothing. The view holds the tables' pointers and strides,
+// so that a loop over cells loads them once rather than at every face.
+struct NeighbourView {
+  const float* a;
+  const int* nb;
+  OneBased<const int> nf;
+  size_t sa, sn;  // slots per row of acoef and of cell2cell
+  explicit NeighbourView(const FaceArray<float>& acoef)
+      : a(acoef.data()),
+        nb(grid.cell2cell.data()),
+        nf(one_based(std::as_const(grid.ncface))),
+        sa(static_cast<size_t>(acoef.nslots())),
+        sn(static_cast<size_t>(grid.cell2cell.nslots())) {}
+  // Row i of acoef and of cell2cell, slot k at [k].
+  OneBased<const float> coefs(int i) const { return one_based(a + static_cast<size_t>(i - 1) * sa); }
+  OneBased<const int> cells(int i) const { return one_based(nb + static_cast<size_t>(i - 1) * sn); }
+  // x is a 1-based view of the vector.
+  template <typename View>
+  float sum(int i, View x) const {
+    const auto ai = coefs(i);
+    const auto ni = cells(i);
+    const int count = nf[i];
+    float g = 0.0f;
+    for (int k = 1; k <= count; ++k) {
+      const int n = ni[k];
+      if (n > 0) g += ai[k] * x[n];
+    }
+    return g;
   }
-  return g;
-}
+};
+
+// Threads of a parallel sweep over n rows: the threads in force, or 1 below 20000 rows, where
+// waking the team costs more than the sweep.
+inline int sweep_threads(int n) { return n >= 20000 ? omp_get_max_threads() : 1; }
 
 // y_i = ap_i x_i - sum over k of acoef(i,k) x(cell2cell(i,k)) for the active cells, one static
 // parallel loop: the operator product of the Krylov solvers, for vectors x whose dummy entries

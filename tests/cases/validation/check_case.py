@@ -168,6 +168,36 @@ def seiche(r, run, base, period_tol, damping):
     r.line("volume drift / initial anomaly", 0.0, float(np.max(np.abs(vol - vol[0])) / anomaly), 1e-4)
 
 
+def check_mesh_seiche(r, run, base):
+    """The seiche on a mesh of distorted triangles, from the levels at the corner node (0, 0)
+    written every minute (a crossing interpolated between two minutes is off by far less than
+    the 20 s tolerance near a zero of a 2019 s wave). The period is a property of the basin, so the mesh must give it to 1 %
+    as the Cartesian grid does. The amplitude is not held to the backward-Euler factor: the
+    face interpolation on a distorted mesh damps somewhat more. It may only fall."""
+    L, h = 10000.0, 10.0
+    T1 = 2 * L / math.sqrt(G * h)
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    t = t * 3600.0
+    west = eta[:, 0]
+    z = zero_crossings(t, west)
+    T = 2.0 * (z[-1] - z[0]) / (len(z) - 1)
+    r.line("period (s) vs 2L/sqrt(gh)", T1, T, 0.01 * T1)
+    w = 2 * math.pi / T1
+    fits = []
+    for k in range(int(t[-1] // T1)):
+        m = (t >= k * T1) & (t < (k + 1) * T1)
+        tm = t[m]
+        A = np.c_[np.cos(w * tm), np.sin(w * tm), np.ones(m.sum()), np.cos(2 * w * tm), np.sin(2 * w * tm)]
+        fits.append(math.hypot(*np.linalg.lstsq(A, west[m], rcond=None)[0][:2]))
+    r.line("periods whose fundamental grew", 0, sum(1 for a, b in zip(fits, fits[1:]) if b > a), 0)
+    r.line("fundamental after one period / start (< 1)", 1.0, fits[1] / fits[0] if len(fits) > 1 else 2.0, 0.0,
+           ok=len(fits) > 1 and fits[1] < fits[0])
+
+
+def check_mesh_seiche_rough(r, run, base):
+    check_mesh_seiche(r, run, base)
+
+
 def check_seiche(r, run, base):
     def damping(r, ratio, T1):
         # Backward Euler damps a mode of frequency w by (1 + w^2 dt^2)^(-1/2) per step.

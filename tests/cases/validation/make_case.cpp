@@ -2,7 +2,8 @@
 // uniform square cells (<base>.tel), the cell strings of its open boundaries (.bid) and, where the
 // case starts from a given water level, the initial-condition file ic.h5 (an OLVA dataset
 // "Datasets/Water_Elevation", one value per cell), as the OLVA library writes it.
-//   make_case <case> [<base>]     case: lake, seiche, channel, beach, tidal, fill
+//   make_case <case> [<base>]     case: lake, seiche, channel, beach, tidal, fill, mesh_seiche,
+//                                 mesh_seiche_rough
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -67,10 +68,7 @@ bool ok(int status, const char* what) {
   return status >= 0;
 }
 
-bool write_ic(const Grid& g, const std::function<double(double)>& eta) {
-  std::vector<float> values;
-  for (int j = 1; j <= g.ny; ++j)
-    for (int i = 1; i <= g.nx; ++i) values.push_back(static_cast<float>(eta(g.x(i))));
+bool write_ic_values(const std::vector<float>& values) {
   hid_t file = -1, dset = -1;
   bool good = ok(static_cast<int>(tav::ovCreateFile("ic.h5", true, file)), "create ic.h5") &&
               ok(static_cast<int>(tav::ovCreateScalarDataset(file, "Datasets/Water_Elevation", "m", "hours", 0, dset)),
@@ -79,6 +77,55 @@ bool write_ic(const Grid& g, const std::function<double(double)>& eta) {
   if (dset >= 0) good = ok(tav::ovCloseGroup(dset), "close dataset") && good;
   if (file >= 0) good = ok(tav::ovCloseFile(file), "close ic.h5") && good;
   return good;
+}
+
+bool write_ic(const Grid& g, const std::function<double(double)>& eta) {
+  std::vector<float> values;
+  for (int j = 1; j <= g.ny; ++j)
+    for (int i = 1; i <= g.nx; ++i) values.push_back(static_cast<float>(eta(g.x(i))));
+  return write_ic_values(values);
+}
+
+// The seiche basin as a mesh of triangles: (nx + 1) x (ny + 1) nodes whose interior ones are moved
+// by up to `shift` of the spacing in each direction (a fixed pseudo-random sequence), every cell
+// of the node grid split into two triangles along alternating diagonals. The initial level is
+// given at the nodes. A shift of 0.1 gives angles of 32 to 110 degrees, 0.2 of 20 to 135.
+bool write_mesh_seiche(const std::string& name, double shift) {
+  const int nx = 100, ny = 6;
+  const double L = 10000.0, W = 600.0, dx = L / nx, dy = W / ny;
+  unsigned seed = 12345u;
+  auto jitter = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return (((seed >> 8) % 10001u) / 10000.0 * 2.0 - 1.0) * shift;
+  };
+  std::vector<double> x, y;
+  auto node = [&](int i, int j) { return j * (nx + 1) + i + 1; };
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i) {
+      const bool inside = i > 0 && i < nx && j > 0 && j < ny;
+      x.push_back(i * dx + (inside ? jitter() * dx : 0.0));
+      y.push_back(j * dy + (inside ? jitter() * dy : 0.0));
+    }
+  FILE* f = std::fopen(name.c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "MESH2D\n");
+  int e = 0;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const int a = node(i, j), b = node(i + 1, j), c = node(i + 1, j + 1), d = node(i, j + 1);
+      if ((i + j) % 2 == 0) {
+        std::fprintf(f, "E3T %d %d %d %d 1\n", ++e, a, b, c);
+        std::fprintf(f, "E3T %d %d %d %d 1\n", ++e, a, c, d);
+      } else {
+        std::fprintf(f, "E3T %d %d %d %d 1\n", ++e, a, b, d);
+        std::fprintf(f, "E3T %d %d %d %d 1\n", ++e, b, c, d);
+      }
+    }
+  for (size_t k = 0; k < x.size(); ++k) std::fprintf(f, "ND %zu %.9g %.9g 10.0\n", k + 1, x[k], y[k]);
+  if (std::fclose(f) != 0) return false;
+  std::vector<float> eta;
+  for (double xv : x) eta.push_back(static_cast<float>(0.05 * std::cos(3.14159265358979 * xv / L)));
+  return write_ic_values(eta);
 }
 
 }  // namespace
@@ -114,6 +161,8 @@ int main(int argc, char** argv) {
     // 40 km x 1 km, 10 m deep, open at x = 0 and closed at x = 40 km.
     g = {200, 5, 200.0, [](double) { return -10.0; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "mouth.bid");
+  } else if (c == "mesh_seiche" || c == "mesh_seiche_rough") {
+    good = write_mesh_seiche(base + ".2dm", c == "mesh_seiche" ? 0.1 : 0.2);
   } else if (c == "fill") {
     // 1 km x 1 km, 2 m deep, filled through its west end.
     g = {20, 20, 50.0, [](double) { return -2.0; }};

@@ -1,0 +1,258 @@
+// Effective bandwidth of the flow step's hot kernels against a STREAM-style triad: every
+// benchmark reports the bytes its kernel must move per call as bytes per second, the rate of a
+// triad of the same footprint measured in the same run on the same threads (triad_GBps), and its
+// own rate as a percentage of that triad (pct_triad). Cartesian grids of 10^4 to 10^6 cells,
+// every cell wet, on 1 and 8 threads.
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include "bench_sizes.h"
+#include "kernel_setup.h"
+#include "numerics/intp_lib.h"
+#include "solvers/solvers_internal.h"
+
+namespace {
+
+using namespace tav;
+using bench::report_bandwidth;
+using bench::triad_rate;
+
+// Sets the thread count of a benchmark for its run and puts it back after.
+struct Threads {
+  explicit Threads(const benchmark::State& state) { omp_set_num_threads(static_cast<int>(state.range(1))); }
+  ~Threads() { omp_set_num_threads(1); }
+};
+
+int64_t face_table(int64_t bytes_per_slot) {
+  return static_cast<int64_t>(grid.ncellsD) * grid.nmaxfaces * bytes_per_slot;
+}
+
+void BM_TRIAD(benchmark::State& state) {
+  const Threads th(state);
+  const int64_t m = state.range(0) * state.range(0);
+  std::unique_ptr<float[]> a(new float[static_cast<size_t>(m)]), b(new float[static_cast<size_t>(m)]),
+      c(new float[static_cast<size_t>(m)]);
+  float* pa = a.get();
+  float* pb = b.get();
+  float* pc = c.get();
+#pragma omp parallel for schedule(static)
+  for (int64_t i = 0; i < m; ++i) {
+    pa[i] = 0.0f;
+    pb[i] = 1.0f;
+    pc[i] = 2.0f;
+  }
+  for (auto _ : state) {
+#pragma omp parallel for schedule(static)
+    for (int64_t i = 0; i < m; ++i) pa[i] = pb[i] + 3.0f * pc[i];
+    benchmark::DoNotOptimize(pa);
+  }
+  state.SetBytesProcessed(state.iterations() * 12 * m);
+}
+
+void BM_CEAAMBK(benchmark::State& state) {
+  bench::pressure_system(static_cast<int>(state.range(0)));
+  const int n = grid.ncells;
+  Array1<float> ap(n), x(n), y(n);
+  for (int i = 1; i <= n; ++i) {
+    ap(i) = -linsys.sp(i);
+    for (int k = 1; k <= grid.ncface(i); ++k) ap(i) += linsys.acoef(i, k);
+    x(i) = 1.0f / static_cast<float>(i);
+  }
+  CSR_PATTERN();
+  COEF2CSR(linsys.acoef, ap);
+  const int64_t bytes = static_cast<int64_t>(csr.csrnnz) * 8 + static_cast<int64_t>(n + 1) * 4 + int64_t{n} * 8;
+  const Threads th(state);
+  const double triad = triad_rate(bytes);
+  for (auto _ : state) {
+    CEAAMBK(n, csr.csrval.data(), csr.csrcol.data(), csr.csrrow.data(), x.data(), y.data());
+    benchmark::DoNotOptimize(y.data());
+  }
+  report_bandwidth(state, bytes, triad);
+}
+
+void BM_fv_product(benchmark::State& state) {
+  bench::pressure_system(static_cast<int>(state.range(0)));
+  const int n = grid.ncells;
+  Array1<float> x(grid.ncellsD), y(n);
+  for (int i = 1; i <= n; ++i) x(i) = 1.0f / static_cast<float>(i);
+  // Coefficients and neighbours of every slot, the face counts, ap, x and y.
+  const int64_t bytes = face_table(8) + int64_t{n} * 4 + int64_t{n} * 8 + int64_t{grid.ncellsD} * 4;
+  const Threads th(state);
+  const double triad = triad_rate(bytes);
+  for (auto _ : state) {
+    solvers_detail::fv_product(linsys.acoef, linsys.sp, x, y.data());
+    benchmark::DoNotOptimize(y.data());
+  }
+  report_bandwidth(state, bytes, triad);
+}
+
+void cartesian(benchmark::State& state, int limiter) {
+  const int side = static_cast<int>(state.range(0));
+  support::make_uniform_cart(side, side, 10.0f);
+  support::numerics_state(limiter);
+}
+
+void BM_GRADXY(benchmark::State& state) {
+  cartesian(state, 0);
+  const Array1<float> p = support::smooth_field(0.01f, 0.02f);
+  Array1<float> gx(grid.ncellsD), gy(grid.ncellsD);
+  const int64_t bytes = bench::gradient_bytes(1);
+  const Threads th(state);
+  const double triad = triad_rate(bytes);
+  for (auto _ : state) {
+    GRADXY(p, 1, der.dermethod, 0, gx, gy);
+    benchmark::DoNotOptimize(gx.data());
+  }
+  report_bandwidth(state, bytes, triad);
+}
+
+void BM_GRADXYVEC(benchmark::State& state) {
+  cartesian(state, 0);
+  const Array1<float> u = support::smooth_field(0.01f, 0.02f), v = support::smooth_field(0.03f, 0.01f);
+  Array1<float> ux(grid.ncellsD), uy(grid.ncellsD), vx(grid.ncellsD), vy(grid.ncellsD);
+  const int64_t bytes = bench::gradient_bytes(2);
+  const Threads th(state);
+  const double triad = triad_rate(bytes);
+  for (auto _ : state) {
+    GRADXYVEC(u, v, 1, der.dermethod, 0, ux, uy, vx, vy);
+    benchmark::DoNotOptimize(ux.data());
+  }
+  report_bandwidth(state, bytes, triad);
+}
+
+// The gradients with the BJ limiter: the gradient sums plus the limiter's neighbour, owned-face
+// and offset tables.
+void BM_GRADXYVEC_BJ(benchmark::State& state) {
+  cartesian(state, 5);
+  const Array1<float> u = support::smooth_field(0.01f, 0.02f), v = support::smooth_field(0.03f, 0.01f);
+  Array1<float> ux(grid.ncellsD), uy(grid.ncellsD), vx(grid.ncellsD), vy(grid.ncellsD);
+  const int64_t n = grid.ncells;
+  const int64_t bytes = bench::gradient_bytes(2) + face_table(4) + n * 8 +
+                        static_cast<int64_t>(grid.ncellsD) * grid.nmaxfacesx * 8 + face_table(8);
+  const Threads th(state);
+  const double triad = triad_rate(bytes);
+  for (auto _ : state) {
+    GRADXYVEC(u, v, 1, der.dermethod, 5, ux, uy, vx, vy);
+    benchmark::DoNotOptimize(ux.data());
+  }
+  report_bandwidth(state, bytes, triad);
+}
+
+// The BJ limiter alone on the unlimited gradients of a velocity field (put back before every
+// call, outside the timing, so that the factors stay those of the first call).
+void BM_BJLIMVEC(benchmark::State& state) {
+  cartesian(state, 0);
+  const Array1<float> u = support::smooth_field(0.01f, 0.02f), v = support::smooth_field(0.03f, 0.01f);
+  Array1<float> ux(grid.ncellsD), uy(grid.ncellsD), vx(grid.ncellsD), vy(grid.ncellsD);
+  GRADXYVEC(u, v, 1, der.dermethod, 0, ux, uy, vx, vy);
+  const Array1<float> ux0 = ux, uy0 = uy, vx0 = vx, vy0 = vy;
+  const int64_t nd = grid.ncellsD, n = grid.ncells;
+  // The cell list and counts, the neighbours, the owned-face lists and offsets of both
+  // directions, u and v, the four gradients read and written.
+  const int64_t bytes = n * 4 + face_table(4) + n * 8 + static_cast<int64_t>(grid.ncellsD) * grid.nmaxfacesx * 8 +
+                        face_table(8) + nd * 8 + n * 32;
+  const Threads th(state);
+  const double triad = triad_rate(bytes);
+  for (auto _ : state) {
+    state.PauseTiming();
+    ux = ux0;
+    uy = uy0;
+    vx = vx0;
+    vy = vy0;
+    state.ResumeTiming();
+    BJLIMVEC(SLOPE_BJ, u, v, ux, uy, vx, vy);
+    benchmark::DoNotOptimize(ux.data());
+  }
+  report_bandwidth(state, bytes, triad);
+}
+
+void BM_INTP_CELL2FACE(benchmark::State& state) {
+  cartesian(state, 0);
+  const Array1<float> p = support::smooth_field(0.01f, 0.02f);
+  Array1<float> gx(grid.ncellsD), gy(grid.ncellsD);
+  GRADXY(p, 1, der.dermethod, 0, gx, gy);
+  FaceArray<float> pk(grid.ncellsD, grid.nmaxfaces);
+  const int64_t nd = grid.ncellsD, n = grid.ncells;
+  // Owned-face counts and lists, neighbours, twin slots, weights, the values and wet flags, and
+  // the face values written.
+  const int64_t bytes = n * 4 + face_table(4) * 4 + nd * 8 + face_table(4);
+  const Threads th(state);
+  const double triad = triad_rate(bytes);
+  for (auto _ : state) {
+    INTP_CELL2FACE(p, 1, pk, gx, gy);
+    benchmark::DoNotOptimize(pk.data());
+  }
+  report_bandwidth(state, bytes, triad);
+}
+
+void BM_DEFCORGAMMAGRADVEC(benchmark::State& state) {
+  cartesian(state, 0);
+  const Array1<float> u = support::smooth_field(0.01f, 0.02f), v = support::smooth_field(0.03f, 0.01f);
+  bench::linear_fluxes(u, v);
+  Array1<float> ux(grid.ncellsD), uy(grid.ncellsD), vx(grid.ncellsD), vy(grid.ncellsD);
+  GRADXYVEC(u, v, 1, der.dermethod, 0, ux, uy, vx, vy);
+  linsys.su.fill(0.0f);
+  linsys.sv.fill(0.0f);
+  const int64_t nd = grid.ncellsD, n = grid.ncells;
+  // Per face: fluxes, neighbours, twin slots, directions, the two offset components and the
+  // interpolation weights; the owned-face lists and counts of both directions and the regular
+  // cell list; per cell u, v, the four gradients and the wet flags; the two sources read and
+  // written.
+  const int64_t bytes = face_table(4) * 7 + static_cast<int64_t>(grid.ncellsD) * grid.nmaxfacesx * 8 + n * 12 +
+                        nd * 4 * 7 + n * 16;
+  const Threads th(state);
+  const double triad = triad_rate(bytes);
+  for (auto _ : state) {
+    DEFCORGAMMAGRADVEC(NVWEIGHT_GAMMA, u, v, ux, uy, vx, vy, linsys.su, linsys.sv);
+    benchmark::DoNotOptimize(linsys.su.data());
+  }
+  report_bandwidth(state, bytes, triad);
+}
+
+// Both triangular solves with the ILUTP factors (the fill of GMRES) of the pressure system.
+void BM_LU_SOLVE(benchmark::State& state) {
+  bench::pressure_system(static_cast<int>(state.range(0)));
+  const int n = grid.ncells;
+  Array1<float> ap(n);
+  for (int i = 1; i <= n; ++i) {
+    ap(i) = -linsys.sp(i);
+    for (int k = 1; k <= grid.ncface(i); ++k) ap(i) += linsys.acoef(i, k);
+  }
+  CSR_PATTERN();
+  COEF2CSR(linsys.acoef, ap);
+  int status = 0;
+  ILUTP(n, status);
+  Array1<float> y(n), x(n);
+  for (int i = 1; i <= n; ++i) y(i) = std::sin(0.01f * static_cast<float>(i));
+  // The factor entries and their columns, the row starts and U starts, y, and x written by the
+  // forward sweep, read and written again by the backward one.
+  const int64_t entries = csr.luidx(n + 1) - 1;
+  const int64_t bytes = entries * 8 + int64_t{n} * 4 + int64_t{n} * 16;
+  const Threads th(state);
+  const double triad = triad_rate(bytes);
+  for (auto _ : state) {
+    LU_SOLVE(n, y, x);
+    benchmark::DoNotOptimize(x.data());
+  }
+  report_bandwidth(state, bytes, triad);
+}
+
+void args(benchmark::internal::Benchmark* b) {
+  b->ArgsProduct({bench_grid_sides(), {1, 8}})
+      ->ArgNames({"side", "threads"})
+      ->UseRealTime()
+      ->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+BENCHMARK(BM_TRIAD)->Apply(args);
+BENCHMARK(BM_CEAAMBK)->Apply(args);
+BENCHMARK(BM_fv_product)->Apply(args);
+BENCHMARK(BM_GRADXY)->Apply(args);
+BENCHMARK(BM_GRADXYVEC)->Apply(args);
+BENCHMARK(BM_GRADXYVEC_BJ)->Apply(args);
+BENCHMARK(BM_BJLIMVEC)->Apply(args);
+BENCHMARK(BM_INTP_CELL2FACE)->Apply(args);
+BENCHMARK(BM_DEFCORGAMMAGRADVEC)->Apply(args);
+BENCHMARK(BM_LU_SOLVE)->Apply(args);

@@ -1,0 +1,131 @@
+// Set-up shared by the kernel benchmarks: the bytes a gradient call must move, the face fluxes of
+// a velocity field, the pressure-correction-like system of the solver benchmarks, and the
+// STREAM-style triad that the kernels' bandwidth is measured against.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+#include "grid/grid.h"
+#include "hydro/hydro.h"
+#include "hydro/linsys.h"
+#include "numerics/numerics.h"
+#include "solvers/solvers.h"
+#include "support/grids.h"
+
+namespace tav::bench {
+
+// Bytes a gradient call must move at least once: the lists (counts, an index and a weight per
+// term, two weights per correction term) and the wet flag of every listed cell; per field
+// component the value or the two entry gradients of every listed cell, with CBGGCR the entry
+// copies (read and written), and the results (written, and read and written again by the
+// correction).
+inline int64_t gradient_bytes(int components) {
+  const GRADCOEF& gc = gradcoef;
+  const bool recon = !gc.nreconx.empty();
+  int64_t terms = 0, rterms = 0;
+  for (int c = 1; c <= grid.ncells; ++c) {
+    terms += gc.ncoefx(c) + gc.ncoefy(c);
+    if (recon) rterms += gc.nreconx(c) + gc.nrecony(c);
+  }
+  const int64_t ncells = grid.ncells, ncellsD = grid.ncellsD;
+  const int64_t shared = ncells * (recon ? 16 : 8) + terms * 8 + rterms * 12 + (terms + rterms) * 4;
+  const int64_t per_component = terms * 4 + ncells * 8 + (recon ? rterms * 8 + ncellsD * 16 + ncells * 16 : 0);
+  return shared + components * per_component;
+}
+
+// Face fluxes of the linear face velocity of (u, v), opposite in the twin slots.
+inline void linear_fluxes(const Array1<float>& u, const Array1<float>& v) {
+  for (int c = 1; c <= grid.ncells; ++c) {
+    for (int j = 1; j <= grid.nfaceown(c); ++j) {
+      const int k = grid.kfaceown(c, j), n = grid.cell2cell(c, k);
+      const float f = (0.5f * (u(c) + u(n)) * grid.fnx(c, k) + 0.5f * (v(c) + v(n)) * grid.fny(c, k)) * grid.ds(c, k);
+      flow.flux(c, k) = f;
+      flow.flux(n, grid.llec2llec(c, k)) = -f;
+    }
+  }
+}
+
+// A pressure-correction-like system on an n x n basin with walls on every side: each face's
+// coefficient is the harmonic mean of a depth that varies smoothly by a factor of about 30 over
+// the basin (the same from both sides), and the storage sink is 1 % of the coefficient sum, as
+// in deep water with a long step. Far from diagonally dominant, so that the Krylov solvers need
+// several iterations, as on a real case.
+inline void pressure_system(int n) {
+  support::cart_cells(n, n);
+  HYDRO_DEFAULT();
+  SOLVER_DEFAULT();
+  HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
+  flow.iwet.fill(1);
+  const float pi = 3.14159265f;
+  auto depth = [&](int c) {
+    const float x = grid.x(c) / static_cast<float>(n), y = grid.y(c) / static_cast<float>(n);
+    return 1.0f + 30.0f * std::sin(pi * x) * std::sin(pi * y) * (0.6f + 0.4f * std::cos(5.0f * x + 3.0f * y));
+  };
+  for (int i = 1; i <= grid.ncells; ++i) {
+    float sum = 0.0f;
+    for (int k = 1; k <= grid.ncface(i); ++k) {
+      const int nb = grid.cell2cell(i, k);
+      float a = 0.0f;
+      if (nb >= 1 && nb <= grid.ncells) {
+        const float hi = depth(i), hn = depth(nb);
+        a = 2.0f * hi * hn / (hi + hn);
+      }
+      linsys.acoef(i, k) = a;
+      sum += a;
+    }
+    linsys.sp(i) = -0.01f * sum;
+    linsys.su(i) = std::sin(0.01f * static_cast<float>(i)) + 0.1f * std::cos(0.37f * static_cast<float>(i));
+  }
+}
+
+// ---- The triad ------------------------------------------------------------------------------
+
+// The best rate, in bytes per second, of a[i] = b[i] + s c[i] over three float arrays that
+// together take `bytes` (at least 3 x 4096 floats), on the threads in force: the reference a
+// kernel moving as many bytes is measured against. First touch and every pass are static
+// parallel loops, as in the kernels.
+inline double triad_rate(int64_t bytes) {
+  const int64_t m = std::max<int64_t>(bytes / 12, 4096);
+  std::unique_ptr<float[]> a(new float[static_cast<size_t>(m)]), b(new float[static_cast<size_t>(m)]),
+      c(new float[static_cast<size_t>(m)]);
+  float* pa = a.get();
+  float* pb = b.get();
+  float* pc = c.get();
+#pragma omp parallel for schedule(static)
+  for (int64_t i = 0; i < m; ++i) {
+    pa[i] = 0.0f;
+    pb[i] = 1.0f;
+    pc[i] = 2.0f;
+  }
+  const float s = 3.0f;
+  double best = 1e30;
+  for (int rep = 0; rep < 15; ++rep) {
+    const auto t0 = std::chrono::steady_clock::now();
+#pragma omp parallel for schedule(static)
+    for (int64_t i = 0; i < m; ++i) pa[i] = pb[i] + s * pc[i];
+    const auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(pa);
+    best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+  }
+  return static_cast<double>(12 * m) / best;
+}
+
+// Reports a kernel that moves `bytes` a call: bytes per second, the rate of a triad of the same
+// footprint measured just before on the same threads, and the kernel's rate as a percentage of
+// it (pct_triad).
+inline void report_bandwidth(benchmark::State& state, int64_t bytes, double triad) {
+  state.SetBytesProcessed(state.iterations() * bytes);
+  state.counters["triad_GBps"] = triad / 1e9;
+  state.counters["pct_triad"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(bytes) * 100.0 / triad,
+                         benchmark::Counter::kIsRate);
+}
+
+}  // namespace tav::bench

@@ -1,0 +1,262 @@
+// The restructured solver kernels against plain serial references, bit for bit, on a Cartesian
+// grid, a telescoping grid with 2:1 steps and a distorted triangle mesh, each large enough for
+// the parallel sweeps (at least 20000 rows), on 1, 4 and 8 threads: the operator product, the
+// triangular solves with the ILUTP factors (with and without column exchanges), and the sweep
+// schedule itself on irregular dependencies.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "solver_fixture.h"
+#include "solvers/solvers_internal.h"
+#include "solvers/sweep_schedule.h"
+
+namespace tav::testing_solvers {
+namespace {
+
+const int kThreads[] = {1, 4, 8};
+
+// Index of the first entry whose bits differ, 0 when every entry of 1..n matches.
+int first_difference(const float* a, const float* b, int n) {
+  for (int i = 1; i <= n; ++i)
+    if (std::bit_cast<uint32_t>(a[i - 1]) != std::bit_cast<uint32_t>(b[i - 1])) return i;
+  return 0;
+}
+
+struct GridCase {
+  std::string name;
+  std::function<void()> make;
+};
+std::vector<GridCase> grids() {
+  return {{"cartesian 150 x 150", [] { cart_cells(150, 150); }},
+          {"telescoping with 2:1 steps", [] { make_tel(refined_tel_text(150, 10.0f, 40, 90)); }},
+          {"distorted triangles", [] { make_jittered_tri_mesh(102, 10.0f, 0.3f, 5); }}};
+}
+
+// Coefficients that vary from face to face (the same from both sides) and a sink; `weak` rows
+// get a diagonal far below their off-diagonal sum, which makes the factorisation exchange
+// columns.
+void variable_system(FaceArray<float>& acoef, Array1<float>& ap, bool weak) {
+  acoef.resize(grid.ncellsD, grid.nmaxfaces);
+  ap.resize(grid.ncells);
+  for (int i = 1; i <= grid.ncells; ++i) {
+    float sum = 0.0f;
+    for (int k = 1; k <= grid.ncface(i); ++k) {
+      const int nb = grid.cell2cell(i, k);
+      const float a = nb > 0 ? 1.0f + 0.5f * std::sin(0.3f * static_cast<float>(i + nb)) : 0.0f;
+      acoef(i, k) = a;
+      sum += a;
+    }
+    ap(i) = (weak && i % 97 == 0) ? 0.05f * sum : 1.02f * sum;
+  }
+}
+
+// The serial triangular solves as written before the schedules: the reference.
+void reference_lu_solve(int n, const Array1<float>& y, Array1<float>& x) {
+  const CSR_STORAGE& c = csr;
+  for (int i = 1; i <= n; ++i) {
+    float xi = y(i);
+    for (int p = c.luidx(i); p < c.luupper(i); ++p) xi -= c.luval(p) * x(c.luidx(p));
+    x(i) = xi;
+  }
+  for (int i = n; i >= 1; --i) {
+    float xi = x(i);
+    for (int p = c.luupper(i); p < c.luidx(i + 1); ++p) xi -= c.luval(p) * x(c.luidx(p));
+    x(i) = xi * c.luval(i);
+  }
+  if (c.npivots > 0) {
+    const Array1<float> z = x;
+    for (int k = 1; k <= n; ++k) x(c.perm(k)) = z(k);
+  }
+}
+
+class ParallelSweeps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HYDRO_DEFAULT();
+    SOLVER_DEFAULT();
+    solver.sweeprows = 1;  // the schedules on every system, however thin its levels
+  }
+  void TearDown() override { omp_set_num_threads(1); }
+};
+
+TEST_F(ParallelSweeps, LuSolveMatchesTheSerialSweepsOnEveryGridAndThreadCount) {
+  for (const GridCase& gc : grids()) {
+    // The fill of GMRES on a dominant system, of BiCGSTAB with column exchanges.
+    for (const auto& [weak, fill] : {std::pair{false, 8}, std::pair{true, 35}}) {
+      {
+        SCOPED_TRACE(gc.name + (weak ? ", column exchanges" : "") + ", fill " + std::to_string(fill));
+        gc.make();
+        const int n = grid.ncells;
+        ASSERT_GE(n, 20000);
+        FaceArray<float> acoef;
+        Array1<float> ap;
+        variable_system(acoef, ap, weak);
+        CSR_PATTERN();
+        COEF2CSR(acoef, ap);
+        solver.ilufill = fill;
+        int status = 0;
+        ILUTP(n, status);
+        if (weak) EXPECT_GT(csr.npivots, 0);
+        Array1<float> y(n), ref(n);
+        for (int i = 1; i <= n; ++i) y(i) = std::cos(0.37f * static_cast<float>(i)) + 0.01f * static_cast<float>(i % 13);
+        reference_lu_solve(n, y, ref);
+        for (const int t : kThreads) {
+          SCOPED_TRACE(std::to_string(t) + " threads");
+          omp_set_num_threads(t);
+          Array1<float> x(n);
+          LU_SOLVE(n, y, x);
+          EXPECT_EQ(first_difference(x.data(), ref.data(), n), 0);
+          // In place, as GMRES calls it.
+          Array1<float> w = y;
+          LU_SOLVE(n, w.data(), w.data());
+          EXPECT_EQ(first_difference(w.data(), ref.data(), n), 0);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ParallelSweeps, OperatorProductMatchesThePlainLoop) {
+  for (const GridCase& gc : grids()) {
+    SCOPED_TRACE(gc.name);
+    gc.make();
+    const int n = grid.ncells;
+    FaceArray<float> acoef;
+    Array1<float> ap;
+    variable_system(acoef, ap, false);
+    Array1<float> x(grid.ncellsD), ref(n);
+    for (int i = 1; i <= n; ++i) x(i) = std::sin(0.11f * static_cast<float>(i));
+    for (int i = 1; i <= n; ++i) {
+      float g = 0.0f;
+      for (int k = 1; k <= grid.ncface(i); ++k) {
+        const int nb = grid.cell2cell(i, k);
+        if (nb > 0) g += acoef(i, k) * x(nb);
+      }
+      ref(i) = ap(i) * x(i) - g;
+    }
+    for (const int t : kThreads) {
+      SCOPED_TRACE(std::to_string(t) + " threads");
+      omp_set_num_threads(t);
+      Array1<float> y(n);
+      solvers_detail::fv_product(acoef, ap, x, y.data());
+      EXPECT_EQ(first_difference(y.data(), ref.data(), n), 0);
+    }
+  }
+}
+
+// A recurrence whose every row mixes the rows it reads in a fixed order, on random dependencies
+// reaching far back and near: any row computed before one it reads, or twice, changes the bits.
+TEST_F(ParallelSweeps, ScheduleKeepsTheSerialResultOnIrregularDependencies) {
+  const int n = 3000;
+  std::mt19937 rng(3);
+  std::vector<std::vector<int>> lower(n + 1), upper(n + 1);
+  for (int i = 1; i <= n; ++i) {
+    const int m = static_cast<int>(rng() % 5);
+    for (int k = 0; k < m; ++k) {
+      const int back = 1 + static_cast<int>(rng() % (k % 2 == 0 ? 3u : 400u));
+      if (i - back >= 1) lower[i].push_back(i - back);
+      if (i + back <= n) upper[i].push_back(i + back);
+    }
+  }
+  for (const bool forward : {true, false}) {
+    const auto& deps = forward ? lower : upper;
+    auto step = [&](std::vector<float>& x, int i) {
+      float s = 0.25f * static_cast<float>(i % 7);
+      for (int j : deps[i]) s = 0.5f * s + 0.75f * x[j] + 1e-3f;
+      x[i] = s;
+    };
+    std::vector<float> ref(n + 1, 0.0f);
+    for (int s = 1; s <= n; ++s) step(ref, forward ? s : n + 1 - s);
+    for (const int t : {2, 3, 8}) {
+      SCOPED_TRACE(std::string(forward ? "forward" : "backward") + ", " + std::to_string(t) + " threads");
+      solvers_detail::SweepSchedule sched;
+      sched.build(n, forward, t, 1, [&](int i, auto add) {
+        for (int j : deps[i]) add(j);
+      });
+      ASSERT_TRUE(sched.usable());
+      std::vector<float> x(n + 1, 0.0f);
+      sched.run([&](int i) { step(x, i); });
+      EXPECT_EQ(first_difference(x.data() + 1, ref.data() + 1, n), 0);
+    }
+  }
+}
+
+// A row reading a later row, or levels thinner than asked for, leave the plain serial sweep.
+TEST_F(ParallelSweeps, ScheduleFallsBackToTheSerialSweep) {
+  struct Case {
+    const char* name;
+    int min_rows;
+    std::function<void(int, std::function<void(int)>)> deps;
+  };
+  const Case cases[] = {
+      {"a later row read", 1, [](int i, std::function<void(int)> add) { if (i == 50) add(60); }},
+      {"one row a level", 1, [](int i, std::function<void(int)> add) { if (i > 1) add(i - 1); }},
+      {"two rows a level, four asked for", 4,
+       [](int i, std::function<void(int)> add) { if (i > 2) add(i - 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    solvers_detail::SweepSchedule sched;
+    sched.build(100, true, 2, c.min_rows, [&](int i, auto add) { c.deps(i, add); });
+    EXPECT_FALSE(sched.usable());
+    std::vector<int> seen;
+    sched.run([&](int i) { seen.push_back(i); });
+    std::vector<int> serial(100);
+    for (int i = 1; i <= 100; ++i) serial[static_cast<size_t>(i - 1)] = i;
+    EXPECT_EQ(seen, serial);
+  }
+  // The same two rows a level are enough for one row per thread.
+  solvers_detail::SweepSchedule sched;
+  sched.build(100, true, 2, 1, [](int i, auto add) { if (i > 2) add(i - 2); });
+  EXPECT_TRUE(sched.usable());
+}
+
+// The five-point factorisations against their serial recurrences.
+TEST_F(ParallelSweeps, FivePointFactorsMatchTheSerialRecurrences) {
+  cart_cells(160, 140);
+  const int n = grid.ncells, nd = grid.ncellsD;
+  FaceArray<float> acoef;
+  Array1<float> ap;
+  variable_system(acoef, ap, false);
+  Array1<float> apd(nd);
+  for (int i = 1; i <= n; ++i) apd(i) = ap(i);
+  Array1<float> dref(nd);
+  solvers_detail::SipFactors fref;
+  for (Array1<float>* a : {&fref.ls, &fref.lw, &fref.lp, &fref.ue, &fref.un}) a->resize(nd);
+  for (int i = 1; i <= n; ++i) {
+    const int s = grid.cell2cell(i, 3), w = grid.cell2cell(i, 4);
+    const float h = apd(i) - acoef(i, 4) * acoef(i, 4) * dref(w) - acoef(i, 3) * acoef(i, 3) * dref(s);
+    dref(i) = 1.0f / solvers_detail::floored(h, 1e-15f);
+    fref.ls(i) = -acoef(i, 3) / (1.0f + 0.92f * fref.ue(s));
+    fref.lw(i) = -acoef(i, 4) / (1.0f + 0.92f * fref.un(w));
+    const float p1 = 0.92f * fref.lw(i) * fref.un(w), p2 = 0.92f * fref.ls(i) * fref.ue(s);
+    const float m = apd(i) + p1 + p2 - fref.ls(i) * fref.un(s) - fref.lw(i) * fref.ue(w);
+    fref.lp(i) = 1.0f / solvers_detail::floored(m, 1e-10f);
+    fref.un(i) = (-acoef(i, 1) - p1) * fref.lp(i);
+    fref.ue(i) = (-acoef(i, 2) - p2) * fref.lp(i);
+  }
+  for (const int t : kThreads) {
+    SCOPED_TRACE(std::to_string(t) + " threads");
+    omp_set_num_threads(t);
+    Array1<float> d(nd);
+    solvers_detail::iccg_factorise(acoef, apd, d);
+    EXPECT_EQ(first_difference(d.data(), dref.data(), n), 0);
+    solvers_detail::SipFactors f;
+    for (Array1<float>* a : {&f.ls, &f.lw, &f.lp, &f.ue, &f.un}) a->resize(nd);
+    solvers_detail::sip_factorise(acoef, apd, f);
+    EXPECT_EQ(first_difference(f.lp.data(), fref.lp.data(), n), 0);
+    EXPECT_EQ(first_difference(f.un.data(), fref.un.data(), n), 0);
+    EXPECT_EQ(first_difference(f.ue.data(), fref.ue.data(), n), 0);
+  }
+}
+
+}  // namespace
+}  // namespace tav::testing_solvers
