@@ -54,7 +54,7 @@ void sediment_datasets(const DebugWriter& w) {
     const Array1<float>& d = class_column(s.s2, sd.dper, col);
     w.scal(name, fill_cells(s.s1, [&](int i) { return d(i) * 1000.0f; }), "mm", kAllCells);
   };
-  if (sedpar.laycomp1 != 2) {
+  if (bed_layer1_comp_mode() != 2) {
     percentile("D35", 6);
     percentile("D90", 10);
   } else {

@@ -6,9 +6,11 @@
 //
 // Null points (-999, the dry cells of a global water-level output) are not levels: such a cell
 // starts dry, with its level on the bed and no current.
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "boundary/boundary_records.h"
@@ -106,6 +108,90 @@ bool read_column(const std::string& file, const std::string& path, Array2<float>
   return true;
 }
 
+// An (ncellsD) sediment field as the reader fills it: kept when the set-up sized it.
+void ensure_cells(Array1<float>& a) {
+  if (a.size() != grid.ncellsD) {
+    a.resize(grid.ncellsD);
+    a.fill(0.0f);
+  }
+}
+
+// The layer thicknesses the bed starts with when the file does not give them all: every layer
+// at the largest thickness, the mixing layer at its constant thickness and the layer below it
+// taking the rest, so that the top two layers together hold one full layer.
+void default_layer_thicknesses() {
+  SED_STATE& s = sedstate;
+  const float full = sedpar.BED_LAYERS_MAX_THICKNESS, mixing = sedpar.MIXING_LAYER_THICKNESS;
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    for (int j = 1; j <= sedpar.nlay; ++j) s.db(i, j) = full;
+    if (sedpar.nlay >= 2) s.db(i, 2) = full - mixing;
+    s.db(i, 1) = mixing;
+  }
+}
+
+// Every layer of every cell takes the surface composition that `compose` computes from
+// percentile diameters in millimetres (the unit of the datasets): the class diameters and
+// limits go in as millimetre copies, so the state's own values in metres are not touched.
+template <typename Compose>
+void compose_all_layers(Compose compose) {
+  SED_STATE& s = sedstate;
+  const int n = grid.ncellsD, nsed = sedpar.nsed;
+  Array1<float> diam_mm(nsed), dlim_mm(nsed + 1);
+  for (int k = 1; k <= nsed; ++k) diam_mm(k) = s.diam(k) * 1000.0f;
+  for (int k = 1; k <= nsed + 1; ++k) dlim_mm(k) = s.dlim(k) * 1000.0f;
+  Array2<float> top(n, nsed);
+  for (int k = 1; k <= nsed; ++k)
+    for (int i = 1; i <= n; ++i) top(i, k) = s.pbk(i, k, 1);
+  compose(diam_mm, dlim_mm, top);
+  for (int j = 1; j <= sedpar.nlay; ++j)
+    for (int k = 1; k <= nsed; ++k)
+      for (int i = 1; i <= n; ++i) s.pbk(i, k, j) = top(i, k);
+}
+
+// The bed composition from percentile diameters when the file has no complete set of fractions:
+// from D35, D50 and D90, else from D50 and the geometric standard deviation of the top layer,
+// else the composition the bed already has.
+void composition_from_percentiles(const std::string& file, const std::string& grp) {
+  SED_STATE& s = sedstate;
+  const int nsed = sedpar.nsed;
+  ensure_cells(s.d50);
+  ensure_cells(s.d90);
+  int k = 0, status = 0;
+  float t = 0.0f;
+  Array1<float> d35(grid.ncellsD);
+  d35.fill(0.0f);
+  READ_SCAL_DSET_LAST(file, grp + "D35", k, d35, t, status);
+  if (status == 0) {
+    READ_SCAL_DSET_LAST(file, grp + "D90", k, s.d90, t, status);
+    if (status < 0) report({" WARNING: Unable to find initial D90 dataset"});
+    READ_SCAL_DSET_LAST(file, grp + "D50", k, s.d50, t, status);
+    report({"   Read initial D35, D50 and D90 datasets ",
+            "   -Calculating bed composition based on D35, D50, and D90 datasets"});
+    compose_all_layers([&](const Array1<float>& d, const Array1<float>& dlim, Array2<float>& top) {
+      BEDCOMP_D35_D50_D90(nsed, d, dlim, d35, s.d50, s.d90, top);
+    });
+    return;
+  }
+  report({" WARNING: Unable to find initial D35 dataset"});
+  READ_SCAL_DSET_LAST(file, grp + "D50", k, s.d50, t, status);
+  if (status < 0) {
+    report({" WARNING: Unable to find initial D50 dataset"});
+    return;
+  }
+  // Without a spread (the top layer's composition was not given by D50 and a standard
+  // deviation) the distribution is undefined: every fraction would be a NaN.
+  const float sigma = bed_layers.size() >= 1 ? bed_layers(1).sigma : -999.0f;
+  if (!(sigma > 1.0f)) {
+    report({"   Read initial D50 dataset ", " WARNING: No geometric standard deviation for bed layer 1",
+            "    Keeping the initial bed composition"});
+    return;
+  }
+  report({"   Read initial D50 dataset ", "   -Calculating bed composition based on D50 dataset and standard deviation"});
+  compose_all_layers([&](const Array1<float>& d, const Array1<float>& dlim, Array2<float>& top) {
+    BEDCOMP_D50_SIGMA(nsed, d, dlim, s.d50, sigma, top);
+  });
+}
+
 void read_sediment(const std::string& file, const std::string& grp) {
   SED_STATE& s = sedstate;
   const int n = grid.ncellsD;
@@ -133,6 +219,8 @@ void read_sediment(const std::string& file, const std::string& grp) {
   if (nsed == 1) {
     if (read_column(file, grp + "Concentration", s.Ctk, 1)) {
       report({name_line("  Read sediment concentrations: ", grp + "Concentration")});
+      // The first step takes its old level from Ctk1: it must be the concentration read.
+      s.Ctk1 = s.Ctk;
     } else {
       report(no_conc);
       hotstart.sed_equilibrium = true;
@@ -145,27 +233,37 @@ void read_sediment(const std::string& file, const std::string& grp) {
   for (int j = 1; j <= nlay; ++j) {
     if (!read_column(file, grp + "Thickness" + hotstart_layer_suffix(j), s.db, j)) {
       report({" WARNING: Unable to find initial bed layer thickness"});
+      default_layer_thicknesses();
       break;
     }
   }
+
+  // The fractions are taken only as a complete set: a bed part from the file and part from the
+  // set-up would mix two distributions in one layer.
   if (s.pbk.size() != n * nsed * nlay) {
     s.pbk.resize(n, nsed, nlay);
     s.pbk.fill(0.0f);
   }
+  Array3<float> frac = s.pbk;
   bool fractions = true;
   Array1<float> col(n);
   for (int j = 1; j <= nlay && fractions; ++j) {
     for (int c = 1; c <= nsed; ++c) {
-      for (int i = 1; i <= n; ++i) col(i) = s.pbk(i, c, j);
+      for (int i = 1; i <= n; ++i) col(i) = frac(i, c, j);
       READ_SCAL_DSET_LAST(file, grp + "Fraction_" + hotstart_class_label(c) + hotstart_layer_suffix(j), k, col, t,
                           status);
       if (status < 0) {
-        report({" WARNING: Unable to find initial bed layer fractions"});
         fractions = false;
         break;
       }
-      for (int i = 1; i <= n; ++i) s.pbk(i, c, j) = col(i);
+      for (int i = 1; i <= n; ++i) frac(i, c, j) = col(i);
     }
+  }
+  if (fractions) {
+    s.pbk = std::move(frac);
+  } else {
+    report({" WARNING: Unable to find initial bed layer fractions"});
+    composition_from_percentiles(file, grp);
   }
 
   ensure_cells(s.Ctkstar, nsed);
@@ -189,6 +287,14 @@ void read_sediment(const std::string& file, const std::string& grp) {
     }
   }
 
+  // What follows from the bed read: the percentile diameters of the surface layer and the
+  // previous levels.
+  s.lndlim.resize(s.dlim.size());
+  for (int m = 1; m <= s.dlim.size(); ++m) s.lndlim(m) = std::log(s.dlim(m));
+  ensure_cells(s.d50);
+  ensure_cells(s.d90);
+  SEDPERCENTILE(50, s.d50);
+  SEDPERCENTILE(90, s.d90);
   s.Ctk1 = s.Ctk;
   s.db1 = s.db;
   ensure_cells(s.pbk1, nsed);

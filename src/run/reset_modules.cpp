@@ -55,6 +55,7 @@ void reset_modules() {
   stat_data = STAT_DATA{};
   sedpar = SED_PARAMS{};
   sedstate = SED_STATE{};
+  bed_layers = Array1<BED_LAYER>{};
   saldata = SAL_DATA{};
   q3d = Q3D_SETTINGS{};
   watch_data = WATCH_DATA{};

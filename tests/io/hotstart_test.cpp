@@ -10,24 +10,13 @@
 
 #include "boundary/boundary.h"
 #include "core/platform.h"
-#include "output_fixture.h"
+#include "hotstart_fixture.h"
 #include "support/grids.h"
 
 namespace tav::testing_io {
 
 namespace {
 
-int count_lines(const std::vector<std::string>& lines, const std::string& begin) {
-  int n = 0;
-  for (const auto& l : lines)
-    if (l.rfind(begin, 0) == 0) ++n;
-  return n;
-}
-bool has(const std::vector<std::string>& lines, const std::string& line) {
-  for (const auto& l : lines)
-    if (l == line) return true;
-  return false;
-}
 // The dataset names of an h5py listing (path|kind|units|times|values), group path cut.
 std::vector<std::string> names_of(const std::vector<std::string>& listing) {
   std::vector<std::string> names;
@@ -46,73 +35,6 @@ std::vector<std::string> fields(const std::string& line) {
 }
 
 }  // namespace
-
-class HotStartTest : public OutputTest {
- protected:
-  // A 4 x 3 basin of 10 m cells, 2 m deep, every cell wet, every edge a wall; the dataset points
-  // are the cells.
-  void basin() {
-    support::make_uniform_cart(4, 3, 10.0f);
-    points_are_cells();
-    support::wetdry_state(0, false);
-    grid.zb.fill(-2.0f);
-    for (int i = 1; i <= grid.ncellsD; ++i) {
-      flow.p(i) = 9.81f * (0.1f + 0.01f * static_cast<float>(i));
-      flow.u(i) = 0.1f * static_cast<float>(i);
-      flow.v(i) = -0.05f * static_cast<float>(i);
-    }
-    hotstart.hs_file = path("Hot_Start.h5");
-  }
-  // Sediment of nsed classes in nlay layers with values that tell cell, class and layer apart.
-  void sediment(int nsed, int nlay) {
-    sedpar.calcsedtrans = true;
-    sedpar.nsed = nsed;
-    sedpar.nlay = nlay;
-    sedpar.singlesize = nsed == 1;
-    const int n = grid.ncellsD;
-    sedstate.Ctk.resize(n, nsed);
-    sedstate.db.resize(n, nlay);
-    sedstate.pbk.resize(n, nsed, nlay);
-    for (int i = 1; i <= n; ++i) {
-      for (int k = 1; k <= nsed; ++k) sedstate.Ctk(i, k) = 0.001f * static_cast<float>(i + 10 * k);
-      for (int j = 1; j <= nlay; ++j) {
-        sedstate.db(i, j) = 0.1f * static_cast<float>(j);
-        for (int k = 1; k <= nsed; ++k) sedstate.pbk(i, k, j) = static_cast<float>(k) / static_cast<float>(nsed * j);
-      }
-    }
-  }
-  // The driver's clock: steps of dt seconds from 0 to `hours`, the writer after each step.
-  std::vector<std::string> run_steps(float dt, float hours) {
-    flow_time = FLOW_TIME{};
-    while (flow_time.timehrs < hours - 1e-4f) {
-      flow_time.timesec += dt;
-      flow_time.timehrs = flow_time.timesec / 3600.0f;
-      WRITE_HOTSTART();
-    }
-    HOTSTART_END();
-    return console_lines();
-  }
-  // A state that differs everywhere from the one basin() set, so that a read shows.
-  static void scramble() {
-    flow.p.fill(-1.0f);
-    flow.eta.fill(-1.0f);
-    flow.u.fill(-1.0f);
-    flow.v.fill(-1.0f);
-  }
-  void expect_state_equals(const FLOW_STATE& want) {
-    for (int i = 1; i <= grid.ncells; ++i) {
-      SCOPED_TRACE(i);
-      EXPECT_EQ(flow.p(i), want.p(i));
-      EXPECT_EQ(flow.u(i), want.u(i));
-      EXPECT_EQ(flow.v(i), want.v(i));
-      EXPECT_EQ(flow.eta(i), want.p(i) / 9.81f);
-    }
-  }
-  void ic(const std::string& name) {
-    hotstart.cold_start = false;
-    hotstart.ic_file = path(name);
-  }
-};
 
 TEST_F(HotStartTest, WrittenOnlyAtHotStartTimes) {
   struct Case {

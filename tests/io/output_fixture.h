@@ -35,6 +35,7 @@ class OutputTest : public IoTest {
     hydro = HYDRO_PARAMS{};
     sedpar = SED_PARAMS{};
     sedstate = SED_STATE{};
+    bed_layers = Array1<BED_LAYER>{};
     saldata = SAL_DATA{};
     wind = WIND_DATA{};
     run_control.runmode = RUN_FLOW_ONLY;

@@ -241,7 +241,8 @@ TEST_F(SuperDebugOutput, DebugSedimentAndPercentileDatasets) {
     SCOPED_TRACE(c.laycomp1);
     sedpar.constgrain = c.constgrain;
     sedpar.exner = c.exner;
-    sedpar.laycomp1 = c.laycomp1;
+    bed_layers.resize(1);
+    bed_layers(1).comp_mode = c.laycomp1;
     std::filesystem::remove(path("run_diag.h5"));
     WRITE_DEBUG();
     std::set<std::string> names;
