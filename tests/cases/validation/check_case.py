@@ -208,6 +208,12 @@ def check_seiche(r, run, base):
     seiche(r, run, base, 0.01, damping)
 
 
+def check_tel_seiche(r, run, base):
+    # The same basin with a refined band: the 2:1 steps must neither reflect nor damp the wave
+    # beyond what the uniform grid does, so the same period and backward-Euler tolerances hold.
+    check_seiche(r, run, base)
+
+
 def check_seiche3(r, run, base):
     def damping(r, ratio, T1):
         # The second-order scheme hardly damps: more than 0.97 of the amplitude after a period.

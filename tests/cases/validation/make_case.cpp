@@ -3,7 +3,7 @@
 // case starts from a given water level, the initial-condition file ic.h5 (an OLVA dataset
 // "Datasets/Water_Elevation", one value per cell), as the OLVA library writes it.
 //   make_case <case> [<base>]     case: lake, seiche, channel, beach, tidal, fill, mesh_seiche,
-//                                 mesh_seiche_rough
+//                                 mesh_seiche_rough, tel_seiche
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +86,48 @@ bool write_ic(const Grid& g, const std::function<double(double)>& eta) {
   return write_ic_values(values);
 }
 
+// The seiche basin on a telescoping grid whose middle third (x from 3400 to 6600 m) is refined to
+// 50 m cells: 100 m cells west and east of it meet two small cells across each of the two 2:1
+// steps. IDs: the west block row by row, then the refined block, then the east block. The
+// initial level is the fundamental mode at the cell centres (initial-condition file).
+bool write_tel_seiche(const std::string& name) {
+  const int nc = 34, nf = 64, nyc = 6, nyf = 12;
+  const double L = 10000.0, dc = 100.0, df = 50.0, x0f = nc * dc, x0e = x0f + nf * df;
+  auto a = [&](int i, int j) { return (j - 1) * nc + i; };
+  auto b = [&](int i, int j) { return nc * nyc + (j - 1) * nf + i; };
+  auto c = [&](int i, int j) { return nc * nyc + nf * nyf + (j - 1) * nc + i; };
+  const int n = 2 * nc * nyc + nf * nyf;
+  FILE* f = std::fopen(name.c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "%s: 100 m cells with a 50 m band in the middle third\n0.0 0.0 0.0 %d\n", name.c_str(), n);
+  std::vector<float> eta(static_cast<size_t>(n) + 1);
+  // ID, centre, size, neighbours N1 N2 E1 E2 S1 S2 W1 W2 (halves clockwise), depth 10 m.
+  auto put = [&](int id, double x, double y, double d, int n1, int n2, int e1, int e2, int s1, int s2, int w1, int w2) {
+    std::fprintf(f, "%d %.9g %.9g %g %g  %d %d %d %d %d %d %d %d  10.0\n", id, x, y, d, d, n1, n2, e1, e2, s1, s2, w1, w2);
+    eta[static_cast<size_t>(id)] = static_cast<float>(0.05 * std::cos(3.14159265358979 * x / L));
+  };
+  for (int j = 1; j <= nyc; ++j)
+    for (int i = 1; i <= nc; ++i) {
+      const int e1 = i < nc ? a(i + 1, j) : b(1, 2 * j), e2 = i < nc ? 0 : b(1, 2 * j - 1);
+      put(a(i, j), (i - 0.5) * dc, (j - 0.5) * dc, dc, j < nyc ? a(i, j + 1) : 0, 0, e1, e2, j > 1 ? a(i, j - 1) : 0, 0,
+          i > 1 ? a(i - 1, j) : 0, 0);
+    }
+  for (int j = 1; j <= nyf; ++j)
+    for (int i = 1; i <= nf; ++i) {
+      const int jc = (j + 1) / 2;
+      put(b(i, j), x0f + (i - 0.5) * df, (j - 0.5) * df, df, j < nyf ? b(i, j + 1) : 0, 0,
+          i < nf ? b(i + 1, j) : c(1, jc), 0, j > 1 ? b(i, j - 1) : 0, 0, i > 1 ? b(i - 1, j) : a(nc, jc), 0);
+    }
+  for (int j = 1; j <= nyc; ++j)
+    for (int i = 1; i <= nc; ++i) {
+      const int w1 = i > 1 ? c(i - 1, j) : b(nf, 2 * j - 1), w2 = i > 1 ? 0 : b(nf, 2 * j);
+      put(c(i, j), x0e + (i - 0.5) * dc, (j - 0.5) * dc, dc, j < nyc ? c(i, j + 1) : 0, 0, i < nc ? c(i + 1, j) : 0, 0,
+          j > 1 ? c(i, j - 1) : 0, 0, w1, w2);
+    }
+  if (std::fclose(f) != 0) return false;
+  return write_ic_values(std::vector<float>(eta.begin() + 1, eta.end()));
+}
+
 // The seiche basin as a mesh of triangles: (nx + 1) x (ny + 1) nodes whose interior ones are moved
 // by up to `shift` of the spacing in each direction (a fixed pseudo-random sequence), every cell
 // of the node grid split into two triangles along alternating diagonals. The initial level is
@@ -161,6 +203,8 @@ int main(int argc, char** argv) {
     // 40 km x 1 km, 10 m deep, open at x = 0 and closed at x = 40 km.
     g = {200, 5, 200.0, [](double) { return -10.0; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "mouth.bid");
+  } else if (c == "tel_seiche") {
+    good = write_tel_seiche(base + ".tel");
   } else if (c == "mesh_seiche" || c == "mesh_seiche_rough") {
     good = write_mesh_seiche(base + ".2dm", c == "mesh_seiche" ? 0.1 : 0.2);
   } else if (c == "fill") {
