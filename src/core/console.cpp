@@ -1,10 +1,11 @@
 #include "core/console.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <iostream>
+
+#include "core/platform.h"
 
 namespace tav {
 
@@ -81,11 +82,8 @@ std::string diag_create() {
 
 std::string diag_start() {
   if (g_diag_path.empty() || g_diag_started) return "";
-  struct stat st{};
-  std::string problem;
-  if (::stat(g_diag_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    problem = "is not a regular file";
-  } else {
+  std::string problem = output_place_problem(g_diag_path);
+  if (problem.empty()) {
     std::ofstream f(g_diag_path, std::ios::out | std::ios::trunc);
     if (!f) problem = "cannot be created";
   }
