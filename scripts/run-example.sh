@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds tav2d and runs a shipped example in a scratch copy.
-# Usage: scripts/run-example.sh [example-name]   (default: empty_loop)
+# Usage: scripts/run-example.sh [example-name]   (default: lake_at_rest)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-name=${1:-empty_loop}
+name=${1:-lake_at_rest}
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAV_TESTS=OFF -DTAV_BENCH=OFF >/dev/null
 cmake --build build -j "$(nproc)" --target tav2d

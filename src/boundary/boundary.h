@@ -2,7 +2,7 @@
 // and add routines, the boundary-string list, the boundary cards and blocks (the block and its
 // sub-block readers in bound_blocks.h) with the settling of a nested block's parent, the boundary
 // ID files and forcing series (bound_id_files.h, bound_series.h), and the set-up (BOUND_INIT,
-// bound_setup.h); the summary is still empty.
+// bound_setup.h), the per-step forcing update and boundary terms; the summary is still empty.
 #pragma once
 
 #include <string>
@@ -106,5 +106,15 @@ void BOUND_FLUX_FACES();
 // inside cell: u(o) = u(c) h(c) / h(o) iwet(c), v likewise; 0 when h(o) is not positive.
 void BOUND_EXTRAP_UV(int n, const Array1<int>& cells, const Array1<int>& faces);
 void BOUND_SUMMARY();
+
+// ---- Per flow step ----------------------------------------------------------------------------
+// Current boundary values at the step's time and ramp: discharges, levels, velocities.
+void BOUND_UPDATE();
+// Discharge of each flux boundary spread over its faces: outside-cell velocities and face fluxes.
+void BOUND_FLUX_DIST();
+// Open boundaries, dry cells and walls in the u and v systems (spu, spv from sp).
+void BOUND_UV();
+// Dry cells and open boundaries in the pressure-correction system.
+void BOUND_PP();
 
 }  // namespace tav

@@ -1,10 +1,10 @@
 // Helpers of the hot loops over cells. Every loop divides its range statically among the threads
 // (the division of OpenMP's schedule(static), so hand-divided loops and `omp for` loops give each
 // thread the same cells), and every reduction that decides a result is combined in a fixed order:
-// per-thread partials in thread order, ties between extremes to the lowest index. A run with the
-// same inputs and thread count then gives the same bits every time. Loops index with the model's
-// 1-based numbers; where an array class's own indexing costs, the unchecked view below keeps
-// them, never a hand-shifted index.
+// sums over fixed blocks added in block order, ties between extremes to the lowest index. A run
+// with the same inputs gives the same bits every time, whatever its thread count. Loops index
+// with the model's 1-based numbers; where an array class's own indexing costs, the unchecked
+// view below keeps them, never a hand-shifted index.
 #pragma once
 
 #include <omp.h>
@@ -52,20 +52,34 @@ int parallel_parts(int lo, int hi, Body body) {
 
 // ---- Ordered reductions ---------------------------------------------------------------------
 
-// Runs body(first, last, acc) on every thread over its static part of lo..hi and returns the N
-// sums it accumulates into acc, the per-thread partials added to `init` in thread order: the
-// result depends on the thread count, never on timing.
+// Sums are formed over fixed blocks of kSumBlock items: body(first, last, acc) accumulates one
+// block into a fresh acc, the blocks are divided statically among the threads, and the block
+// partials are added to `init` in block order. The blocks do not depend on the thread count, so
+// neither does the result: a run gives the same bits on any number of threads, and never
+// depends on timing. A range of one block is summed as one serial chain.
+inline constexpr int kSumBlock = 4096;
+
 template <int N, typename Body>
 std::array<float, N> ordered_sums(int lo, int hi, Body body, std::array<float, N> init = {}) {
-  std::vector<std::array<float, N>> part(static_cast<size_t>(omp_get_max_threads()));
-  const int used = parallel_parts(lo, hi, [&](int t, int, Range r) {
+  const int count = hi >= lo ? hi - lo + 1 : 0;
+  const int nblocks = (count + kSumBlock - 1) / kSumBlock;
+  std::vector<std::array<float, N>> part(static_cast<size_t>(nblocks));
+  auto block = [&](int b) {
     std::array<float, N> acc{};
-    if (!r.empty()) body(r.first, r.last, acc);
-    part[static_cast<size_t>(t)] = acc;
-  });
+    const int first = lo + b * kSumBlock;
+    body(first, first + kSumBlock - 1 < hi ? first + kSumBlock - 1 : hi, acc);
+    part[static_cast<size_t>(b)] = acc;
+  };
+  if (nblocks == 1) {
+    block(0);
+  } else if (nblocks > 1) {
+    parallel_parts(0, nblocks - 1, [&](int, int, Range r) {
+      for (int b = r.first; b <= r.last; ++b) block(b);
+    });
+  }
   std::array<float, N> total = init;
-  for (int t = 0; t < used; ++t)
-    for (size_t k = 0; k < static_cast<size_t>(N); ++k) total[k] += part[static_cast<size_t>(t)][k];
+  for (const std::array<float, N>& p : part)
+    for (size_t k = 0; k < static_cast<size_t>(N); ++k) total[k] += p[k];
   return total;
 }
 

@@ -103,6 +103,16 @@ hid_t ovCreateMeshGroup(hid_t parent, std::string_view path, hid_t& group);
 hid_t ovCreateXsecsGroup(hid_t parent, std::string_view path, hid_t& group);
 hid_t ovOpenGroup(hid_t parent, std::string_view path, hid_t& group);
 int ovCloseGroup(hid_t group);
+// Closes a group when the code that opened it leaves, also through a fatal stop.
+struct OvGroupCloser {
+  hid_t group = -1;
+  OvGroupCloser() = default;
+  OvGroupCloser(const OvGroupCloser&) = delete;
+  OvGroupCloser& operator=(const OvGroupCloser&) = delete;
+  ~OvGroupCloser() {
+    if (group >= 0) ovCloseGroup(group);
+  }
+};
 
 // Length of the object's full HDF5 path ("/A/B") without its NUL.
 int ovGetGroupPathLength(hid_t handle, int& length);

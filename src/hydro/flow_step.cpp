@@ -1,10 +1,136 @@
-// The flow step and the derived flow fields. Until the implicit solver is built, a step changes
-// nothing and reports convergence, so that the time loop runs from start to end.
+// The implicit flow step. One step is built and solved in outer iterations of a SIMPLEC-type
+// pressure-correction scheme:
+//   momentum    a_P u_P = sum a_nb u_nb + su   (and v)   with the previous iterate's p gradient,
+//   continuity  a_P pp_P = sum a_nb pp_nb + su            from the momentum-interpolated fluxes,
+//   correction  u, v, p and the face fluxes from pp,
+// then the fields the next pass reads (gradients, face values, friction, viscosity). The
+// convergence test after each pass decides whether the step is done, goes on, or failed; a
+// failed step is computed again with half the step (FLOW_RECALCULATE), as a loop of attempts.
+//
+// The order of the actions is fixed here; what each does belongs to its own file.
+#include "boundary/boundary.h"
+#include "core/console.h"
+#include "core/parallel.h"
+#include "grid/grid.h"
 #include "hydro/hydro.h"
+#include "met/met.h"
+#include "met/wind_data.h"
+#include "numerics/advection.h"
+#include "numerics/der_lib.h"
+#include "numerics/intp_lib.h"
+#include "processes/processes.h"
 #include "services/run_records.h"
+#include "solvers/solvers.h"
+#include "steering/steering.h"
 
 namespace tav {
 
-void FLOW_IMP() { run_control.solstatus = STATUS_CONVERGED; }
+namespace {
+
+// The weighting function and the deferred correction of the momentum equations by the scheme
+// code: the implicit schemes correct only the skewness of joint and polygon faces, the others
+// move their higher-order convection into the sources from the previous pass's gradients.
+void momentum_coefficients() {
+  FLOW_STATE& f = flow;
+  LINSYS_COEFS& L = linsys;
+  const AdvectionChoice c = select_advection(hydro.iadvect, EquationKind::kMomentum, is_regular_grid(), hydro.skewcorr);
+  COEFFSOURCESINK_UV(c.acoef);
+  switch (c.defcor) {
+    case DefcorRoutine::kDEFCORPARAGRADVEC: DEFCORPARAGRADVEC(f.dux, f.duy, f.dvx, f.dvy, L.su, L.sv); break;
+    case DefcorRoutine::kDEFCORHLPAGRADVEC: DEFCORHLPAGRADVEC(f.u, f.v, f.dux, f.duy, f.dvx, f.dvy, L.su, L.sv); break;
+    case DefcorRoutine::kDEFCORGAMMAGRADVEC:
+      DEFCORGAMMAGRADVEC(c.weight, f.u, f.v, f.dux, f.duy, f.dvx, f.dvy, L.su, L.sv);
+      break;
+    default: break;
+  }
+}
+
+// Wind and pressure at the step's time, each evaluation only while its input is in force.
+void wind_pressure_eval() {
+  if (wind.windcurve) WIND_CURVE_EVAL();
+  if (wind.presscurve) PRES_CURVE_EVAL();
+  if (wind.windfield || wind.pressfield) WINDPRESFIELD_EVAL();
+  if (wind.metsta) METSTA_EVAL();
+}
+
+bool failed() { return run_control.solstatus == STATUS_FAILED; }
+
+// The solves of one pass; false when a solve failed (SOLVE has reported it).
+bool solve_pass() {
+  FLOW_STATE& f = flow;
+  LINSYS_COEFS& L = linsys;
+  BOUND_FLUX_DIST();
+  if (wind.windframe == 1) WIND_LAGRANGIAN_UPDATE();
+  momentum_coefficients();
+  BOUND_UV();
+  if (run_control.debugmode) FLOW_MOMENTUM_NAN_CHECK();
+  SOLVE(L.acoef, L.su, L.spu, f.resu, f.u, 2);
+  if (failed()) return false;
+  SOLVE(L.acoef, L.sv, L.spv, f.resv, f.v, 3);
+  if (failed()) return false;
+  COEFSOURCESINK_PP();
+  BOUND_PP();
+  if (run_control.debugmode) COEF_NAN_CHECK(1);
+  SOLVE(L.acoef, L.su, L.sp, f.respp, f.pp, 1);
+  return !failed();
+}
+
+// The fields the next pass starts from, after the correction.
+void correct_and_refresh() {
+  FLOW_STATE& f = flow;
+  PVFC();
+  GRADXYVEC(f.u, f.v, 1, der.dermethod, der.slopelimiter, f.dux, f.duy, f.dvx, f.dvy);
+  INTP_CELL2FACE(f.p, 1, f.pk, f.dpx, f.dpy);
+  flow_face_depths();
+  BOUND_FLUX_DIST();
+  BOUND_FLUX_FACES();
+  FRIC_EVAL();
+  FLOW_EDDYVIS();
+  if (q3d.q3don) Q3D_EVAL();
+  FLOW_STEP_STAT(0);
+}
+
+// One run of the step at the current dt; true when it failed and must be computed again.
+bool flow_step_attempt() {
+  BOUND_UPDATE();
+  FLOW_WETDRY();
+  if (run_control.waveon) WAVE_WETDRY();
+  wind_pressure_eval();
+  write_flow_step_header();
+  FLOW_SRCSNK_STATIC();
+
+  HYDRO_PARAMS& hp = hydro;
+  hp.iter = 1;
+  while (hp.iter <= hp.maxiter) {
+    if (!solve_pass()) return true;  // SOLVE has reported; no iteration or maxima line
+    correct_and_refresh();
+    const int it = hp.iter;
+    write_flow_progress(it);
+    FLOW_CONV_TEST();
+    const int status = run_control.solstatus;
+    if (status == STATUS_FAILED) {
+      write_flow_closing_line(it, false);
+      FLOW_STEP_STAT(1);
+      return true;
+    }
+    if (status == STATUS_CONVERGED) {
+      write_flow_closing_line(it, true);
+      break;
+    }
+    // The last allowed pass ends the step with its status; iter then stands one past maxiter.
+    if (it == hp.maxiter) write_flow_closing_line(it, false);
+    hp.iter += 1;
+  }
+
+  VELFACE_ETA();
+  FRIC_EVAL();
+  STRUCT_WRITE();
+  FLOW_STEP_STAT(1);
+  return false;
+}
+
+}  // namespace
+
+void FLOW_IMP() { flow_step_attempts(flow_step_attempt); }
 
 }  // namespace tav

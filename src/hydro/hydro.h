@@ -7,7 +7,7 @@
 // their face fluxes, and the velocity-pressure correction of one outer iteration; of the flow
 // step its control (convergence test, step maxima, its lines, the debug-mode checks,
 // recalculation with a halved step) and its close (face velocities, water level, flux-boundary
-// check). FLOW_IMP itself still reports a converged step.
+// check), and FLOW_IMP, which runs them in order.
 #pragma once
 
 #include <array>
@@ -129,7 +129,7 @@ void VELFACE_ETA();
 void flux_boundary_check();
 
 // ---- One outer iteration of the implicit step: momentum, pressure correction, correction ----
-// Time terms of the step (two- or three-level by flow_time.ntimelevels), wave forcing and the
+// Time terms of the step (two- or three-level by flow_time.iorder), wave forcing and the
 // fixed-frame wind stress: su0, sv0, sp0, sup0, spp0 of the active cells.
 void FLOW_SRCSNK_STATIC();
 // The u and v systems in linsys (acoef by the weighting function f of the scheme, su, sv, the

@@ -110,7 +110,7 @@ void COEFSOURCESINK_PP() {
   else
     FLOW_IMP_FLUX_NOSKEW();
   BOUND_FLUX_FACES();
-  const float c = flow_time.ntimelevels == 1 ? 1.0f : flow_time.ctime1;
+  const float c = flow_time.iorder == 1 ? 1.0f : flow_time.ctime1;
   const bool skew = hydro.skewcorr;
 #pragma omp parallel
   {

@@ -14,7 +14,7 @@ void FLOW_SRCSNK_STATIC() {
   const int n = g.ncells;
   const float rdt = 1.0f / flow_time.dt;
   const float rgdt = 1.0f / (9.81f * flow_time.dt);
-  const bool twolevel = flow_time.ntimelevels == 1;
+  const bool twolevel = flow_time.iorder == 1;
   const float c2 = flow_time.ctime2, c3 = flow_time.ctime3;
   const bool waves = flow_waves_present();
   const bool fixedframe = wind.windframe == 0;

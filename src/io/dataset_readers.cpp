@@ -23,13 +23,7 @@ namespace {
 // The file and group of one read, released when the reader leaves (the group first).
 struct ReadHandles {
   OvFileCloser file;
-  hid_t group = -1;
-  ReadHandles() = default;
-  ReadHandles(const ReadHandles&) = delete;
-  ReadHandles& operator=(const ReadHandles&) = delete;
-  ~ReadHandles() {
-    if (group >= 0) ovCloseGroup(group);
-  }
+  OvGroupCloser group;
 };
 
 int open_for_reading(const std::string& file, const std::string& group_path, ReadHandles& h) {
@@ -40,7 +34,7 @@ int open_for_reading(const std::string& file, const std::string& group_path, Rea
   hid_t g = -1;
   const hid_t rg = ovOpenGroup(f, rtrim(group_path), g);
   if (rg < 0) return static_cast<int>(rg);
-  h.group = g;
+  h.group.group = g;
   return 0;
 }
 
@@ -55,17 +49,17 @@ int read_row(const std::string& file, const std::string& path, int ncomp, Which 
   if (s < 0) return s;
   int nsteps = 0;
   if (which == Which::Last || want_time) {
-    s = ovCountTimeSteps(h.group, nsteps);
+    s = ovCountTimeSteps(h.group.group, nsteps);
     if (s < 0) return s;
   }
   const int step = which == Which::First ? 1 : which == Which::Last ? nsteps : k;
   const int n = grid.ncellsfull;
-  s = ncomp == 1 ? ovReadScalarStep(h.group, step, n, row) : ovReadVectorStep(h.group, step, n, ncomp, row);
+  s = ncomp == 1 ? ovReadScalarStep(h.group.group, step, n, row) : ovReadVectorStep(h.group.group, step, n, ncomp, row);
   if (s < 0) return s;
   if (want_time) {
     if (step < 1 || step > nsteps) return kOvWrongCount;
     std::vector<double> times(static_cast<size_t>(nsteps));
-    s = ovReadTimes(h.group, nsteps, times.data());
+    s = ovReadTimes(h.group.group, nsteps, times.data());
     if (s < 0) return s;
     time = times[static_cast<size_t>(step - 1)];
   }
@@ -147,12 +141,12 @@ void READ_DSET_1D(const std::string& file, const std::string& group, const std::
   status = open_for_reading(file, group, h);
   if (status < 0) return;
   int count = -1;
-  status = ovGetPropertyCount(h.group, rtrim(name), count);
+  status = ovGetPropertyCount(h.group.group, rtrim(name), count);
   if (status >= 0 && count < 0) status = kOvFailure;
   if (status < 0) return;
   Array1<float> read(count);
   if (count > 0) {
-    status = ovReadFloatProperty(h.group, rtrim(name), count, read.data());
+    status = ovReadFloatProperty(h.group.group, rtrim(name), count, read.data());
     if (status < 0) return;
   }
   values = std::move(read);

@@ -30,12 +30,8 @@ namespace tav {
 
 namespace {
 
-// A group of lines: all to the screen first, then all to the log.
-void report(const std::vector<std::string>& lines) {
-  DiagBlock log;
-  for (const std::string& l : lines) con(l);
-  for (const std::string& l : lines) diag(l);
-}
+// A group of lines: all to the screen first, then all to the log (once each).
+void report(const std::vector<std::string>& lines) { both_lines(lines); }
 std::string first50(const std::string& s) { return s.substr(0, 50); }
 std::string name_line(const std::string& text, const std::string& name) { return " " + text + first50(name); }
 std::string time_line(const std::string& text, float t) { return " " + text + fmt_F(t, 10, 3) + " hours"; }
@@ -353,6 +349,8 @@ void READ_HOTSTART_FILE() {
   flow_time.timesec = model_t * 3600.0f;
   flow_time.tstart = model_t * 3600.0f;
   h.hs_start_time = model_t;
+
+  READ_HOTSTART_STATISTICS(file);
 
   report({time_line("  Hot Start Time:   ", model_t), time_line("  Last Output Time: ", h.last_output_time),
           " *** Hot Start Initialization Complete ***"});

@@ -1,7 +1,7 @@
-// Completion of a hot start, before the first step: wet and dry cells from the state read, the
-// dummy cells outside the open boundaries in step with their boundary cells, the previous time
-// levels, the speed and the water level, and concentrations at equilibrium when the file held
-// none.
+// Completion of a hot start, before the first step: the statistics of windows that began before
+// it, wet and dry cells from the state read, the dummy cells outside the open boundaries in step
+// with their boundary cells, the previous time levels, the speed and the water level, and
+// concentrations at equilibrium when the file held none.
 #include <algorithm>
 #include <cmath>
 
@@ -11,10 +11,21 @@
 #include "hydro/hydro.h"
 #include "io/io.h"
 #include "sediment/sediment.h"
+#include "services/run_records.h"
 
 namespace tav {
 
 void HOTSTART_REINIT() {
+  // Statistics: the hot-start file's own windows were taken back by the reader. A file without
+  // them leaves the statistics file's first steps inside the global window, and a warning for
+  // every window whose earlier samples are lost.
+  if (!stat_data.hotstart_stats) {
+    const STAT_WINDOW& g = stat_data.stat_global;
+    const float t = flow_time.timesec;
+    if (g.stat_on && g.t_start <= t && t <= g.t_end) STAT_RESTORE();
+    STAT_WARN_NOT_RESTORED();
+  }
+
   FLOW_WETDRY();
   FLOW_STATE& f = flow;
   const int n = grid.ncellsD;

@@ -1,7 +1,8 @@
 // The hot-start file: the state a later run needs to continue from the current time (pressure,
 // currents and, when those modules run, bed, concentrations, bed layers and salinity), one time
-// step of each, all cells. Each output builds the whole file under a temporary name and renames
-// it over the previous one, so a crash during the write leaves the last complete restart in place.
+// step of each, all cells, and the statistics windows of the run. Each output builds the whole
+// file under a temporary name and renames it over the previous one, so a crash during the write
+// leaves the last complete restart in place.
 #include <cmath>
 #include <string>
 
@@ -74,6 +75,7 @@ void write_datasets(const std::string& file, float t) {
     }
   }
   if (saldata.calcsal) WRITE_SCAL_DSET(file, g, "Salinity", saldata.sal, "ppt", t, 1);
+  WRITE_HOTSTART_STATISTICS(file);
 }
 
 // Removes a half-written temporary file when a dataset write stops the run.

@@ -125,6 +125,23 @@ void STAT_SUMMARY();
 void FLOW_STAT();
 void SED_STAT();
 void SAL_STAT();
+// Across a hot start. WRITE_HOTSTART_STATISTICS adds to a hot-start file being written the group
+// "Statistics/": "Time" (hours) and, for each flow, sediment and salinity window of the run that
+// is open or written, a group "Flow", "Sediment" or "Salinity" with "Window" (start, end and
+// interval in hours) and "Written" (1: its results are in the statistics file); an open window
+// adds "nsamples" and its raw accumulators (ncellsD values each, named after the datasets they
+// feed, with _X and _Y for components), counting the sample that the current step is about to
+// take. READ_HOTSTART_STATISTICS takes back from an initial-condition file every window of this
+// run that matches the one stored (same window, same start time), sets `hotstart_stats` when
+// the file holds the group, and warns for each window that began before the hot start and could
+// not be restored; a window stored as written is switched off. Without the group, the hot-start
+// completion calls STAT_RESTORE inside the global window (the first step of the statistics
+// file's datasets into the accumulators; a missing file or label group is a warning) and
+// STAT_WARN_NOT_RESTORED.
+void WRITE_HOTSTART_STATISTICS(const std::string& file);
+void READ_HOTSTART_STATISTICS(const std::string& file);
+void STAT_RESTORE();
+void STAT_WARN_NOT_RESTORED();
 // The area smoothness of every active cell: the largest (A_big - A_small) / sqrt(A_small) / d
 // over its own stencil and over every other active cell (O(ncells^2)); s is resized to ncellsD.
 void AREA_SMOOTHNESS(Array1<float>& s);

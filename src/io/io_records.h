@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <string>
 
 #include "core/array.h"
@@ -148,6 +149,10 @@ struct STAT_WINDOW {
   float t_start = -1.0f;
   float t_end = -1.0f;
   float t_interval = -1.0f;
+  // The results have been written (stat_on is false from then on).
+  bool written = false;
+  // Samples up to this time (seconds) came with the hot-start file; they are not taken again.
+  float t_restored = std::numeric_limits<float>::lowest();
 };
 
 // Flow accumulators, named after the dataset each feeds (ncellsD each).
@@ -175,6 +180,8 @@ struct STAT_DATA {
   FLOW_STAT_ACC flowacc;
   SED_STAT_ACC sedacc;
   SAL_STAT_ACC salacc;
+  // The initial-condition file held the windows of the run that wrote it ("Statistics/").
+  bool hotstart_stats = false;
 };
 
 extern HOTSTART_SETTINGS hotstart;

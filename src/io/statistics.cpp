@@ -28,12 +28,6 @@ namespace {
 
 constexpr int kAllCells = 1;
 
-// fmod in single precision, as the window's interval and the clock are.
-bool on_sampling_grid(const STAT_WINDOW& w, float t) {
-  if (w.t_start > t + 1e-4f) return false;
-  return !(std::fmod(t, w.t_interval) > 1e-4f);
-}
-
 // Runs body(i) for every active cell, statically divided among the threads.
 template <typename Body>
 void for_cells(Body body) {
@@ -64,6 +58,7 @@ struct StatWriter {
 // Ends a window: off for good, the message, and its times turned into hours in place.
 StatWriter close_window(STAT_WINDOW& w, const char* what) {
   w.stat_on = false;
+  w.written = true;
   con("");
   con(std::string("Writing ") + what + " Statistics at: " + stat_hours(flow_time.timehrs) + " hrs");
   con("");
@@ -84,9 +79,19 @@ Array1<float> filled(float value) {
   return a;
 }
 
-// One flow sample of every cell.
-void flow_sample() {
-  FLOW_STAT_ACC& a = stat_data.flowacc;
+// A field of a module that has not allocated it reads as zeros.
+float at(const Array1<float>& a, int i) { return i <= a.size() ? a(i) : 0.0f; }
+
+}  // namespace
+
+// The sampling test of every window; fmod in single precision, as the interval and the clock are.
+bool stat_sampled(const STAT_WINDOW& w, float t) {
+  if (w.t_start > t + 1e-4f) return false;
+  if (t <= w.t_restored) return false;
+  return !(std::fmod(t, w.t_interval) > 1e-4f);
+}
+
+void flow_sample(FLOW_STAT_ACC& a) {
   const FlowInputs in;
   const bool grids = grid.npolycells == 0;
   const float dt = flow_time.dt;
@@ -146,6 +151,29 @@ void flow_sample() {
   });
 }
 
+void sed_sample(SED_STAT_ACC& a) {
+  const SED_STATE& sd = sedstate;
+  for_cells([&](int i) {
+    const float qx = at(sd.Qtx, i), qy = at(sd.Qty, i);
+    if (std::fabs(qx) > std::fabs(a.max_x(i))) a.max_x(i) = qx;
+    if (std::fabs(qy) > std::fabs(a.max_y(i))) a.max_y(i) = qy;
+    a.net_x(i) += qx;
+    a.net_y(i) += qy;
+    a.gross(i) += std::sqrt(qx * qx + qy * qy);
+    a.conc_res(i) += at(sd.rsCt, i);
+  });
+}
+
+void sal_sample(SAL_STAT_ACC& a) {
+  const SAL_DATA& sd = saldata;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    a.avg(i) += at(sd.sal, i);
+    a.res(i) += at(sd.rsal, i);
+  }
+}
+
+namespace {
+
 void flow_results() {
   STAT_DATA& s = stat_data;
   FLOW_STAT_ACC& a = s.flowacc;
@@ -195,9 +223,6 @@ void flow_results() {
   out.scal("dvdy_Max", Z, a.dvdy, "1/s");
 }
 
-// A field of a module that has not allocated it reads as zeros.
-float at(const Array1<float>& a, int i) { return i <= a.size() ? a(i) : 0.0f; }
-
 }  // namespace
 
 void AREA_SMOOTHNESS(Array1<float>& S) {
@@ -245,10 +270,10 @@ void AREA_SMOOTHNESS(Array1<float>& S) {
 void FLOW_STAT() {
   STAT_WINDOW& w = stat_data.stat_flow;
   const float t = flow_time.timesec;
-  if (!on_sampling_grid(w, t)) return;
+  if (!stat_sampled(w, t)) return;
   w.nsamples += 1;
-  flow_sample();
-  if (std::fabs(t - w.t_end) > 1e-4f) return;
+  flow_sample(stat_data.flowacc);
+  if (std::fabs(t - w.t_end) > kFlowEndTol) return;
   flow_results();
 }
 
@@ -256,20 +281,11 @@ void SED_STAT() {
   STAT_DATA& s = stat_data;
   STAT_WINDOW& w = s.stat_sed;
   const float t = flow_time.timesec;
-  if (!on_sampling_grid(w, t)) return;
+  if (!stat_sampled(w, t)) return;
   w.nsamples += 1;
   SED_STAT_ACC& a = s.sedacc;
-  const SED_STATE& sd = sedstate;
-  for_cells([&](int i) {
-    const float qx = at(sd.Qtx, i), qy = at(sd.Qty, i);
-    if (std::fabs(qx) > std::fabs(a.max_x(i))) a.max_x(i) = qx;
-    if (std::fabs(qy) > std::fabs(a.max_y(i))) a.max_y(i) = qy;
-    a.net_x(i) += qx;
-    a.net_y(i) += qy;
-    a.gross(i) += std::sqrt(qx * qx + qy * qy);
-    a.conc_res(i) += at(sd.rsCt, i);
-  });
-  if (std::fabs(t - w.t_end) > 1e-5f) return;
+  sed_sample(a);
+  if (std::fabs(t - w.t_end) > kTransportEndTol) return;
 
   StatWriter out = close_window(w, "Sediment");
   const float n = static_cast<float>(std::max(w.nsamples, 1));
@@ -300,15 +316,11 @@ void SAL_STAT() {
   STAT_DATA& s = stat_data;
   STAT_WINDOW& w = s.stat_sal;
   const float t = flow_time.timesec;
-  if (!on_sampling_grid(w, t)) return;
+  if (!stat_sampled(w, t)) return;
   w.nsamples += 1;
   SAL_STAT_ACC& a = s.salacc;
-  const SAL_DATA& sd = saldata;
-  for (int i = 1; i <= grid.ncells; ++i) {
-    a.avg(i) += at(sd.sal, i);
-    a.res(i) += at(sd.rsal, i);
-  }
-  if (std::fabs(t - w.t_end) > 1e-5f) return;
+  sal_sample(a);
+  if (std::fabs(t - w.t_end) > kTransportEndTol) return;
 
   StatWriter out = close_window(w, "Salinity");
   const float n = static_cast<float>(std::max(w.nsamples, 1));

@@ -1,5 +1,6 @@
-// What the statistics settings and the statistics routines share: the flow fields a sample
-// reads, the grid-quality measures of one cell, and the hours field of the messages.
+// What the statistics settings, the statistics routines and their hot-start snapshot share: the
+// flow fields a sample reads, the grid-quality measures of one cell, the hours field of the
+// messages, the sampling test and the samples themselves.
 #pragma once
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "core/parallel.h"
 #include "grid/grid.h"
 #include "hydro/flow_state.h"
+#include "io/io_records.h"
 
 namespace tav {
 
@@ -79,5 +81,16 @@ inline float stat_max(float acc, float x) { return acc > x ? acc : x; }
 
 // Hours in the field of the summary and the messages (F7.2).
 inline std::string stat_hours(float hours) { return fmt_F(hours, 7, 2); }
+
+// Whether a window samples the step at time t (seconds): not before its start, on its sampling
+// grid (t mod interval within 1e-4 s), and not among the samples restored from a hot-start file.
+bool stat_sampled(const STAT_WINDOW& w, float t);
+// How close a sampled step must come to a window's end to close the window (seconds).
+inline constexpr float kFlowEndTol = 1e-4f;
+inline constexpr float kTransportEndTol = 1e-5f;  // sediment and salinity
+// One sample of the current state added to a kind's accumulators (the count is the caller's).
+void flow_sample(FLOW_STAT_ACC& a);
+void sed_sample(SED_STAT_ACC& a);
+void sal_sample(SAL_STAT_ACC& a);
 
 }  // namespace tav

@@ -38,6 +38,8 @@ void ROLLER_PRINT();
 // Coupled start after the module summaries, and the wave forcing at each flow step.
 void STEERING_START();
 void WAVE_EVAL();
+// Wet and dry state of the wave fields on the flow cells, each flow step of a steered run.
+void WAVE_WETDRY();
 
 // Wave number k (rad/m) of waves of absolute angular frequency omega (rad/s) travelling in
 // direction theta (rad) in depth h (m) on the current (u, v) (m/s), improved until it changes by

@@ -15,6 +15,7 @@ void ROLLER_CARDS(const std::string& keyword, bool& found) { found = false; }
 void ROLLER_PRINT() {}
 void STEERING_START() {}
 void WAVE_EVAL() {}
+void WAVE_WETDRY() {}
 
 float wavenumber(float omega, float theta, float h, float u, float v, float tolerance) {
   return dispersion_kh0(omega, h) / h;

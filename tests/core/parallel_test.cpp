@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -70,48 +71,43 @@ TEST_F(Threads, StaticDivisionIsOpenMPsStaticSchedule) {
 }
 
 // Terms whose sum depends on the order of the additions (a large value swallows small ones added
-// after it): the result is init, then each thread's partial in thread order, every time.
-TEST_F(Threads, OrderedSumsAddThePartialsInThreadOrder) {
-  const int n = 1003;
-  std::vector<float> x(static_cast<size_t>(n) + 1);
-  for (int i = 1; i <= n; ++i)
-    x[static_cast<size_t>(i)] = (i % 97 == 0) ? 3.0e7f : 0.37f * static_cast<float>(i % 13);
-  for (int nt : {1, 2, 3, 4, 7}) {
-    omp_set_num_threads(nt);
-    float want0 = 0.25f, want1 = 0.0f;
-    for (int t = 0; t < nt; ++t) {
-      const Range r = static_range(1, n, t, nt);
+// after it): the result is init, then each fixed block's partial in block order, the same bits at
+// every thread count; a range of one block is one serial chain.
+TEST_F(Threads, OrderedSumsAddFixedBlocksInOrder) {
+  for (int n : {1003, 3 * kSumBlock + 517}) {
+    std::vector<float> x(static_cast<size_t>(n) + 1);
+    for (int i = 1; i <= n; ++i)
+      x[static_cast<size_t>(i)] = (i % 97 == 0) ? 3.0e7f : 0.37f * static_cast<float>(i % 13);
+    float want0 = 0.25f, want1 = 0.0f, plain = 0.0f;
+    for (int first = 1; first <= n; first += kSumBlock) {
       float p0 = 0.0f, p1 = 0.0f;
-      for (int i = r.first; i <= r.last; ++i) {
+      for (int i = first; i <= std::min(n, first + kSumBlock - 1); ++i) {
         p0 += x[static_cast<size_t>(i)];
         p1 += x[static_cast<size_t>(i)] * x[static_cast<size_t>(i)];
       }
       want0 += p0;
       want1 += p1;
+      plain += p0;
     }
-    for (int repeat = 0; repeat < 5; ++repeat) {
-      const auto s = ordered_sums<2>(1, n,
-                                     [&](int first, int last, std::array<float, 2>& acc) {
-                                       for (int i = first; i <= last; ++i) {
-                                         acc[0] += x[static_cast<size_t>(i)];
-                                         acc[1] += x[static_cast<size_t>(i)] * x[static_cast<size_t>(i)];
-                                       }
-                                     },
-                                     {0.25f, 0.0f});
-      EXPECT_EQ(std::memcmp(&s[0], &want0, sizeof(float)), 0) << nt << ": " << s[0] << " " << want0;
-      EXPECT_EQ(std::memcmp(&s[1], &want1, sizeof(float)), 0) << nt;
+    for (int nt : {1, 2, 3, 4, 7}) {
+      omp_set_num_threads(nt);
+      for (int repeat = 0; repeat < 3; ++repeat) {
+        const auto s = ordered_sums<2>(1, n,
+                                       [&](int first, int last, std::array<float, 2>& acc) {
+                                         for (int i = first; i <= last; ++i) {
+                                           acc[0] += x[static_cast<size_t>(i)];
+                                           acc[1] += x[static_cast<size_t>(i)] * x[static_cast<size_t>(i)];
+                                         }
+                                       },
+                                       {0.25f, 0.0f});
+        EXPECT_EQ(std::memcmp(&s[0], &want0, sizeof(float)), 0) << n << " " << nt << ": " << s[0] << " " << want0;
+        EXPECT_EQ(std::memcmp(&s[1], &want1, sizeof(float)), 0) << n << " " << nt;
+      }
+      // The one-term form starts from 0.
+      const float got = ordered_sum(1, n, [&](int i) { return x[static_cast<size_t>(i)]; });
+      EXPECT_EQ(std::memcmp(&got, &plain, sizeof(float)), 0) << n << " " << nt;
+      EXPECT_EQ(ordered_sum(5, 4, [&](int i) { return x[static_cast<size_t>(i)]; }), 0.0f);
     }
-    // The one-term form starts from 0.
-    float plain = 0.0f;
-    for (int t = 0; t < nt; ++t) {
-      const Range r = static_range(1, n, t, nt);
-      float p = 0.0f;
-      for (int i = r.first; i <= r.last; ++i) p += x[static_cast<size_t>(i)];
-      plain += p;
-    }
-    const float got = ordered_sum(1, n, [&](int i) { return x[static_cast<size_t>(i)]; });
-    EXPECT_EQ(std::memcmp(&got, &plain, sizeof(float)), 0) << nt;
-    EXPECT_EQ(ordered_sum(5, 4, [&](int i) { return x[static_cast<size_t>(i)]; }), 0.0f);
   }
 }
 

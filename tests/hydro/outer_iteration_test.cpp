@@ -59,7 +59,7 @@ class OuterIteration : public ::testing::Test {
     hydro.relax(3) = 0.8f;
     flow_time = FLOW_TIME{};
     flow_time.dt = 20.0f;
-    flow_time.ntimelevels = 1;
+    flow_time.iorder = 1;
     flow_time.ramp = 1.0f;
     run_control.runmode = RUN_FLOW_ONLY;
     wind = WIND_DATA{};
@@ -287,7 +287,7 @@ TEST_F(OuterIteration, StaticSourcesOfBothTimeSchemes) {
   const float dt = flow_time.dt;
   for (const int levels : {1, 2}) {
     SCOPED_TRACE(levels);
-    flow_time.ntimelevels = levels;
+    flow_time.iorder = levels;
     flow_time.ctime1 = 1.5f;  // wtime 1
     flow_time.ctime2 = 2.0f;
     flow_time.ctime3 = 0.5f;
@@ -308,7 +308,7 @@ TEST_F(OuterIteration, StaticSourcesOfBothTimeSchemes) {
     }
   }
   // At rest the momentum sources vanish and the continuity source holds the level.
-  flow_time.ntimelevels = 1;
+  flow_time.iorder = 1;
   for (int i = 1; i <= grid.ncellsD; ++i) flow.u1(i) = flow.v1(i) = 0.0f, flow.p1(i) = 1.962f;
   FLOW_SRCSNK_STATIC();
   for (int i = 1; i <= grid.ncells; ++i) {
@@ -622,7 +622,7 @@ TEST_F(OuterIteration, PressureCorrectionCoefficientsAndSources) {
   }
   // Three levels: the source carries ctime1, the sink stays.
   three_levels();
-  flow_time.ntimelevels = 2;
+  flow_time.iorder = 2;
   flow_time.ctime1 = 1.5f;
   flow_time.ctime2 = 2.0f;
   flow_time.ctime3 = 0.5f;

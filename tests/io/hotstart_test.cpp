@@ -53,10 +53,7 @@ class HotStartTest : public OutputTest {
   // are the cells.
   void basin() {
     support::make_uniform_cart(4, 3, 10.0f);
-    grid.ncellsfull = grid.ncells;
-    grid.indmap.resize(grid.ncellsfull);
-    grid.idmap.resize(grid.ncellsD);
-    for (int k = 1; k <= grid.ncells; ++k) grid.indmap(k) = grid.idmap(k) = k;
+    points_are_cells();
     support::wetdry_state(0, false);
     grid.zb.fill(-2.0f);
     for (int i = 1; i <= grid.ncellsD; ++i) {
@@ -344,6 +341,11 @@ TEST_F(HotStartTest, OtherNamesStepsAndFallBacks) {
       "   Using last output time as hot start time...", "   Hot Start Time:        1.000 hours",
       "   Last Output Time:      1.000 hours"};
   for (const auto& l : want) EXPECT_TRUE(has(lines, l)) << l;
+  // The log holds each line once, in the same order.
+  const std::string log = log_text();
+  const std::string warning = " WARNING: Unable to find current velocities\n";
+  EXPECT_NE(log.find(warning + "     Use one of the following paths and names:\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find(warning), log.rfind(warning)) << log;
   for (int i = 1; i <= grid.ncellsD; ++i) {
     EXPECT_EQ(flow.eta(i), 0.0f);
     EXPECT_EQ(flow.p(i), 0.0f);

@@ -87,6 +87,14 @@ class IoTest : public ::testing::Test {
     flow.iwet.fill(1);
   }
 
+  // Dataset points that are the active cells, one for one, on a grid built in memory.
+  static void points_are_cells() {
+    grid.ncellsfull = grid.ncells;
+    grid.indmap.resize(grid.ncellsfull);
+    grid.idmap.resize(grid.ncellsD);
+    for (int k = 1; k <= grid.ncells; ++k) grid.indmap(k) = grid.idmap(k) = k;
+  }
+
   // A mesh from 2dm text, through the mesh reader, its geometry and the node weights.
   void mesh_grid(const std::string& text) {
     std::ofstream(path("run.2dm")) << text;

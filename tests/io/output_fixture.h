@@ -1,6 +1,6 @@
 // Shared set-up of the output tests: the dataset-test fixture with fresh output, hot-start,
-// sediment, salinity and wind records, cards fed through the output handlers, and the h5py and
-// Tecplot checkers run on the files written.
+// sediment, salinity, statistics and wind records, cards fed through the output handlers, and
+// the h5py and Tecplot checkers run on the files written.
 #pragma once
 
 #include <cstdio>
@@ -39,6 +39,7 @@ class OutputTest : public IoTest {
     wind = WIND_DATA{};
     run_control.runmode = RUN_FLOW_ONLY;
     run_control.inputversion = 3.8f;
+    stat_data = STAT_DATA{};
     HOTSTART_DEFAULT();
     OUTPUT_DEFAULT();
   }

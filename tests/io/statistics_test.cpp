@@ -38,15 +38,9 @@ class StatTest : public OutputTest {
   // gradient tables, every cell 2 m deep and wet; datasets map cell k to point k.
   void basin(int ni, int nj) {
     support::make_uniform_cart(ni, nj, 10.0f);
-    full_map();
+    points_are_cells();
     support::numerics_state();
     flow.h.fill(2.0f);
-  }
-  static void full_map() {
-    grid.ncellsfull = grid.ncells;
-    grid.indmap.resize(grid.ncells);
-    grid.idmap.resize(grid.ncellsD);
-    for (int k = 1; k <= grid.ncells; ++k) grid.indmap(k) = grid.idmap(k) = k;
   }
 
   static std::vector<std::string> stat_cards(const std::string& text) {

@@ -62,4 +62,34 @@ TEST_F(StatisticsRuns, FlowWindowIsWrittenAtItsEndWithTwoStepsPerDataset) {
   EXPECT_FALSE(std::filesystem::exists(path("bay_stat.h5")));
 }
 
+// A window that a hot start interrupts, through whole runs: 0.1 h, then a hot start to 0.2 h,
+// against one run of 0.2 h (steps of 60 s, samples every 0.05 h, water levels written at the
+// same times, so the resumed run's set-up repeats no output). The flow step leaves the state as
+// it is, so equal files alone would not show a lost first part; the count of samples taken back
+// does. A window that ends at the hot-start time is written once, by the first leg.
+TEST_F(StatisticsRuns, AWindowGoesOnAcrossAHotStart) {
+  auto cards = [](const std::string& extra, float hours, float window_end) {
+    return "TAV_VERSION 3.8\nHYDRO_TIMESTEP 60.0\nDURATION_RUN " + std::to_string(hours) +
+           "\nTIME_LIST_1 1 0 0.2 0.05\nWSE_OUT_TIMES_LIST 1\nFLOW_STATISTICS 0 " + std::to_string(window_end) +
+           " 0.05\n" + extra + "END_PARAMETERS\n";
+  };
+  struct Case {
+    float end;
+    const char* resumed;  // the line of the second leg
+  };
+  for (const Case& c : {Case{0.2f, "   Read flow statistics: Statistics/Flow (3 samples)"},
+                        Case{0.1f, "   The flow statistics window was written before the hot start"}}) {
+    SCOPED_TRACE(c.end);
+    ASSERT_EQ(run({write_cards("whole.tavcards", cards("", 0.2f, c.end))}), 0) << out();
+    const auto whole = olva_listing(path("whole_stat.h5"));
+    ASSERT_EQ(whole.size(), 28u);
+    ASSERT_EQ(run({write_cards("leg.tavcards", cards("HOT_START_TIME 0.1\n", 0.1f, c.end))}), 0) << out();
+    ASSERT_EQ(run({write_cards("leg.tavcards", cards("INITIAL_CONDITION_FILE Hot_Start.h5\n", 0.2f, c.end))}), 0)
+        << out();
+    EXPECT_TRUE(has_line(c.resumed)) << out();
+    EXPECT_EQ(out().find("could not be restored"), std::string::npos) << out();
+    EXPECT_EQ(olva_listing(path("leg_stat.h5")), whole);
+  }
+}
+
 }  // namespace tav::testing

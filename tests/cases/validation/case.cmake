@@ -1,0 +1,34 @@
+# Validation of the flow model against analytical answers, through the real tav2d: each case's
+# inputs are written at test time by make_case, the run's output files are read back by
+# check_case.py, which prints one line per quantity and appends it to validation.txt in the build
+# tree. Cases run at one and four threads and must agree.
+add_executable(make_case ${CMAKE_CURRENT_LIST_DIR}/make_case.cpp)
+target_link_libraries(make_case PRIVATE tavlib)
+
+# validation_case(<test> <generator case> <checker> <control file> [THREADS n...] [LEGS hours])
+function(validation_case name gen checker cards)
+  cmake_parse_arguments(V "" "LEGS" "THREADS" ${ARGN})
+  if(NOT V_THREADS)
+    set(V_THREADS 1 4)
+  endif()
+  string(REPLACE ";" "\\;" threads "${V_THREADS}")
+  add_test(NAME validation_${name}
+    COMMAND ${CMAKE_COMMAND}
+      -DTAV_EXE=$<TARGET_FILE:tav2d>
+      -DMAKE_CASE=$<TARGET_FILE:make_case>
+      -DCASE=${gen}
+      -DCASE_CHECK=${checker}
+      -DCARDS=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${cards}
+      -DWORK_DIR=${CMAKE_BINARY_DIR}/cases/validation/${name}
+      -DPYTHON=/usr/bin/python3
+      -DCHECKER=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/check_case.py
+      -DSUMMARY=${CMAKE_BINARY_DIR}/validation.txt
+      -DTHREADS=${threads}
+      -DLEGS=${V_LEGS}
+      -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run_validation.cmake)
+endfunction()
+
+validation_case(lake_at_rest lake lake lake.tavcards)
+validation_case(lake_at_rest_cold lake lake_cold lake_cold.tavcards)
+validation_case(seiche seiche seiche seiche.tavcards LEGS 1.5)
+validation_case(seiche_three_level seiche seiche3 seiche3.tavcards THREADS 1)

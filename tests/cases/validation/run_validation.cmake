@@ -1,0 +1,75 @@
+# Runs one validation case through the real tav2d and checks it against its analytical answer.
+#   TAV_EXE, MAKE_CASE   the program and the input generator
+#   CASE                 the generator's case (grid, boundaries, initial condition)
+#   CARDS                the control file
+#   WORK_DIR             scratch directory of the test
+#   PYTHON, CHECKER      /usr/bin/python3 and check_case.py
+#   SUMMARY              validation.txt, the table the checkers append to
+#   THREADS              thread counts, each a run of its own in WORK_DIR/t<n> (default 1); the
+#                        first is checked, the others must give the same output files
+#   LEGS                 optional: hot-start legs, "hours" of the first leg, run from the same cards
+#                        with HOT_START_TIME, then continued from its hot-start file
+get_filename_component(cards_name ${CARDS} NAME)
+get_filename_component(base ${CARDS} NAME_WE)
+if(NOT THREADS)
+  set(THREADS 1)
+endif()
+file(READ ${CARDS} cards_text)
+
+function(run_tav dir extra_cards)
+  file(MAKE_DIRECTORY ${dir})
+  # Cards before the file's own, so that the file's own come after them where both are given.
+  file(WRITE ${dir}/${cards_name} "${extra_cards}${cards_text}")
+  execute_process(COMMAND ${MAKE_CASE} ${CASE} ${base} WORKING_DIRECTORY ${dir} RESULT_VARIABLE gen)
+  if(NOT gen EQUAL 0)
+    message(FATAL_ERROR "make_case ${CASE} ended with status ${gen}")
+  endif()
+  # Threads that sleep at the end of a parallel loop rather than spin: the tests share the
+  # machine, and a spinning team on a busy machine makes small runs crawl.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env OMP_WAIT_POLICY=PASSIVE ${TAV_EXE} ${cards_name} WORKING_DIRECTORY ${dir} INPUT_FILE /dev/null
+                  OUTPUT_VARIABLE console RESULT_VARIABLE status)
+  file(WRITE ${dir}/console.txt "${console}")
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "tav2d ended with status ${status} in ${dir}:\n${console}")
+  endif()
+  # Every step must stand as computed: no failed step, no error.
+  if(console MATCHES "ERROR|Time Step Reduced")
+    message(FATAL_ERROR "tav2d reported an error or a reduced step in ${dir} (see console.txt)")
+  endif()
+endfunction()
+
+function(check)
+  execute_process(COMMAND ${PYTHON} ${CHECKER} ${ARGN} --summary ${SUMMARY} RESULT_VARIABLE s)
+  if(NOT s EQUAL 0)
+    message(FATAL_ERROR "check_case.py ${ARGN} failed")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+list(GET THREADS 0 first)
+foreach(n IN LISTS THREADS)
+  run_tav(${WORK_DIR}/t${n} "NUM_THREADS ${n}\n")
+endforeach()
+check(${CASE_CHECK} ${WORK_DIR}/t${first} ${base})
+foreach(n IN LISTS THREADS)
+  if(NOT n EQUAL first)
+    check(threads ${WORK_DIR}/t${first} ${WORK_DIR}/t${n} ${base} --label "${base} ${first}/${n} threads")
+  endif()
+endforeach()
+if(LEGS)
+  # The same run stopped after LEGS hours, writing its hot-start file there, and continued from
+  # that file in the same directory, so that the second leg appends to the first leg's files.
+  string(REGEX REPLACE "DURATION_RUN[^\n]*" "DURATION_RUN ${LEGS}" first_leg "${cards_text}")
+  set(cards_text "${first_leg}")
+  run_tav(${WORK_DIR}/legs "NUM_THREADS ${first}\nHOT_START_TIME ${LEGS}\n")
+  file(READ ${CARDS} cards_text)
+  string(REGEX REPLACE "INITIAL_CONDITION_FILE[^\n]*" "INITIAL_CONDITION_FILE Hot_Start.h5" second "${cards_text}")
+  file(WRITE ${WORK_DIR}/legs/${cards_name} "NUM_THREADS ${first}\n${second}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env OMP_WAIT_POLICY=PASSIVE ${TAV_EXE} ${cards_name} WORKING_DIRECTORY ${WORK_DIR}/legs INPUT_FILE /dev/null
+                  OUTPUT_VARIABLE console RESULT_VARIABLE status)
+  file(WRITE ${WORK_DIR}/legs/console2.txt "${console}")
+  if(NOT status EQUAL 0 OR console MATCHES "ERROR|Time Step Reduced")
+    message(FATAL_ERROR "the second leg failed (status ${status}):\n${console}")
+  endif()
+  check(hotstart ${WORK_DIR}/t${first} ${WORK_DIR}/legs ${base} --at ${LEGS})
+endif()

@@ -1,0 +1,177 @@
+// Whole flow steps through the real set-up, on a closed basin started from a tilted surface: the
+// lines each step writes and where, a step that keeps failing until the halving limit stops the
+// run, the step with no outer iteration, and the results at several thread counts.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/console.h"
+#include "hydro/hydro.h"
+#include "run/model_main.h"
+#include "run/run_control.h"
+#include "services/run_records.h"
+#include "support/console.h"
+#include "support/flow_basin.h"
+#include "support/run_fixture.h"
+
+namespace tav::testing {
+
+using namespace support;
+using FlowStepRuns = RunFixture;
+
+namespace {
+
+std::string cards(const std::string& extra) {
+  return "TAV_VERSION 3.8\nHYDRO_TIMESTEP 10\nDURATION_RAMP 0\nMANNINGS_N_CONSTANT 0.02\n"
+         "INITIAL_CONDITION_FILE ic.h5\n" +
+         extra + "END_PARAMETERS\n";
+}
+
+// Per step (in order), the numbers of the iteration lines between its header and its maxima
+// line.
+std::vector<std::vector<int>> iteration_lines(const std::vector<std::string>& lines) {
+  static const std::regex iter_line(R"( +\d+( +-?\d\.\d{4}E[+-]\d\d){3})");
+  std::vector<std::vector<int>> steps;
+  for (const std::string& l : lines) {
+    if (l.rfind("ntime=", 0) == 0) steps.emplace_back();
+    else if (!steps.empty() && std::regex_match(l, iter_line)) steps.back().push_back(std::stoi(l.substr(0, 9)));
+  }
+  return steps;
+}
+
+}  // namespace
+
+TEST_F(FlowStepRuns, IterationLinesOnConsoleAndLog) {
+  // Residual minima out of reach: steps end by stagnation or at the last allowed pass, so they
+  // run past the tenth pass.
+  const FlowBasin b;
+  const std::string c = b.write(scratch_, "basin",
+                                cards("DURATION_RUN 0.05\nPRESSURE_MIN_RESIDUAL 1e-20\nVELOCITY_MIN_RESIDUAL 1e-20\n"));
+  ASSERT_EQ(run({c}), 0) << out();
+  EXPECT_TRUE(has_line("ntime=    1  dt=  10.000, time= 1.00000E+01")) << out();
+  EXPECT_TRUE(has_line(std::string(kFlowIterHeader)));
+
+  const auto console = iteration_lines(out_lines());
+  const auto log = iteration_lines(split_lines(read("TAV_DIAG.txt")));
+  ASSERT_EQ(console.size(), 18u);
+  ASSERT_EQ(log.size(), console.size());
+  bool past_ten = false;
+  for (size_t s = 0; s < console.size(); ++s) {
+    ASSERT_EQ(log[s].size(), 1u) << "step " << s + 1;
+    const int n = log[s][0];
+    past_ten = past_ten || n > 10;
+    // The console shows pass 1 (at the second pass), every tenth pass, and the last one once.
+    std::vector<int> want = {1};
+    for (int k = 10; k <= n; k += 10) want.push_back(k);
+    if (n % 10 != 0) want.push_back(n);
+    EXPECT_EQ(console[s], want) << "step " << s + 1;
+  }
+  EXPECT_TRUE(past_ten);
+}
+
+TEST_F(FlowStepRuns, FailingStepIsHalvedUntilTheRunStops) {
+  // A velocity limit the tilted basin exceeds at once: every attempt fails by the convergence
+  // test, and the step is computed again with dt/2 .. dt/128 before the eighth halving stops.
+  const FlowBasin b;
+  const std::string c = b.write(scratch_, "basin", cards("DURATION_RUN 1\nVELOCITY_MAX 1e-6\n"));
+  ASSERT_EQ(run({c}), 1) << out();
+  std::vector<std::string> headers;
+  int reduced = 0;
+  for (const std::string& l : out_lines()) {
+    if (l.rfind("ntime=", 0) == 0) headers.push_back(l);
+    if (l == "Time Step Reduced. Recalculating ...") ++reduced;
+  }
+  const std::vector<std::string> want = {
+      "ntime=    1  dt=  10.000, time= 1.00000E+01", "ntime=    1  dt=   5.000, time= 5.00000E+00",
+      "ntime=    1  dt=   2.500, time= 2.50000E+00", "ntime=    1  dt=   1.250, time= 1.25000E+00",
+      "ntime=    1  dt=   0.625, time= 6.25000E-01", "ntime=    1  dt=   0.312, time= 3.12500E-01",
+      "ntime=    1  dt=   0.156, time= 1.56250E-01", "ntime=    1  dt=   0.078, time= 7.81250E-02"};
+  EXPECT_EQ(headers, want);
+  EXPECT_EQ(reduced, 7);
+  EXPECT_TRUE(has_line("ERROR: Model is divergent")) << out();
+  EXPECT_TRUE(has_line("Please check model setup and restart run"));
+  const std::string log = read("TAV_DIAG.txt");
+  EXPECT_NE(log.find("ERROR: Model is divergent"), std::string::npos);
+  EXPECT_EQ(log.find("Time Step Reduced"), std::string::npos);
+}
+
+namespace {
+
+// The set-up of a run without its time loop, for steps driven one by one.
+class FlowStepSetUp : public RunFixture {
+ protected:
+  void set_up(const std::string& extra) {
+    const FlowBasin b;
+    const std::string c = b.write(scratch_, "basin", cards("DURATION_RUN 1\n" + extra));
+    capture_ = std::make_unique<ConsoleCapture>();
+    reset_modules();
+    GET_RUN_ARGS({c});
+    FLOW_SETUP();
+  }
+  void step() {
+    TIMESTEP_CONTROL();
+    FLOW_IMP();
+    UPDATE();
+  }
+  void TearDown() override {
+    diag_reset();
+    capture_.reset();
+  }
+  std::unique_ptr<ConsoleCapture> capture_;
+};
+
+}  // namespace
+
+TEST_F(FlowStepSetUp, NoOuterIterationDoesOnlyTheCloseOfTheStep) {
+  set_up("");
+  hydro.maxiter = 0;
+  run_control.solstatus = STATUS_SLOW;
+  const Array1<float> p = flow.p, u = flow.u;
+  const size_t before = capture_->lines().size();
+  TIMESTEP_CONTROL();
+  FLOW_IMP();
+  const std::vector<std::string> all = capture_->lines();
+  const std::vector<std::string> lines(all.begin() + static_cast<long>(before), all.end());
+  // The header, then at once the maxima line: no pass ran, so nothing moved.
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3].rfind("ntime=", 0), 0u);
+  EXPECT_EQ(lines[lines.size() - 2], std::string(kFlowIterHeader));
+  EXPECT_EQ(lines.back().rfind("   WSE(", 0), 0u);
+  EXPECT_EQ(hydro.iter, 1);
+  EXPECT_EQ(run_control.solstatus, STATUS_SLOW);
+  for (int i = 1; i <= p.size(); ++i) {
+    ASSERT_EQ(flow.p(i), p(i)) << i;
+    ASSERT_EQ(flow.u(i), u(i)) << i;
+  }
+}
+
+TEST_F(FlowStepSetUp, ThreadCounts) {
+  // The same thread count gives the same bits; another count may sum the solvers' norms in
+  // another order, so it agrees to round-off only.
+  std::vector<std::vector<Array1<float>>> runs;
+  for (int threads : {4, 4, 1}) {
+    set_up("NUM_THREADS " + std::to_string(threads) + "\n");
+    for (int s = 0; s < 12; ++s) step();
+    runs.push_back({flow.p, flow.u, flow.v});
+    TearDown();
+  }
+  omp_set_num_threads(1);
+  for (size_t k = 0; k < 3; ++k) {
+    const Array1<float>&a = runs[0][k], &b = runs[1][k], &c = runs[2][k];
+    float scale = 0.0f;
+    for (int i = 1; i <= a.size(); ++i) scale = std::max(scale, std::fabs(a(i)));
+    ASSERT_GT(scale, 0.0f);
+    for (int i = 1; i <= a.size(); ++i) {
+      ASSERT_EQ(a(i), b(i)) << "field " << k << " cell " << i;
+      ASSERT_LE(std::fabs(a(i) - c(i)), 1e-6f * scale) << "field " << k << " cell " << i;
+    }
+  }
+}
+
+}  // namespace tav::testing
