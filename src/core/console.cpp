@@ -1,11 +1,10 @@
 #include "core/console.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <iostream>
-
-#include "core/platform.h"
 
 namespace tav {
 
@@ -82,8 +81,11 @@ std::string diag_create() {
 
 std::string diag_start() {
   if (g_diag_path.empty() || g_diag_started) return "";
-  std::string problem = output_place_problem(g_diag_path);
-  if (problem.empty()) {
+  struct stat st{};
+  std::string problem;
+  if (::stat(g_diag_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    problem = "is not a regular file";
+  } else {
     std::ofstream f(g_diag_path, std::ios::out | std::ios::trunc);
     if (!f) problem = "cannot be created";
   }

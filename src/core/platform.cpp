@@ -66,7 +66,7 @@ std::string input_file_problem(const std::string& path) {
 
 std::string output_place_problem(const std::string& path) {
   struct stat st{};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return "is not a regular file";
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) return "is not a regular file";
   return "";
 }
 

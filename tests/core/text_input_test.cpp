@@ -240,7 +240,8 @@ TEST(TextUnit, OnlyReadableRegularFilesOpen) {
   std::filesystem::create_symlink("/dev/zero", dir / "a_device");
   std::filesystem::create_symlink("/proc/self/mem", dir / "unreadable");
   std::ofstream(dir / "good") << "one\ntwo\n";
-  // As a place to write: a missing file is created, a regular one replaced, anything else refused.
+  // As a place to write: a missing file is created, a regular one replaced, a character device
+  // takes the output; a directory or a FIFO is refused.
   struct Case {
     const char* name;
     const char* problem;
@@ -248,7 +249,7 @@ TEST(TextUnit, OnlyReadableRegularFilesOpen) {
   } cases[] = {
       {"a_directory", "is not a regular file", "is not a regular file"},
       {"a_fifo", "is not a regular file", "is not a regular file"},
-      {"a_device", "is not a regular file", "is not a regular file"},
+      {"a_device", "is not a regular file", ""},
       {"unreadable", "cannot be read", ""},
       {"missing", "does not exist", ""},
       {"good", "", ""},
