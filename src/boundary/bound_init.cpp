@@ -31,10 +31,17 @@ void each_record(Setup setup) {
 }
 
 // Nested and tidal-database boundaries: their strings, so that their faces are open in bndstr
-// and among the walls; the rest of their set-up belongs to the nesting and database steps.
+// and among the walls, and their current values at zero, so that the forcing update and the
+// boundary terms find one value per pair; the rest of their set-up belongs to the nesting and
+// database steps.
 template <class Rec>
 void read_strings() {
-  each_record<Rec>([](Rec&, int) {});
+  each_record<Rec>([](Rec& b, int) {
+    for (Array1<float>* a : {&b.wsestart, &b.wsebnd}) zeros(*a, b.nbcells);
+    if constexpr (requires { b.wsecorr; }) zeros(b.wsecorr, b.nbcells);
+    if constexpr (requires { b.ubnd; })
+      for (Array1<float>* a : {&b.ustart, &b.ubnd, &b.vstart, &b.vbnd}) zeros(*a, b.nbcells);
+  });
 }
 
 }  // namespace

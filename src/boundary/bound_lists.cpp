@@ -1,9 +1,11 @@
 // The two lists every later step walks: the boundary strings of all kinds in code order, and the
 // closed (wall) faces, i.e. every face of an active cell towards a dummy cell that no boundary
-// string opens. Also the zero-gradient copy into the dummy cells of the open boundaries.
+// string opens. Also the zero-gradient copy into the dummy cells of the open boundaries, and the
+// face fluxes of the boundaries whose outside cells hold the velocity.
 #include "boundary/boundary.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
+#include "processes/processes.h"
 
 namespace tav {
 
@@ -73,6 +75,7 @@ void BOUND_FLUX_FACES() {
   };
   for (int r = 1; r <= bnd.nflux; ++r) faces(bnd.fluxbc(r));
   for (int r = 1; r <= bnd.ncrossshore; ++r) faces(bnd.crossshorebc(r));
+  STRUCT_FLUX();
 }
 
 }  // namespace tav

@@ -1,44 +1,136 @@
-// Boundary terms of the pressure-correction equation. Placeholder until the open-boundary kinds
-// are built: a dry cell carries the corrected level of its wet neighbours.
+// Dry cells and open boundaries in the pressure-correction system, once per outer iteration
+// between its assembly and its solve.
+//
+// A dry cell's row is replaced so that its corrected pressure p + pp is the mean of those of its
+// wet neighbours (or, with no wet active neighbour, the dsxy-weighted mean over its active
+// neighbours): dry cells carry the surrounding level. A water-level face fixes the pressure
+// correction of its outside cell, pp(nb) = 9.81 eta - p(nb), and keeps its assembled coefficient
+// as the coupling to that known value (moved into source and sink). A flux face, and a
+// cross-shore face that does not flow out, are decoupled: their discharge is given. An outflowing
+// cross-shore face fixes the set-up level, coupled through the coefficients of the face(s)
+// opposite to it, since its own coefficient belongs to the given inflow side.
 #include "boundary/boundary.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
+#include "processes/processes.h"
 
 namespace tav {
 
-void BOUND_PP() {
+namespace {
+
+void dry_cells() {
   const GRID_DATA& g = grid;
   const FLOW_STATE& f = flow;
-  LINSYS_COEFS& L = linsys;
+  LINSYS_COEFS& ls = linsys;
   const int n = g.ncells;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
     if (f.iwet(i) != 0) continue;
-    bool wetnb = false;
-    for (int k = 1; k <= g.ncface(i); ++k) {
+    const int nf = g.ncface(i);
+    bool wet_active = false;
+    for (int k = 1; k <= nf; ++k) {
       const int nb = g.cell2cell(i, k);
-      if (nb > 0 && nb <= n && f.iwet(nb) == 1) wetnb = true;
+      if (nb >= 1 && nb <= n && f.iwet(nb) == 1) wet_active = true;
     }
-    float s = 0.0f;
-    for (int k = 1; k <= g.ncface(i); ++k) {
+    float su = 0.0f;
+    for (int k = 1; k <= nf; ++k) {
       const int nb = g.cell2cell(i, k);
-      if (nb <= 0) {
-        L.acoef(i, k) = 0.0f;
-        continue;
+      float a = 0.0f;
+      if (nb >= 1) {
+        if (wet_active)
+          a = static_cast<float>(f.iwet(nb));  // outside neighbours count with their own flag
+        else if (nb <= n)
+          a = g.dsxy(i, k);
       }
-      if (wetnb) {
-        L.acoef(i, k) = static_cast<float>(f.iwet(nb));
-        s += static_cast<float>(f.iwet(nb)) * (f.p(nb) - f.p(i));
-      } else if (nb <= n) {
-        L.acoef(i, k) = g.dsxy(i, k);
-        s += g.dsxy(i, k) * (f.p(nb) - f.p(i));
-      } else {
-        L.acoef(i, k) = 0.0f;
-      }
+      ls.acoef(i, k) = a;
+      if (a != 0.0f) su += a * (f.p(nb) - f.p(i));
     }
-    L.su(i) = s;
-    L.sp(i) = 0.0f;
+    ls.su(i) = su;
+    ls.sp(i) = 0.0f;
   }
+}
+
+// The levels a water-level string imposes: with the wind-and-wave correction on, the corrected
+// levels (computed here from the current ones).
+template <class Rec>
+void water_level_string(Rec& b) {
+  if (b.windwave) {
+    BOUND_WSE_WINDWAVE(b.nbcells, b.bcells, b.bfaces, b.wsebnd, b.wsecorr);
+    BOUND_PP_WSE(b.nbcells, b.bcells, b.bfaces, b.wsecorr);
+  } else {
+    BOUND_PP_WSE(b.nbcells, b.bcells, b.bfaces, b.wsebnd);
+  }
+}
+
+// The coupling of an outflowing cross-shore face k of cell c: the coefficient of the opposite
+// slot on a four-faced cell, else the sum over the faces whose direction is opposite to k's.
+float opposite_coupling(int c, int k) {
+  const GRID_DATA& g = grid;
+  const LINSYS_COEFS& ls = linsys;
+  if (g.ncface(c) == 4) return ls.acoef(c, g.iopface(k));
+  const int dir = g.idirface(c, k);
+  if (dir < 1 || dir > 4) return 0.0f;
+  const int opp = g.iopface(dir);
+  float w = 0.0f;
+  for (int j = 1; j <= g.ncface(c); ++j)
+    if (g.idirface(c, j) == opp) w += ls.acoef(c, j);
+  return w;
+}
+
+void cross_shore_strings() {
+  CROSS_SHORE_SETUP();
+  FLOW_STATE& f = flow;
+  LINSYS_COEFS& ls = linsys;
+  for (int r = 1; r <= bnd.ncrossshore; ++r) {
+    const CROSS_SHORE_BC& b = bnd.crossshorebc(r);
+    for (int i = 1; i <= b.nbcells; ++i) {
+      const int c = b.bcells(i), k = b.bfaces(i), nb = grid.cell2cell(c, k);
+      if (f.flux(c, k) > 0.0f) {
+        const float ppb = 9.81f * b.xswse(i) - f.p(nb);
+        f.pp(nb) = ppb;
+        const float w = opposite_coupling(c, k);
+        ls.su(c) += ppb * w;
+        ls.sp(c) -= w;
+      }
+      ls.acoef(c, k) = 0.0f;
+    }
+  }
+}
+
+}  // namespace
+
+void BOUND_PP_WSE(int n, const Array1<int>& bcells, const Array1<int>& bfaces, const Array1<float>& eta) {
+  FLOW_STATE& f = flow;
+  LINSYS_COEFS& ls = linsys;
+  for (int i = 1; i <= n; ++i) {
+    const int c = bcells(i), k = bfaces(i), nb = grid.cell2cell(c, k);
+    const float a = ls.acoef(c, k);
+    ls.acoef(c, k) = 0.0f;
+    const float ppb = 9.81f * eta(i) - f.p(nb);
+    f.pp(nb) = ppb;
+    ls.sp(c) -= a;
+    ls.su(c) += ppb * a;
+  }
+}
+
+void BOUND_PP() {
+  dry_cells();
+  for_each_record<FLUX_BC>([](const FLUX_BC& s) {
+    for (int i = 1; i <= s.nbcells; ++i) linsys.acoef(s.bcells(i), s.bfaces(i)) = 0.0f;
+  });
+  // The kinds in the order of their codes; the cross-shore strings take their place among them.
+  auto levels = [](const auto& s) { BOUND_PP_WSE(s.nbcells, s.bcells, s.bfaces, s.wsebnd); };
+  auto corrected = [](auto& s) { water_level_string(s); };
+  for_each_record<TIDAL_BC>(corrected);
+  for_each_record<WSE_BC>(corrected);
+  for_each_record<MULTI_WSE_BC>(levels);
+  for_each_record<MULTI_WSEVEL_BC>(levels);
+  cross_shore_strings();
+  for_each_record<NEST_WSE_BC>(levels);
+  for_each_record<NEST_WSEVEL_BC>(levels);
+  for_each_record<TIDAL_DB_WSE_BC>(corrected);
+  for_each_record<TIDAL_DB_WSEVEL_BC>(corrected);
+  STRUCT_COEF_PP();
 }
 
 }  // namespace tav

@@ -1,8 +1,10 @@
 // Boundary conditions: the routines over the records of boundary_records.h: the records' defaults
 // and add routines, the boundary-string list, the boundary cards and blocks (the block and its
 // sub-block readers in bound_blocks.h) with the settling of a nested block's parent, the boundary
-// ID files and forcing series (bound_id_files.h, bound_series.h), and the set-up (BOUND_INIT,
-// bound_setup.h), the per-step forcing update and boundary terms; the summary is still empty.
+// ID files and forcing series (bound_id_files.h, bound_series.h), the set-up (BOUND_INIT,
+// bound_setup.h), and the boundaries in the flow step: the forcing update, the flux distribution,
+// the terms of the momentum and pressure-correction systems, the explicit forcing at a cell and
+// the balances along a string. The summary is still empty.
 #pragma once
 
 #include <string>
@@ -100,21 +102,89 @@ void bound_wall_faces();
 // Zero gradient at the open boundaries: each dummy cell of a boundary string takes its cell's value.
 void BOUND_ZEROGRAD(Array1<float>& phi);
 // Face fluxes of the flux and cross-shore boundaries from the velocity held by their dummy cells
-// (iwet of the boundary cell times ds hk u.n), with the opposite sign on the dummy's slot.
+// (iwet of the boundary cell times ds hk u.n), with the opposite sign on the dummy's slot; then
+// the structure discharges (STRUCT_FLUX), so every caller also refreshes those.
 void BOUND_FLUX_FACES();
 // The outside cell of each pair (cells(j), faces(j)), j = 1..n, takes the unit discharge of its
-// inside cell: u(o) = u(c) h(c) / h(o) iwet(c), v likewise; 0 when h(o) is not positive.
+// inside cell: u(o) = depth_scaled_copy(c, o, u(c)), v likewise.
 void BOUND_EXTRAP_UV(int n, const Array1<int>& cells, const Array1<int>& faces);
+// The value an outside cell nb takes so that the unit discharge matches that of its wet boundary
+// cell c: iwet(c) value h(c) / h(nb); with no depth outside, the plain copy iwet(c) value.
+float depth_scaled_copy(int c, int nb, float value);
 void BOUND_SUMMARY();
 
-// ---- Per flow step ----------------------------------------------------------------------------
-// Current boundary values at the step's time and ramp: discharges, levels, velocities.
+// ---- The boundaries in the flow step ---------------------------------------------------------
+//
+// Once per step (and again for a step recomputed with a smaller dt) BOUND_UPDATE turns each
+// record's forcing into its current values; in every outer iteration BOUND_FLUX_DIST spreads the
+// discharges over the flux faces, BOUND_UV puts the boundaries, dry cells and walls into the u and
+// v systems, and BOUND_PP into the pressure-correction system.
+
+// The current values of every record at the flow time t (hours) with the ramp r: qcur of flux
+// boundaries (r times the series or constant discharge), and the level (and velocity, where the
+// kind has one) of every boundary cell, r target + (1 - r) start. Kinds in code order 1..10;
+// the parent windows are advanced before the nested kinds. Tidal sums take t + t0, t0 the hours
+// from 1 January of the start year (flow_time.hrsofyear). Also clears the flux boundaries' "warned
+// in this step" marks.
 void BOUND_UPDATE();
-// Discharge of each flux boundary spread over its faces: outside-cell velocities and face fluxes.
+
+// Each flux boundary's qcur spread over its faces in proportion to hk^conveyance / n (Manning's n
+// of the cell) times the face's share of the inflow direction: the outside cells take the wet
+// flag of their cell and the velocity along the inflow direction, the faces the volume flux.
+// The spread is signed, so the discharge entering equals qcur whatever its sign; an inflow
+// direction pointing out of the model is turned round. Faces that cannot carry it (all dry, or
+// parallel to the inflow direction) carry nothing. Either case, or a mismatch above 0.1 %, gives
+// the distribution warning, once per step and boundary.
 void BOUND_FLUX_DIST();
-// Open boundaries, dry cells and walls in the u and v systems (spu, spv from sp).
+// The four lines of the distribution warning (console and log): the boundary's ID, the discharge
+// asked for and the one the faces carry.
+void flux_distribution_warning(int bndid, float specified, float calculated);
+
+// The boundary terms of the u and v systems (linsys) as the momentum assembly leaves them: the
+// strings of kinds 1-5 and 7-10 on acoef, su, sv and the common sink sp; then, per active cell in
+// parallel, a dry cell's row pinned to zero velocity and a wet cell's sinks spu = spv = sp, with
+// wall friction across faces to dry neighbours (fric.wallfric); then the cross-shore current and
+// the cross-shore strings on spu, spv; last STRUCT_COEF_UV. Every string face ends with acoef 0
+// and its outside cell's u, v set.
 void BOUND_UV();
-// Dry cells and open boundaries in the pressure-correction system.
+// One string each (pairs 1..n): a flux string imposes the outside velocities the distribution
+// set; a water-level string the face's flux velocity along the normal and the depth-scaled copy
+// along it; the damped form balances the normal velocity of an inflowing face against the local
+// forcing and friction plus the velocity damping (bnd.veldamping); a velocity string imposes
+// ub, vb where the face flows in and copies the cell's velocity where it flows out.
+void BOUND_UV_FLUX(int n, const Array1<int>& bcells, const Array1<int>& bfaces);
+void BOUND_UV_WSE(int n, const Array1<int>& bcells, const Array1<int>& bfaces);
+void BOUND_UV_WSE_DAMPED(int n, const Array1<int>& bcells, const Array1<int>& bfaces);
+void BOUND_UV_WSEVEL(int n, const Array1<int>& bcells, const Array1<int>& bfaces, const Array1<float>& ub,
+                     const Array1<float>& vb);
+
+// The boundary terms of the pressure-correction system (linsys acoef, su, sp): dry cells take the
+// mean corrected pressure of their wet neighbours (in parallel); flux faces are decoupled; water-
+// level strings fix the outside pressure correction so that p + pp there is 9.81 times the
+// level (with the wind-and-wave correction where the record has it on); outflowing cross-shore
+// faces fix it at the set-up level, coupled through the opposite faces; last STRUCT_COEF_PP.
 void BOUND_PP();
+// Imposes the levels eta(1..n) on one string: pp(outside) = 9.81 eta - p(outside), the face's
+// coefficient moved into source and sink, acoef 0.
+void BOUND_PP_WSE(int n, const Array1<int>& bcells, const Array1<int>& bfaces, const Array1<float>& eta);
+
+// Explicit forcing of the depth-averaged momentum equations at active cell i, per unit water
+// density and bed area (m^2/s^2), along +x and +y: wave forcing, streaming, quasi-3D dispersion and
+// the mass-flux friction when waves are present; wind by its frame; the atmospheric pressure
+// gradient. Read-only; any thread.
+float FLOW_FORCE_X(int i);
+float FLOW_FORCE_Y(int i);
+
+// ---- Balances along a boundary string (bound_alongstring.cpp) --------------------------------
+// The set-up steps are the trapezoidal form of d eta / ds = F / (9.81 h), F the forcing along s.
+// eta_out = eta_in + the wind-and-wave set-up along the string, zero at its middle pair.
+void BOUND_WSE_WINDWAVE(int n, const Array1<int>& bcells, const Array1<int>& bfaces, const Array1<float>& eta_in,
+                        Array1<float>& eta_out);
+// xswse of every cross-shore string: the first cell's present level, then the set-up along it.
+void CROSS_SHORE_SETUP();
+// xsu (east/west strings) or xsv (north/south strings) of every cross-shore string: relaxed
+// Gauss-Seidel sweeps of F + d/ds(vis h dV/ds) - L V = 0 along the string, 30 - iter^2 sweeps
+// (at least 5) at outer iteration hydro.iter; the other component is set to 0.
+void CROSS_SHORE_CURRENT();
 
 }  // namespace tav

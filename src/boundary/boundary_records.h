@@ -84,6 +84,7 @@ struct FLUX_BC : BoundaryHead {
   int smoothiter = 0;        // smoothing passes 0..3
   std::string datafile;      // series file ("Flux Data File"); blank: idfile
   std::string datapath;      // series path ("Flux Data Path"); blank: idpath
+  bool distwarned = false;   // the distribution warning was written in this step
   bool operator==(const FLUX_BC&) const = default;
 };
 
@@ -354,6 +355,14 @@ template <>
 struct BcKindOf<TIDAL_DB_WSEVEL_BC>
     : BcKindInfo<TIDAL_DB_WSEVEL_BC, kTidalDbWseVelBC, &BC_RECORDS::tdbwsevelbc,
                  &BC_RECORDS::ntdbwsevel> {};
+
+// Calls f(record) for every record of kind Rec of bnd, in list order.
+template <class Rec, class F>
+void for_each_record(F&& f) {
+  Array1<Rec>& list = bnd.*BcKindOf<Rec>::list;
+  const int count = bnd.*BcKindOf<Rec>::count;
+  for (int r = 1; r <= count; ++r) f(list(r));
+}
 
 // Calls f(kind, list, count) for the ten kinds in code order; b may be const.
 template <class B, class F>

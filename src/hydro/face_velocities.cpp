@@ -4,11 +4,8 @@
 // water level follows from p; dry cells (h = hdry included) carry no velocity and the level -999.
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 #include "boundary/boundary.h"
-#include "core/console.h"
-#include "core/fortran_format.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "processes/processes.h"
@@ -24,13 +21,7 @@ void flux_boundary_check() {
     const float q = r.qcur;
     // No specified discharge: 0/0 says nothing, any calculated flow is a mismatch.
     const bool mismatch = q == 0.0f ? qc != 0.0f : std::fabs((qc - q) / q) > 0.001f;
-    if (!mismatch) continue;
-    // A warning reaches the log as well as the console: the log is the run's record.
-    DiagBlock log;
-    both(" WARNING: Problem distributing flow at flux boundary ");
-    both("   Flux Boundary:   " + list_item(r.bndid));
-    both("   Specified Flux:  " + list_item(q) + " m^3/s");
-    both("   Calculated Flux: " + list_item(qc) + " m^3/s");
+    if (mismatch) flux_distribution_warning(r.bndid, q, qc);
   }
 }
 

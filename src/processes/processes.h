@@ -39,6 +39,13 @@ void STRUCT_EDDYVIS();
 // discharges of the step (none until structures are built).
 void STRUCT_VELFACE();
 void STRUCT_WRITE();
+// Structure terms of the flow step (none until structures are built): the discharges of tide
+// gates, weirs and culverts and their derivatives by the levels on both sides (called at the end
+// of every boundary face-flux update); their terms in the u and v systems (acoef, su, sv, spu,
+// spv, after the boundary terms) and in the pressure-correction system (su, sp).
+void STRUCT_FLUX();
+void STRUCT_COEF_UV();
+void STRUCT_COEF_PP();
 
 void SAL_DEFAULT();
 void SAL_CARDS(const std::string& keyword, bool& found);

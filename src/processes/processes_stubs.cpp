@@ -14,6 +14,9 @@ void STRUCT_WETDRY_KEEP(const Array1<int>& src, Array1<int>& dst) {}
 void STRUCT_EDDYVIS() {}
 void STRUCT_VELFACE() {}
 void STRUCT_WRITE() {}
+void STRUCT_FLUX() {}
+void STRUCT_COEF_UV() {}
+void STRUCT_COEF_PP() {}
 
 void SAL_DEFAULT() { saldata = SAL_DATA{}; }
 void SAL_CARDS(const std::string& keyword, bool& found) { found = false; }

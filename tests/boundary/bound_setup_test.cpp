@@ -573,6 +573,9 @@ TEST_F(BoundSetup, BoundInitReadsEveryStringAndBuildsTheLists) {
   EXPECT_TRUE(bnd.wsebc(1).windwave);
   EXPECT_EQ(bnd.tidalbc(1).nbcells, 3);
   EXPECT_EQ(bnd.nestwsebc(1).nbcells, 2);
+  // Its current and start levels wait at zero, one per pair, for the forcing update.
+  EXPECT_EQ(bnd.nestwsebc(1).wsebnd, Array1<float>(2));
+  EXPECT_EQ(bnd.nestwsebc(1).wsestart, Array1<float>(2));
 
   ASSERT_EQ(bnd.nbndstr, 4);
   std::vector<int> kinds;

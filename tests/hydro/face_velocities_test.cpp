@@ -140,7 +140,7 @@ TEST_F(FaceVel, FluxBoundaryMismatchWarns) {
 
 TEST_F(FaceVel, OutsideCellsOfWaterLevelBoundariesCarryUnitDischarge) {
   // An east water-level string over the three east cells; cell 6 dry, the dummy of cell 9
-  // without depth.
+  // without depth (it takes the plain velocity: no unit discharge to match).
   bnd.nwse = 1;
   bnd.wsebc = Array1<WSE_BC>(1);
   WSE_BC& r = bnd.wsebc(1);
@@ -165,7 +165,7 @@ TEST_F(FaceVel, OutsideCellsOfWaterLevelBoundariesCarryUnitDischarge) {
   VELFACE_ETA();
   EXPECT_FLOAT_EQ(flow.u(o3), 1.0f);  // 0.5 m/s at 2 m carried by 1 m
   EXPECT_EQ(flow.u(o6), 0.0f);
-  EXPECT_EQ(flow.u(o9), 0.0f);
+  EXPECT_EQ(flow.u(o9), 0.5f);
   EXPECT_EQ(flow.v(o3), 0.0f);
   // Equal depths copy the velocity.
   flow.h(o3) = 2.0f;

@@ -5,9 +5,9 @@
 add_executable(make_case ${CMAKE_CURRENT_LIST_DIR}/make_case.cpp)
 target_link_libraries(make_case PRIVATE tavlib)
 
-# validation_case(<test> <generator case> <checker> <control file> [THREADS n...] [LEGS hours])
+# validation_case(<test> <generator case> <checker> <control file> [THREADS n...] [LEGS hours [EXACT]])
 function(validation_case name gen checker cards)
-  cmake_parse_arguments(V "" "LEGS" "THREADS" ${ARGN})
+  cmake_parse_arguments(V "EXACT" "LEGS" "THREADS" ${ARGN})
   if(NOT V_THREADS)
     set(V_THREADS 1 4)
   endif()
@@ -25,10 +25,16 @@ function(validation_case name gen checker cards)
       -DSUMMARY=${CMAKE_BINARY_DIR}/validation.txt
       -DTHREADS=${threads}
       -DLEGS=${V_LEGS}
+      -DEXACT=$<$<BOOL:${V_EXACT}>:--exact>
       -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run_validation.cmake)
 endfunction()
 
-validation_case(lake_at_rest lake lake lake.tavcards)
+validation_case(lake_at_rest lake lake lake.tavcards LEGS 3 EXACT)
 validation_case(lake_at_rest_cold lake lake_cold lake_cold.tavcards)
 validation_case(seiche seiche seiche seiche.tavcards LEGS 1.5)
 validation_case(seiche_three_level seiche seiche3 seiche3.tavcards THREADS 1)
+validation_case(lake_at_rest_open lake lake_open lake_open.tavcards)
+validation_case(manning_channel channel channel channel.tavcards)
+validation_case(tidal_channel tidal tidal tidal.tavcards)
+validation_case(basin_filled fill fill fill.tavcards)
+validation_case(beach_wet_dry beach beach beach.tavcards)

@@ -186,6 +186,119 @@ def check_seiche3(r, run, base):
     seiche(r, run, base, 0.005, damping)
 
 
+def check_lake_open(r, run, base):
+    # The same lake behind an open boundary held at its own level.
+    check_lake(r, run, base)
+
+
+def check_channel(r, run, base):
+    """Uniform flow: Manning's formula q = h^(5/3) sqrt(S) / n for a wide channel."""
+    nx, ny, n, S, Q, B = 200, 10, 0.025, 1e-4, 634.96, 500.0
+    h_n = (Q / B * n / math.sqrt(S)) ** 0.6
+    area, zb, x, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    # Steady: the last hour changed the level by far less than the tolerances below.
+    r.line("level change in the last hour (m)", 0.0, float(np.max(np.abs(eta[-1] - eta[-2]))), 1e-4)
+    h = (eta[-1] - zb).reshape(ny, nx)
+    u = vel[-1][:, 0].reshape(ny, nx)
+    mid = slice(nx // 4, 3 * nx // 4)  # the middle half, away from the boundaries' adjustment
+    r.line("normal depth, middle half, min (m)", h_n, float(h[:, mid].min()), 0.01 * h_n)
+    r.line("normal depth, middle half, max (m)", h_n, float(h[:, mid].max()), 0.01 * h_n)
+    U = Q / (B * h_n)
+    r.line("mean velocity, middle half, min (m/s)", U, float(u[:, mid].min()), 0.01 * U)
+    r.line("mean velocity, middle half, max (m/s)", U, float(u[:, mid].max()), 0.01 * U)
+    xs = x.reshape(ny, nx)[0, mid]
+    slope = -np.polyfit(xs, eta[-1].reshape(ny, nx)[:, mid].mean(axis=0), 1)[0]
+    r.line("water-surface slope", S, float(slope), 0.02 * S)
+    # Discharge through every cross-section of cells: sum of u h dy over the column.
+    q = (h * u * 50.0).sum(axis=0)
+    r.line("discharge, worst section (m^3/s)", Q, float(q[np.argmax(np.abs(q - Q))]), 0.005 * Q)
+
+
+def check_tidal(r, run, base):
+    """Co-oscillating tide: frictionless linear theory gives eta(x) = a cos(k(L - x)) / cos(kL)."""
+    a, h, L = 0.1, 10.0, 40000.0
+    w = math.radians(28.9841042) / 3600.0
+    k = w / math.sqrt(G * h)
+    t, e = series(os.path.join(run, base + "_eta.txt"))
+    m = t >= 48 * 3600.0  # the last 48 h, long after the 12 h ramp
+
+    def fit(y):
+        tm = t[m]
+        A = np.c_[np.ones(m.sum()), np.cos(w * tm), np.sin(w * tm), np.cos(2 * w * tm), np.sin(2 * w * tm)]
+        c = np.linalg.lstsq(A, y[m], rcond=None)[0]
+        return math.hypot(c[1], c[2]), math.degrees(math.atan2(c[2], c[1]))
+
+    a_mouth, ph_mouth = fit(e[:, 0])
+    a_end, ph_end = fit(e[:, 1])
+    # The end cell's centre lies 100 m from the wall.
+    expect = math.cos(k * 100.0) / math.cos(k * L)
+    r.line("closed-end amplitude / forcing amplitude", expect, a_end / a, 0.02 * expect)
+    r.line("phase, closed end - mouth cell (deg)", 0.0, ph_end - ph_mouth, 2.0)
+
+
+def ramp(t_h, dur_h, dt_h):
+    """The start-up ramp as the time control forms it, in single precision."""
+    T = np.float32(max(dur_h, dt_h))
+    return float(np.float32(0.5) - np.float32(0.5) * np.cos(np.float32(min(np.float32(t_h), T) * np.float32(3.1415927)) / T))
+
+
+def check_fill(r, run, base):
+    """A closed basin filled by one flux boundary gains the sum of r(t_n) Q dt over its steps."""
+    Q, dt, dur = 100.0, 60.0, 1.0
+    area, zb, _, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    vol = np.array([np.sum(area * (e - zb)) for e in eta])
+    worst = 0.0
+    for k in range(1, len(t)):
+        n = int(round(t[k] * 3600.0 / dt))
+        gained = sum(ramp(j * dt / 3600.0, dur, dt / 3600.0) * Q * dt for j in range(1, n + 1))
+        worst = max(worst, abs((vol[k] - vol[0]) / gained - 1.0))
+    n = int(round(t[-1] * 3600.0 / dt))
+    gained = sum(ramp(j * dt / 3600.0, dur, dt / 3600.0) * Q * dt for j in range(1, n + 1))
+    r.line("volume gained after 3 h (m^3)", gained, float(vol[-1] - vol[0]), 1e-4 * gained)
+    # Single-precision levels of a 2 m deep basin hold the volume to about 1e-6.
+    r.line("worst output, gained / sum - 1", 0.0, worst, 1e-4)
+    r.line("mean rise vs continuum 0.9 m (m)", 0.9, float((vol[-1] - vol[0]) / np.sum(area)), 0.005)
+
+
+def check_beach(r, run, base):
+    """Cells dry and wet again on the beach while the basin fills and empties through its flux
+    boundary. Over each step, the water of the cells wet during it (wet by the depth their level
+    left at the step's start) changes by exactly the discharge that entered: the balance, summed
+    over the run, holds to 1e-6 of the volume, the single-precision limit of the levels the
+    pressure-correction solve converges to. A cell that wets takes the level of its wet
+    neighbours, so the water of the wet cells alone also changes by what wetting and drying cells
+    bring in and leave behind: at most the drying depth over their area each time."""
+    hdry, dt, q0, period = 0.05, 60.0, 80.0, 4.0
+    area, zb, _, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, p = dataset(os.path.join(run, base + "_wse.h5"), "Pressure")
+    _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    # Depths in double from the stored pressures, so the check adds no rounding of its own.
+    h = p.astype(np.float64) / G - zb
+    ts = np.arange(0.0, 8.0 + 1e-9, 1.0 / 12.0)
+    qs = np.array([np.float32(q0 * math.sin(2 * math.pi * tt / period)) for tt in ts])
+    inflow = [float(np.interp(t[n], ts, qs)) * dt for n in range(len(t))]
+    residual, wetting, changes = 0.0, 0, []
+    wet_prev = h[0] >= hdry
+    for n in range(1, len(t)):
+        W = h[n - 1] >= hdry
+        residual += float(np.sum(area[W] * (h[n][W] - h[n - 1][W]))) - inflow[n]
+        changes.append(int(np.sum(W != wet_prev)))
+        wetting += int(np.sum(W & ~wet_prev))
+        wet_prev = W
+    vol0 = float(np.sum(area[h[0] >= hdry] * h[0][h[0] >= hdry]))
+    r.line("steps in which cells dried or wetted", 1, sum(1 for c in changes if c > 0), 0,
+           ok=sum(1 for c in changes if c > 0) >= 10)
+    r.line("wet-set water vs inflow, summed (relative)", 0.0, abs(residual) / vol0, 1e-6)
+    wet = eta != NULL
+    v = np.array([np.sum(area[w] * (e[w] - zb[w])) for e, w in zip(eta, wet)])
+    drift = float(np.max(np.abs(v - v[0] - np.cumsum(inflow))))
+    bound = wetting * hdry * float(area.max())
+    r.line("wet cells' water - inflow (m^3), <= hdry A per wetting", 0.0, drift, bound)
+
+
 def kind(path):
     """Velocity files are compared on the scale of the velocities, the others on their own."""
     return "vel" if path.endswith(("_u.txt", "_v.txt", "_vel.h5")) else os.path.basename(path)
@@ -219,8 +332,15 @@ def check_threads(r, a, b, base):
     r.line("max difference / scale" + (" (bit-identical)" if exact else ""), 0.0, worst, 1e-6)
 
 
-def check_hotstart(r, whole, legs, base, at):
-    """The run stopped at `at` hours and continued from its hot-start file against the whole run."""
+def check_hotstart(r, whole, legs, base, at, exact):
+    """The run stopped at `at` hours and continued from its hot-start file, against the whole run.
+
+    Bit for bit: every output up to the restart (same inputs, same arithmetic), and the hot-start
+    file's pressure and currents against the whole run's at the restart time. After it, the
+    resumed run starts from what the file holds but not from the last outer iteration's face
+    fluxes and eddy viscosity, nor from the second previous level, so it differs by the outer
+    iterations' convergence error: 1e-5 m, far below the 5 cm wave. A lake at rest (exact) must
+    resume bit for bit: nothing it lacks differs from what the file holds."""
     tw, ew = dataset(os.path.join(whole, base + "_wse.h5"), "Water_Elevation")
     tl, el = dataset(os.path.join(legs, base + "_wse.h5"), "Water_Elevation")
     r.line("output times equal the whole run's", 1, int(np.array_equal(tw, tl)), 0)
@@ -228,9 +348,20 @@ def check_hotstart(r, whole, legs, base, at):
         return
     before = tw <= at + 1e-9
     r.line("levels up to the restart, bit-identical", 0.0, float(np.max(np.abs(ew[before] - el[before]))), 0.0)
-    # After the restart the first step is first order and the face fluxes start from the
-    # hot-start state, so the runs differ at round-off of the outer iterations.
-    r.line("max |eta - whole run| after restart (m)", 0.0, float(np.max(np.abs(ew[~before] - el[~before]))), 1e-5)
+    after = float(np.max(np.abs(ew[~before] - el[~before])))
+    r.line("max |eta - whole run| after restart (m)", 0.0, after, 0.0 if exact else 1e-5)
+    # The hot-start file against the whole run's own output at the restart time.
+    k = int(np.argmin(np.abs(tw - at)))
+    _, pw = dataset(os.path.join(whole, base + "_wse.h5"), "Pressure")
+    _, vw = dataset(os.path.join(whole, base + "_vel.h5"), "Current_Velocity")
+    with h5py.File(os.path.join(legs, "Hot_Start.h5"), "r") as f:
+        hp = np.array(f["Datasets/Water_Pressure/Values"][:])
+        hv = np.array(f["Datasets/Current_Velocity/Values"][:])
+        ht = np.array(f["Datasets/Water_Pressure/Times"][:])
+    r.line("hot-start steps (time %g h)" % at, 1, len(ht), 0, ok=len(ht) == 1 and abs(ht[0] - at) < 1e-9)
+    r.line("hot-start pressure vs whole run, bit-identical", 0.0, float(np.max(np.abs(hp[-1] - pw[k]))), 0.0)
+    wet = vw[k][:, 0] != NULL
+    r.line("hot-start currents (wet cells), bit-identical", 0.0, float(np.max(np.abs(hv[-1][wet] - vw[k][wet]))), 0.0)
 
 
 def main():
@@ -239,6 +370,7 @@ def main():
     p.add_argument("dirs", nargs="+")
     p.add_argument("--at", type=float, default=0.0)
     p.add_argument("--label", default="")
+    p.add_argument("--exact", action="store_true")
     p.add_argument("--summary", default="")
     a = p.parse_args()
     *dirs, base = a.dirs
@@ -247,7 +379,7 @@ def main():
         check_threads(r, dirs[0], dirs[1], base)
     elif a.check == "hotstart":
         r.case = a.label or base + " hot start"
-        check_hotstart(r, dirs[0], dirs[1], base, a.at)
+        check_hotstart(r, dirs[0], dirs[1], base, a.at, a.exact)
     else:
         globals()["check_" + a.check](r, dirs[0], base)
     return r.close()

@@ -2,7 +2,7 @@
 // uniform square cells (<base>.tel), the cell strings of its open boundaries (.bid) and, where the
 // case starts from a given water level, the initial-condition file ic.h5 (an OLVA dataset
 // "Datasets/Water_Elevation", one value per cell), as the OLVA library writes it.
-//   make_case <case> [<base>]     case: lake, seiche, channel, beach, tidal
+//   make_case <case> [<base>]     case: lake, seiche, channel, beach, tidal, fill
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +49,19 @@ bool write_column_bid(const Grid& g, int i, const std::string& name) {
   return std::fclose(f) == 0;
 }
 
+// A discharge series q sin(2 pi t / period) from 0 to `hours` every 5 minutes (hours, m^3/s).
+bool write_inflow(const std::string& name, double q, double period, double hours) {
+  FILE* f = std::fopen(name.c_str(), "w");
+  if (!f) return false;
+  const int n = static_cast<int>(hours * 12.0 + 0.5) + 1;
+  std::fprintf(f, "XYS 1 %d \"inflow\"\n", n);
+  for (int k = 0; k < n; ++k) {
+    const double t = k / 12.0;
+    std::fprintf(f, "%.9g %.9g\n", t, q * std::sin(2.0 * 3.14159265358979 * t / period));
+  }
+  return std::fclose(f) == 0;
+}
+
 bool ok(int status, const char* what) {
   if (status < 0) std::fprintf(stderr, "make_case: %s failed (%d)\n", what, status);
   return status >= 0;
@@ -82,7 +95,7 @@ int main(int argc, char** argv) {
   if (c == "lake") {
     // 3 km x 0.5 km, bed rising from -5 m at x = 0 to +1 m at x = 3 km; still water at 0.5 m.
     g = {60, 10, 50.0, [](double x) { return -5.0 + 6.0 * x / 3000.0; }};
-    good = write_tel(g, base + ".tel") && write_ic(g, [](double) { return 0.5; });
+    good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") && write_ic(g, [](double) { return 0.5; });
   } else if (c == "seiche") {
     // 10 km x 600 m, 10 m deep, surface tilted as the fundamental mode with 5 cm amplitude.
     g = {100, 6, 100.0, [](double) { return -10.0; }};
@@ -93,13 +106,18 @@ int main(int argc, char** argv) {
     g = {200, 10, 50.0, [](double x) { return -1.0 - 1e-4 * x; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "in.bid") && write_column_bid(g, g.nx, "out.bid");
   } else if (c == "beach") {
-    // 2 km x 300 m plane beach: 4 m deep at the open west end, rising 1:250 to +4 m at x = 2 km.
+    // 2 km x 300 m plane beach: 4 m deep at the open west end, rising 1:250 to +4 m at x = 2 km,
+    // filled and emptied through the west end by 80 sin(2 pi t / 4 h) m^3/s.
     g = {40, 6, 50.0, [](double x) { return -4.0 + 8.0 * x / 2000.0; }};
-    good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid");
+    good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") && write_inflow("inflow.xys", 80.0, 4.0, 8.0);
   } else if (c == "tidal") {
     // 40 km x 1 km, 10 m deep, open at x = 0 and closed at x = 40 km.
     g = {200, 5, 200.0, [](double) { return -10.0; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "mouth.bid");
+  } else if (c == "fill") {
+    // 1 km x 1 km, 2 m deep, filled through its west end.
+    g = {20, 20, 50.0, [](double) { return -2.0; }};
+    good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "in.bid");
   } else {
     std::fprintf(stderr, "make_case: unknown case %s\n", c.c_str());
     return 2;

@@ -8,7 +8,8 @@
 #   THREADS              thread counts, each a run of its own in WORK_DIR/t<n> (default 1); the
 #                        first is checked, the others must give the same output files
 #   LEGS                 optional: hot-start legs, "hours" of the first leg, run from the same cards
-#                        with HOT_START_TIME, then continued from its hot-start file
+#                        with HOT_START_TIME, then continued from its hot-start file; EXACT
+#                        "--exact" when the continued run must equal the whole run bit for bit
 get_filename_component(cards_name ${CARDS} NAME)
 get_filename_component(base ${CARDS} NAME_WE)
 if(NOT THREADS)
@@ -71,5 +72,5 @@ if(LEGS)
   if(NOT status EQUAL 0 OR console MATCHES "ERROR|Time Step Reduced")
     message(FATAL_ERROR "the second leg failed (status ${status}):\n${console}")
   endif()
-  check(hotstart ${WORK_DIR}/t${first} ${WORK_DIR}/legs ${base} --at ${LEGS})
+  check(hotstart ${WORK_DIR}/t${first} ${WORK_DIR}/legs ${base} --at ${LEGS} ${EXACT})
 endif()

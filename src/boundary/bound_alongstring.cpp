@@ -1,0 +1,138 @@
+// Boundary values from a one-dimensional balance along a boundary string, driven by the explicit
+// forcing at its cells (FLOW_FORCE_X, FLOW_FORCE_Y):
+//  - set-up: d eta / ds = F / (g h) integrated with the trapezoid rule between neighbouring cells
+//    of the string, from its middle pair (water-level strings) or its first cell (cross-shore);
+//  - longshore current: F + d/ds (vis h dV/ds) - L V = 0 by relaxed Gauss-Seidel sweeps, L the
+//    linearised bottom friction.
+// The strings are walked in their stored order on the calling thread.
+#include <algorithm>
+#include <cmath>
+
+#include "boundary/bound_setup.h"
+#include "boundary/boundary.h"
+#include "grid/grid.h"
+#include "hydro/hydro.h"
+#include "steering/coupling_data.h"
+
+namespace tav {
+
+namespace {
+
+// The set-up between cells a and b along x (kX) or y: (F(a) + F(b)) (s(a) - s(b)) / (g (h(a) + h(b))).
+// Two cells without depth between them add nothing.
+template <bool kX>
+float setup_step(int a, int b) {
+  const float hs = flow.h(a) + flow.h(b);
+  if (!(hs > 0.0f)) return 0.0f;
+  const float fa = kX ? FLOW_FORCE_X(a) : FLOW_FORCE_Y(a);
+  const float fb = kX ? FLOW_FORCE_X(b) : FLOW_FORCE_Y(b);
+  const float ds = kX ? grid.x(a) - grid.x(b) : grid.y(a) - grid.y(b);
+  return (fa + fb) * ds / (9.81f * hs);
+}
+
+// The step of a water-level string, chosen by the boundary face k of cell a: rx, ry are metres
+// (half the cell normal to the face, or the offset along it), so on Cartesian cells of 2 m or
+// more a north or south face steps along x and an east or west face along y; smaller cells take
+// both, which on a straight string is the same.
+float windwave_step(int a, int k, int b) {
+  if (std::fabs(grid.ry(a, k)) >= 0.999f) return setup_step<true>(a, b);
+  if (std::fabs(grid.rx(a, k)) < 0.999f) return setup_step<true>(a, b) + setup_step<false>(a, b);
+  return setup_step<false>(a, b);
+}
+
+// A cross-shore string runs north-south when the boundary face of its middle pair faces north or
+// south (odd direction code), east-west otherwise.
+bool north_south(const CROSS_SHORE_BC& b) {
+  const int m = reference_pair(b.nbcells);
+  return grid.idirface(b.bcells(m), b.bfaces(m)) % 2 == 1;
+}
+
+// Lateral mixing between the cells p and c of a string, cell sizes s along it.
+float mixing(int p, int c, const Array1<float>& s) {
+  const FLOW_STATE& f = flow;
+  return static_cast<float>(f.iwet(p)) * 0.5f * (f.vis(p) + f.vis(c)) * (f.h(p) + f.h(c)) / (s(c) * (s(p) + s(c)));
+}
+
+// Linearised bottom friction (m/s) of cell c under the current (cx, cy). With waves, the
+// wave-current model; without, the quadratic law with the current speed (relative to the mass
+// flux) but at least 1 cm/s, so that still water keeps a finite balance.
+float friction_coef(int c, float cx, float cy, bool waves) {
+  const FLOW_STATE& f = flow;
+  if (waves) {
+    const WAVE_FORCING_FIELDS& w = wavefields;
+    return FRIC_WAVCUR_STRESS(f.h(c), fricarr.cfrict(c), fricarr.z0b(c), cx, cy, f.us(c), f.vs(c), w.Worb(c),
+                              w.Worbrep(c), w.Wper(c), w.waveangle(c));
+  }
+  const float du = cx - f.us(c), dv = cy - f.vs(c);
+  return fricarr.cfrict(c) * std::max(std::sqrt(du * du + dv * dv), 0.01f);
+}
+
+void longshore_current(CROSS_SHORE_BC& b, int sweeps, bool waves) {
+  const int n = b.nbcells;
+  if (n < 1) return;
+  const FLOW_STATE& f = flow;
+  const bool ns = north_south(b);
+  Array1<float>& v = ns ? b.xsv : b.xsu;
+  (ns ? b.xsu : b.xsv).fill(0.0f);
+  const Array1<float>& s = ns ? grid.dx : grid.dy;
+  for (int sweep = 1; sweep <= sweeps; ++sweep) {
+    for (int k = 1; k <= n; ++k) {
+      const int c = b.bcells(k);
+      const int o = grid.cell2cell(c, b.bfaces(k));
+      float bp = 0.0f, bn = 0.0f, sum = ns ? FLOW_FORCE_Y(c) : FLOW_FORCE_X(c);
+      if (k >= 2) {
+        bp = mixing(b.bcells(k - 1), c, s);
+        sum += bp * v(k - 1);
+      }
+      if (k <= n - 1) {
+        bn = mixing(b.bcells(k + 1), c, s);
+        sum += bn * v(k + 1);
+      }
+      const float l = ns ? friction_coef(c, f.u(o), v(k), waves) : friction_coef(c, v(k), f.v(o), waves);
+      v(k) = 0.5f * (v(k) + sum / (bp + bn + 1e-15f + l)) * static_cast<float>(f.iwet(c));
+    }
+  }
+}
+
+}  // namespace
+
+void BOUND_WSE_WINDWAVE(int n, const Array1<int>& bcells, const Array1<int>& bfaces, const Array1<float>& eta_in,
+                        Array1<float>& eta_out) {
+  if (n < 1) return;
+  const int m = reference_pair(n);
+  eta_out(m) = eta_in(m);
+  float d = 0.0f;
+  for (int i = m + 1; i <= n; ++i) {
+    d += windwave_step(bcells(i), bfaces(i), bcells(i - 1));
+    eta_out(i) = eta_in(i) + d;
+  }
+  d = 0.0f;
+  for (int i = m - 1; i >= 1; --i) {
+    d += windwave_step(bcells(i), bfaces(i), bcells(i + 1));
+    eta_out(i) = eta_in(i) + d;
+  }
+}
+
+void CROSS_SHORE_SETUP() {
+  for (int r = 1; r <= bnd.ncrossshore; ++r) {
+    CROSS_SHORE_BC& b = bnd.crossshorebc(r);
+    const int n = b.nbcells;
+    if (n < 1) continue;
+    b.xswse(1) = flow.p(b.bcells(1)) / 9.81f;
+    if (north_south(b)) {
+      for (int k = 1; k <= n - 1; ++k) b.xswse(k + 1) = b.xswse(k) + setup_step<true>(b.bcells(k + 1), b.bcells(k));
+    } else {
+      for (int k = 2; k <= n; ++k) b.xswse(k) = b.xswse(k - 1) + setup_step<false>(b.bcells(k), b.bcells(k - 1));
+    }
+  }
+}
+
+void CROSS_SHORE_CURRENT() {
+  // Many sweeps while the flow is still far from converged, fewer as the outer iterations go on.
+  const int it = hydro.iter;
+  const int sweeps = it >= 5 ? 5 : std::max(30 - it * it, 5);
+  const bool waves = flow_waves_present();
+  for (int r = 1; r <= bnd.ncrossshore; ++r) longshore_current(bnd.crossshorebc(r), sweeps, waves);
+}
+
+}  // namespace tav

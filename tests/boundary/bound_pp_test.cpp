@@ -1,0 +1,240 @@
+// The boundary terms of the pressure-correction system: water-level faces of every kind, flux
+// faces, dry cells and cross-shore faces, on Cartesian and telescoping grids.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "flow_fixture.h"
+
+namespace tav::testing_boundary {
+namespace {
+
+constexpr float kLevel = 0.5f;
+
+// The pressure correction that row i of the system gives with the neighbours' pp as they stand.
+float solve_row(int i) {
+  float num = linsys.su(i), ap = -linsys.sp(i);
+  for (int k = 1; k <= grid.ncface(i); ++k) {
+    const int nb = grid.cell2cell(i, k);
+    if (nb == 0) continue;
+    num += linsys.acoef(i, k) * flow.pp(nb);
+    ap += linsys.acoef(i, k);
+  }
+  return num / ap;
+}
+
+// A 3 x 3 basin of 10 m cells at level 0.5 m, 2 m deep, and a pressure-correction system as the
+// assembly might leave it: acoef 4 on every face, su 0.5, sp -2.
+class BoundPP : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    make_uniform_cart(3, 3, 10.0f);
+    ready();
+  }
+  void TearDown() override { bnd = BC_RECORDS{}; }
+  static void ready() {
+    flow_on_grid(2.0f);
+    flow.p.fill(9.81f * kLevel);
+    assemble();
+  }
+  static void assemble() {
+    linsys.acoef.fill(4.0f);
+    linsys.su.fill(0.5f);
+    linsys.sp.fill(-2.0f);
+    flow.pp.fill(0.0f);
+  }
+};
+
+template <class Rec>
+Rec& level_string(const Pairs& p, float base) {
+  Rec& b = add_record<Rec>(p);
+  for (int i = 1; i <= b.nbcells; ++i) b.wsebnd(i) = base + 0.1f * i;
+  return b;
+}
+
+// Every water-level kind fixes p + pp of its outside cells at 9.81 times its level; the kinds
+// with the wind-and-wave switch on impose their corrected levels, which a wind along the string
+// makes differ from the current ones.
+TEST_F(BoundPP, WaterLevelFacesFixTheOutsidePressure) {
+  wind.windcurve = true;
+  wind.windcurvetaux = 1e-3f;
+  struct Case {
+    const char* what;
+    std::function<Array1<float>*()> add;  // adds the record, returns the levels it should impose
+  };
+  const Pairs north = row(3, 1, 3, N);
+  const std::vector<Case> cases = {
+      {"tidal, corrected", [&] { return &level_string<TIDAL_BC>(north, 0.2f).wsecorr; }},
+      {"tidal, switch off",
+       [&] {
+         TIDAL_BC& b = level_string<TIDAL_BC>(north, 0.2f);
+         b.windwave = false;
+         return &b.wsebnd;
+       }},
+      {"single level, corrected", [&] { return &level_string<WSE_BC>(north, 0.3f).wsecorr; }},
+      {"multiple levels", [&] { return &level_string<MULTI_WSE_BC>(north, 0.1f).wsebnd; }},
+      {"levels and velocities", [&] { return &level_string<MULTI_WSEVEL_BC>(north, 0.4f).wsebnd; }},
+      {"nested", [&] { return &level_string<NEST_WSE_BC>(north, -0.2f).wsebnd; }},
+      {"nested with velocities", [&] { return &level_string<NEST_WSEVEL_BC>(north, 0.6f).wsebnd; }},
+      {"database, corrected", [&] { return &level_string<TIDAL_DB_WSE_BC>(north, 0.7f).wsecorr; }},
+      {"database with velocities, switch on",
+       [&] {
+         TIDAL_DB_WSEVEL_BC& b = level_string<TIDAL_DB_WSEVEL_BC>(north, 0.8f);
+         b.windwave = true;
+         b.wsecorr.resize(3);
+         return &b.wsecorr;
+       }},
+  };
+  for (const Case& k : cases) {
+    bnd = BC_RECORDS{};
+    assemble();
+    const Array1<float>* imposed = k.add();
+    BOUND_PP();
+    for (int i = 1; i <= 3; ++i) {
+      const int c = cell(i, 3), nb = outside(c, N);
+      EXPECT_EQ(linsys.acoef(c, N), 0.0f) << k.what;
+      EXPECT_FLOAT_EQ(flow.p(nb) + flow.pp(nb), 9.81f * (*imposed)(i)) << k.what;
+      EXPECT_EQ(linsys.sp(c), -2.0f - 4.0f) << k.what;
+      EXPECT_EQ(linsys.su(c), 0.5f + flow.pp(nb) * 4.0f) << k.what;
+      // Solved, the boundary cell sees the fixed outside value through the face's coefficient.
+      EXPECT_EQ(linsys.acoef(c, E) + linsys.acoef(c, W) + linsys.acoef(c, S), 12.0f) << k.what;
+    }
+  }
+  // The corrected levels are not the current ones: the correction grows from the middle pair
+  // (pair 1 of 3) by (F + F) dx / (9.81 (h + h)) per cell.
+  bnd = BC_RECORDS{};
+  assemble();
+  WSE_BC& b = level_string<WSE_BC>(north, 0.3f);
+  BOUND_PP();
+  const float step = 2e-3f * 10.0f / (9.81f * 4.0f);
+  EXPECT_EQ(b.wsecorr(1), b.wsebnd(1));
+  EXPECT_NEAR(b.wsecorr(2) - b.wsebnd(2), step, 1e-6f);
+  EXPECT_NEAR(b.wsecorr(3) - b.wsebnd(3), 2.0f * step, 1e-6f);
+}
+
+TEST_F(BoundPP, FluxFacesAreDecoupled) {
+  add_record<FLUX_BC>(column(1, 1, 3, W));
+  flow.pp.fill(0.25f);
+  BOUND_PP();
+  for (int j = 1; j <= 3; ++j) {
+    const int c = cell(1, j);
+    EXPECT_EQ(linsys.acoef(c, W), 0.0f);
+    EXPECT_EQ(linsys.su(c), 0.5f);
+    EXPECT_EQ(linsys.sp(c), -2.0f);
+    EXPECT_EQ(flow.pp(outside(c, W)), 0.25f);
+  }
+}
+
+TEST_F(BoundPP, DryCellTakesTheMeanOfItsWetNeighbours) {
+  // Levels differ from cell to cell; the neighbours' corrections too.
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    flow.p(i) = 9.81f * (0.1f * static_cast<float>(i % 7));
+    flow.pp(i) = 0.01f * static_cast<float>(i % 3);
+  }
+  auto corrected = [](int i) { return flow.p(i) + flow.pp(i); };
+  // The centre cell dry, its west neighbour dry too: the mean over the three wet ones.
+  const int c = cell(2, 2);
+  flow.iwet(c) = 0;
+  flow.iwet(cell(1, 2)) = 0;
+  BOUND_PP();
+  const float mean = (corrected(cell(3, 2)) + corrected(cell(2, 3)) + corrected(cell(2, 1))) / 3.0f;
+  EXPECT_NEAR(flow.p(c) + solve_row(c), mean, 1e-5f);
+  EXPECT_EQ(linsys.acoef(c, W), 0.0f);
+  EXPECT_EQ(linsys.sp(c), 0.0f);
+  // A wet cell's row is not touched.
+  EXPECT_EQ(linsys.su(cell(3, 3)), 0.5f);
+  EXPECT_EQ(linsys.acoef(cell(3, 3), W), 4.0f);
+
+  // The south-west corner dry with both active neighbours dry: only outside cells are wet, so the
+  // row takes the dsxy-weighted mean over its active neighbours and none from the outside.
+  assemble();
+  flow.iwet.fill(1);
+  const int d = cell(1, 1);
+  for (int i : {d, cell(2, 1), cell(1, 2)}) flow.iwet(i) = 0;
+  grid.dsxy(d, E) = 3.0f;  // unequal weights
+  BOUND_PP();
+  EXPECT_EQ(linsys.acoef(d, W), 0.0f);
+  EXPECT_EQ(linsys.acoef(d, S), 0.0f);
+  EXPECT_EQ(linsys.acoef(d, E), 3.0f);
+  EXPECT_EQ(linsys.acoef(d, N), grid.dsxy(d, N));
+  const float wmean = (3.0f * corrected(cell(2, 1)) + grid.dsxy(d, N) * corrected(cell(1, 2))) / (3.0f + grid.dsxy(d, N));
+  EXPECT_NEAR(flow.p(d) + solve_row(d), wmean, 1e-5f);
+  // A dry cell with a wet active neighbour couples to wet outside cells as well.
+  assemble();
+  flow.iwet.fill(1);
+  flow.iwet(d) = 0;
+  BOUND_PP();
+  EXPECT_EQ(linsys.acoef(d, W), 1.0f);
+  EXPECT_EQ(linsys.acoef(d, E), 1.0f);
+}
+
+// An east/west cross-shore string on the east column: the outflowing face fixes the set-up level
+// and couples through the west face; the others are decoupled.
+TEST_F(BoundPP, CrossShoreOutflowCouplesThroughTheOppositeFace) {
+  add_record<CROSS_SHORE_BC>(column(3, 1, 3, E));
+  const float F[3] = {2.0f, 0.0f, -1.0f};
+  for (int j = 1; j <= 3; ++j) {
+    flow.flux(cell(3, j), E) = F[j - 1];
+    linsys.acoef(cell(3, j), W) = 2.5f + static_cast<float>(j);
+  }
+  flow.iwet(cell(3, 3)) = 0;  // wet or dry alike
+  flow.pp.fill(0.125f);
+  const int out = cell(3, 1), nb = outside(out, E);
+  BOUND_PP();
+  // Without forcing the set-up level is the first cell's present level all along.
+  for (float x : bnd.crossshorebc(1).xswse) EXPECT_FLOAT_EQ(x, kLevel);
+  EXPECT_FLOAT_EQ(flow.p(nb) + flow.pp(nb), 9.81f * kLevel);
+  EXPECT_EQ(linsys.su(out), 0.5f + flow.pp(nb) * 3.5f);
+  EXPECT_EQ(linsys.sp(out), -2.0f - 3.5f);
+  for (int j = 1; j <= 3; ++j) EXPECT_EQ(linsys.acoef(cell(3, j), E), 0.0f) << j;
+  EXPECT_EQ(linsys.su(cell(3, 2)), 0.5f);
+  EXPECT_EQ(linsys.sp(cell(3, 2)), -2.0f);
+  EXPECT_EQ(flow.pp(outside(cell(3, 2), E)), 0.125f);
+}
+
+// On a telescoping grid a cell beside a refined block has two faces on that side: an outflowing
+// cross-shore face opposite them couples through both.
+TEST_F(BoundPP, CrossShoreCouplingSumsTheOppositeFacesOfATelescopingCell) {
+  make_tel(refined_tel_text(3, 10.0f, 2, 2));
+  ready();
+  auto at = [](float x, float y) {
+    for (int c = 1; c <= grid.ncells; ++c)
+      if (std::fabs(grid.x(c) - x) < 0.1f && std::fabs(grid.y(c) - y) < 0.1f) return c;
+    ADD_FAILURE() << "no cell at " << x << ", " << y;
+    return 1;
+  };
+  // The east column of coarse cells, each with its east face on the boundary.
+  Pairs east;
+  for (float y : {5.0f, 15.0f, 25.0f}) {
+    const int c = at(25.0f, y);
+    for (int k = 1; k <= grid.ncface(c); ++k)
+      if (grid.idirface(c, k) == E && grid.cell2cell(c, k) > grid.ncells) east.emplace_back(c, k);
+  }
+  ASSERT_EQ(east.size(), 3u);
+  add_record<CROSS_SHORE_BC>(east);
+  const auto [c, k] = east[1];
+  ASSERT_NE(grid.ncface(c), 4);
+  float w = 0.0f;
+  int nwest = 0;
+  for (int j = 1; j <= grid.ncface(c); ++j) {
+    linsys.acoef(c, j) = 1.0f + static_cast<float>(j);
+    if (grid.idirface(c, j) == W) {
+      w += linsys.acoef(c, j);
+      ++nwest;
+    }
+  }
+  ASSERT_EQ(nwest, 2);
+  flow.flux(c, k) = 1.0f;
+  const int nb = grid.cell2cell(c, k);
+  BOUND_PP();
+  EXPECT_FLOAT_EQ(flow.p(nb) + flow.pp(nb), 9.81f * kLevel);
+  EXPECT_FLOAT_EQ(linsys.sp(c), -2.0f - w);
+  EXPECT_FLOAT_EQ(linsys.su(c), 0.5f + flow.pp(nb) * w);
+  EXPECT_EQ(linsys.acoef(c, k), 0.0f);
+}
+
+}  // namespace
+}  // namespace tav::testing_boundary
