@@ -1,5 +1,5 @@
 // The flow, sediment and salinity statistics. Each routine samples the current state when the
-// model time lies on its window's sampling grid (t mod interval within 1e-4 s, not before the
+// model time lies on its window's sampling grid (t within 1e-4 s of it, not before the
 // start), and at the sampled step that meets the window end writes its datasets into the
 // statistics file: every dataset twice, a first step at the window start (zeros, or the result
 // itself for the grid-quality datasets and "Ones") and the result at the window end. Every
@@ -86,9 +86,11 @@ float at(const Array1<float>& a, int i) { return i <= a.size() ? a(i) : 0.0f; }
 
 // The sampling test of every window; fmod in single precision, as the interval and the clock are.
 bool stat_sampled(const STAT_WINDOW& w, float t) {
-  if (w.t_start > t + 1e-4f) return false;
+  const float tol = stat_clock_tol(t, 1e-4f);
+  if (w.t_start > t + tol) return false;
   if (t <= w.t_restored) return false;
-  return !(std::fmod(t, w.t_interval) > 1e-4f);
+  const float r = std::fmod(t, w.t_interval);
+  return !(std::min(r, w.t_interval - r) > tol);
 }
 
 void flow_sample(FLOW_STAT_ACC& a) {
@@ -273,7 +275,7 @@ void FLOW_STAT() {
   if (!stat_sampled(w, t)) return;
   w.nsamples += 1;
   flow_sample(stat_data.flowacc);
-  if (std::fabs(t - w.t_end) > kFlowEndTol) return;
+  if (!stat_at_end(w, t, kFlowEndTol)) return;
   flow_results();
 }
 
@@ -285,7 +287,7 @@ void SED_STAT() {
   w.nsamples += 1;
   SED_STAT_ACC& a = s.sedacc;
   sed_sample(a);
-  if (std::fabs(t - w.t_end) > kTransportEndTol) return;
+  if (!stat_at_end(w, t, kTransportEndTol)) return;
 
   StatWriter out = close_window(w, "Sediment");
   const float n = static_cast<float>(std::max(w.nsamples, 1));
@@ -320,7 +322,7 @@ void SAL_STAT() {
   w.nsamples += 1;
   SAL_STAT_ACC& a = s.salacc;
   sal_sample(a);
-  if (std::fabs(t - w.t_end) > kTransportEndTol) return;
+  if (!stat_at_end(w, t, kTransportEndTol)) return;
 
   StatWriter out = close_window(w, "Salinity");
   const float n = static_cast<float>(std::max(w.nsamples, 1));

@@ -3,6 +3,10 @@
 // messages, the sampling test and the samples themselves.
 #pragma once
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -83,11 +87,20 @@ inline float stat_max(float acc, float x) { return acc > x ? acc : x; }
 inline std::string stat_hours(float hours) { return fmt_F(hours, 7, 2); }
 
 // Whether a window samples the step at time t (seconds): not before its start, on its sampling
-// grid (t mod interval within 1e-4 s), and not among the samples restored from a hot-start file.
+// grid (t within 1e-4 s of a multiple of the interval, on either side), and not among the
+// samples restored from a hot-start file.
 bool stat_sampled(const STAT_WINDOW& w, float t);
 // How close a sampled step must come to a window's end to close the window (seconds).
 inline constexpr float kFlowEndTol = 1e-4f;
 inline constexpr float kTransportEndTol = 1e-5f;  // sediment and salinity
+// The clock is single precision, and an output time snaps it onto the list time (float hours
+// times 3600), so late in a run it lies a few units of its last place off the sampling grid:
+// every test of a time allows that much besides its own tolerance. Without it a long window
+// silently misses samples and, missing its end, is never written.
+inline float stat_clock_tol(float t, float tol) { return std::max(tol, 4.0f * FLT_EPSILON * std::fabs(t)); }
+inline bool stat_at_end(const STAT_WINDOW& w, float t, float tol) {
+  return std::fabs(t - w.t_end) <= stat_clock_tol(t, tol);
+}
 // One sample of the current state added to a kind's accumulators (the count is the caller's).
 void flow_sample(FLOW_STAT_ACC& a);
 void sed_sample(SED_STAT_ACC& a);

@@ -170,7 +170,7 @@ void write_kind(hid_t file_id, const std::string& file, const StatKind<Acc, N>& 
     kind.sample(after);
     acc = &after;
     w.nsamples += 1;
-    if (std::fabs(t - w.t_end) <= kind.end_tol) {
+    if (stat_at_end(w, t, kind.end_tol)) {
       // This step writes the results: the window ends here.
       w.stat_on = false;
       w.written = true;

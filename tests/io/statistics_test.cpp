@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "grid/grid.h"
+#include "io/statistics_internal.h"
 #include "hydro/hydro.h"
 #include "output_fixture.h"
 #include "support/grids.h"
@@ -246,6 +247,37 @@ TEST_F(StatTest, OnlyAnEndOnTheSamplingGridWritesTheWindow) {
     EXPECT_EQ(stat_data.stat_flow.stat_on, !meets);
     EXPECT_EQ(std::filesystem::exists(path("run_stat.h5")), meets);
   }
+}
+
+TEST_F(StatTest, ALongWindowOnASnappedClockMissesNoSample) {
+  // One-minute steps over 48 h, the clock snapped onto each step's time as output times do (float
+  // hours times 3600): late in the run the clock lies a few thousandths of a second off the grid,
+  // on either side. A window sampled every 16 minutes must take every sample and close at its end.
+  basin(2, 2);
+  STAT_DEFAULT();
+  stat_cards("FLOW_STATISTICS 0 48 0.26666667\n");
+  STAT_INIT();
+  int off_grid = 0;
+  for (int k = 0; k <= 2880 && stat_data.stat_flow.stat_on; ++k) {
+    const float hours = static_cast<float>(k * 60) / 3600.0f;
+    const float t = hours * 3600.0f;
+    if (k % 16 == 0 && std::fmod(t, 960.0f) > 1e-4f) ++off_grid;
+    at_time(t);
+    FLOW_STAT();
+  }
+  EXPECT_GT(off_grid, 10);  // the clock does leave the grid, so the case shows the fault
+  EXPECT_EQ(stat_data.stat_flow.nsamples, 181);
+  EXPECT_FALSE(stat_data.stat_flow.stat_on);
+  EXPECT_TRUE(std::filesystem::exists(path("run_stat.h5")));
+  // Steps between the grid's points are never sampled, however late.
+  STAT_WINDOW w = stat_data.stat_flow;
+  w.t_start = 0.0f;
+  w.t_interval = 960.0f;
+  w.t_restored = -1.0f;
+  EXPECT_TRUE(stat_sampled(w, 15360.0f));
+  EXPECT_TRUE(stat_sampled(w, std::nextafter(15360.0f, 0.0f)));
+  EXPECT_FALSE(stat_sampled(w, 15360.5f));
+  EXPECT_FALSE(stat_sampled(w, 15359.5f));
 }
 
 TEST_F(StatTest, AreaSmoothnessPairTermsAndThreadCounts) {

@@ -27,6 +27,11 @@ function(validation_case name gen checker cards)
       -DLEGS=${V_LEGS}
       -DEXACT=$<$<BOOL:${V_EXACT}>:--exact>
       -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run_validation.cmake)
+  # The runs take as many processors as their largest thread count: CTest then keeps other
+  # tests off them, and a team never waits on a thread that another test holds.
+  list(SORT V_THREADS COMPARE NATURAL ORDER DESCENDING)
+  list(GET V_THREADS 0 most)
+  set_tests_properties(validation_${name} PROPERTIES PROCESSORS ${most})
 endfunction()
 
 validation_case(lake_at_rest lake lake lake.tavcards LEGS 3 EXACT)
@@ -34,6 +39,7 @@ validation_case(lake_at_rest_cold lake lake_cold lake_cold.tavcards)
 validation_case(seiche seiche seiche seiche.tavcards LEGS 1.5)
 validation_case(seiche_three_level seiche seiche3 seiche3.tavcards THREADS 1)
 validation_case(lake_at_rest_open lake lake_open lake_open.tavcards)
+validation_case(lake_settles lake lake_settles lake_settles.tavcards)
 validation_case(manning_channel channel channel channel.tavcards)
 validation_case(tidal_channel tidal tidal tidal.tavcards)
 validation_case(basin_filled fill fill fill.tavcards)

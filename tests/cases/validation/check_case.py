@@ -191,6 +191,18 @@ def check_lake_open(r, run, base):
     check_lake(r, run, base)
 
 
+def check_lake_settles(r, run, base):
+    # Raised by 0.12 m through the open boundary, the lake must come to rest at the new level:
+    # friction damps the sloshing; what is left after 12 h is the solvers' tolerance.
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    wet = eta[-1] != NULL
+    r.line("level moved at the start (m)", 0.12, float(np.max(np.abs(eta[0][eta[0] != NULL] - 0.62))), 1e-6)
+    r.line("max |eta - 0.62| after 12 h (m)", 0.0, float(np.max(np.abs(eta[-1][wet] - 0.62))), 1e-5)
+    r.line("max speed after 12 h (m/s)", 0.0, float(np.max(np.hypot(vel[-1][wet, 0], vel[-1][wet, 1]))), 1e-5)
+    r.line("wet cells after 12 h, more than at the start", 1, int(wet.sum() > (eta[0] != NULL).sum()), 0)
+
+
 def check_channel(r, run, base):
     """Uniform flow: Manning's formula q = h^(5/3) sqrt(S) / n for a wide channel."""
     nx, ny, n, S, Q, B = 200, 10, 0.025, 1e-4, 634.96, 500.0
