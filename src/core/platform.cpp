@@ -64,6 +64,12 @@ std::string input_file_problem(const std::string& path) {
   return got < 0 ? "cannot be read" : "";
 }
 
+std::string output_place_problem(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) return "is not a regular file";
+  return "";
+}
+
 bool path_exists(const std::string& path) {
   struct stat st{};
   return !path.empty() && ::lstat(path.c_str(), &st) == 0;

@@ -30,6 +30,10 @@ bool file_exists(const std::string& path);
 // read, else "does not exist", "is not a regular file" or "cannot be read". Never opens anything
 // but a regular file, so a FIFO or a device in a file's place cannot block the run.
 std::string input_file_problem(const std::string& path);
+// What keeps an output file from being written at a place: "" when nothing is there, a regular
+// file or a character device (/dev/null takes output that is not wanted), else "is not a regular
+// file" (a FIFO there would block the run; a directory or a disk cannot take a file).
+std::string output_place_problem(const std::string& path);
 // Anything at the path: a file, a directory, a link.
 bool path_exists(const std::string& path);
 bool remove_file(const std::string& path);

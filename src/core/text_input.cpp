@@ -1,5 +1,6 @@
 #include "core/text_input.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <climits>
@@ -71,6 +72,29 @@ bool TextUnit::read_record(std::string& rec) {
 
 void TextUnit::backspace() {
   if (pos_ > 0) --pos_;
+}
+
+long long TextUnit::values_left() const {
+  constexpr long long kMany = 1LL << 60;
+  long long n = 0;
+  for (size_t k = pos_; k < recs_.size() && n < kMany; ++k) {
+    const std::string& rec = recs_[k];
+    size_t p = 0;
+    while (p < rec.size()) {
+      // A comma may close a null item: each counts as one more.
+      for (; p < rec.size() && (rec[p] == ' ' || rec[p] == '\t' || rec[p] == ','); ++p) n += rec[p] == ',';
+      const size_t start = p;
+      while (p < rec.size() && rec[p] != ' ' && rec[p] != '\t' && rec[p] != ',') ++p;
+      if (p == start) continue;
+      const std::string_view item(rec.data() + start, p - start);
+      long long r = 1;
+      if (const size_t star = item.find('*'); star != std::string_view::npos && star > 0 && star <= 10 &&
+          item.substr(0, star).find_first_not_of("0123456789") == std::string_view::npos)
+        r = std::max(1LL, std::stoll(std::string(item.substr(0, star))));
+      n = std::min(kMany, n + r);
+    }
+  }
+  return n;
 }
 
 namespace {

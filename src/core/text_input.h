@@ -35,6 +35,10 @@ class TextUnit {
   int nrecords() const { return static_cast<int>(recs_.size()); }
   // Record k (1-based).
   const std::string& record(int k) const { return recs_.at(static_cast<size_t>(k - 1)); }
+  // At most how many items free-format reads can still take from the records after the cursor
+  // (a repeat count r* counts r, a comma one null item): a count that a file declares is checked
+  // against it before anything is sized by that count.
+  long long values_left() const;
 
  private:
   std::vector<std::string> recs_;

@@ -166,6 +166,11 @@ void wave_read_depth_grid() {
                 ": it must be 0, 999 or above 0"},
                "", false);
 
+  // The rows must be there before the planes are sized by the counts: a file that cannot hold
+  // them stops as its reading would, at the row where its values run out.
+  if (const long long held = u.values_left(); static_cast<double>(ni) * nj > static_cast<double>(held))
+    wave_read_stop(u, "depth", "row j = " + std::to_string(nj - held / ni), FieldRead::End);
+
   wave_alloc(ni, nj);
   w.NI = ni;
   w.NJ = nj;

@@ -134,11 +134,10 @@ void WAVE_OLVA_OUTPUT() {
   const std::string& name = w.files.olva;
 
   ovInitialize();
-  if (w.spec_count == 1 && path_exists(name) && !remove_file(name)) {
-    both("ERROR: Could not access: " + name.substr(0, 50));
-    pause_run("Press <RETURN> to continue");
-    return;
-  }
+  // What holds the name and cannot be removed keeps the results from being written: the run
+  // stops rather than go on to a success without them.
+  if (w.spec_count == 1 && path_exists(name) && !remove_file(name))
+    fatal_stop(Channel::Both, {"ERROR: Could not access: " + name.substr(0, 50)}, "Press <RETURN> to continue");
   OlvaHandles h;
   if (ovOpenFile(name, false, h.file) < 0) {
     h.file = -1;

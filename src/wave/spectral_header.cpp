@@ -4,6 +4,7 @@
 // spectral input (its frequencies and direction bins size every spectrum of the run), the restart
 // skip of a hot-started steered run, and the headers of the spectra output files.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 #include <stdexcept>
@@ -77,7 +78,15 @@ bool spec2_header(TextUnit& u, int& nf, int& nd, bool report) {
   if (report) {
     r.read(wave.nspec2);
     con(" 2nd Wave File header =" + list_item(nf) + list_item(nd) + list_item(wave.nspec2));
+    // The nest points of every spectrum are sized by it: each takes values of the file.
+    if (wave.nspec2 > u.values_left())
+      fatal_stop(Channel::Both,
+                 {"ERROR: The second wave file " + u.path() + " gives " + std::to_string(wave.nspec2) +
+                  " spectra per time but holds only " + std::to_string(u.values_left()) + " values after its header"},
+                 "", false);
   }
+  // A count the file cannot hold would fail the read: nothing is sized by it.
+  if (nf > u.values_left()) return false;
   std::vector<float> f(static_cast<size_t>(std::max(nf, 0)));
   return wave_read_values(u, nf, f.data()) == FieldRead::Ok;
 }
@@ -86,6 +95,7 @@ bool spec2_header(TextUnit& u, int& nf, int& nd, bool report) {
 // and nf x nd values; false at its end or on a value that cannot be read.
 bool skip_spec2_record(TextUnit& u, int nf, int nd) {
   if (!spec2_record_index(u)) return false;
+  if (static_cast<double>(nf) * nd > static_cast<double>(u.values_left())) return false;
   std::vector<float> v(static_cast<size_t>(std::max(nf, 0)) * static_cast<size_t>(std::max(nd, 0)));
   return wave_read_values(u, static_cast<long long>(v.size()), v.data()) == FieldRead::Ok;
 }
@@ -153,12 +163,13 @@ void size_spectrum_arrays() {
     w.spec1d.resize(w.nf0 + 3);
     for (Array1<float>* a : {&w.theta, &w.cosdir, &w.sindir, &w.wspread}) a->resize(w.nd0);
     // Two more nest points stand at the ends of the seaward column.
-    const int nsp = std::max({w.nspec, w.nspec2, 1}) + 2;
-    w.xnest.resize(nsp);
-    w.ynest.resize(nsp);
-    w.hnest.resize(nsp);
-    w.enest.resize(nsp);
-    w.dnest.resize(nsp);
+    const long long nsp = std::max({w.nspec, w.nspec2, 1}) + 2LL;
+    if (nsp > INT_MAX) throw std::length_error("nest points");
+    w.xnest.resize(static_cast<int>(nsp));
+    w.ynest.resize(static_cast<int>(nsp));
+    w.hnest.resize(static_cast<int>(nsp));
+    w.enest.resize(static_cast<int>(nsp));
+    w.dnest.resize(static_cast<int>(nsp));
     w.nest_scratch.resize(w.nf0 + 3, w.nd0);
   } catch (const std::bad_alloc&) {
     fatal_stop(Channel::Both,
@@ -211,16 +222,38 @@ void spectral_input_header() {
                {"ERROR: The spectral input " + path + " gives " + std::to_string(w.nd0) +
                 " direction bins: at least 1 is needed"},
                "", false);
-  size_spectrum_arrays();
-  const FieldRead fr = wave_read_values(u, w.nf0, w.freq0.data());
-  if (fr != FieldRead::Ok) wave_read_stop(u, "spectral input", "the frequency list", fr);
-  for (int k = 2; k <= w.nf0; ++k) {
-    if (w.freq0(k) > w.freq0(k - 1)) continue;
-    fatal_stop(Channel::Both,
-               {"ERROR: The frequencies of the spectral input " + path + " do not increase: frequency " +
-                std::to_string(k) + " is" + list_item(w.freq0(k)) + " after" + list_item(w.freq0(k - 1))},
-               "", false);
+  // Nothing is sized by the counts before the file shows it holds them: the frequencies are read
+  // first (they increase, so each is a value of its own in the file), then the values of a
+  // spectrum must be there, when the file holds any record at all.
+  std::vector<float> freqs;
+  ListReader fr(u);
+  for (int k = 1; k <= w.nf0; ++k) {
+    float f = 0.0f;
+    fr.read(f);
+    if (fr.status() == kReadEnd) wave_read_stop(u, "spectral input", "the frequency list", FieldRead::End);
+    if (!fr.ok() || fr.last_null() || fr.slash_seen() || !std::isfinite(f))
+      wave_read_stop(u, "spectral input", "the frequency list", FieldRead::Bad);
+    if (k > 1 && !(f > freqs.back()))
+      fatal_stop(Channel::Both,
+                 {"ERROR: The frequencies of the spectral input " + path + " do not increase: frequency " +
+                  std::to_string(k) + " is" + list_item(f) + " after" + list_item(freqs.back())},
+                 "", false);
+    freqs.push_back(f);
   }
+  const long long held = u.values_left();
+  if (held > 0 && static_cast<double>(w.nf0) * w.nd0 > static_cast<double>(held))
+    fatal_stop(Channel::Both,
+               {"ERROR: The spectral input " + path + " gives " + std::to_string(w.nf0) + " frequencies and " +
+                std::to_string(w.nd0) + " direction bins but holds only " + std::to_string(held) +
+                " values after its frequency list, fewer than one spectrum"},
+               "", false);
+  if (nested && held > 0 && static_cast<double>(w.nspec) * w.nf0 * w.nd0 > static_cast<double>(held))
+    fatal_stop(Channel::Both,
+               {"ERROR: The spectral input " + path + " gives " + std::to_string(w.nspec) +
+                " spectra per time but holds only " + std::to_string(held) + " values after its frequency list"},
+               "", false);
+  size_spectrum_arrays();
+  for (int k = 1; k <= w.nf0; ++k) w.freq0(k) = freqs[static_cast<size_t>(k - 1)];
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The wave model's state: its planes, sized from the grid, and the orientation map between the
 // simulation grid and the marching frame.
 #include <algorithm>
+#include <climits>
 #include <vector>
 #include <new>
 #include <stdexcept>
@@ -72,13 +73,14 @@ double wave_grid_bytes(int ni, int nj) {
 
 void wave_alloc(int ni, int nj) {
   const Planes p = planes(wave);
-  const int m = std::max(ni, nj) + 2;
-  const CellIJ f = frame_shape(0, ni, nj);
   // Zeroing planes the computer cannot hold would end the process without a word, so a grid
-  // that cannot fit in its memory stops before anything is taken.
+  // that cannot fit in its memory stops before anything is taken; counts whose frame (two more)
+  // an int cannot hold never fit.
   const double have = physical_memory_bytes();
-  bool ok = have <= 0.0 || wave_grid_bytes(ni, nj) < have;
+  bool ok = ni <= INT_MAX - 2 && nj <= INT_MAX - 2 && (have <= 0.0 || wave_grid_bytes(ni, nj) < have);
   if (ok) {
+    const int m = std::max(ni, nj) + 2;
+    const CellIJ f = frame_shape(0, ni, nj);
     try {
       for (Array2<float>* a : p.frame) a->resize(f.i, f.j);
       for (Array2<int>* a : p.flags) a->resize(f.i, f.j);

@@ -55,7 +55,12 @@ void wave_open_inputs() {
 void wave_open_structure_file() {
   TextUnit& u = wave.struct_unit;
   const std::string& name = wave.files.struc;
-  // Created empty when missing, never truncated when it exists.
+  // Created empty when missing, never truncated when it exists; a FIFO or a device in its place
+  // would block the run or feed it without end.
+  if (const std::string problem = output_place_problem(name); !problem.empty()) {
+    both("ERROR: The structure file " + name + " " + problem);
+    stop_run("", false);
+  }
   if (!file_exists(name)) std::ofstream(name, std::ios::out | std::ios::app);
   std::string rec;
   if (u.open(name)) {

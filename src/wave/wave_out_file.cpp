@@ -1,6 +1,7 @@
 #include <string>
 
 #include "core/console.h"
+#include "core/platform.h"
 #include "core/stop.h"
 #include "wave/wave.h"
 
@@ -23,6 +24,10 @@ void WaveOutFile::line(std::string_view text) {
 
 void WaveOutFile::commit() {
   if (!requested_ || committed_) return;
+  if (const std::string problem = output_place_problem(path_); !problem.empty()) {
+    both("ERROR: Could not create the wave output file " + path_ + ": it " + problem);
+    stop_run("", false);
+  }
   f_.open(path_, append_ ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
   if (!f_) {
     both("ERROR: Could not create the wave output file " + path_);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -192,6 +193,43 @@ TEST(TextUnit, FileModeSpansRecordsAndBackspaceRereads) {
   EXPECT_EQ(u.position(), 0);
 }
 
+// The bound on what reads can still take, against which a count declared in a file is checked:
+// from the cursor on, a repeat count counts its values, a comma a null item.
+TEST(TextUnit, ValuesLeftBoundsWhatReadsCanTake) {
+  struct Case {
+    const char* text;
+    int skip;  // records read first
+    long long left;
+  } cases[] = {
+      {"", 0, 0},
+      {"1 2 3\n4\n", 0, 4},
+      {"1 2 3\n4\n", 1, 1},
+      {"1 2 3\n4\n", 2, 0},
+      {"3*0.5 2\n", 0, 4},
+      {"2147483647*1\n", 0, 2147483647LL},
+      {"1,,3\n", 0, 4},  // the null item between the commas reads as an item
+      {"  \t \n\n7\n", 0, 1},
+      {"x*2 -3*1 *4\n", 0, 3},  // no count before the star: one item each
+  };
+  for (const Case& c : cases) {
+    TextUnit u;
+    u.open_text(c.text);
+    std::string rec;
+    for (int k = 0; k < c.skip; ++k) u.read_record(rec);
+    EXPECT_EQ(u.values_left(), c.left) << c.text << " after " << c.skip;
+    // Never fewer than a read finds.
+    ListReader r(u);
+    long long n = 0;
+    bool ended = false;
+    for (std::string item; n <= std::min(c.left, 1000LL) + 1 && !ended; ) {
+      r.read(item);
+      ended = r.status() == kReadEnd;
+      n += ended ? 0 : 1;
+    }
+    if (ended) EXPECT_LE(n, c.left) << c.text;
+  }
+}
+
 // Only a regular file is opened: a directory, a FIFO (which would block) or a device in a file's
 // place is refused at once, and so is a file that cannot be read whole.
 TEST(TextUnit, OnlyReadableRegularFilesOpen) {
@@ -202,17 +240,24 @@ TEST(TextUnit, OnlyReadableRegularFilesOpen) {
   std::filesystem::create_symlink("/dev/zero", dir / "a_device");
   std::filesystem::create_symlink("/proc/self/mem", dir / "unreadable");
   std::ofstream(dir / "good") << "one\ntwo\n";
+  // As a place to write: a missing file is created, a regular one replaced, a character device
+  // takes the output; a directory or a FIFO is refused.
   struct Case {
     const char* name;
     const char* problem;
+    const char* write_problem;
   } cases[] = {
-      {"a_directory", "is not a regular file"}, {"a_fifo", "is not a regular file"},
-      {"a_device", "is not a regular file"},    {"unreadable", "cannot be read"},
-      {"missing", "does not exist"},            {"good", ""},
+      {"a_directory", "is not a regular file", "is not a regular file"},
+      {"a_fifo", "is not a regular file", "is not a regular file"},
+      {"a_device", "is not a regular file", ""},
+      {"unreadable", "cannot be read", ""},
+      {"missing", "does not exist", ""},
+      {"good", "", ""},
   };
   for (const Case& c : cases) {
     const std::string path = (dir / c.name).string();
     EXPECT_EQ(input_file_problem(path), c.problem) << c.name;
+    EXPECT_EQ(output_place_problem(path), c.write_problem) << c.name;
     TextUnit u;
     EXPECT_EQ(u.open(path), *c.problem == 0) << c.name;
     EXPECT_EQ(u.nrecords(), *c.problem == 0 ? 2 : 0) << c.name;

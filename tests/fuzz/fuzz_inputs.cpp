@@ -21,6 +21,10 @@ const char* target_name(Target t) {
     case Target::Hdf5Grid: return "HDF5 grid";
     case Target::CommandLine: return "command line";
     case Target::FileKind: return "non-regular file";
+    case Target::WaveSim: return "wave .sim file";
+    case Target::WaveOptions: return "wave options";
+    case Target::WaveDepth: return "wave depth grid";
+    case Target::WaveSpectra: return "wave spectra";
   }
   return "?";
 }
@@ -337,9 +341,10 @@ std::string card_line(Rng& r) {
   return line;
 }
 
-void mutate_text(Rng& r, std::string& t, bool control) {
+// `line` makes a line the file's kind might hold, put in at random; none for files of numbers alone.
+void mutate_text(Rng& r, std::string& t, std::string (*line)(Rng&)) {
   if (t.empty()) t = "\n";
-  switch (r.below(control ? 14 : 13)) {
+  switch (r.below(line ? 14 : 13)) {
     case 0: {  // flip, set or clear bytes
       for (size_t k = 0, n = 1 + r.below(4); k < n; ++k) {
         char& c = t[r.below(t.size())];
@@ -438,9 +443,9 @@ void mutate_text(Rng& r, std::string& t, bool control) {
       t.replace(p.first, p.second, r.chance(0.5) ? pick(r, kWords) : pick(r, kCards));
       break;
     }
-    case 13: {  // a card with an edge value
+    case 13: {  // a line of the file's kind with an edge value
       auto lines = split_lines(t);
-      lines.insert(lines.begin() + static_cast<long>(r.below(lines.size() + 1)), card_line(r));
+      lines.insert(lines.begin() + static_cast<long>(r.below(lines.size() + 1)), line(r));
       t = join_lines(lines);
       break;
     }
@@ -570,16 +575,192 @@ FuzzCase command_line_case(Rng& r) {
   return c;
 }
 
+// ---- Wave-only runs, after the example plane beach and the wave test cases, kept small ----------
+
+// A wave run's files and which of them is which.
+struct WaveRun {
+  FuzzCase c;
+  std::string sim, opt, dep, spc;
+};
+
+std::string number(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.6g", v);
+  return b;
+}
+
+// A depth file: the header, then rows j = NJ..1 of NI depths each.
+template <typename F>
+std::string depth_text(int ni, int nj, const char* dx, F depth) {
+  std::string t = std::to_string(ni) + " " + std::to_string(nj) + " " + dx + "\n";
+  for (int j = nj; j >= 1; --j) {
+    for (int i = 1; i <= ni; ++i) t += (i > 1 ? " " : "") + number(depth(i, j));
+    t += "\n";
+  }
+  return t;
+}
+
+// A spectral input of `records` records over 35 directions: densities around the middle
+// direction at the middle frequency (a spike when `spread` is 0).
+std::string spectrum_text(const std::vector<double>& freqs, int records, double peak, double spread) {
+  const int nd = 35;
+  std::string t = std::to_string(freqs.size()) + " " + std::to_string(nd) + "\n";
+  for (size_t k = 0; k < freqs.size(); ++k) t += (k ? " " : "") + number(freqs[k]);
+  t += "\n";
+  const size_t mid = freqs.size() / 2;
+  for (int rec = 1; rec <= records; ++rec) {
+    t += std::to_string(rec) + " 0.0 0.0 " + number(freqs[mid]) + " 0.0\n";
+    for (size_t k = 0; k < freqs.size(); ++k) {
+      for (int j = 1; j <= nd; ++j) {
+        double v = 0.0;
+        if (spread == 0.0)
+          v = k == mid && j == 18 ? peak : 0.0;
+        else
+          v = peak * std::exp(-std::pow((j - 18) / spread, 2.0) - std::pow((static_cast<double>(k) - mid) / 1.5, 2.0));
+        t += (j > 1 ? " " : "") + number(v);
+      }
+      t += "\n";
+    }
+  }
+  return t;
+}
+
+constexpr int kWaveBases = 5;
+
+WaveRun wave_base(int which) {
+  WaveRun w;
+  FuzzCase& c = w.c;
+  switch (which) {
+    case 0:  // tagged options with selected cells, a turned grid, a 4-direction date-stamped record
+      w = {{}, "bay.sim", "options.std", "bay.dep", "bay.spc"};
+      c.set_file("bay.sim",
+                 "TAV       1000.0 2000.0 30.0\nOPTS  options.std\nDEP   bay.dep\nSPEC  bay.spc\n"
+                 "SELHT bay_selhts.out\nOBSE  bay_spec.out\n");
+      c.set_file("options.std",
+                 "1     !iprp   no wind field file\n1     !ibre   breaking flags\n2     !kout   two selected cells\n"
+                 "1 1   3 2\n1.2   !akap   diffraction\n4     !iwvb   breaking formula\n2     !iproc  threads\n");
+      c.set_file("bay.dep", "3 2 10.0\n5.0 4.0 3.0\n5.0 4.0 3.0\n");
+      c.set_file("bay.spc", "3 4\n0.05 0.1 0.15\n2013110712 0 0 0.1 0\n0 0.1 0.2 0\n0 0.3 0.4 0\n0 0.1 0.1 0\n");
+      break;
+    case 1:  // the plane beach: fixed options, breaking and radiation stresses, two spectra
+      w = {{}, "beach.sim", "beach.opt", "beach.dep", "beach.spc"};
+      c.set_file("beach.sim",
+                 "TAV       0.0 0.0 0.0\nOPTS  beach.opt\nDEP   beach.dep\nSPEC  beach.spc\nWAVE  beach.wav\n"
+                 "BREAK beach.brk\nRADS  beach.rad\n");
+      c.set_file("beach.opt", "1 0 1 1 0 0 0 0 0 0 1.0 0.0 0.5 0.3 2 0 0 0 1 0 0 0 2 0 0\n0\n");
+      c.set_file("beach.dep", depth_text(24, 5, "5.0", [](int i, int) { return 4.5 - 0.2 * (i - 1); }));
+      c.set_file("beach.spc", spectrum_text({0.08, 0.09, 0.10, 0.11, 0.12}, 2, 0.05, 4.0));
+      break;
+    case 2:  // a breakwater across the grid
+      w = {{}, "case.sim", "case.opt", "case.dep", "case.spc"};
+      c.set_file("case.sim",
+                 "TAV       0.0 0.0 0.0\nOPTS  case.opt\nDEP   case.dep\nSPEC  case.spc\nWAVE  case.wav\n"
+                 "STRUC case.struct\n");
+      c.set_file("case.opt", "1 0 0 0 0 0 0 0 0 0 1.0 0.0 0.5 0.3 2 0 0 0 1 0 0 1 1 0 0\n0\n");
+      c.set_file("case.dep", depth_text(12, 5, "5", [](int, int) { return 5.0; }));
+      c.set_file("case.spc", spectrum_text({0.156667, 0.166667, 0.176667}, 1, 17.9049, 0.0));
+      c.set_file("case.struct", "5\n6 1 3 2.0\n6 2 3 2.0\n6 3 3 2.0\n6 4 3 2.0\n6 5 3 2.0\n");
+      break;
+    case 3:  // selected cells and nest points in the fixed options, outputs for a nested run
+      w = {{}, "case.sim", "case.opt", "case.dep", "case.spc"};
+      c.set_file("case.sim",
+                 "TAV       1000.0 500.0 0.0\nOPTS  case.opt\nDEP   case.dep\nSPEC  case.spc\nWAVE  case.wav\n"
+                 "OBSE  case.obs\nSELHT case.sel\nNEST  case.nst\n");
+      c.set_file("case.opt",
+                 "1 0 0 0 2 0 0 0 0 0 1.0 0.0 0.5 0.3 2 0 0 0 1 0 0 1 1 0 0\n8 3\n10 5\n3\n10 2\n10 4\n10 6\n");
+      c.set_file("case.dep", depth_text(12, 7, "10.0", [](int i, int j) { return 10.0 - 0.5 * (i - 1) - 0.01 * j; }));
+      c.set_file("case.spc", spectrum_text({0.09, 0.1, 0.11}, 1, 17.9, 0.0));
+      break;
+    default:  // reflection from a wall of land, wet-dry flag -3
+      w = {{}, "case.sim", "case.opt", "case.dep", "case.spc"};
+      c.set_file("case.sim",
+                 "TAV       0.0 0.0 0.0\nOPTS  case.opt\nDEP   case.dep\nSPEC  case.spc\nWAVE  case.wav\n"
+                 "RADS  case.rad\n");
+      c.set_file("case.opt", "1 0 0 1 0 0 -3 0 0 1 1.0 0.0 0.5 0.5 2 0 0 0 1 0 0 0 1 0 0\n0\n");
+      c.set_file("case.dep", depth_text(14, 5, "10.0", [](int i, int) { return i <= 10 ? 10.0 : -2.0; }));
+      c.set_file("case.spc", spectrum_text({0.09, 0.1, 0.11}, 1, 71.6197, 0.0));
+      break;
+  }
+  c.args = {w.sim};
+  return w;
+}
+
+// A keyword line of the simulation file naming a file, or a header line.
+std::string sim_line(Rng& r) {
+  static const std::vector<std::string> kKeys = {"TAV", "NEVRO", "RIMBAL", "OPTS", "DEP", "SPEC", "SPEC2", "CURR",
+                                                 "WAVE", "OBSE", "NEST", "RADS", "FRIC", "FREF", "BREF", "WIND",
+                                                 "OLVA", "SELHT", "BREAK", "STRUC", "SUR", "ETA", "MUD", "XYZ"};
+  static const std::vector<std::string> kNames = {
+      "bay.dep", "bay.spc", "options.std", "beach.opt", "case.dep", "case.spc", "case.opt", "case.struct",
+      "bay.sim", "nosuch.dat", "nest.dat", "std.dat", "TAV_DIAG.txt", "sub/x.dat", "/dev/zero", "..", "",
+      "C:\\\\dir\\\\bay.dep", std::string(250, 'n') + ".dat", "out.h5", "'quoted name'"};
+  std::string key = pick(r, kKeys);
+  if (key == "TAV" || key == "NEVRO" || key == "RIMBAL") {
+    std::string line = key;
+    line.resize(10, ' ');
+    for (int k = 0; k < 3; ++k) line += " " + (r.chance(0.7) ? extreme(r) : number(static_cast<double>(r.below(360))));
+    return line;
+  }
+  key.resize(6, ' ');
+  return key + pick(r, kNames);
+}
+
+// A line of the options file: a value with its tag, or a line of values in the fixed layout.
+std::string option_line(Rng& r) {
+  static const std::vector<std::string> kTags = {
+      "!free", "!iprp", "!icur", "!ibre", "!irs", "!kout", "!inest", "!ibnd", "!iwet", "!ibf", "!iark", "!iarkr",
+      "!akap", "!bf", "!ark", "!arkr", "!iwvb", "!nonln", "!igrav", "!irunu", "!imud", "!iwnd", "!isolv",
+      "!iolva", "!iproc", "!iview", "!iroll"};
+  if (r.chance(0.7)) return (r.chance(0.7) ? extreme(r) : std::to_string(r.below(5))) + "   " + pick(r, kTags);
+  std::string line;
+  for (size_t k = 0, n = 1 + r.below(30); k < n; ++k)
+    line += (k ? " " : "") + (r.chance(0.3) ? extreme(r) : std::to_string(r.below(4)));
+  return line;
+}
+
+FuzzCase wave_case(Rng& r, Target t, size_t rounds) {
+  WaveRun w = wave_base(static_cast<int>(r.below(kWaveBases)));
+  std::string* file = nullptr;
+  std::string (*line)(Rng&) = nullptr;
+  switch (t) {
+    case Target::WaveSim: file = w.c.file(w.sim), line = sim_line; break;
+    case Target::WaveOptions: file = w.c.file(w.opt), line = option_line; break;
+    case Target::WaveDepth: file = w.c.file(w.dep); break;
+    default: file = w.c.file(w.spc); break;
+  }
+  for (size_t k = 0; k < rounds; ++k) mutate_text(r, *file, line);
+  // Now and then the override file of the options, read from the working directory.
+  if (t == Target::WaveOptions && r.chance(0.15)) {
+    std::string std_dat = "1 0 1 1 0 0 0 0 0 0 1.0 0.0 0.5 0.3 2 0 0 0 1 0 0 0 2 0 0\n";
+    mutate_text(r, std_dat, option_line);
+    w.c.set_file("std.dat", std_dat);
+  }
+  return w.c;
+}
+
 FuzzCase file_kind_case(Rng& r, long index) {
-  const Base b = static_cast<Base>(r.below(4));
-  GridRecipe grid;
-  FuzzCase c = base_case(b, &grid);
-  if (b == Base::Cart) c.set_file("bay_grid.h5", grid_bytes(grid, scratch_h5(index)));
   static const std::vector<std::string> kRoles = {"bay.tavcards", "bay.tel",  "bay.2dm", "bay_grid.h5", "bay.sim",
                                                   "TAV_DIAG.txt", "bay_geo.txt", "bay_node2cell.txt"};
+  // A wave-only run: its simulation file, options, depths, spectra and an output.
+  static const std::vector<std::string> kWaveRoles = {"bay.sim",        "options.std",  "bay.dep",
+                                                      "bay.spc",        "bay_selhts.out", "bay_spec.out",
+                                                      "wavfld",         "struct.dat",   "bay_out.h5",
+                                                      "TAV_DIAG.txt",   "std.dat"};
   static const std::vector<std::string> kTargets = {"/dev/zero", "/dev/null", "/dev/urandom", "/proc/self/mem",
                                                     "/nonexistent/file", ".", "/proc/self/status"};
-  const std::string name = pick(r, kRoles);
+  const size_t which = r.below(5);
+  FuzzCase c;
+  std::string name;
+  if (which == 4) {
+    c = wave_base(0).c;
+    name = pick(r, kWaveRoles);
+  } else {
+    const Base b = static_cast<Base>(which);
+    GridRecipe grid;
+    c = base_case(b, &grid);
+    if (b == Base::Cart) c.set_file("bay_grid.h5", grid_bytes(grid, scratch_h5(index)));
+    name = pick(r, kRoles);
+  }
   const size_t how = r.below(3);
   c.remove_file(name);
   if (how == 0) c.specials.push_back({"fifo", name, ""});
@@ -601,16 +782,16 @@ FuzzCase make_input(std::uint64_t seed, long index) {
       GridRecipe grid;
       c = base_case(b, &grid);
       if (b == Base::Cart) c.set_file("bay_grid.h5", grid_bytes(grid, scratch_h5(index)));
-      for (size_t k = 0; k < rounds; ++k) mutate_text(r, *c.file("bay.tavcards"), true);
+      for (size_t k = 0; k < rounds; ++k) mutate_text(r, *c.file("bay.tavcards"), card_line);
       break;
     }
     case Target::Telescoping:
       c = base_case(Base::Tel);
-      for (size_t k = 0; k < rounds; ++k) mutate_text(r, *c.file("bay.tel"), false);
+      for (size_t k = 0; k < rounds; ++k) mutate_text(r, *c.file("bay.tel"), nullptr);
       break;
     case Target::Mesh:
       c = base_case(Base::Mesh);
-      for (size_t k = 0; k < rounds; ++k) mutate_text(r, *c.file("bay.2dm"), false);
+      for (size_t k = 0; k < rounds; ++k) mutate_text(r, *c.file("bay.2dm"), nullptr);
       break;
     case Target::Hdf5Grid: {
       GridRecipe grid;
@@ -630,6 +811,12 @@ FuzzCase make_input(std::uint64_t seed, long index) {
       break;
     case Target::FileKind:
       c = file_kind_case(r, index);
+      break;
+    case Target::WaveSim:
+    case Target::WaveOptions:
+    case Target::WaveDepth:
+    case Target::WaveSpectra:
+      c = wave_case(r, t, rounds);
       break;
   }
   c.name = std::string(target_name(t)) + " #" + std::to_string(index);

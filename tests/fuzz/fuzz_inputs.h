@@ -1,5 +1,5 @@
 // The inputs of the fuzzing harness: small valid runs (a telescoping grid, a triangle/quad mesh,
-// a Cartesian HDF5 grid, a steered run) and the mutations that damage them. Everything follows
+// a Cartesian HDF5 grid, a steered run, wave-only runs) and the mutations that damage them. Everything follows
 // from (seed, index), so any input of a pass can be made again on its own.
 #pragma once
 
@@ -10,9 +10,21 @@
 
 namespace tav::fuzz {
 
-// What an input damages; the index of an input chooses it in turn.
-enum class Target { Control, Telescoping, Mesh, Hdf5Grid, CommandLine, FileKind };
-inline constexpr int kTargets = 6;
+// What an input damages; the index of an input chooses it in turn. The last four are the wave
+// model's own inputs, run on their own (tav2d with a .sim file).
+enum class Target {
+  Control,
+  Telescoping,
+  Mesh,
+  Hdf5Grid,
+  CommandLine,
+  FileKind,
+  WaveSim,
+  WaveOptions,
+  WaveDepth,
+  WaveSpectra
+};
+inline constexpr int kTargets = 10;
 const char* target_name(Target t);
 
 // The input of number `index` in the pass of `seed`.

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -134,6 +135,7 @@ int fuzz(const Options& o) {
               o.timeout);
   std::fflush(stdout);
   std::map<std::string, std::map<std::string, long>> counts;  // target -> verdict -> runs
+  std::map<std::string, double> seconds;                         // target -> time of its runs
   long failures = 0, done_runs = 0, started = 0;
   const auto start = std::chrono::steady_clock::now();
   run_cases(
@@ -148,7 +150,9 @@ int fuzz(const Options& o) {
       s, o.jobs, o.scratch,
       [&](long index, const FuzzCase& c, const Outcome& out) {
         const Verdict v = judge(out);
-        counts[target_name(static_cast<Target>(index % kTargets))][verdict_name(v)] += 1;
+        const std::string target = target_name(static_cast<Target>(index % kTargets));
+        counts[target][verdict_name(v)] += 1;
+        seconds[target] += out.seconds;
         if (++done_runs % 5000 == 0) {
           std::printf("  %ld inputs run, %ld failed\n", done_runs, failures);
           std::fflush(stdout);
@@ -171,7 +175,7 @@ int fuzz(const Options& o) {
       });
   std::error_code ec;
   fs::remove_all(o.scratch, ec);
-  std::printf("\n%-20s %s\n", "input kind", "outcomes");
+  std::printf("\n%-20s %s\n", "input kind", "runs, mean seconds a run, outcomes");
   long total = 0;
   for (const auto& [target, by] : counts) {
     std::string line;
@@ -181,7 +185,7 @@ int fuzz(const Options& o) {
       n += k;
     }
     total += n;
-    std::printf("%-20s %6ld runs:%s\n", target.c_str(), n, line.c_str());
+    std::printf("%-20s %6ld runs %6.2f s:%s\n", target.c_str(), n, seconds[target] / std::max(n, 1L), line.c_str());
   }
   std::printf("%ld inputs, %ld failures%s\n", total, failures,
               started < o.runs ? " (the time budget ended the pass early)" : "");

@@ -189,6 +189,11 @@ TEST_F(DepthGrid, ShortOrBadRowStops) {
        "ERROR: Could not read row j = 2 of the depth file dep.in: record 3 holds a value that is not a finite number\n"},
       {"3 2 10\n1,,3\n4 5 6\n",
        "ERROR: Could not read row j = 2 of the depth file dep.in: record 2 holds a value that is not a finite number\n"},
+      // Counts far beyond the file stop there before the planes are sized (10^8 cells: 20 GB).
+      {"20000 5000 10\n1 2 3\n4 5 6\n",
+       "ERROR: Could not read row j = 5000 of the depth file dep.in: the file ends after record 3\n"},
+      {"2147483647 2 10\n1 2 3\n",
+       "ERROR: Could not read row j = 2 of the depth file dep.in: the file ends after record 2\n"},
   };
   for (const Row& r : rows) EXPECT_EQ(read_error(r.text), r.error) << r.text;
   // Through the whole program: exit status 1.

@@ -347,21 +347,18 @@ TEST_F(OlvaOutput, Failures) {
     ovCloseFile(f);
   }
 
-  // The first spectrum of a run cannot remove what holds the name: a message, a pause that
-  // waits only on a terminal, nothing written, and the run goes on.
+  // The first spectrum of a run cannot remove what holds the name: a message, the pause line,
+  // nothing written, and the run stops (it went on to a success without its results).
   const std::string name = "a_directory_with_a_rather_long_name_for_the_wave_results.h5";
   w.files.olva = name;
   std::filesystem::create_directories(name + "/inside");
   w.spec_count = 1;
-  for (bool terminal : {false, true}) {
-    support::ConsoleCapture con("typed\nleft\n", terminal);
-    EXPECT_EQ(output_status(), 0);
-    EXPECT_EQ(con.text(), "ERROR: Could not access: " + name.substr(0, 50) + "\nPress <RETURN> to continue\n");
-    std::string rest;
-    std::getline(con.input(), rest);
-    EXPECT_EQ(rest, terminal ? "left" : "typed");
-    EXPECT_TRUE(std::filesystem::is_directory(name + "/inside"));
-  }
+  clear_out();
+  EXPECT_EQ(output_status(), 1);
+  const std::string error = "ERROR: Could not access: " + name.substr(0, 50);
+  EXPECT_EQ(out_lines(), (std::vector<std::string>{error, "Press <RETURN> to continue"}));
+  EXPECT_EQ(count_line(read("TAV_DIAG.txt"), error), 1);
+  EXPECT_TRUE(std::filesystem::is_directory(name + "/inside"));
 }
 
 // A wave-only run of two records with two views and iolva 1: one step per spectrum, after its

@@ -82,6 +82,13 @@ TEST_F(SpectralInput, BadHeaderStops) {
       {"three 4\n", "ERROR: Could not read the header of the spectral input spec.in (nf0 and nd0) ending at record 1"},
       {"3 4\n0.1 0.2\n",
        "ERROR: Could not read the frequency list of the spectral input file spec.in: the file ends after record 2"},
+      // Counts beyond what the file holds stop before anything is sized by them.
+      {"2147483647 4\n0.1 0.2 3*0.3\n",
+       "ERROR: The frequencies of the spectral input spec.in do not increase: frequency 4 is" + list_item(0.3f) +
+           " after" + list_item(0.3f)},
+      {"3 100000000\n0.1 0.2 0.3\n1 0 0 0.1 0\n1 2 3\n",
+       "ERROR: The spectral input spec.in gives 3 frequencies and 100000000 direction bins but holds only 8 values "
+       "after its frequency list, fewer than one spectrum"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);
