@@ -220,7 +220,7 @@ void BM_Solve(benchmark::State& state, System s, int type) {
   const int64_t per_iteration = bench::krylov_iteration_bytes(type);
   const int64_t bytes = bench::krylov_fixed_bytes(type) + iterations * per_iteration;
   bench::report_bandwidth(state, bytes, bench::triad_rate(per_iteration));
-  state.counters["iterations"] = iterations;
+  state.counters["solver_iterations"] = iterations;
   state.counters["MB_per_iteration"] = static_cast<double>(per_iteration) * 1e-6;
   state.counters["omp_threads"] = omp_get_max_threads();
 }
