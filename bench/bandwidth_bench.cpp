@@ -14,6 +14,7 @@
 namespace {
 
 using namespace tav;
+using bench::face_table;
 using bench::report_bandwidth;
 using bench::triad_rate;
 
@@ -22,10 +23,6 @@ struct Threads {
   explicit Threads(const benchmark::State& state) { omp_set_num_threads(static_cast<int>(state.range(1))); }
   ~Threads() { omp_set_num_threads(1); }
 };
-
-int64_t face_table(int64_t bytes_per_slot) {
-  return static_cast<int64_t>(grid.ncellsD) * grid.nmaxfaces * bytes_per_slot;
-}
 
 void BM_TRIAD(benchmark::State& state) {
   const Threads th(state);
@@ -75,8 +72,7 @@ void BM_fv_product(benchmark::State& state) {
   const int n = grid.ncells;
   Array1<float> x(grid.ncellsD), y(n);
   for (int i = 1; i <= n; ++i) x(i) = 1.0f / static_cast<float>(i);
-  // Coefficients and neighbours of every slot, the face counts, ap, x and y.
-  const int64_t bytes = face_table(8) + int64_t{n} * 4 + int64_t{n} * 8 + int64_t{grid.ncellsD} * 4;
+  const int64_t bytes = bench::fv_product_bytes();
   const Threads th(state);
   const double triad = triad_rate(bytes);
   for (auto _ : state) {
@@ -172,10 +168,7 @@ void BM_INTP_CELL2FACE(benchmark::State& state) {
   Array1<float> gx(grid.ncellsD), gy(grid.ncellsD);
   GRADXY(p, 1, der.dermethod, 0, gx, gy);
   FaceArray<float> pk(grid.ncellsD, grid.nmaxfaces);
-  const int64_t nd = grid.ncellsD, n = grid.ncells;
-  // Owned-face counts and lists, neighbours, twin slots, weights, the values and wet flags, and
-  // the face values written.
-  const int64_t bytes = n * 4 + face_table(4) * 4 + nd * 8 + face_table(4);
+  const int64_t bytes = bench::cell2face_bytes();
   const Threads th(state);
   const double triad = triad_rate(bytes);
   for (auto _ : state) {
@@ -224,10 +217,7 @@ void BM_LU_SOLVE(benchmark::State& state) {
   ILUTP(n, status);
   Array1<float> y(n), x(n);
   for (int i = 1; i <= n; ++i) y(i) = std::sin(0.01f * static_cast<float>(i));
-  // The factor entries and their columns, the row starts and U starts, y, and x written by the
-  // forward sweep, read and written again by the backward one.
-  const int64_t entries = csr.luidx(n + 1) - 1;
-  const int64_t bytes = entries * 8 + int64_t{n} * 4 + int64_t{n} * 16;
+  const int64_t bytes = bench::lu_solve_bytes();
   const Threads th(state);
   const double triad = triad_rate(bytes);
   for (auto _ : state) {

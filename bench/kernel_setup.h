@@ -21,6 +21,85 @@
 
 namespace tav::bench {
 
+// Bytes of a per-face table of `bytes_per_slot` per slot: every row of nmaxfaces slots, used or
+// not, since the rows are contiguous and a pass over the cells streams them whole.
+inline int64_t face_table(int64_t bytes_per_slot) {
+  return static_cast<int64_t>(grid.ncellsD) * grid.nmaxfaces * bytes_per_slot;
+}
+
+// Bytes of the finite-volume operator product of the relaxed system: the coefficients and
+// neighbours of every slot, the face counts, ap, x (gathered over the dummy cells too) and y.
+inline int64_t fv_product_bytes() {
+  const int64_t n = grid.ncells;
+  return face_table(8) + n * 4 + n * 8 + int64_t{grid.ncellsD} * 4;
+}
+
+// Bytes of both triangular solves with the factors in force: the factor entries and their
+// columns, the row starts and U starts, y, and x written by the forward sweep, read and written
+// again by the backward one.
+inline int64_t lu_solve_bytes() {
+  const int64_t n = grid.ncells;
+  const int64_t entries = csr.luidx(grid.ncells + 1) - 1;
+  return entries * 8 + n * 4 + n * 16;
+}
+
+// Bytes of INTP_CELL2FACE: the owned-face counts and lists, neighbours, twin slots, weights, the
+// values and wet flags, and the face values written.
+inline int64_t cell2face_bytes() {
+  const int64_t n = grid.ncells, nd = grid.ncellsD;
+  return n * 4 + face_table(4) * 4 + nd * 8 + face_table(4);
+}
+
+// ---- The Krylov solves of SOLVE ------------------------------------------------------------
+// What a GMRES or BiCGSTAB solve of SOLVE must move, in two parts: the passes every call makes
+// whatever its iteration count, and one iteration (for GMRES one restart cycle of three Arnoldi
+// steps; the last cycle may stop after fewer). Vectors are floats over the active cells unless
+// said; products and triangular solves are counted as above.
+
+// CSR fill from acoef and ap: the lower and upper counts and slot lists, the position map
+// (through which the parallel fill writes; the serial fill of BiCGSTAB writes in storage order
+// without it), the coefficients and ap read, the values written.
+inline int64_t csr_fill_bytes(bool position_map) {
+  const int64_t n = grid.ncells, slots = grid.nmaxfaces;
+  return n * 8 + n * slots * 8 + (position_map ? n * (slots + 1) * 4 : 0) + face_table(4) + n * 4 +
+         int64_t{csr.csrnnz} * 4;
+}
+
+inline int64_t krylov_fixed_bytes(int type) {
+  const int64_t n = grid.ncells, nd = grid.ncellsD;
+  // SOLVE's relaxation pass: face counts, the coefficients and neighbours of every slot, phi
+  // gathered over the dummy cells too, the sink and the wet flags read, the source read and
+  // written, ap and the residual written; then the residual norm.
+  const int64_t relax = face_table(8) + n * 28 + nd * 4 + n * 4;
+  // ILUTP: the CSR values, columns and row starts read, the factors (as LU_SOLVE reads them) and
+  // the U starts written. Then w zeroed over all cells.
+  const int64_t factor = int64_t{csr.csrnnz} * 8 + n * 4 + (lu_solve_bytes() - n * 20) + n * 4 + nd * 4;
+  if (type == SOLVER_BICGSTAB) {
+    // The first residual (as the relaxation pass's sum, with su and ap read and r, rhat, p, v, t
+    // written) before the serial fill.
+    const int64_t first = face_table(8) + n * 4 + nd * 4 + n * 8 + n * 20;
+    return relax + first + csr_fill_bytes(false) + factor;
+  }
+  return relax + csr_fill_bytes(true) + factor;
+}
+
+inline int64_t krylov_iteration_bytes(int type) {
+  const int64_t n = grid.ncells, nd = grid.ncellsD;
+  if (type == SOLVER_BICGSTAB) {
+    // rho = r.rhat (8); p from p, v, r (16); two preconditioned products, each with the dot
+    // product's second vector (rhat, then r: 4 each); phi and r updated from z and v (24); r
+    // and phi updated from t and z with the norm (24).
+    return 2 * lu_solve_bytes() + 2 * (fv_product_bytes() + n * 4) + n * (8 + 16 + 24 + 24);
+  }
+  // The residual into V(:,1) (su, ap and the neighbour sum read, the column written) and its
+  // scaling (8); per Arnoldi step j a triangular solve and a product, j dot products and j
+  // updates against the earlier columns (20 each), the norm (4) and the scaling (8): 156 over
+  // the three steps; the combination of the columns into w (16), the last triangular solve and
+  // phi += w (12).
+  return 4 * lu_solve_bytes() + 3 * fv_product_bytes() + face_table(8) + n * 4 + nd * 4 + n * 12 + n * 8 +
+         n * 156 + n * 16 + n * 12;
+}
+
 // Bytes a gradient call must move at least once: the lists (counts, an index and a weight per
 // term, two weights per correction term) and the wet flag of every listed cell; per field
 // component the value or the two entry gradients of every listed cell, with CBGGCR the entry

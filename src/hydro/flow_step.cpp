@@ -12,6 +12,7 @@
 #include "core/console.h"
 #include "core/parallel.h"
 #include "grid/grid.h"
+#include "hydro/flow_step_internal.h"
 #include "hydro/hydro.h"
 #include "met/met.h"
 #include "met/wind_data.h"
@@ -55,27 +56,55 @@ void wind_pressure_eval() {
 
 bool failed() { return run_control.solstatus == STATUS_FAILED; }
 
-// The solves of one pass; false when a solve failed (SOLVE has reported it).
-bool solve_pass() {
-  FLOW_STATE& f = flow;
-  LINSYS_COEFS& L = linsys;
+}  // namespace
+
+namespace flow_step_detail {
+
+void step_begin() {
+  BOUND_UPDATE();
+  FLOW_WETDRY();
+  if (run_control.waveon) WAVE_WETDRY();
+  wind_pressure_eval();
+  write_flow_step_header();
+  FLOW_SRCSNK_STATIC();
+  hydro.iter = 1;
+}
+
+void momentum_system() {
   BOUND_FLUX_DIST();
   if (wind.windframe == 1) WIND_LAGRANGIAN_UPDATE();
   momentum_coefficients();
   BOUND_UV();
   if (run_control.debugmode) FLOW_MOMENTUM_NAN_CHECK();
+}
+
+bool momentum_solves() {
+  FLOW_STATE& f = flow;
+  LINSYS_COEFS& L = linsys;
   SOLVE(L.acoef, L.su, L.spu, f.resu, f.u, 2);
   if (failed()) return false;
   SOLVE(L.acoef, L.sv, L.spv, f.resv, f.v, 3);
-  if (failed()) return false;
-  COEFSOURCESINK_PP();
-  BOUND_PP();
-  if (run_control.debugmode) COEF_NAN_CHECK(1);
-  SOLVE(L.acoef, L.su, L.sp, f.respp, f.pp, 1);
   return !failed();
 }
 
-// The fields the next pass starts from, after the correction.
+void pressure_correction_system() {
+  COEFSOURCESINK_PP();
+  BOUND_PP();
+  if (run_control.debugmode) COEF_NAN_CHECK(1);
+}
+
+bool pressure_correction_solve() {
+  SOLVE(linsys.acoef, linsys.su, linsys.sp, flow.respp, flow.pp, 1);
+  return !failed();
+}
+
+bool solve_pass() {
+  momentum_system();
+  if (!momentum_solves()) return false;
+  pressure_correction_system();
+  return pressure_correction_solve();
+}
+
 void correct_and_refresh() {
   FLOW_STATE& f = flow;
   PVFC();
@@ -90,42 +119,51 @@ void correct_and_refresh() {
   FLOW_STEP_STAT(0);
 }
 
-// One run of the step at the current dt; true when it failed and must be computed again.
-bool flow_step_attempt() {
-  BOUND_UPDATE();
-  FLOW_WETDRY();
-  if (run_control.waveon) WAVE_WETDRY();
-  wind_pressure_eval();
-  write_flow_step_header();
-  FLOW_SRCSNK_STATIC();
-
+PassEnd end_pass() {
   HYDRO_PARAMS& hp = hydro;
-  hp.iter = 1;
-  while (hp.iter <= hp.maxiter) {
-    if (!solve_pass()) return true;  // SOLVE has reported; no iteration or maxima line
-    correct_and_refresh();
-    const int it = hp.iter;
-    write_flow_progress(it);
-    FLOW_CONV_TEST();
-    const int status = run_control.solstatus;
-    if (status == STATUS_FAILED) {
-      write_flow_closing_line(it, false);
-      FLOW_STEP_STAT(1);
-      return true;
-    }
-    if (status == STATUS_CONVERGED) {
-      write_flow_closing_line(it, true);
-      break;
-    }
-    // The last allowed pass ends the step with its status; iter then stands one past maxiter.
-    if (it == hp.maxiter) write_flow_closing_line(it, false);
-    hp.iter += 1;
+  const int it = hp.iter;
+  write_flow_progress(it);
+  FLOW_CONV_TEST();
+  const int status = run_control.solstatus;
+  if (status == STATUS_FAILED) {
+    write_flow_closing_line(it, false);
+    FLOW_STEP_STAT(1);
+    return PassEnd::kFailed;
   }
+  if (status == STATUS_CONVERGED) {
+    write_flow_closing_line(it, true);
+    return PassEnd::kConverged;
+  }
+  // The last allowed pass ends the step with its status; iter then stands one past maxiter.
+  if (it == hp.maxiter) write_flow_closing_line(it, false);
+  hp.iter += 1;
+  return PassEnd::kGoOn;
+}
 
+void step_close() {
   VELFACE_ETA();
   FRIC_EVAL();
   STRUCT_WRITE();
   FLOW_STEP_STAT(1);
+}
+
+}  // namespace flow_step_detail
+
+namespace {
+
+using namespace flow_step_detail;
+
+// One run of the step at the current dt; true when it failed and must be computed again.
+bool flow_step_attempt() {
+  step_begin();
+  while (hydro.iter <= hydro.maxiter) {
+    if (!solve_pass()) return true;  // SOLVE has reported; no iteration or maxima line
+    correct_and_refresh();
+    const PassEnd e = end_pass();
+    if (e == PassEnd::kFailed) return true;
+    if (e == PassEnd::kConverged) break;
+  }
+  step_close();
   return false;
 }
 
