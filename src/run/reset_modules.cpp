@@ -2,6 +2,7 @@
 // A module that keeps state adds its records here.
 #include "boundary/boundary.h"
 #include "core/console.h"
+#include "core/parallel.h"
 #include "core/text_input.h"
 #include "grid/grid.h"
 #include "hydro/friction.h"
@@ -23,6 +24,7 @@
 namespace tav {
 
 void reset_modules() {
+  restore_startup_threads();
   close_all_units();
   diag_reset();
   run_control = RUN_CONTROL{};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/console.h"
+#include "core/parallel.h"
 #include "hydro/hydro.h"
 #include "run/model_main.h"
 #include "run/run_control.h"
@@ -151,17 +152,21 @@ TEST_F(FlowStepSetUp, NoOuterIterationDoesOnlyTheCloseOfTheStep) {
   }
 }
 
-TEST_F(FlowStepSetUp, ThreadCounts) {
-  // The same thread count gives the same bits; another count may sum the solvers' norms in
-  // another order, so it agrees to round-off only.
+TEST_F(FlowStepSetUp, ThreadCountsGiveTheSameBits) {
+  // One thread between two runs of four in one process: each run takes the count its card asks
+  // for (an earlier run's smaller count must not cap it), and all three give the same bits.
+  if (startup_max_threads() < 2) GTEST_SKIP() << "one processor";
+  const int many = std::min(4, startup_max_threads());
   std::vector<std::vector<Array1<float>>> runs;
-  for (int threads : {4, 4, 1}) {
+  for (int threads : {many, 1, many}) {
     set_up("NUM_THREADS " + std::to_string(threads) + "\n");
+    ASSERT_EQ(hydro.nthreads, threads);
+    ASSERT_EQ(omp_get_max_threads(), threads);
     for (int s = 0; s < 12; ++s) step();
     runs.push_back({flow.p, flow.u, flow.v});
     TearDown();
   }
-  omp_set_num_threads(1);
+  restore_startup_threads();
   for (size_t k = 0; k < 3; ++k) {
     const Array1<float>&a = runs[0][k], &b = runs[1][k], &c = runs[2][k];
     float scale = 0.0f;
@@ -169,7 +174,7 @@ TEST_F(FlowStepSetUp, ThreadCounts) {
     ASSERT_GT(scale, 0.0f);
     for (int i = 1; i <= a.size(); ++i) {
       ASSERT_EQ(a(i), b(i)) << "field " << k << " cell " << i;
-      ASSERT_LE(std::fabs(a(i) - c(i)), 1e-6f * scale) << "field " << k << " cell " << i;
+      ASSERT_EQ(a(i), c(i)) << "field " << k << " cell " << i;
     }
   }
 }
