@@ -197,6 +197,9 @@ void BM_Solve(benchmark::State& state, System s, int type) {
     return;
   }
 
+  // The first factorisation with a solver's fill grows the factor storage (first touch of the
+  // pages, slow on virtual machines); a run pays it once, so it stays out of the timing.
+  solve_copy(s, copy);
   for (auto _ : state) {
     state.PauseTiming();
     linsys.su = copy.source;
