@@ -26,24 +26,9 @@ struct Threads {
 
 void BM_TRIAD(benchmark::State& state) {
   const Threads th(state);
-  const int64_t m = state.range(0) * state.range(0);
-  std::unique_ptr<float[]> a(new float[static_cast<size_t>(m)]), b(new float[static_cast<size_t>(m)]),
-      c(new float[static_cast<size_t>(m)]);
-  float* pa = a.get();
-  float* pb = b.get();
-  float* pc = c.get();
-#pragma omp parallel for schedule(static)
-  for (int64_t i = 0; i < m; ++i) {
-    pa[i] = 0.0f;
-    pb[i] = 1.0f;
-    pc[i] = 2.0f;
-  }
-  for (auto _ : state) {
-#pragma omp parallel for schedule(static)
-    for (int64_t i = 0; i < m; ++i) pa[i] = pb[i] + 3.0f * pc[i];
-    benchmark::DoNotOptimize(pa);
-  }
-  state.SetBytesProcessed(state.iterations() * 12 * m);
+  bench::TriadArrays t(state.range(0) * state.range(0));
+  for (auto _ : state) t.pass();
+  state.SetBytesProcessed(state.iterations() * t.bytes());
 }
 
 void BM_CEAAMBK(benchmark::State& state) {

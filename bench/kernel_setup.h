@@ -166,34 +166,45 @@ inline void pressure_system(int n) {
 
 // ---- The triad ------------------------------------------------------------------------------
 
-// The best rate, in bytes per second, of a[i] = b[i] + s c[i] over three float arrays that
+// Three float arrays of m items, first touched by static parallel loops as the kernels touch
+// theirs; pass() runs one triad a = b + 3 c over them.
+struct TriadArrays {
+  explicit TriadArrays(int64_t items) : m(items) {
+#pragma omp parallel for schedule(static)
+    for (int64_t i = 0; i < m; ++i) {
+      a[i] = 0.0f;
+      b[i] = 1.0f;
+      c[i] = 2.0f;
+    }
+  }
+  void pass() {
+    float* const pa = a.get();
+    const float* const pb = b.get();
+    const float* const pc = c.get();
+#pragma omp parallel for schedule(static)
+    for (int64_t i = 0; i < m; ++i) pa[i] = pb[i] + 3.0f * pc[i];
+    benchmark::DoNotOptimize(pa);
+  }
+  int64_t bytes() const { return 12 * m; }
+  int64_t m;
+  std::unique_ptr<float[]> a{new float[static_cast<size_t>(m)]}, b{new float[static_cast<size_t>(m)]},
+      c{new float[static_cast<size_t>(m)]};
+};
+
+// The best rate, in bytes per second, of a[i] = b[i] + 3 c[i] over three float arrays that
 // together take `bytes` (at least 3 x 4096 floats), on the threads in force: the reference a
 // kernel moving as many bytes is measured against. First touch and every pass are static
 // parallel loops, as in the kernels.
 inline double triad_rate(int64_t bytes) {
-  const int64_t m = std::max<int64_t>(bytes / 12, 4096);
-  std::unique_ptr<float[]> a(new float[static_cast<size_t>(m)]), b(new float[static_cast<size_t>(m)]),
-      c(new float[static_cast<size_t>(m)]);
-  float* pa = a.get();
-  float* pb = b.get();
-  float* pc = c.get();
-#pragma omp parallel for schedule(static)
-  for (int64_t i = 0; i < m; ++i) {
-    pa[i] = 0.0f;
-    pb[i] = 1.0f;
-    pc[i] = 2.0f;
-  }
-  const float s = 3.0f;
+  TriadArrays t(std::max<int64_t>(bytes / 12, 4096));
   double best = 1e30;
   for (int rep = 0; rep < 15; ++rep) {
     const auto t0 = std::chrono::steady_clock::now();
-#pragma omp parallel for schedule(static)
-    for (int64_t i = 0; i < m; ++i) pa[i] = pb[i] + s * pc[i];
+    t.pass();
     const auto t1 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(pa);
     best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
   }
-  return static_cast<double>(12 * m) / best;
+  return static_cast<double>(t.bytes()) / best;
 }
 
 // Reports a kernel that moves `bytes` a call: bytes per second, the rate of a triad of the same
