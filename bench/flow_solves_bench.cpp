@@ -204,6 +204,7 @@ void BM_Solve(benchmark::State& state, System s, int type) {
     state.PauseTiming();
     linsys.su = copy.source;
     *t.phi = copy.phi;
+    csr.lufrom.valid = false;  // the same matrix again would keep its factors: time a new one's
     state.ResumeTiming();
     SOLVE(linsys.acoef, linsys.su, *t.sink, *t.residual, *t.phi, copy.code);
     benchmark::DoNotOptimize(t.phi->data());

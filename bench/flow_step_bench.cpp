@@ -15,6 +15,7 @@
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "run/run_control.h"
+#include "solvers/solvers.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ void BM_FlowStep(benchmark::State& state) {
   // Two steps first, so that the timed ones run at the steady step size.
   basin.steps(2);
   int64_t iterations = 0;
+  const long factorised = csr.factorisations, reused = csr.reuses;
   for (auto _ : state) {
     TIMESTEP_CONTROL();
     FLOW_IMP();
@@ -34,6 +36,12 @@ void BM_FlowStep(benchmark::State& state) {
   }
   const double cells = grid.ncells;
   state.counters["outer_iter_per_step"] = benchmark::Counter(static_cast<double>(iterations) / state.iterations());
+  // ILUTP factorisations made and saved per step (a solve whose matrix is the last one's keeps
+  // its factors).
+  state.counters["ilutp_per_step"] =
+      benchmark::Counter(static_cast<double>(csr.factorisations - factorised) / state.iterations());
+  state.counters["ilutp_saved_per_step"] =
+      benchmark::Counter(static_cast<double>(csr.reuses - reused) / state.iterations());
   state.counters["us_per_step_cell"] =
       benchmark::Counter(cells * 1e-6 * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(cells));

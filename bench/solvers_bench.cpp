@@ -54,6 +54,7 @@ void BM_Solve(benchmark::State& state, int type) {
     state.PauseTiming();
     linsys.su = su;
     flow.pp.fill(0.0f);
+    csr.lufrom.valid = false;  // the same matrix again would keep its factors: time a new one's
     state.ResumeTiming();
     SOLVE(linsys.acoef, linsys.su, linsys.sp, res, flow.pp, 1);
     benchmark::DoNotOptimize(flow.pp.data());

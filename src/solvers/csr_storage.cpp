@@ -2,7 +2,9 @@
 // (built once per grid), the refill of its values at every Krylov solve, the triangular solves
 // with the incomplete factors and the magnitude split that the factorisation uses.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "grid/grid.h"
@@ -26,6 +28,7 @@ void CSR_PATTERN() {
   c.csrpos.resize(1, n, 0, nf);
   c.luupper.resize(n);
   c.npivots = 0;
+  c.lufrom.valid = false;
 
   // Neighbours of each side of the diagonal, in ascending cell order (a row's neighbours are
   // distinct, so the order is strict).
@@ -85,6 +88,8 @@ namespace {
 
 // Unchecked access to the pattern for the refill loops, which run at every Krylov solve; the
 // two-dimensional tables are read in their column-major layout.
+bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
 struct PatternView {
   OneBased<const int> nlo, nup;
   const int *klo, *kup, *pos;
@@ -112,19 +117,27 @@ void COEF2CSR(const FaceArray<float>& acoef, const Array1<float>& ap) {
   const PatternView v(c);
   const auto d = one_based(ap);
   const auto val = one_based(c.csrval);
-#pragma omp parallel for schedule(static)
+  bool changed = false;
+#pragma omp parallel for schedule(static) reduction(|| : changed)
   for (int i = 1; i <= n; ++i) {
     const auto ai = one_based(&acoef(i, 1));  // acoef(i, k) at ai[k]
+    bool diff = false;
+    auto put = [&](int p, float x) {
+      diff |= !same_bits(val[p], x);
+      val[p] = x;
+    };
     for (int j = 1; j <= v.nlower(i); ++j) {
       const int k = v.klower(i, j);
-      val[v.csrpos(i, k)] = 0.0f - ai[k];
+      put(v.csrpos(i, k), 0.0f - ai[k]);
     }
-    val[v.csrpos(i, 0)] = d[i];
+    put(v.csrpos(i, 0), d[i]);
     for (int j = 1; j <= v.nupper(i); ++j) {
       const int k = v.kupper(i, j);
-      val[v.csrpos(i, k)] = 0.0f - ai[k];
+      put(v.csrpos(i, k), 0.0f - ai[k]);
     }
+    changed = changed || diff;
   }
+  if (changed) c.lufrom.valid = false;
 }
 
 void COEF2CSR_SERIAL(const FaceArray<float>& acoef, const Array1<float>& ap) {
@@ -133,12 +146,18 @@ void COEF2CSR_SERIAL(const FaceArray<float>& acoef, const Array1<float>& ap) {
   const PatternView v(c);
   const auto d = one_based(ap);
   float* val = c.csrval.data();  // the entries in storage order
+  bool diff = false;
+  auto put = [&](float x) {
+    diff |= !same_bits(*val, x);
+    *val++ = x;
+  };
   for (int i = 1; i <= n; ++i) {
     const auto ai = one_based(&acoef(i, 1));  // acoef(i, k) at ai[k]
-    for (int j = 1; j <= v.nlower(i); ++j) *val++ = 0.0f - ai[v.klower(i, j)];
-    *val++ = d[i];
-    for (int j = 1; j <= v.nupper(i); ++j) *val++ = 0.0f - ai[v.kupper(i, j)];
+    for (int j = 1; j <= v.nlower(i); ++j) put(0.0f - ai[v.klower(i, j)]);
+    put(d[i]);
+    for (int j = 1; j <= v.nupper(i); ++j) put(0.0f - ai[v.kupper(i, j)]);
   }
+  if (diff) c.lufrom.valid = false;
 }
 
 // The sweeps' schedules for the factors in force, built on the first solve after a

@@ -65,6 +65,8 @@ void ILUTP(int n, int& status) {
   const int fill = s.ilufill;
   const float drop = s.iludrop, pivot = s.ilupivot;
   solver_work.lu.current = false;
+  c.lufrom.valid = false;
+  ++c.factorisations;
   if (c.perm.size() != 2 * n) c.perm.resize(2 * n);
   if (c.luupper.size() != n) c.luupper.resize(n);
   SOLVER_WORK::Ilutp& work = solver_work.ilutp;
@@ -236,12 +238,26 @@ void ILUTP(int n, int& status) {
   // Factor columns from cells to the final factor numbering (nothing to do without exchanges).
   if (c.npivots > 0)
     for (int q = li[1]; q < li[n + 1]; ++q) li[q] = iperm[li[q]];
+  c.lufrom = {true, n, fill, drop, pivot};
   status = 0;
+}
+
+void ILUTP_IF_CHANGED(int n, int& status) {
+  CSR_STORAGE& c = csr;
+  const SOLVER_DATA& s = solver;
+  const CSR_STORAGE::FactorStamp& f = c.lufrom;
+  if (f.valid && f.n == n && f.fill == s.ilufill && f.drop == s.iludrop && f.pivot == s.ilupivot) {
+    ++c.reuses;
+    status = 0;
+    return;
+  }
+  ILUTP(n, status);
 }
 
 void ILU0(int n) {
   CSR_STORAGE& c = csr;
   solver_work.lu.current = false;
+  c.lufrom.valid = false;
   Array1<int>& iw = solver_work.iw;
   if (iw.size() != 2 * n) iw.resize(2 * n);
   if (c.luupper.size() != n) c.luupper.resize(n);

@@ -1,5 +1,6 @@
 // The Krylov solvers: restarted GMRES(3) and BiCGSTAB, both preconditioned from the right with
-// the ILUTP factors of the CSR copy of the matrix, refilled and refactorised at every call.
+// the ILUTP factors of the CSR copy of the matrix, refilled at every call and refactorised
+// unless it is bit for bit the matrix last factorised.
 // Residuals read phi at the dummy cells (the boundary values); the products A w and A z use work
 // vectors whose dummy entries stay 0. Both are formed from acoef, never from the CSR copy.
 #include <algorithm>
@@ -40,7 +41,7 @@ void PGMRES(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
   ensure_pattern();
   COEF2CSR(acoef, ap);
   int status = 0;
-  ILUTP(n, status);
+  ILUTP_IF_CHANGED(n, status);
   if (limit < 1) return;
 
   Array2<float>& V = solver_work.krylov.V;
@@ -136,7 +137,7 @@ void PBICGSTAB(int limit, const FaceArray<float>& acoef, const Array1<float>& ap
   ensure_pattern();
   COEF2CSR_SERIAL(acoef, ap);
   int status = 0;
-  ILUTP(n, status);
+  ILUTP_IF_CHANGED(n, status);
   Array1<float>& z = zeroed_w();
   const auto zs = one_based(z);
 

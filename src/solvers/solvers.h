@@ -67,6 +67,15 @@ struct CSR_STORAGE {
   Array1<int> luupper;
   Array1<int> perm;  // 2n: perm(k) the cell that factor column k stands for, perm(n+j) its inverse
   int npivots = 0;   // column exchanges made by the last factorisation
+  // What the factors hold: ILUTP's factors of the values now in csrval, with these settings. A
+  // solve whose matrix is bit for bit the one last factorised (u and v share theirs in most
+  // steps) keeps them, which gives the same bits as factorising again.
+  struct FactorStamp {
+    bool valid = false;
+    int n = 0, fill = 0;
+    float drop = 0.0f, pivot = 0.0f;
+  } lufrom;
+  long factorisations = 0, reuses = 0;  // ILUTP calls and factorisations saved, for benchmarks
 };
 
 // Work arrays of the solvers, sized on first use and kept only so that later calls do not
@@ -206,6 +215,7 @@ void CSR_PATTERN();
 void CSR_DIAGPOS();
 void CSR_POSMAP();
 // Matrix values from acoef and ap: through the position map (parallel), or in storage order.
+// A value that changes by one bit clears csr.lufrom.
 void COEF2CSR(const FaceArray<float>& acoef, const Array1<float>& ap);
 void COEF2CSR_SERIAL(const FaceArray<float>& acoef, const Array1<float>& ap);
 // x := (L U)^-1 y with the factors in csr, in cell numbering; x may be y.
@@ -217,6 +227,8 @@ void MAGNITUDE_SPLIT(float* v, int* idx, int n, int ncut);
 // Incomplete LU with threshold dropping and column pivoting of the CSR matrix (n = ncells rows)
 // into the factor arrays; status is always 0.
 void ILUTP(int n, int& status);
+// ILUTP unless the factors in force are already ILUTP's of this matrix and settings.
+void ILUTP_IF_CHANGED(int n, int& status);
 // Zero-fill incomplete LU into the same arrays (no caller).
 void ILU0(int n);
 // c := A b for a CSR matrix of n rows (values a, columns ja, row pointers ia).

@@ -20,7 +20,6 @@ constexpr int N = 1, E = 2, S = 3, W = 4;  // Cartesian slots are the compass di
 using Pairs = std::vector<std::pair<int, int>>;
 
 std::vector<float> vec(const Array1<float>& a) { return {a.begin(), a.end()}; }
-std::vector<int> ivec(const Array1<int>& a) { return {a.begin(), a.end()}; }
 
 void set_pairs(BoundaryHead& h, const Pairs& p, int idtype = 1) {
   h.idtype = idtype;

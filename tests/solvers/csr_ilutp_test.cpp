@@ -1,6 +1,7 @@
 // Solver settings, the CSR pattern and its refill, the ILUTP factorisation and the triangular
 // solves.
 #include <cstring>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -182,6 +183,77 @@ TEST_F(SolverTest, CompleteFactorisationSolvesExactly) {
   LU_SOLVE(25, y, x);
   LU_SOLVE(25, y, y);
   EXPECT_EQ(x, y);
+}
+
+// A solve whose matrix is bit for bit the one last factorised keeps the factors; any change of
+// a value (by one bit, through either refill), of the settings or of the pattern, or factors of
+// another kind in between, factorise again, to exactly what a fresh factorisation gives.
+TEST_F(SolverTest, FactorsAreKeptOnlyForTheSameMatrix) {
+  System s = convection_diffusion(12, 2.0f);
+  for (int i = 1; i <= grid.ncells; ++i) s.acoef(i, 2) = 0.5f + 0.01f * static_cast<float>(i % 7);
+  CSR_PATTERN();
+  omp_set_num_threads(4);
+  struct Factors {
+    Array1<float> lv;
+    Array1<int> li, up, perm;
+    bool operator==(const Factors&) const = default;
+  };
+  auto factors = [] { return Factors{csr.luval, csr.luidx, csr.luupper, csr.perm}; };
+  int status = -1;
+  // Through the cache; returns whether it factorised.
+  auto factorise = [&] {
+    const long before = csr.factorisations;
+    ILUTP_IF_CHANGED(grid.ncells, status);
+    EXPECT_EQ(status, 0);
+    return csr.factorisations > before;
+  };
+  auto fresh = [&] {
+    ILUTP(grid.ncells, status);
+    return factors();
+  };
+  COEF2CSR(s.acoef, s.ap);
+  EXPECT_TRUE(factorise());
+  COEF2CSR(s.acoef, s.ap);
+  EXPECT_FALSE(factorise());
+  COEF2CSR_SERIAL(s.acoef, s.ap);
+  EXPECT_FALSE(factorise());
+  EXPECT_EQ(csr.reuses, 2);
+
+  const int cell = 50;
+  const float a = s.acoef(cell, 3), d = s.ap(cell);
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"one bit of a coefficient, parallel refill",
+       [&] {
+         s.acoef(cell, 3) = std::nextafter(a, 10.0f);
+         COEF2CSR(s.acoef, s.ap);
+       }},
+      {"one bit of the diagonal, serial refill",
+       [&] {
+         s.acoef(cell, 3) = a;
+         s.ap(cell) = std::nextafter(d, 0.0f);
+         COEF2CSR_SERIAL(s.acoef, s.ap);
+       }},
+      {"the fill limit", [&] { solver.ilufill = 5; }},
+      {"the drop tolerance", [&] { solver.iludrop = 0.01f; }},
+      {"the pivoting tolerance", [&] { solver.ilupivot = 0.9f; }},
+      {"zero-fill factors in between", [&] { ILU0(grid.ncells); }},
+      {"the pattern built again", [&] {
+         CSR_PATTERN();
+         COEF2CSR(s.acoef, s.ap);
+       }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    EXPECT_TRUE(factorise());
+    const Factors kept = factors();
+    EXPECT_TRUE(kept == fresh());
+    EXPECT_FALSE(factorise());  // and now the same matrix again
+  }
 }
 
 TEST_F(SolverTest, DropRulesAreStrict) {

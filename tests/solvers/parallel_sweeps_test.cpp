@@ -104,7 +104,9 @@ TEST_F(ParallelSweeps, LuSolveMatchesTheSerialSweepsOnEveryGridAndThreadCount) {
         solver.ilufill = fill;
         int status = 0;
         ILUTP(n, status);
-        if (weak) EXPECT_GT(csr.npivots, 0);
+        if (weak) {
+          EXPECT_GT(csr.npivots, 0);
+        }
         Array1<float> y(n), ref(n);
         for (int i = 1; i <= n; ++i) y(i) = std::cos(0.37f * static_cast<float>(i)) + 0.01f * static_cast<float>(i % 13);
         reference_lu_solve(n, y, ref);
