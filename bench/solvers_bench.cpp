@@ -86,6 +86,31 @@ void BM_ADBK(benchmark::State& state) {
   omp_set_num_threads(1);
 }
 
+// The refill of the CSR values from the face coefficients and the diagonal, as every Krylov solve
+// starts; the values alternate between two diagonals so that each pass changes them. Bytes: the
+// row pointers, diagonal positions and slots, the coefficient rows, the diagonal, and the values
+// read (for the change test) and written.
+void BM_COEF2CSR(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  bench::pressure_system(n);
+  relax_diagonal();
+  CSR_PATTERN();
+  omp_set_num_threads(static_cast<int>(state.range(1)));
+  Array1<float> other = diagonal;
+  for (int i = 1; i <= grid.ncells; ++i) other(i) = diagonal(i) * 1.01f;
+  bool flip = false;
+  for (auto _ : state) {
+    COEF2CSR(linsys.acoef, flip ? other : diagonal);
+    flip = !flip;
+    benchmark::DoNotOptimize(csr.csrval.data());
+  }
+  const int64_t rows = grid.ncells, nnz = csr.csrnnz;
+  const int64_t bytes = rows * (4 + 4 + 4 + 4 * grid.nmaxfaces) + nnz * (4 + 4 + 4);
+  state.SetBytesProcessed(state.iterations() * bytes);
+  state.SetItemsProcessed(state.iterations() * rows);
+  omp_set_num_threads(1);
+}
+
 // The factorisation alone, with the fill of GMRES (8) or of BiCGSTAB (35).
 void BM_ILUTP(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -141,6 +166,11 @@ void register_all() {
       ->ArgsProduct({large, {1, 8}})
       ->ArgNames({"side", "threads"})
       ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("BM_COEF2CSR", BM_COEF2CSR)
+      ->ArgsProduct({large, {1, 8}})
+      ->ArgNames({"side", "threads"})
+      ->Unit(benchmark::kMicrosecond)
       ->UseRealTime();
   auto* spmv = benchmark::RegisterBenchmark("BM_SpMV_FV", BM_SpMV_FV);
   auto* dot = benchmark::RegisterBenchmark("BM_ADBK", BM_ADBK);

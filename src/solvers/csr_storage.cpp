@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
+#include "core/parallel.h"
 #include "grid/grid.h"
 #include "solvers/solvers.h"
 #include "solvers/solvers_internal.h"
@@ -20,6 +22,7 @@ void CSR_PATTERN() {
   c.csrrow.resize(n + 1);
   c.csrcol.resize(n * (nf + 1));
   c.csrval.resize(n * (nf + 1));
+  c.csrslot.resize(n * (nf + 1));
   c.csrdiag.resize(n);
   c.nlower.resize(n);
   c.nupper.resize(n);
@@ -81,83 +84,52 @@ void CSR_POSMAP() {
     for (int j = 1; j <= c.nlower(i); ++j) c.csrpos(i, c.klower(i, j)) = q + j;
     c.csrpos(i, 0) = q + c.nlower(i) + 1;
     for (int j = 1; j <= c.nupper(i); ++j) c.csrpos(i, c.kupper(i, j)) = q + c.nlower(i) + 1 + j;
+    for (int j = 1; j <= c.nlower(i); ++j) c.csrslot(q + j) = c.klower(i, j);
+    c.csrslot(q + c.nlower(i) + 1) = 0;
+    for (int j = 1; j <= c.nupper(i); ++j) c.csrslot(q + c.nlower(i) + 1 + j) = c.kupper(i, j);
   }
 }
 
 namespace {
 
-// Unchecked access to the pattern for the refill loops, which run at every Krylov solve; the
-// two-dimensional tables are read in their column-major layout.
 bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
-struct PatternView {
-  OneBased<const int> nlo, nup;
-  const int *klo, *kup, *pos;
-  size_t nk, np;  // column strides of klower/kupper and of csrpos
-  explicit PatternView(const CSR_STORAGE& c)
-      : nlo(one_based(c.nlower)),
-        nup(one_based(c.nupper)),
-        klo(c.klower.data()),
-        kup(c.kupper.data()),
-        pos(c.csrpos.data()),
-        nk(static_cast<size_t>(c.klower.size1())),
-        np(static_cast<size_t>(c.csrpos.size1())) {}
-  int nlower(int i) const { return nlo[i]; }
-  int nupper(int i) const { return nup[i]; }
-  int klower(int i, int j) const { return klo[static_cast<size_t>(i - 1) + nk * static_cast<size_t>(j - 1)]; }
-  int kupper(int i, int j) const { return kup[static_cast<size_t>(i - 1) + nk * static_cast<size_t>(j - 1)]; }
-  int csrpos(int i, int k) const { return pos[static_cast<size_t>(i - 1) + np * static_cast<size_t>(k)]; }
-};
+// Rows of the refill, in storage order: the lower entries, the diagonal, the upper entries, each
+// off-diagonal read from its face slot. True when a value changed.
+bool refill_rows(Range rows, const FaceArray<float>& acoef, const Array1<float>& ap) {
+  CSR_STORAGE& c = csr;
+  const auto row = one_based(std::as_const(c.csrrow));
+  const auto diag = one_based(std::as_const(c.csrdiag));
+  const auto slot = one_based(std::as_const(c.csrslot));
+  const auto d = one_based(ap);
+  const auto val = one_based(c.csrval);
+  bool diff = false;
+  auto put = [&](int p, float x) {
+    diff |= !same_bits(val[p], x);
+    val[p] = x;
+  };
+  for (int i = rows.first; i <= rows.last; ++i) {
+    const auto ai = one_based(&acoef(i, 1));  // acoef(i, k) at ai[k]
+    const int pd = diag[i], pend = row[i + 1];
+    for (int p = row[i]; p < pd; ++p) put(p, 0.0f - ai[slot[p]]);
+    put(pd, d[i]);
+    for (int p = pd + 1; p < pend; ++p) put(p, 0.0f - ai[slot[p]]);
+  }
+  return diff;
+}
 
 }  // namespace
 
 void COEF2CSR(const FaceArray<float>& acoef, const Array1<float>& ap) {
-  CSR_STORAGE& c = csr;
-  const int n = grid.ncells;
-  const PatternView v(c);
-  const auto d = one_based(ap);
-  const auto val = one_based(c.csrval);
-  bool changed = false;
-#pragma omp parallel for schedule(static) reduction(|| : changed)
-  for (int i = 1; i <= n; ++i) {
-    const auto ai = one_based(&acoef(i, 1));  // acoef(i, k) at ai[k]
-    bool diff = false;
-    auto put = [&](int p, float x) {
-      diff |= !same_bits(val[p], x);
-      val[p] = x;
-    };
-    for (int j = 1; j <= v.nlower(i); ++j) {
-      const int k = v.klower(i, j);
-      put(v.csrpos(i, k), 0.0f - ai[k]);
-    }
-    put(v.csrpos(i, 0), d[i]);
-    for (int j = 1; j <= v.nupper(i); ++j) {
-      const int k = v.kupper(i, j);
-      put(v.csrpos(i, k), 0.0f - ai[k]);
-    }
-    changed = changed || diff;
-  }
-  if (changed) c.lufrom.valid = false;
+  std::vector<unsigned char> changed(static_cast<size_t>(omp_get_max_threads()), 0);
+  parallel_parts(1, grid.ncells, [&](int t, int, Range rows) {
+    changed[static_cast<size_t>(t)] = refill_rows(rows, acoef, ap) ? 1 : 0;
+  });
+  if (std::find(changed.begin(), changed.end(), 1) != changed.end()) csr.lufrom.valid = false;
 }
 
 void COEF2CSR_SERIAL(const FaceArray<float>& acoef, const Array1<float>& ap) {
-  CSR_STORAGE& c = csr;
-  const int n = grid.ncells;
-  const PatternView v(c);
-  const auto d = one_based(ap);
-  float* val = c.csrval.data();  // the entries in storage order
-  bool diff = false;
-  auto put = [&](float x) {
-    diff |= !same_bits(*val, x);
-    *val++ = x;
-  };
-  for (int i = 1; i <= n; ++i) {
-    const auto ai = one_based(&acoef(i, 1));  // acoef(i, k) at ai[k]
-    for (int j = 1; j <= v.nlower(i); ++j) put(0.0f - ai[v.klower(i, j)]);
-    put(d[i]);
-    for (int j = 1; j <= v.nupper(i); ++j) put(0.0f - ai[v.kupper(i, j)]);
-  }
-  if (diff) c.lufrom.valid = false;
+  if (refill_rows({1, grid.ncells}, acoef, ap)) csr.lufrom.valid = false;
 }
 
 // The sweeps' schedules for the factors in force, built on the first solve after a

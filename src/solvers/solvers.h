@@ -62,6 +62,7 @@ struct CSR_STORAGE {
   Array1<int> nlower, nupper;  // entries left / right of the diagonal
   Array2<int> klower, kupper;  // ncells x nmaxfaces: face slot of each lower / upper entry
   Array2<int> csrpos;          // ncells x 0..nmaxfaces: position of the diagonal (0) and of each slot
+  Array1<int> csrslot;         // face slot of each entry (0 the diagonal), in storage order
   Array1<float> luval;
   Array1<int> luidx;
   Array1<int> luupper;

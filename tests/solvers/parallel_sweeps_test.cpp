@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -150,6 +151,42 @@ TEST_F(ParallelSweeps, OperatorProductMatchesThePlainLoop) {
       Array1<float> y(n);
       solvers_detail::fv_product(acoef, ap, x, y.data());
       EXPECT_EQ(first_difference(y.data(), ref.data(), n), 0);
+    }
+  }
+}
+
+// The refill puts the diagonal and every active neighbour's coefficient at the place the position
+// map gives it, with nothing else in the row, on any thread count and in storage order alike.
+TEST_F(ParallelSweeps, RefillPutsEveryCoefficientAtItsPlace) {
+  for (const GridCase& gc : grids()) {
+    SCOPED_TRACE(gc.name);
+    gc.make();
+    const int n = grid.ncells;
+    FaceArray<float> acoef;
+    Array1<float> ap;
+    variable_system(acoef, ap, false);
+    CSR_PATTERN();
+    int wrong = 0;
+    for (const int t : {0, 1, 4, 8}) {  // 0: the serial refill
+      SCOPED_TRACE(std::to_string(t) + " threads");
+      csr.csrval.fill(-1.0f);
+      omp_set_num_threads(std::max(t, 1));
+      if (t == 0)
+        COEF2CSR_SERIAL(acoef, ap);
+      else
+        COEF2CSR(acoef, ap);
+      for (int i = 1; i <= n; ++i) {
+        int entries = 1;
+        wrong += csr.csrval(csr.csrpos(i, 0)) != ap(i);
+        for (int k = 1; k <= grid.ncface(i); ++k) {
+          const int nb = grid.cell2cell(i, k);
+          if (nb < 1 || nb > n) continue;
+          ++entries;
+          wrong += csr.csrval(csr.csrpos(i, k)) != -acoef(i, k);
+        }
+        wrong += entries != csr.csrrow(i + 1) - csr.csrrow(i);
+      }
+      EXPECT_EQ(wrong, 0);
     }
   }
 }
