@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <algorithm>
+
 #include "bench_sizes.h"
 #include "flow_case.h"
 #include "grid/grid.h"
@@ -32,7 +34,8 @@ void BM_FlowStep(benchmark::State& state) {
     TIMESTEP_CONTROL();
     FLOW_IMP();
     UPDATE();
-    iterations += hydro.iter;
+    // After a last pass that did not converge, iter stands one above the passes made.
+    iterations += std::min(hydro.iter, hydro.maxiter);
   }
   const double cells = grid.ncells;
   state.counters["outer_iter_per_step"] = benchmark::Counter(static_cast<double>(iterations) / state.iterations());
