@@ -344,10 +344,13 @@ RegularPass<NF> regular_pass_of(const std::array<const Field*, NF>& fd, const st
   return r;
 }
 
-// The faces of a pass are taken in batches of up to kBatch: the first loop gathers each face's
-// geometry and field values, the second computes the corrections of the whole batch four faces
-// at a time in vector registers (Lanes below), the third stores them. A face at a time, the chain
-// of loads and the division of one face left the processor idle most of the time.
+// The faces of a pass are taken in batches of up to kBatch, one per direction: the first loop
+// finds the faces that take a correction and notes their cells, slots, flux, upwind distance
+// component and weight; the second computes the corrections of the whole batch four faces at a
+// time in vector registers (Lanes below), loading the field values as it goes; the third stores
+// them. A face at a time, the chain of loads and the division of one face left the processor
+// idle most of the time. The batch holds as few values as it can: the stores into it, not the
+// loads, bound the first loop.
 inline constexpr int kBatch = 128;
 
 template <int NF>
@@ -355,7 +358,13 @@ struct Batch {
   int n = 0;
   size_t own[kBatch], twin[kBatch];  // offsets of the owner's and the twin's slot
   float F[kBatch], dn[kBatch], f[kBatch];
-  float pP[NF][kBatch], pN[NF][kBatch], g[NF][kBatch], v[NF][kBatch];
+  // Cells 1 in the lanes past the end, which the vector loop reads but does not store.
+  int P[kBatch], N[kBatch];
+  float v[NF][kBatch];
+  Batch() {
+    std::fill(P, P + kBatch, 1);
+    std::fill(N, N + kBatch, 1);
+  }
 };
 
 // Four faces in the lanes of one vector. Each lane does the IEEE single-precision operation the
@@ -418,38 +427,32 @@ template <bool X, bool FILL, int NF>
     const int i = b.n++;
     const float F = r.flux[o];
     const bool p_up = F > 0.0f;
-    const int up = p_up ? P : N;
     const size_t ou = p_up ? o : t;
     b.own[i] = o;
     b.twin[i] = t;
     b.F[i] = F;
     b.dn[i] = X ? r.dnx[ou] : r.dny[ou];
     b.f[i] = r.fintp[o];
-    for (int m = 0; m < NF; ++m) {
-      b.pP[m][i] = r.phi[m][P];
-      b.pN[m][i] = r.phi[m][N];
-      b.g[m][i] = X ? r.gx[m][up] : r.gy[m][up];
-    }
+    b.P[i] = P;
+    b.N[i] = N;
   }
 }
 
 // The corrections of a batch a face at a time, for the weights without a vector form.
-template <Scheme S, float (*W)(float), int NF>
-void scalar_batch(Batch<NF>& b) {
+template <Scheme S, float (*W)(float), bool X, int NF>
+void scalar_batch(const RegularPass<NF>& r, Batch<NF>& b) {
   const int n = b.n;
   for (int m = 0; m < NF; ++m) {
-    const float* const fP = b.pP[m];
-    const float* const fN = b.pN[m];
-    const float* const fg = b.g[m];
     float* const fv = b.v[m];
     for (int i = 0; i < n; ++i) {
       const float F = b.F[i];
       const bool p_up = F > 0.0f;
       // + 0.0f as in gradient_face, where the regular face's skewness shift is 0 (it turns -0
       // into +0, so it is kept).
-      const float pP = fP[i] + 0.0f, pN = fN[i] + 0.0f;
+      const float pP = r.phi[m][b.P[i]] + 0.0f, pN = r.phi[m][b.N[i]] + 0.0f;
       const float pu = p_up ? pP : pN, pd = p_up ? pN : pP;
-      float gp = fg[i] * b.dn[i];
+      const int up = p_up ? b.P[i] : b.N[i];
+      float gp = (X ? r.gx[m][up] : r.gy[m][up]) * b.dn[i];
       gp = std::copysign(std::max(std::fabs(gp), 1e-6f), gp);
       const float x = 1.0f - 0.5f * (pd - pu) / gp;
       float c;
@@ -465,7 +468,7 @@ void scalar_batch(Batch<NF>& b) {
 }
 
 // The corrections of a batch, then their stores: v in the owner's slot, -v in the twin's.
-template <Scheme S, float (*W)(float), int NF>
+template <Scheme S, float (*W)(float), bool X, int NF>
 void flush_batch(const RegularPass<NF>& r, Batch<NF>& b) {
   const int n = b.n;
   if constexpr (kLanes<S, W>) {
@@ -475,9 +478,12 @@ void flush_batch(const RegularPass<NF>& r, Batch<NF>& b) {
       for (int i = 0; i < n; i += 4) {
         const F4 F = load(&b.F[i]);
         const I4 p_up = F > 0.0f;
-        const F4 pP = load(&b.pP[m][i]) + 0.0f, pN = load(&b.pN[m][i]) + 0.0f;
+        const OneBased<const float> phi = r.phi[m], gr = X ? r.gx[m] : r.gy[m];
+        const auto grad = [&](int l) { return gr[b.F[i + l] > 0.0f ? b.P[i + l] : b.N[i + l]]; };
+        const F4 pP = F4{phi[b.P[i]], phi[b.P[i + 1]], phi[b.P[i + 2]], phi[b.P[i + 3]]} + 0.0f;
+        const F4 pN = F4{phi[b.N[i]], phi[b.N[i + 1]], phi[b.N[i + 2]], phi[b.N[i + 3]]} + 0.0f;
         const F4 pu = select(p_up, pP, pN), pd = select(p_up, pN, pP);
-        F4 gp = load(&b.g[m][i]) * load(&b.dn[i]);
+        F4 gp = F4{grad(0), grad(1), grad(2), grad(3)} * load(&b.dn[i]);
         gp = lanes::copysign(lanes::max(lanes::fabs(gp), splat(1e-6f)), gp);
         const F4 x = 1.0f - 0.5f * (pd - pu) / gp;
         F4 c;
@@ -491,7 +497,7 @@ void flush_batch(const RegularPass<NF>& r, Batch<NF>& b) {
       }
     }
   } else {
-    scalar_batch<S, W>(b);
+    scalar_batch<S, W, X>(r, b);
   }
   for (int m = 0; m < NF; ++m) {
     float* const dc = r.dc[m];
@@ -509,16 +515,18 @@ void regular_pass(const RegularPass<NF>& pass) {
   // A copy of its own, so that the stores of the loop cannot be taken to change the views.
   const RegularPass<NF> r = pass;
   const GRID_DATA& g = grid;
-  const int room = kBatch - g.nmaxfacesx - g.nmaxfacesy;  // a cell's faces always fit after this
   const Range part = thread_range(1, nreg_listed());
-  Batch<NF> b{};
+  Batch<NF> bx, by;  // the faces of the x lists, of the y lists
   for (int j = part.first; j <= part.last; ++j) {
     const int P = r.regcells[j];
-    gather_faces<true, FILL>(r, P, b);
-    gather_faces<false, FILL>(r, P, b);
-    if (b.n > room) flush_batch<S, W>(r, b);
+    gather_faces<true, FILL>(r, P, bx);
+    gather_faces<false, FILL>(r, P, by);
+    // A cell's faces always fit after a flush at this fill.
+    if (bx.n > kBatch - g.nmaxfacesx) flush_batch<S, W, true>(r, bx);
+    if (by.n > kBatch - g.nmaxfacesy) flush_batch<S, W, false>(r, by);
   }
-  flush_batch<S, W>(r, b);
+  flush_batch<S, W, true>(r, bx);
+  flush_batch<S, W, false>(r, by);
 #pragma omp barrier
 }
 
