@@ -358,10 +358,14 @@ struct Batch {
   int n = 0;
   size_t own[kBatch], twin[kBatch];  // offsets of the owner's and the twin's slot
   float F[kBatch], dn[kBatch], f[kBatch];
-  // Cells 1 in the lanes past the end, which the vector loop reads but does not store.
   int P[kBatch], N[kBatch];
   float v[NF][kBatch];
+  // The vector loop reads the lanes past the end of a batch (and does not store them): they hold
+  // the faces of an earlier batch, or these values, which are valid cells and plain numbers.
   Batch() {
+    std::fill(F, F + kBatch, 0.0f);
+    std::fill(dn, dn + kBatch, 1.0f);
+    std::fill(f, f + kBatch, 0.5f);
     std::fill(P, P + kBatch, 1);
     std::fill(N, N + kBatch, 1);
   }
@@ -474,7 +478,6 @@ void flush_batch(const RegularPass<NF>& r, Batch<NF>& b) {
   if constexpr (kLanes<S, W>) {
     using namespace lanes;
     for (int m = 0; m < NF; ++m) {
-      // The lanes past n compute on whatever the batch holds there and are not stored.
       for (int i = 0; i < n; i += 4) {
         const F4 F = load(&b.F[i]);
         const I4 p_up = F > 0.0f;
