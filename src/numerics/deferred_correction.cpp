@@ -303,30 +303,24 @@ inline bool gradient_face(int P, int k, int N, int kk, const Field& fd, float& v
 // the list says which distance component and gradient a face takes.
 template <int NF>
 struct RegularPass {
-  // The per-face tables, all of ncellsD cells by nmaxfaces slots, through one offset per face.
+  // The per-face tables, all of ncellsD cells by nmaxfaces slots (the shape of cell2cell),
+  // through one offset per face.
+  FaceView<const int> shape;
   const int *c2c, *twin;
   const float *flux, *fintp, *dnx, *dny;
   std::array<float*, NF> dc;
-  int nc, ns;
   FaceView<const int> ownx, owny;
   OneBased<const int> iwet, nownx, nowny, regcells;
   std::array<OneBased<const float>, NF> phi, gx, gy;
   int ncells;
-  // Offset of (cell, slot) in the per-face tables.
-  size_t at(int cell, int slot) const {
-#ifdef TAV_CHECK_BOUNDS
-    if (cell < 1 || cell > nc) array_bounds_fail("RegularPass cell", cell, 1, nc);
-    if (slot < 1 || slot > ns) array_bounds_fail("RegularPass slot", slot, 1, ns);
-#endif
-    return static_cast<size_t>(cell - 1) * static_cast<size_t>(ns) + static_cast<size_t>(slot - 1);
-  }
+  size_t at(int cell, int slot) const { return shape.offset(cell, slot); }
 };
 
 template <int NF>
 RegularPass<NF> regular_pass_of(const std::array<const Field*, NF>& fd, const std::array<FaceArray<float>*, NF>& dc) {
   const GRID_DATA& g = grid;
-  RegularPass<NF> r{g.cell2cell.data(), g.llec2llec.data(), flow.flux.data(), intp.fintp.data(), g.dnx.data(),
-                    g.dny.data(), {}, g.ncellsD, g.nmaxfaces, face_view(g.kfaceownx), face_view(g.kfaceowny),
+  RegularPass<NF> r{face_view(g.cell2cell), g.cell2cell.data(), g.llec2llec.data(), flow.flux.data(),
+                    intp.fintp.data(), g.dnx.data(), g.dny.data(), {}, face_view(g.kfaceownx), face_view(g.kfaceowny),
                     one_based(std::as_const(flow.iwet)), one_based(g.nfaceownx), one_based(g.nfaceowny),
                     one_based(g.regcells), {}, {}, {}, g.ncells};
   // Every table must have the shape the offsets assume.

@@ -23,12 +23,14 @@ template <typename T>
 struct FaceView {
   T* p;
   int nc, ns;
-  T& operator()(int cell, int slot) const {
+  T& operator()(int cell, int slot) const { return p[offset(cell, slot)]; }
+  // Where (cell, slot) lies from the first entry, in this array or any other of the same shape.
+  size_t offset(int cell, int slot) const {
 #ifdef TAV_CHECK_BOUNDS
     if (cell < 1 || cell > nc) array_bounds_fail("FaceView cell", cell, 1, nc);
     if (slot < 1 || slot > ns) array_bounds_fail("FaceView slot", slot, 1, ns);
 #endif
-    return p[static_cast<size_t>(cell - 1) * static_cast<size_t>(ns) + static_cast<size_t>(slot - 1)];
+    return static_cast<size_t>(cell - 1) * static_cast<size_t>(ns) + static_cast<size_t>(slot - 1);
   }
 };
 template <typename T>
