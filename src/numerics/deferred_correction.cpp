@@ -5,8 +5,13 @@
 // slots, barrier, subtract each row's sum from the source. No two iterations write the same slot,
 // so the result does not depend on the thread count. Where the passes reach every slot of the
 // rows, a face that stores nothing writes zeros; elsewhere the rows are zeroed first.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "grid/grid.h"
 #include "hydro/flow_state.h"
@@ -96,24 +101,18 @@ struct Passes {
   bool regular;    // the regular pass of the gradient routines
 };
 
-// The passes of one frame; FILL as in visit.
-template <bool FILL, class FaceFn>
-void face_passes(const Passes& ps, bool two, FaceFn& face) {
+// The passes of one frame; FILL as in visit. `regular` runs the regular pass (given FILL as a
+// std::bool_constant) where the frame has one.
+template <bool FILL, class FaceFn, class RegularFn>
+void face_passes(const Passes& ps, bool two, FaceFn& face, RegularFn& regular) {
   const GRID_DATA& g = grid;
-  const int ncells = g.ncells, nr = nreg_listed(), nj = njoint_listed(), np = g.npolycells;
+  const int ncells = g.ncells, nj = njoint_listed(), np = g.npolycells;
   if (ps.one_pass) {
 #pragma omp for schedule(static)
     for (int P = 1; P <= ncells; ++P) visit<Face::kRegular, FILL>(P, g.nfaceown(P), g.kfaceown, two, face);
     return;
   }
-  if (ps.regular) {
-#pragma omp for schedule(static)
-    for (int j = 1; j <= nr; ++j) {
-      const int P = g.regcells(j);
-      visit<Face::kRegular, FILL>(P, g.nfaceownx(P), g.kfaceownx, two, face);
-      visit<Face::kRegular, FILL>(P, g.nfaceowny(P), g.kfaceowny, two, face);
-    }
-  }
+  if (ps.regular) regular(std::bool_constant<FILL>{});
 #pragma omp for schedule(static)
   for (int j = 1; j <= nj; ++j) {
     const int P = g.jointcells(j);
@@ -124,8 +123,31 @@ void face_passes(const Passes& ps, bool two, FaceFn& face) {
   for (int P = 1; P <= np; ++P) visit<Face::kPolygon, FILL>(P, g.nfaceown(P), g.kfaceown, two, face);
 }
 
-template <class FaceFn>
-void frame(const Passes& ps, bool two, Array1<float>& su, Array1<float>* sv, FaceFn face) {
+// Subtracts each row's sum of its slots, in slot order, from the source of each field.
+template <int NF>
+void row_sums(bool all_rows, const std::array<FaceView<const float>, NF>& dc, const std::array<Array1<float>*, NF>& src) {
+  const auto ncface = one_based(grid.ncface);
+  std::array<OneBased<float>, NF> s;
+  for (int m = 0; m < NF; ++m) s[m] = one_based(*src[m]);
+  for_rows(all_rows, [&](int c) {
+    const int nf = ncface[c];
+    float sum[NF];
+    for (int m = 0; m < NF; ++m) sum[m] = 0.0f;
+    for (int j = 1; j <= nf; ++j)
+      for (int m = 0; m < NF; ++m) sum[m] += dc[m](c, j);
+    for (int m = 0; m < NF; ++m) s[m][c] = s[m][c] - sum[m];
+  });
+}
+
+// The frame without a regular pass.
+struct NoRegularPass {
+  template <class Fill>
+  void operator()(Fill) const {}
+};
+
+template <class FaceFn, class RegularFn = NoRegularPass>
+void frame(const Passes& ps, bool two, Array1<float>& su, Array1<float>* sv, FaceFn face,
+           RegularFn regular = {}) {
   const GRID_DATA& g = grid;
   size_buffers(two);
   // When the rows are all active cells and the passes visit every active cell, every slot of a
@@ -135,7 +157,7 @@ void frame(const Passes& ps, bool two, Array1<float>& su, Array1<float>* sv, Fac
 #pragma omp parallel
   {
     if (filled) {
-      face_passes<true>(ps, two, face);
+      face_passes<true>(ps, two, face, regular);
     } else {
       for_rows(ps.all_rows, [&](int c) {
         for (int j = 1; j <= g.ncface(c); ++j) {
@@ -143,17 +165,13 @@ void frame(const Passes& ps, bool two, Array1<float>& su, Array1<float>* sv, Fac
           if (two) dcv(c, j) = 0.0f;
         }
       });
-      face_passes<false>(ps, two, face);
+      face_passes<false>(ps, two, face, regular);
     }
-    for_rows(ps.all_rows, [&](int c) {
-      float s = 0.0f, t = 0.0f;
-      for (int j = 1; j <= g.ncface(c); ++j) {
-        s += dcu(c, j);
-        if (two) t += dcv(c, j);
-      }
-      su(c) = su(c) - s;
-      if (two) (*sv)(c) = (*sv)(c) - t;
-    });
+    if (two) {
+      row_sums<2>(ps.all_rows, {face_view(std::as_const(dcu)), face_view(std::as_const(dcv))}, {&su, sv});
+    } else {
+      row_sums<1>(ps.all_rows, {face_view(std::as_const(dcu))}, {&su});
+    }
   }
 }
 
@@ -273,23 +291,268 @@ inline bool gradient_face(int P, int k, int N, int kk, const Field& fd, float& v
   return true;
 }
 
+// ---- The regular pass of the gradient routines, one or two fields at once ----
+//
+// The faces of the regular cells are most of a Cartesian or telescoping grid. Their correction is
+// gradient_face's regular case, restructured for speed: what a face has whatever the field
+// (neighbour, twin slot, flux, upwind cell, its distance component, the weight) is read once for
+// all fields, the tables are read through views held in registers, and a face outside the
+// scheme's range takes 0 by a select instead of a branch. Each float operation, its operands and
+// its order are those of gradient_face, so the results are the same bits. A regular cell's x list
+// holds its owned E/W faces and its y list its N/S faces (owned_faces sorts them by idirface), so
+// the list says which distance component and gradient a face takes.
+template <int NF>
+struct RegularPass {
+  // The per-face tables, all of ncellsD cells by nmaxfaces slots (the shape of cell2cell),
+  // through one offset per face.
+  FaceView<const int> shape;
+  const int *c2c, *twin;
+  const float *flux, *fintp, *dnx, *dny;
+  std::array<float*, NF> dc;
+  FaceView<const int> ownx, owny;
+  OneBased<const int> iwet, nownx, nowny, regcells;
+  std::array<OneBased<const float>, NF> phi, gx, gy;
+  int ncells;
+  size_t at(int cell, int slot) const { return shape.offset(cell, slot); }
+};
+
+template <int NF>
+RegularPass<NF> regular_pass_of(const std::array<const Field*, NF>& fd, const std::array<FaceArray<float>*, NF>& dc) {
+  const GRID_DATA& g = grid;
+  RegularPass<NF> r{face_view(g.cell2cell), g.cell2cell.data(), g.llec2llec.data(), flow.flux.data(),
+                    intp.fintp.data(), g.dnx.data(), g.dny.data(), {}, face_view(g.kfaceownx), face_view(g.kfaceowny),
+                    one_based(std::as_const(flow.iwet)), one_based(g.nfaceownx), one_based(g.nfaceowny),
+                    one_based(g.regcells), {}, {}, {}, g.ncells};
+  // Every table must have the shape the offsets assume.
+  const auto shaped = [&](const auto& a) { return a.ncells() == g.ncellsD && a.nslots() == g.nmaxfaces; };
+  bool ok = shaped(g.cell2cell) && shaped(g.llec2llec) && shaped(flow.flux) && shaped(intp.fintp) && shaped(g.dnx) &&
+            shaped(g.dny);
+  for (int m = 0; m < NF; ++m) {
+    r.dc[m] = dc[m]->data();
+    ok = ok && shaped(*dc[m]);
+    r.phi[m] = one_based(*fd[m]->phi);
+    r.gx[m] = one_based(*fd[m]->gx);
+    r.gy[m] = one_based(*fd[m]->gy);
+  }
+  if (!ok && nreg_listed() > 0) array_bounds_fail("per-face table slots", g.nmaxfaces, g.nmaxfaces, g.nmaxfaces);
+  return r;
+}
+
+// The faces of a pass are taken in batches of up to kBatch, one per direction: the first loop
+// finds the faces that take a correction and notes their cells, slots, flux, upwind distance
+// component and weight; the second computes the corrections of the whole batch four faces at a
+// time in vector registers (Lanes below), loading the field values as it goes; the third stores
+// them. A face at a time, the chain of loads and the division of one face left the processor
+// idle most of the time. The batch holds as few values as it can: the stores into it, not the
+// loads, bound the first loop.
+inline constexpr int kBatch = 128;
+
+template <int NF>
+struct Batch {
+  int n = 0;
+  size_t own[kBatch], twin[kBatch];  // offsets of the owner's and the twin's slot
+  float F[kBatch], dn[kBatch], f[kBatch];
+  int P[kBatch], N[kBatch];
+  float v[NF][kBatch];
+  // The vector loop reads the lanes past the end of a batch (and does not store them): they hold
+  // the faces of an earlier batch, or these values, which are valid cells and plain numbers.
+  Batch() {
+    std::fill(F, F + kBatch, 0.0f);
+    std::fill(dn, dn + kBatch, 1.0f);
+    std::fill(f, f + kBatch, 0.5f);
+    std::fill(P, P + kBatch, 1);
+    std::fill(N, N + kBatch, 1);
+  }
+};
+
+// Four faces in the lanes of one vector. Each lane does the IEEE single-precision operation the
+// scalar code names, in the same order (the build contracts nothing), so a lane gives the bits
+// of the scalar expression; selections stand where the scalar code picks a value or a branch.
+// The compiler does not vectorise the scalar loop by itself, since it must not move a float
+// operation past a branch while floating-point exceptions may be observed.
+namespace lanes {
+using F4 = float __attribute__((vector_size(16)));
+using I4 = int32_t __attribute__((vector_size(16)));
+inline F4 load(const float* p) {
+  F4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void store(float* p, F4 v) { std::memcpy(p, &v, sizeof v); }
+inline F4 splat(float x) { return F4{x, x, x, x}; }
+inline F4 select(I4 m, F4 a, F4 b) { return m ? a : b; }
+// std::max(a, b) and std::min(a, b): (a < b) ? b : a and (b < a) ? b : a.
+inline F4 max(F4 a, F4 b) { return select(a < b, b, a); }
+inline F4 min(F4 a, F4 b) { return select(b < a, b, a); }
+inline F4 fabs(F4 a) { return reinterpret_cast<F4>(reinterpret_cast<I4>(a) & 0x7fffffff); }
+inline F4 copysign(F4 mag, F4 sgn) {
+  return reinterpret_cast<F4>((reinterpret_cast<I4>(mag) & 0x7fffffff) |
+                              (reinterpret_cast<I4>(sgn) & static_cast<int32_t>(0x80000000u)));
+}
+// nv_gamma.
+inline F4 gamma(F4 x) {
+  const F4 w = min(2.0f * x, splat(1.0f));
+  return select((x > 0.0f) & (x <= 1.0f), w, splat(0.0f));
+}
+}  // namespace lanes
+
+// The weights with a vector form; the other weights run the scalar loop.
+template <Scheme S, float (*W)(float)>
+inline constexpr bool kLanes = S == Scheme::kHlpa || W == nv_gamma;
+
+// Adds the owned faces of regular cell P in one list (X: the x list) to the batch; a face that
+// stores nothing writes its zeros at once (FILL as in visit).
+template <bool X, bool FILL, int NF>
+[[gnu::always_inline]] inline void gather_faces(const RegularPass<NF>& r, int P, Batch<NF>& b) {
+  const bool wet_p = r.iwet[P] != 0;
+  if (!FILL && !wet_p) return;
+  const int count = X ? r.nownx[P] : r.nowny[P];
+  for (int j = 1; j <= count; ++j) {
+    const int k = X ? r.ownx(P, j) : r.owny(P, j);
+    const size_t o = r.at(P, k);
+    const int N = r.c2c[o], kk = r.twin[o];
+    const bool active = N > 0 && N <= r.ncells;
+    if (!wet_p || !active || r.iwet[N] == 0) {
+      if constexpr (FILL) {
+        for (int m = 0; m < NF; ++m) {
+          r.dc[m][o] = 0.0f;
+          if (active) r.dc[m][r.at(N, kk)] = -0.0f;
+        }
+      }
+      continue;
+    }
+    const size_t t = r.at(N, kk);
+    const int i = b.n++;
+    const float F = r.flux[o];
+    const bool p_up = F > 0.0f;
+    const size_t ou = p_up ? o : t;
+    b.own[i] = o;
+    b.twin[i] = t;
+    b.F[i] = F;
+    b.dn[i] = X ? r.dnx[ou] : r.dny[ou];
+    b.f[i] = r.fintp[o];
+    b.P[i] = P;
+    b.N[i] = N;
+  }
+}
+
+// The corrections of a batch a face at a time, for the weights without a vector form.
+template <Scheme S, float (*W)(float), bool X, int NF>
+void scalar_batch(const RegularPass<NF>& r, Batch<NF>& b) {
+  const int n = b.n;
+  for (int m = 0; m < NF; ++m) {
+    float* const fv = b.v[m];
+    for (int i = 0; i < n; ++i) {
+      const float F = b.F[i];
+      const bool p_up = F > 0.0f;
+      // + 0.0f as in gradient_face, where the regular face's skewness shift is 0 (it turns -0
+      // into +0, so it is kept).
+      const float pP = r.phi[m][b.P[i]] + 0.0f, pN = r.phi[m][b.N[i]] + 0.0f;
+      const float pu = p_up ? pP : pN, pd = p_up ? pN : pP;
+      const int up = p_up ? b.P[i] : b.N[i];
+      float gp = (X ? r.gx[m][up] : r.gy[m][up]) * b.dn[i];
+      gp = std::copysign(std::max(std::fabs(gp), 1e-6f), gp);
+      const float x = 1.0f - 0.5f * (pd - pu) / gp;
+      float c;
+      if constexpr (S == Scheme::kHlpa) {
+        c = F * (pd - pu) * x;
+      } else {
+        const float f = b.f[i];
+        c = W(x) * ((1.0f - f) * pP + f * pN - pu) * F;
+      }
+      fv[i] = (x > 0.0f) & (x < 1.0f) ? c : 0.0f;
+    }
+  }
+}
+
+// The corrections of a batch, then their stores: v in the owner's slot, -v in the twin's.
+template <Scheme S, float (*W)(float), bool X, int NF>
+void flush_batch(const RegularPass<NF>& r, Batch<NF>& b) {
+  const int n = b.n;
+  if constexpr (kLanes<S, W>) {
+    using namespace lanes;
+    for (int m = 0; m < NF; ++m) {
+      for (int i = 0; i < n; i += 4) {
+        const F4 F = load(&b.F[i]);
+        const I4 p_up = F > 0.0f;
+        const OneBased<const float> phi = r.phi[m], gr = X ? r.gx[m] : r.gy[m];
+        const auto grad = [&](int l) { return gr[b.F[i + l] > 0.0f ? b.P[i + l] : b.N[i + l]]; };
+        const F4 pP = F4{phi[b.P[i]], phi[b.P[i + 1]], phi[b.P[i + 2]], phi[b.P[i + 3]]} + 0.0f;
+        const F4 pN = F4{phi[b.N[i]], phi[b.N[i + 1]], phi[b.N[i + 2]], phi[b.N[i + 3]]} + 0.0f;
+        const F4 pu = select(p_up, pP, pN), pd = select(p_up, pN, pP);
+        F4 gp = F4{grad(0), grad(1), grad(2), grad(3)} * load(&b.dn[i]);
+        gp = lanes::copysign(lanes::max(lanes::fabs(gp), splat(1e-6f)), gp);
+        const F4 x = 1.0f - 0.5f * (pd - pu) / gp;
+        F4 c;
+        if constexpr (S == Scheme::kHlpa) {
+          c = F * (pd - pu) * x;
+        } else {
+          const F4 f = load(&b.f[i]);
+          c = gamma(x) * ((1.0f - f) * pP + f * pN - pu) * F;
+        }
+        store(&b.v[m][i], select((x > 0.0f) & (x < 1.0f), c, splat(0.0f)));
+      }
+    }
+  } else {
+    scalar_batch<S, W, X>(r, b);
+  }
+  for (int m = 0; m < NF; ++m) {
+    float* const dc = r.dc[m];
+    for (int i = 0; i < n; ++i) {
+      dc[b.own[i]] = b.v[m][i];
+      dc[b.twin[i]] = -b.v[m][i];
+    }
+  }
+  b.n = 0;
+}
+
+// The regular pass: each thread takes its static part of the regular cells.
+template <Scheme S, float (*W)(float), bool FILL, int NF>
+void regular_pass(const RegularPass<NF>& pass) {
+  // A copy of its own, so that the stores of the loop cannot be taken to change the views.
+  const RegularPass<NF> r = pass;
+  const GRID_DATA& g = grid;
+  const Range part = thread_range(1, nreg_listed());
+  Batch<NF> bx, by;  // the faces of the x lists, of the y lists
+  for (int j = part.first; j <= part.last; ++j) {
+    const int P = r.regcells[j];
+    gather_faces<true, FILL>(r, P, bx);
+    gather_faces<false, FILL>(r, P, by);
+    // A cell's faces always fit after a flush at this fill.
+    if (bx.n > kBatch - g.nmaxfacesx) flush_batch<S, W, true>(r, bx);
+    if (by.n > kBatch - g.nmaxfacesy) flush_batch<S, W, false>(r, by);
+  }
+  flush_batch<S, W, true>(r, bx);
+  flush_batch<S, W, false>(r, by);
+#pragma omp barrier
+}
+
 template <Scheme S, float (*W)(float)>
 void gradient_scalar(const Field& fd, Array1<float>& su) {
-  frame({true, false, true}, false, su, nullptr,
-        [&](int P, int k, int N, int kk, auto kind, float& vu, float&) {
-          return gradient_face<S, W, decltype(kind)::value>(P, k, N, kk, fd, vu);
-        });
+  size_buffers(false);
+  const RegularPass<1> r = regular_pass_of<1>({&fd}, {&dcu});
+  frame(
+      {true, false, true}, false, su, nullptr,
+      [&](int P, int k, int N, int kk, auto kind, float& vu, float&) {
+        return gradient_face<S, W, decltype(kind)::value>(P, k, N, kk, fd, vu);
+      },
+      [&](auto fill) { regular_pass<S, W, decltype(fill)::value>(r); });
 }
 
 template <Scheme S, float (*W)(float)>
 void gradient_vector(const Field& fu, const Field& fv, Array1<float>& su, Array1<float>& sv) {
-  frame({true, false, true}, true, su, &sv, [&](int P, int k, int N, int kk, auto kind, float& vu, float& vv) {
-    const bool a = gradient_face<S, W, decltype(kind)::value>(P, k, N, kk, fu, vu);
-    const bool b = gradient_face<S, W, decltype(kind)::value>(P, k, N, kk, fv, vv);
-    if (!a) vu = 0.0f;
-    if (!b) vv = 0.0f;
-    return a || b;
-  });
+  size_buffers(true);
+  const RegularPass<2> r = regular_pass_of<2>({&fu, &fv}, {&dcu, &dcv});
+  frame(
+      {true, false, true}, true, su, &sv,
+      [&](int P, int k, int N, int kk, auto kind, float& vu, float& vv) {
+        const bool a = gradient_face<S, W, decltype(kind)::value>(P, k, N, kk, fu, vu);
+        const bool b = gradient_face<S, W, decltype(kind)::value>(P, k, N, kk, fv, vv);
+        if (!a) vu = 0.0f;
+        if (!b) vv = 0.0f;
+        return a || b;
+      },
+      [&](auto fill) { regular_pass<S, W, decltype(fill)::value>(r); });
 }
 
 // Dispatches a weight function to its instantiation once per call: the face loops then run the

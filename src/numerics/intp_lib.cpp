@@ -64,37 +64,66 @@ inline float clamp_between(float v, float a, float b) {
   return std::min(std::max(v, std::min(a, b)), std::max(a, b));
 }
 
-// The face value of the option pass for face k of active cell c.
-inline float option_value(int iopt, const Array1<float>& phi, int c, int k, int n, int kk, float f,
-                          const Array1<float>* gx, const Array1<float>* gy) {
-  const Array1<int>& iwet = flow.iwet;
-  const float pc = phi(c), pn = phi(n);
+// The tables of the option pass, read through views held in the loop (see FaceView).
+struct OptionPass {
+  FaceView<const int> own, c2c, twin;
+  FaceView<const float> fintp, rx, ry;
+  FaceView<float> phik;
+  OneBased<const int> nown, iwet;
+  OneBased<const float> phi, gx, gy;
+  int ncells;
+};
+
+// The face value of the option pass for face k of active cell c; IOPT is a compile-time
+// constant, so that the face loop keeps only its own case.
+template <int IOPT>
+[[gnu::always_inline]] inline float option_value(const OptionPass& o, int c, int k, int n, int kk, float f) {
+  const float pc = o.phi[c], pn = o.phi[n];
   const float lin = (1.0f - f) * pc + f * pn;
-  switch (iopt) {
-    case 0:
-      return lin;
-    case 1: {
-      const bool wc = iwet(c) == 1, wn = iwet(n) == 1;
-      if (wc && wn) return lin;
-      if (wc) return pc;
-      if (wn) return pn;
-      return 0.5f * (pc + pn);
-    }
-    case 2:
-      return (n > grid.ncells && iwet(n) == 0) ? pc : lin;
-    case 3:
-      return (iwet(c) == 1 && iwet(n) == 1) ? lin : 0.0f;
-    default: {  // -1
-      const GRID_DATA& g = grid;
-      const float vc = pc + (*gx)(c) * g.rx(c, k) + (*gy)(c) * g.ry(c, k);
-      const float vn = pn + (*gx)(n) * g.rx(n, kk) + (*gy)(n) * g.ry(n, kk);
-      const bool wc = iwet(c) == 1, wn = iwet(n) == 1;
-      if (wc && wn) return clamp_between((1.0f - f) * vc + f * vn, pc, pn);
-      if (wc) return vc;
-      if (wn) return vn;
-      return 0.5f * (pc + pn);
+  if constexpr (IOPT == 0) {
+    return lin;
+  } else if constexpr (IOPT == 1) {
+    const bool wc = o.iwet[c] == 1, wn = o.iwet[n] == 1;
+    if (wc && wn) return lin;
+    if (wc) return pc;
+    if (wn) return pn;
+    return 0.5f * (pc + pn);
+  } else if constexpr (IOPT == 2) {
+    return (n > o.ncells && o.iwet[n] == 0) ? pc : lin;
+  } else if constexpr (IOPT == 3) {
+    return (o.iwet[c] == 1 && o.iwet[n] == 1) ? lin : 0.0f;
+  } else {  // -1
+    const float vc = pc + o.gx[c] * o.rx(c, k) + o.gy[c] * o.ry(c, k);
+    const float vn = pn + o.gx[n] * o.rx(n, kk) + o.gy[n] * o.ry(n, kk);
+    const bool wc = o.iwet[c] == 1, wn = o.iwet[n] == 1;
+    if (wc && wn) return clamp_between((1.0f - f) * vc + f * vn, pc, pn);
+    if (wc) return vc;
+    if (wn) return vn;
+    return 0.5f * (pc + pn);
+  }
+}
+
+// The option pass over the owned faces of the active cells: each face's value in both its slots.
+template <int IOPT>
+void option_pass(const OptionPass& pass) {
+  const OptionPass o = pass;  // a copy of its own, so that the stores cannot change the views
+  const Range part = thread_range(1, o.ncells);
+  for (int c = part.first; c <= part.last; ++c) {
+    const int nf = o.nown[c];
+    for (int j = 1; j <= nf; ++j) {
+      const int k = o.own(c, j);
+      const int n = o.c2c(c, k);
+      if (n <= 0) {  // closed mesh boundary: the cell's own value (0 under option 3 when dry)
+        o.phik(c, k) = (IOPT == 3 && o.iwet[c] != 1) ? 0.0f : o.phi[c];
+        continue;
+      }
+      const int kk = o.twin(c, k);
+      const float v = option_value<IOPT>(o, c, k, n, kk, o.fintp(c, k));
+      o.phik(c, k) = v;
+      o.phik(n, kk) = v;
     }
   }
+#pragma omp barrier
 }
 
 void cell2face(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const Array1<float>* gx,
@@ -106,28 +135,31 @@ void cell2face(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const
     both("ERROR: Face interpolation option -1 needs the cell gradients");
     stop_run("", false);
   }
-  const bool option_pass = iopt >= -1 && iopt <= 3;
   const bool skew = hydro.skewcorr && gx != nullptr;
-  const int ncells = g.ncells;
+  // Option -1 reads the gradients and offsets; the other options leave those views empty.
+  const OptionPass o{face_view(g.kfaceown),
+                     face_view(g.cell2cell),
+                     face_view(g.llec2llec),
+                     face_view(fintp),
+                     face_view(g.rx),
+                     face_view(g.ry),
+                     face_view(phik),
+                     one_based(g.nfaceown),
+                     one_based(iwet),
+                     one_based(phi),
+                     gx != nullptr ? one_based(*gx) : OneBased<const float>{nullptr},
+                     gy != nullptr ? one_based(*gy) : OneBased<const float>{nullptr},
+                     g.ncells};
   const int njoint = njoint_listed();
 #pragma omp parallel
   {
-    if (option_pass) {
-#pragma omp for schedule(static)
-      for (int c = 1; c <= ncells; ++c) {
-        for (int j = 1; j <= g.nfaceown(c); ++j) {
-          const int k = g.kfaceown(c, j);
-          const int n = g.cell2cell(c, k);
-          if (n <= 0) {  // closed mesh boundary: the cell's own value (0 under option 3 when dry)
-            phik(c, k) = (iopt == 3 && iwet(c) != 1) ? 0.0f : phi(c);
-            continue;
-          }
-          const int kk = g.llec2llec(c, k);
-          const float v = option_value(iopt, phi, c, k, n, kk, fintp(c, k), gx, gy);
-          phik(c, k) = v;
-          phik(n, kk) = v;
-        }
-      }
+    switch (iopt) {
+      case -1: option_pass<-1>(o); break;
+      case 0: option_pass<0>(o); break;
+      case 1: option_pass<1>(o); break;
+      case 2: option_pass<2>(o); break;
+      case 3: option_pass<3>(o); break;
+      default: break;
     }
     if (skew) {
       // Joint faces: the tangential offset of each side along the face times its gradient.

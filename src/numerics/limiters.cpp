@@ -180,29 +180,38 @@ inline void face_limit(Psi psi, float d, float p, float vn, float mx, float mn, 
   }
 }
 
-// Factor of one gradient component at a regular cell over its owned faces of one direction
-// (x: the east/west list with rx; y: the north/south list with ry).
+// Factors of one gradient component of every field at a regular cell over its owned faces of one
+// direction (x: the east/west list with rx; y: the north/south list with ry). Each field has its
+// own bounds and factor; the fields share the reads of the cell's lists.
 // The rows of cell c are read through views of their own, so that the face loops do not go back
 // to the tables for their addresses at every face (a third of the limiter's time).
-template <FaceRule R, class Psi>
-inline float regular_dir_factor(Psi psi, const Array1<float>& phi, int c, float grad, const Array1<int>& nown,
-                                const FaceArray<int>& kown, const FaceArray<float>& r) {
-  const auto val = one_based(phi);
+template <FaceRule R, class Psi, size_t NF>
+inline std::array<float, NF> regular_dir_factors(Psi psi, const std::array<OneBased<const float>, NF>& val, int c,
+                                                 const std::array<float, NF>& grad, const Array1<int>& nown,
+                                                 const FaceArray<int>& kown, const FaceArray<float>& r) {
   const auto nb = one_based(&grid.cell2cell(c, 1));
   const auto own = one_based(&kown(c, 1));
   const auto off = one_based(&r(c, 1));
-  const float p = val[c];
   const int nf = nown(c);
-  float mx = p, mn = p;
-  for (int j = 1; j <= nf; ++j) {
-    const float vn = val[nb[own[j]]];
-    mx = std::max(mx, vn);
-    mn = std::min(mn, vn);
+  std::array<float, NF> p, mx, mn, a;
+  for (size_t m = 0; m < NF; ++m) {
+    p[m] = val[m][c];
+    mx[m] = p[m];
+    mn[m] = p[m];
+    a[m] = 1.0f;
   }
-  float a = 1.0f;
+  for (int j = 1; j <= nf; ++j) {
+    const int n = nb[own[j]];
+    for (size_t m = 0; m < NF; ++m) {
+      const float vn = val[m][n];
+      mx[m] = std::max(mx[m], vn);
+      mn[m] = std::min(mn[m], vn);
+    }
+  }
   for (int j = 1; j <= nf; ++j) {
     const int k = own[j];
-    face_limit<R>(psi, grad * off[k], p, val[nb[k]], mx, mn, a);
+    const int n = nb[k];
+    for (size_t m = 0; m < NF; ++m) face_limit<R>(psi, grad[m] * off[k], p[m], val[m][n], mx[m], mn[m], a[m]);
   }
   return a;
 }
@@ -259,16 +268,21 @@ void face_limiter(Psi psi, const std::array<LimField, NF>& fields) {
   const int nr = nreg_listed(), nj = njoint_listed(), np = g.npolycells;
 #pragma omp parallel
   {
+    std::array<OneBased<const float>, NF> val;
+    for (size_t m = 0; m < NF; ++m) val[m] = one_based(*fields[m].phi);
 #pragma omp for schedule(static)
     for (int j = 1; j <= nr; ++j) {
       const int c = g.regcells(j);
-      for (const LimField& f : fields) {
-        Array1<float>& gx = *f.gx;
-        Array1<float>& gy = *f.gy;
-        const float ax = regular_dir_factor<R>(psi, *f.phi, c, gx(c), g.nfaceownx, g.kfaceownx, g.rx);
-        const float ay = regular_dir_factor<R>(psi, *f.phi, c, gy(c), g.nfaceowny, g.kfaceowny, g.ry);
-        gx(c) = ax * gx(c);
-        gy(c) = ay * gy(c);
+      std::array<float, NF> gx, gy;
+      for (size_t m = 0; m < NF; ++m) {
+        gx[m] = (*fields[m].gx)(c);
+        gy[m] = (*fields[m].gy)(c);
+      }
+      const std::array<float, NF> ax = regular_dir_factors<R>(psi, val, c, gx, g.nfaceownx, g.kfaceownx, g.rx);
+      const std::array<float, NF> ay = regular_dir_factors<R>(psi, val, c, gy, g.nfaceowny, g.kfaceowny, g.ry);
+      for (size_t m = 0; m < NF; ++m) {
+        (*fields[m].gx)(c) = ax[m] * gx[m];
+        (*fields[m].gy)(c) = ay[m] * gy[m];
       }
     }
 #pragma omp for schedule(static)

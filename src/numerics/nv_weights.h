@@ -3,12 +3,16 @@
 // Interval tests are lower < x <= upper, in table order; NaN fails every test and gives 0.
 #pragma once
 
+#include <algorithm>
+
 namespace tav {
 
+// Written as a selection so that a face loop takes no branch on x, which follows the field and
+// is hard to predict (near 1/2 on a smooth one): on 0 < x <= 1, 2x (exact) is at most 1 up to
+// x = 1/2 and above 1 after it, so min(2x, 1) is the two intervals' value.
 inline float nv_gamma(float x) {
-  if (x > 0.0f && x <= 0.5f) return 2.0f * x;
-  if (x > 0.5f && x <= 1.0f) return 1.0f;
-  return 0.0f;
+  const float w = std::min(2.0f * x, 1.0f);
+  return (x > 0.0f) & (x <= 1.0f) ? w : 0.0f;
 }
 
 inline float nv_cubista(float xf) {

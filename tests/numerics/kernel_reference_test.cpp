@@ -2,9 +2,9 @@
 // telescoping grid with 2:1 steps and a distorted triangle mesh, with dry cells, on 1, 4 and 8
 // threads: the two-component gradients against the scalar gradient of each component, the
 // limited gradients against the unlimited ones with the limiter as a call of its own, and the
-// deferred corrections of the momentum equations against a plain serial sum of the face terms
-// (Cartesian grid) and against the scalar routine with face buffers full of NaN (every grid: a
-// slot the sums read but no face wrote would show).
+// deferred corrections with gradients, every scheme, against a plain serial sum of the face terms
+// (Cartesian grid), and the vector routines against the scalar ones with face buffers full of NaN
+// (every grid: a slot the sums read but no face wrote would show).
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -118,13 +118,33 @@ void random_fluxes() {
   }
 }
 
-// The GAMMA correction of one face of a Cartesian grid as the scheme defines it, owner's view:
-// whether it applies, and its value.
-bool gamma_face(int P, int k, int N, int kk, const Array1<float>& phi, const Array1<float>& gx,
-                const Array1<float>& gy, float& v) {
+// The GAMMA weight by its two intervals, as the scheme defines it.
+float plain_gamma(float x) {
+  if (x > 0.0f && x <= 0.5f) return 2.0f * x;
+  if (x > 0.5f && x <= 1.0f) return 1.0f;
+  return 0.0f;
+}
+
+// A scheme of the gradient corrections: HLPA (no weight) or a normalised-variable weight.
+struct SchemeCase {
+  std::string name;
+  NvWeightFn weight;  // nullptr for HLPA
+};
+std::vector<SchemeCase> schemes() {
+  return {{"HLPA", nullptr},
+          {"GAMMA", plain_gamma},
+          {"CUBISTA", NVWEIGHT_CUBISTA},
+          {"ALVSMART", NVWEIGHT_ALVSMART},
+          {"HOAB", NVWEIGHT_HOAB}};
+}
+
+// The correction of one face of a Cartesian grid as the scheme defines it, owner's view: whether
+// it applies, and its value.
+bool scheme_face(const SchemeCase& sc, int P, int k, int N, int kk, const Array1<float>& phi, const Array1<float>& gx,
+                 const Array1<float>& gy, float& v) {
   const GRID_DATA& g = grid;
   const float F = flow.flux(P, k);
-  const float pP = phi(P), pN = phi(N);
+  const float pP = phi(P) + 0.0f, pN = phi(N) + 0.0f;  // a regular face has no skewness shift
   const bool p_up = F > 0.0f;
   const int up = p_up ? P : N, ku = p_up ? k : kk;
   const float pu = p_up ? pP : pN, pd = p_up ? pN : pP;
@@ -132,15 +152,19 @@ bool gamma_face(int P, int k, int N, int kk, const Array1<float>& phi, const Arr
   gp = std::copysign(std::max(std::fabs(gp), 1e-6f), gp);
   const float x = 1.0f - 0.5f * (pd - pu) / gp;
   if (!(x > 0.0f && x < 1.0f)) return false;
+  if (sc.weight == nullptr) {
+    v = F * (pd - pu) * x;
+    return true;
+  }
   const float f = intp.fintp(P, k);
-  v = nv_gamma(x) * ((1.0f - f) * pP + f * pN - pu) * F;
+  v = sc.weight(x) * ((1.0f - f) * pP + f * pN - pu) * F;
   return true;
 }
 
 // The plain serial frame: every slot zeroed, each owned face between wet active cells stores v
 // and -v, each row's slots summed in slot order and subtracted.
-void reference_gamma(const Array1<float>& phi, const Array1<float>& gx, const Array1<float>& gy,
-                     Array1<float>& su) {
+void reference_correction(const SchemeCase& sc, const Array1<float>& phi, const Array1<float>& gx,
+                          const Array1<float>& gy, Array1<float>& su) {
   const GRID_DATA& g = grid;
   FaceArray<float> dc(g.ncellsD, g.nmaxfaces);
   for (int P = 1; P <= g.ncells; ++P) {
@@ -150,7 +174,7 @@ void reference_gamma(const Array1<float>& phi, const Array1<float>& gx, const Ar
       if (N <= 0 || N > g.ncells || flow.iwet(N) == 0) continue;
       const int kk = g.llec2llec(P, k);
       float v = 0.0f;
-      if (!gamma_face(P, k, N, kk, phi, gx, gy, v)) continue;
+      if (!scheme_face(sc, P, k, N, kk, phi, gx, gy, v)) continue;
       dc(P, k) = v;
       dc(N, kk) = -v;
     }
@@ -162,25 +186,46 @@ void reference_gamma(const Array1<float>& phi, const Array1<float>& gx, const Ar
   }
 }
 
-TEST_F(KernelReference, GammaCorrectionsMatchThePlainFrameOnACartesianGrid) {
+// Every scheme, vector and scalar routines, against the plain frame. Fluxes of both signs and
+// some exactly 0 (the upwind side is then the neighbour), values of -0, dry cells, and more
+// faces than one batch of the restructured loops holds.
+TEST_F(KernelReference, GradientCorrectionsMatchThePlainFrameOnACartesianGrid) {
   make_uniform_cart(37, 29, 10.0f);
   init_numerics();
   some_dry();
   random_fluxes();
-  const Array1<float> u = field(0.013f, 0.021f), v = field(0.031f, 0.011f);
+  for (int c = 5; c <= grid.ncells; c += 9) {
+    const int k = grid.kfaceown(c, 1), n = grid.cell2cell(c, k);
+    flow.flux(c, k) = 0.0f;
+    if (n > 0) flow.flux(n, grid.llec2llec(c, k)) = -0.0f;
+  }
+  Array1<float> u = field(0.013f, 0.021f), v = field(0.031f, 0.011f);
+  for (int i = 1; i <= grid.ncellsD; i += 13) u(i) = -0.0f;
   Array1<float> ux(grid.ncellsD), uy(grid.ncellsD), vx(grid.ncellsD), vy(grid.ncellsD);
   GRADXYVEC(u, v, 1, der.dermethod, 0, ux, uy, vx, vy);
   const Array1<float> s0 = field(0.05f, 0.07f);
-  Array1<float> ru = s0, rv = s0;
-  reference_gamma(u, ux, uy, ru);
-  reference_gamma(v, vx, vy, rv);
-  for (const int t : kThreads) {
-    SCOPED_TRACE(std::to_string(t) + " threads");
-    omp_set_num_threads(t);
-    Array1<float> su = s0, sv = s0;
-    DEFCORGAMMAGRADVEC(NVWEIGHT_GAMMA, u, v, ux, uy, vx, vy, su, sv);
-    EXPECT_EQ(first_difference(su, ru, grid.ncells), 0);
-    EXPECT_EQ(first_difference(sv, rv, grid.ncells), 0);
+  for (const SchemeCase& sc : schemes()) {
+    SCOPED_TRACE(sc.name);
+    Array1<float> ru = s0, rv = s0;
+    reference_correction(sc, u, ux, uy, ru);
+    reference_correction(sc, v, vx, vy, rv);
+    for (const int t : kThreads) {
+      SCOPED_TRACE(std::to_string(t) + " threads");
+      omp_set_num_threads(t);
+      Array1<float> su = s0, sv = s0, ss = s0;
+      if (sc.weight == nullptr) {
+        DEFCORHLPAGRADVEC(u, v, ux, uy, vx, vy, su, sv);
+        DEFCORHLPAGRAD(u, ux, uy, ss);
+      } else {
+        // The routines take the model's own weight functions.
+        const NvWeightFn w = sc.name == "GAMMA" ? NVWEIGHT_GAMMA : sc.weight;
+        DEFCORGAMMAGRADVEC(w, u, v, ux, uy, vx, vy, su, sv);
+        DEFCORGAMMAGRAD(w, u, ux, uy, ss);
+      }
+      EXPECT_EQ(first_difference(su, ru, grid.ncells), 0);
+      EXPECT_EQ(first_difference(sv, rv, grid.ncells), 0);
+      EXPECT_EQ(first_difference(ss, ru, grid.ncells), 0);
+    }
   }
 }
 
