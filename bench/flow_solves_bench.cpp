@@ -15,6 +15,9 @@
 // each iteration: kernel_setup.h), and their rate against a triad the size of one iteration's
 // working set, measured in the same run on the same threads.
 //
+// BM_Factorise/pressure_correction/<solver>: the ILUTP factorisation alone of the CSR matrix of
+// the solve above (the solver's fill), on one thread; reported in nanoseconds per row.
+//
 // BM_OuterIteration: the real steps go on, and each timed iteration is one outer iteration of
 // them (the momentum systems and solves, the pressure-correction system and solve, the
 // correction and the refresh); the start and end of the steps and the convergence test run with
@@ -162,16 +165,23 @@ struct Solution {
 std::map<std::pair<int, int>, SystemCopy> reference_systems;
 std::map<std::tuple<int, int, int>, Solution> reference_solutions;
 
+// After three real steps of the basin, the system of the next step's first outer iteration and
+// the solver type in force; false, with the benchmark skipped, when a solve on the way failed.
+bool system_for(benchmark::State& state, bench::SeicheBasin& basin, System s, int type, SystemCopy& copy) {
+  basin.steps(3);
+  if (!assemble(s, copy)) {
+    state.SkipWithError("a solve failed while the system was assembled");
+    return false;
+  }
+  use_solver(type);
+  return true;
+}
+
 void BM_Solve(benchmark::State& state, System s, int type) {
   const int side = static_cast<int>(state.range(0)), threads = static_cast<int>(state.range(1));
   bench::SeicheBasin basin(side, threads);
-  basin.steps(3);
   SystemCopy copy;
-  if (!assemble(s, copy)) {
-    state.SkipWithError("a solve failed while the system was assembled");
-    return;
-  }
-  use_solver(type);
+  if (!system_for(state, basin, s, type, copy)) return;
   const SolveTarget t = target(s);
   const auto skey = std::make_pair(side, static_cast<int>(s));
   const auto key = std::make_tuple(side, static_cast<int>(s), type);
@@ -227,6 +237,33 @@ void BM_Solve(benchmark::State& state, System s, int type) {
   state.counters["solver_iterations"] = iterations;
   state.counters["MB_per_iteration"] = static_cast<double>(per_iteration) * 1e-6;
   state.counters["omp_threads"] = omp_get_max_threads();
+}
+
+// ---- The factorisation alone --------------------------------------------------------------
+
+// BM_Factorise/<system>/<solver>: ILUTP of the CSR matrix that SOLVE with the solver (its fill)
+// builds for the system, on one thread: the factorisation cannot run in parallel, and it is the
+// largest single cost of a GMRES solve. Only the pressure correction is registered: the basin's
+// momentum matrices are diagonal. Reported: nanoseconds per row, rows as items.
+void BM_Factorise(benchmark::State& state, System s, int type) {
+  const int side = static_cast<int>(state.range(0));
+  bench::SeicheBasin basin(side, 1);
+  SystemCopy copy;
+  if (!system_for(state, basin, s, type, copy)) return;
+  // The solve leaves its CSR matrix in place and has grown the factor storage.
+  solve_copy(s, copy);
+  const int n = grid.ncells;
+  int status = 0;
+  for (auto _ : state) {
+    ILUTP(n, status);
+    benchmark::DoNotOptimize(csr.luval.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
+  state.counters["ns_per_row"] =
+      benchmark::Counter(static_cast<double>(n) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                            benchmark::Counter::kInvert);
+  state.counters["npivots"] = csr.npivots;
+  state.counters["factor_entries"] = csr.luidx(n + 1) - csr.luidx(1);
 }
 
 // ---- One outer iteration -------------------------------------------------------------------
@@ -319,6 +356,15 @@ void register_all() {
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
     }
+  }
+  for (const auto& [name, type] : solvers) {
+    const std::string title = std::string("BM_Factorise/pressure_correction/") + name;
+    benchmark::RegisterBenchmark(title.c_str(), [type = type](benchmark::State& st) {
+      BM_Factorise(st, System::kPressureCorrection, type);
+    })
+        ->ArgsProduct({sides()})
+        ->ArgNames({"side"})
+        ->Unit(benchmark::kMillisecond);
   }
   benchmark::RegisterBenchmark("BM_OuterIteration", BM_OuterIteration)
       ->ArgsProduct({sides(), thread_counts()})

@@ -14,6 +14,8 @@
 // next factorisation starts from the same matrix. The factor arrays grow when a row needs room.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -26,16 +28,15 @@ namespace tav {
 namespace {
 
 // Work data of the factorisation (solver_work), kept between calls so that no call allocates
-// once the sizes are known. The row being factorised is dense in `wd` (by column, valid where
-// `inrow` is set); `pending` lists its L columns not yet eliminated and `ucol` its U columns (the
-// diagonal first, then the others in the order they appeared, which the selection of kept entries
-// depends on).
+// once the sizes are known. `pending` lists the row's L columns not yet eliminated and `ucol` its
+// U columns (the diagonal first, then the others in the order they appeared, which the selection
+// of kept entries depends on).
 void size_for(SOLVER_WORK::Ilutp& w, int n) {
   const size_t m = static_cast<size_t>(n) + 2;
-  if (w.wd.size() >= m) return;
-  for (auto* v : {&w.wd, &w.uval, &w.mval}) v->resize(m);
+  if (w.wd.size() >= 2 * m) return;
+  w.wd.resize(2 * m);
+  for (auto* v : {&w.uval, &w.mval}) v->resize(m);
   for (auto* v : {&w.ucol, &w.mcol, &w.pending}) v->resize(m);
-  w.inrow.resize(m);
 }
 
 // Room for `need` factor places, never shrinking. Growing copies what is stored, so a
@@ -71,14 +72,23 @@ void ILUTP(int n, int& status) {
   if (c.luupper.size() != n) c.luupper.resize(n);
   SOLVER_WORK::Ilutp& work = solver_work.ilutp;
   size_for(work, n);
-  // Work rows indexed from 1 (pending from 0).
+  // The row being factorised, dense by column in wd: column j's value and its mark (set while j
+  // is in the row) side by side, so that the elimination's test and update of an entry touch one
+  // cache line. The mark is written as the float 0 or 1 and tested by its bits, an integer test.
   float* const wd = work.wd.data();
+  const auto value = [wd](int j) -> float& { return wd[2 * static_cast<size_t>(j)]; };
+  const auto in_row = [wd](int j) {
+    std::uint32_t bits;
+    std::memcpy(&bits, wd + 2 * static_cast<size_t>(j) + 1, sizeof bits);
+    return bits != 0;
+  };
+  const auto set_mark = [wd](int j, float m) { wd[2 * static_cast<size_t>(j) + 1] = m; };
+  // Work rows indexed from 1 (pending from 0).
   float* const uval = work.uval.data();
   float* const mval = work.mval.data();
   int* const ucol = work.ucol.data();
   int* const mcol = work.mcol.data();
   int* const pending = work.pending.data();
-  unsigned char* const inrow = work.inrow.data();
   // perm[k]: cell of factor column k; iperm[cell]: its column.
   const auto perm = one_based(c.perm.data());
   const auto iperm = one_based(c.perm.data() + n);
@@ -89,7 +99,7 @@ void ILUTP(int n, int& status) {
 
 #pragma omp parallel for schedule(static)
   for (int j = 1; j <= n; ++j) {
-    inrow[j] = 0;
+    set_mark(j, 0.0f);
     perm[j] = j;
     iperm[j] = j;
   }
@@ -121,13 +131,13 @@ void ILUTP(int n, int& status) {
     // Expand the row.
     int lenu = 1;
     ucol[1] = i;
-    wd[i] = 0.0f;
-    inrow[i] = 1;
+    value(i) = 0.0f;
+    set_mark(i, 1.0f);
     for (int p = p0; p <= p1; ++p) {
       const int k = iperm[csrcol[p]];
-      wd[k] = csrval[p];
+      value(k) = csrval[p];
       if (k == i) continue;
-      inrow[k] = 1;
+      set_mark(k, 1.0f);
       if (k < i)
         add_pending(k);
       else
@@ -144,11 +154,11 @@ void ILUTP(int n, int& status) {
       for (int q = luupper[r], qend = li[r + 1]; q < qend; ++q) {
         const float sv = fact * lv[q];
         const int j = cols(li[q]);
-        if (inrow[j]) {
-          wd[j] = wd[j] - sv;
+        if (in_row(j)) {
+          value(j) = value(j) - sv;
         } else {
-          inrow[j] = 1;
-          wd[j] = -sv;
+          set_mark(j, 1.0f);
+          value(j) = -sv;
           if (j >= i)
             ucol[++lenu] = j;
           else
@@ -159,8 +169,8 @@ void ILUTP(int n, int& status) {
     int len = 0;
     while (head < tail) {
       const int r = pending[head++];
-      const float fact = wd[r] * lv[r];
-      inrow[r] = 0;
+      const float fact = value(r) * lv[r];
+      set_mark(r, 0.0f);
       if (std::fabs(fact) <= drop) continue;
       if (unpivoted)
         update(r, fact, [](int cell) { return cell; });
@@ -170,7 +180,7 @@ void ILUTP(int n, int& status) {
       mval[len] = fact;
       mcol[len] = r;
     }
-    for (int k = 1; k <= lenu; ++k) inrow[ucol[k]] = 0;
+    for (int k = 1; k <= lenu; ++k) set_mark(ucol[k], 0.0f);
 
     // At most ilufill multipliers and ilufill - 1 U entries: make room first.
     if (f + 2 * fill > c.luval.size()) {
@@ -192,9 +202,9 @@ void ILUTP(int n, int& status) {
     // U part: drop relative to the row's mean magnitude, then keep the largest.
     int cnt = 0;
     const float udrop = drop * tnorm;
-    uval[1] = wd[i];
+    uval[1] = value(i);
     for (int k = 2; k <= lenu; ++k) {
-      const float v = wd[ucol[k]];
+      const float v = value(ucol[k]);
       if (std::fabs(v) > udrop) {
         ++cnt;
         uval[cnt + 1] = v;

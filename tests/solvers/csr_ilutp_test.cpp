@@ -1,5 +1,6 @@
 // Solver settings, the CSR pattern and its refill, the ILUTP factorisation and the triangular
 // solves.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -472,41 +473,112 @@ PlainFactors plain_ilutp(int n) {
   return F;
 }
 
-TEST_F(SolverTest, FactorsMatchThePlainRowByRowFactorisation) {
-  // Banded random matrices with unsorted fill: a diagonally dominant one, and one with weak
-  // diagonals and negative entries that forces column exchanges.
-  for (bool weak : {false, true}) {
-    std::mt19937 rng(weak ? 5u : 3u);
-    std::uniform_real_distribution<float> u(0.0f, 1.0f);
-    const int n = 300;
-    std::vector<std::vector<std::pair<int, float>>> rows(n);
-    for (int i = 1; i <= n; ++i) {
-      std::set<int> cols = {i};
-      for (int k = 0; k < 5; ++k) cols.insert(std::clamp(i + static_cast<int>(u(rng) * 41.0f) - 20, 1, n));
-      for (int col : cols) {
-        const float off = u(rng) < 0.3f ? -2.5f * u(rng) : 0.5f + 4.0f * u(rng);
-        rows[static_cast<size_t>(i - 1)].push_back({col, col == i ? (weak ? 0.2f + u(rng) : 30.0f) : off});
-      }
+using Rows = std::vector<std::vector<std::pair<int, float>>>;
+
+// Banded random rows with unsorted fill: a diagonally dominant matrix, or one with weak
+// diagonals and negative entries that forces column exchanges.
+Rows banded_rows(bool weak) {
+  std::mt19937 rng(weak ? 5u : 3u);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  const int n = 300;
+  Rows rows(n);
+  for (int i = 1; i <= n; ++i) {
+    std::set<int> cols = {i};
+    for (int k = 0; k < 5; ++k) cols.insert(std::clamp(i + static_cast<int>(u(rng) * 41.0f) - 20, 1, n));
+    for (int col : cols) {
+      const float off = u(rng) < 0.3f ? -2.5f * u(rng) : 0.5f + 4.0f * u(rng);
+      rows[static_cast<size_t>(i - 1)].push_back({col, col == i ? (weak ? 0.2f + u(rng) : 30.0f) : off});
     }
-    set_matrix(rows);
+  }
+  return rows;
+}
+
+// Rows of 1 to 9 entries at random columns anywhere left or right, given out of column order;
+// some rows without a diagonal entry, some with a zero one, some with only their diagonal.
+Rows scattered_rows() {
+  std::mt19937 rng(11u);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  const int n = 200;
+  Rows rows(n);
+  for (int i = 1; i <= n; ++i) {
+    auto& row = rows[static_cast<size_t>(i - 1)];
+    const float kind = u(rng);
+    if (kind < 0.1f) {
+      row.push_back({i, 2.0f + u(rng)});
+      continue;
+    }
+    std::set<int> cols;
+    const int count = 1 + static_cast<int>(u(rng) * 8.0f);
+    while (static_cast<int>(cols.size()) < count) cols.insert(1 + static_cast<int>(u(rng) * static_cast<float>(n - 1)));
+    if (kind >= 0.2f) cols.insert(i);
+    for (int col : cols) row.push_back({col, col != i ? 2.0f * u(rng) - 1.0f : kind < 0.3f ? 0.0f : 1.0f + 3.0f * u(rng)});
+    std::shuffle(row.begin(), row.end(), rng);
+  }
+  return rows;
+}
+
+// The CSR matrix of face coefficients and a diagonal, as the Krylov solvers fill it.
+void face_matrix(const FaceArray<float>& acoef, const Array1<float>& ap) {
+  CSR_PATTERN();
+  COEF2CSR(acoef, ap);
+}
+
+TEST_F(SolverTest, FactorsMatchThePlainRowByRowFactorisation) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;  // leaves the matrix in csr
+    bool pivots;                 // column exchanges expected with fill > 1
+  };
+  const Case cases[] = {
+      {"diagonally dominant band", [] { set_matrix(banded_rows(false)); }, false},
+      {"weak diagonals: exchanges with fill", [] { set_matrix(banded_rows(true)); }, true},
+      {"scattered rows, zero and missing diagonals", [] { set_matrix(scattered_rows()); }, true},
+      {"unsymmetric five-point convection-diffusion",
+       [] {
+         const System s = convection_diffusion(13, 4.0f);
+         face_matrix(s.acoef, s.ap);
+       },
+       false},
+      {"jittered triangle mesh, varying coefficients",
+       [] {
+         make_jittered_tri_mesh(9, 10.0f, 0.3f);
+         FaceArray<float> acoef(grid.ncellsD, grid.nmaxfaces);
+         Array1<float> ap(grid.ncells);
+         for (int i = 1; i <= grid.ncells; ++i) {
+           ap(i) = 0.05f;
+           for (int k = 1; k <= grid.ncface(i); ++k) {
+             acoef(i, k) = 1.0f + 0.8f * std::sin(static_cast<float>(3 * i + k));
+             ap(i) += acoef(i, k);
+           }
+         }
+         face_matrix(acoef, ap);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    c.make();
+    const int n = csr.csrrow.size() - 1;
     for (int fill : {1, 3, 8, 35}) {
       for (float drop : {0.0f, 0.001f, 0.05f}) {
+        SCOPED_TRACE(::testing::Message() << c.what << ", fill " << fill << ", drop " << drop);
         solver.ilufill = fill;
         solver.iludrop = drop;
         const PlainFactors want = plain_ilutp(n);
         int status;
         ILUTP(n, status);
         const int end = csr.luidx(n + 1);
-        ASSERT_EQ(end, static_cast<int>(want.li.size())) << weak << " " << fill << " " << drop;
+        ASSERT_EQ(end, static_cast<int>(want.li.size()));
         EXPECT_EQ(csr.npivots, want.npivots);
-        if (weak && fill > 1) {
+        if (c.pivots && fill > 1) {
           EXPECT_GT(csr.npivots, 0);
         }
-        bool same = std::memcmp(&csr.luval(1), want.lv.data() + 1, sizeof(float) * static_cast<size_t>(end - 1)) == 0;
+        // The inverse pivots at 1..n and the entries from n + 2 (place n + 1 is not used).
+        bool same = std::memcmp(&csr.luval(1), want.lv.data() + 1, sizeof(float) * static_cast<size_t>(n)) == 0 &&
+                    std::memcmp(&csr.luval(n + 2), want.lv.data() + n + 2, sizeof(float) * static_cast<size_t>(end - n - 2)) == 0;
         for (int q = 1; q < end; ++q) same = same && csr.luidx(q) == want.li[static_cast<size_t>(q)];
         for (int i = 1; i <= n; ++i) same = same && csr.luupper(i) == want.up[static_cast<size_t>(i)];
         for (int k = 1; k <= 2 * n; ++k) same = same && csr.perm(k) == want.perm[static_cast<size_t>(k - 1)];
-        EXPECT_TRUE(same) << weak << " " << fill << " " << drop;
+        EXPECT_TRUE(same);
       }
     }
   }
