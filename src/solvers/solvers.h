@@ -101,11 +101,11 @@ struct SOLVER_WORK {
     SipFactors sip;
     Array1<float> res, delta;
   } five;
-  // The row being factorised by ILUTP (dense by column) and its lists; the work list of ILU0.
+  // The row being factorised by ILUTP (wd: each column's value beside its in-row mark) and its
+  // lists; the work list of ILU0.
   struct Ilutp {
     std::vector<float> wd, uval, mval;
     std::vector<int> ucol, mcol, pending;
-    std::vector<unsigned char> inrow;
   } ilutp;
   Array1<int> iw;
   // The parallel schedules of LU_SOLVE's two sweeps for the factors in force (current is cleared
