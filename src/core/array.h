@@ -180,6 +180,16 @@ class Array3 {
   int lo1_ = 1, lo2_ = 1, lo3_ = 1;
 };
 
+// Where (cell, slot) lies from the first entry of a cell-by-slot table of nc cells and ns slots,
+// slot fastest; checked in the checked build. FaceArray and the hot loops' views of it share it.
+inline size_t face_offset(int cell, int slot, int nc, int ns) {
+#ifdef TAV_CHECK_BOUNDS
+  if (cell < 1 || cell > nc) array_bounds_fail("FaceArray cell", cell, 1, nc);
+  if (slot < 1 || slot > ns) array_bounds_fail("FaceArray slot", slot, 1, ns);
+#endif
+  return static_cast<size_t>(cell - 1) * static_cast<size_t>(ns) + static_cast<size_t>(slot - 1);
+}
+
 // Per-face array of ncellsD cells by nmaxfaces slots, indexed (cell, slot) as the model writes
 // it (cell2cell(i,k)), stored with the slot fastest: hot loops run "for each cell, each face".
 template <typename T>
@@ -217,13 +227,7 @@ class FaceArray {
   bool operator==(const FaceArray&) const = default;
 
  private:
-  size_t offset(int cell, int slot) const {
-#ifdef TAV_CHECK_BOUNDS
-    if (cell < 1 || cell > nc_) array_bounds_fail("FaceArray cell", cell, 1, nc_);
-    if (slot < 1 || slot > ns_) array_bounds_fail("FaceArray slot", slot, 1, ns_);
-#endif
-    return static_cast<size_t>(cell - 1) * static_cast<size_t>(ns_) + static_cast<size_t>(slot - 1);
-  }
+  size_t offset(int cell, int slot) const { return face_offset(cell, slot, nc_, ns_); }
   std::vector<T> v_;
   int nc_ = 0, ns_ = 0;
 };

@@ -18,20 +18,14 @@ inline int njoint_listed() { return grid.npolycells > 0 ? 0 : grid.njointcells; 
 // v(cell, slot) is the entry of a FaceArray, read through a pointer and the slot count held in
 // the hot loop itself: the compiler then keeps both in registers instead of going back to the
 // array object at every face (it must assume a store through a float reference may change it).
-// Checked like the array in the checked build.
+// Checked like the array in the checked build (face_offset).
 template <typename T>
 struct FaceView {
   T* p;
   int nc, ns;
   T& operator()(int cell, int slot) const { return p[offset(cell, slot)]; }
   // Where (cell, slot) lies from the first entry, in this array or any other of the same shape.
-  size_t offset(int cell, int slot) const {
-#ifdef TAV_CHECK_BOUNDS
-    if (cell < 1 || cell > nc) array_bounds_fail("FaceView cell", cell, 1, nc);
-    if (slot < 1 || slot > ns) array_bounds_fail("FaceView slot", slot, 1, ns);
-#endif
-    return static_cast<size_t>(cell - 1) * static_cast<size_t>(ns) + static_cast<size_t>(slot - 1);
-  }
+  size_t offset(int cell, int slot) const { return face_offset(cell, slot, nc, ns); }
 };
 template <typename T>
 FaceView<T> face_view(FaceArray<T>& a) {

@@ -121,11 +121,11 @@ bool refill_rows(Range rows, const FaceArray<float>& acoef, const Array1<float>&
 }  // namespace
 
 void COEF2CSR(const FaceArray<float>& acoef, const Array1<float>& ap) {
-  std::vector<unsigned char> changed(static_cast<size_t>(omp_get_max_threads()), 0);
-  parallel_parts(1, grid.ncells, [&](int t, int, Range rows) {
-    changed[static_cast<size_t>(t)] = refill_rows(rows, acoef, ap) ? 1 : 0;
-  });
-  if (std::find(changed.begin(), changed.end(), 1) != changed.end()) csr.lufrom.valid = false;
+  const int n = grid.ncells;
+  bool changed = false;
+#pragma omp parallel reduction(|| : changed)
+  changed = refill_rows(thread_range(1, n), acoef, ap);
+  if (changed) csr.lufrom.valid = false;
 }
 
 void COEF2CSR_SERIAL(const FaceArray<float>& acoef, const Array1<float>& ap) {

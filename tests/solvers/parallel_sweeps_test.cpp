@@ -59,6 +59,19 @@ void variable_system(FaceArray<float>& acoef, Array1<float>& ap, bool weak) {
   }
 }
 
+// Each grid of grids(), traced by name, with the dominant variable system on it: body(acoef, ap).
+template <typename Body>
+void for_each_grid_system(Body body) {
+  for (const GridCase& gc : grids()) {
+    SCOPED_TRACE(gc.name);
+    gc.make();
+    FaceArray<float> acoef;
+    Array1<float> ap;
+    variable_system(acoef, ap, false);
+    body(acoef, ap);
+  }
+}
+
 // The serial triangular solves as written before the schedules: the reference.
 void reference_lu_solve(int n, const Array1<float>& y, Array1<float>& x) {
   const CSR_STORAGE& c = csr;
@@ -128,13 +141,8 @@ TEST_F(ParallelSweeps, LuSolveMatchesTheSerialSweepsOnEveryGridAndThreadCount) {
 }
 
 TEST_F(ParallelSweeps, OperatorProductMatchesThePlainLoop) {
-  for (const GridCase& gc : grids()) {
-    SCOPED_TRACE(gc.name);
-    gc.make();
+  for_each_grid_system([](const FaceArray<float>& acoef, const Array1<float>& ap) {
     const int n = grid.ncells;
-    FaceArray<float> acoef;
-    Array1<float> ap;
-    variable_system(acoef, ap, false);
     Array1<float> x(grid.ncellsD), ref(n);
     for (int i = 1; i <= n; ++i) x(i) = std::sin(0.11f * static_cast<float>(i));
     for (int i = 1; i <= n; ++i) {
@@ -152,19 +160,14 @@ TEST_F(ParallelSweeps, OperatorProductMatchesThePlainLoop) {
       solvers_detail::fv_product(acoef, ap, x, y.data());
       EXPECT_EQ(first_difference(y.data(), ref.data(), n), 0);
     }
-  }
+  });
 }
 
 // The refill puts the diagonal and every active neighbour's coefficient at the place the position
 // map gives it, with nothing else in the row, on any thread count and in storage order alike.
 TEST_F(ParallelSweeps, RefillPutsEveryCoefficientAtItsPlace) {
-  for (const GridCase& gc : grids()) {
-    SCOPED_TRACE(gc.name);
-    gc.make();
+  for_each_grid_system([](const FaceArray<float>& acoef, const Array1<float>& ap) {
     const int n = grid.ncells;
-    FaceArray<float> acoef;
-    Array1<float> ap;
-    variable_system(acoef, ap, false);
     CSR_PATTERN();
     int wrong = 0;
     for (const int t : {0, 1, 4, 8}) {  // 0: the serial refill
@@ -188,7 +191,7 @@ TEST_F(ParallelSweeps, RefillPutsEveryCoefficientAtItsPlace) {
       }
       EXPECT_EQ(wrong, 0);
     }
-  }
+  });
 }
 
 // A recurrence whose every row mixes the rows it reads in a fixed order, on random dependencies
