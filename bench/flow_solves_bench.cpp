@@ -264,6 +264,25 @@ void BM_Factorise(benchmark::State& state, System s, int type) {
                                                             benchmark::Counter::kInvert);
   state.counters["npivots"] = csr.npivots;
   state.counters["factor_entries"] = csr.luidx(n + 1) - csr.luidx(1);
+  // How much the triangular sweeps could share among threads: rows per level of their
+  // dependencies, a row's level being one more than the highest level of a row it reads
+  // (through L going forward, through U going back). LU_SOLVE runs them on one thread below
+  // sweeprows rows per level and thread.
+  const auto levels = [&](bool forward) {
+    std::vector<int> level(static_cast<size_t>(n) + 2, 0);
+    int top = 0;
+    for (int s = 1; s <= n; ++s) {
+      const int i = forward ? s : n + 1 - s;
+      const int p0 = forward ? csr.luidx(i) : csr.luupper(i), p1 = forward ? csr.luupper(i) : csr.luidx(i + 1);
+      int l = 0;
+      for (int p = p0; p < p1; ++p) l = std::max(l, level[static_cast<size_t>(csr.luidx(p))]);
+      level[static_cast<size_t>(i)] = l + 1;
+      top = std::max(top, l + 1);
+    }
+    return top;
+  };
+  state.counters["rows_per_level_L"] = static_cast<double>(n) / levels(true);
+  state.counters["rows_per_level_U"] = static_cast<double>(n) / levels(false);
 }
 
 // ---- One outer iteration -------------------------------------------------------------------

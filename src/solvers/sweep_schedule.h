@@ -73,11 +73,13 @@ void SweepSchedule::build(int n, bool forward, int threads, int min_rows, Deps d
   forward_ = forward;
   usable_ = false;
   if (nt_ == 1 || n < 1) return;
-  // Levels, in the sweep's order.
+  // Levels, in the sweep's order. Once there are too many for the rows to fill, the schedule
+  // cannot be used, and the rest of the rows need no look.
   level_.assign(static_cast<size_t>(n) + 1, 0);
   int nlev = 0;
   bool ok = true;
-  for (int s = 1; s <= n; ++s) {
+  const auto fills = [&] { return static_cast<double>(n) >= static_cast<double>(min_rows) * nlev * nt_; };
+  for (int s = 1; s <= n && ok && fills(); ++s) {
     const int i = forward ? s : n + 1 - s;
     int lv = 0;
     deps(i, [&](int j) {
@@ -90,7 +92,7 @@ void SweepSchedule::build(int n, bool forward, int threads, int min_rows, Deps d
     level_[static_cast<size_t>(i)] = lv;
     if (lv + 1 > nlev) nlev = lv + 1;
   }
-  if (!ok || static_cast<double>(n) < static_cast<double>(min_rows) * nlev * nt_) return;
+  if (!ok || !fills()) return;
   // Rows of each level in the sweep's order (a counting sort keeps it).
   std::vector<int> lstart(static_cast<size_t>(nlev) + 1, 0);
   for (int i = 1; i <= n; ++i) ++lstart[static_cast<size_t>(level_[static_cast<size_t>(i)]) + 1];
