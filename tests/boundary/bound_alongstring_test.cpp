@@ -83,7 +83,9 @@ TEST_F(AlongString, UniformForcingGivesALinearSetup) {
       const float expect = tau * (s(i) - s(m)) / (9.81f * 10.0f);
       EXPECT_NEAR(out(i) - in(i), expect, 2e-6f * std::fabs(expect) + 1e-9f) << k.what << " " << i;
     }
-    if (k.size == 1000.0f) EXPECT_NEAR(out(20) - in(20), 9.945e-3f, 1e-6f) << k.what;
+    if (k.size == 1000.0f) {
+      EXPECT_NEAR(out(20) - in(20), 9.945e-3f, 1e-6f) << k.what;
+    }
   }
 }
 
@@ -157,7 +159,9 @@ TEST_F(AlongString, LongshoreCurrentBalancesForcingAndFriction) {
       EXPECT_NEAR(v, k.force / l, 1e-4f * k.force / l) << k.what << " " << i;
       EXPECT_EQ(b.xsu(i), 0.0f);
     }
-    if (!k.waves) EXPECT_NEAR(b.xsv(3), k.force == 1e-7f ? 1e-7f / 2.5e-5f : std::sqrt(1e-4f / 0.0025f), 1e-5f);
+    if (!k.waves) {
+      EXPECT_NEAR(b.xsv(3), k.force == 1e-7f ? 1e-7f / 2.5e-5f : std::sqrt(1e-4f / 0.0025f), 1e-5f);
+    }
   }
 }
 
@@ -196,13 +200,17 @@ TEST_F(AlongString, ShortStrings) {
     Array1<float> out(n);
     BOUND_WSE_WINDWAVE(n, cells, faces, in, out);
     EXPECT_EQ(out(1), in(1)) << n;
-    if (n == 2) EXPECT_NEAR(out(2) - in(2), step, 1e-7f);
+    if (n == 2) {
+      EXPECT_NEAR(out(2) - in(2), step, 1e-7f);
+    }
     bnd = BC_RECORDS{};
     CROSS_SHORE_BC& b = add_record<CROSS_SHORE_BC>(row(3, 1, n, N));
     flow.p.fill(9.81f);
     CROSS_SHORE_SETUP();
     EXPECT_FLOAT_EQ(b.xswse(1), 1.0f) << n;
-    if (n == 2) EXPECT_NEAR(b.xswse(2) - b.xswse(1), step, 1e-7f);
+    if (n == 2) {
+      EXPECT_NEAR(b.xswse(2) - b.xswse(1), step, 1e-7f);
+    }
     for (int it = 1; it <= 6; ++it) {
       hydro.iter = it;
       CROSS_SHORE_CURRENT();
