@@ -215,8 +215,8 @@ void SIP5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
 void CSR_PATTERN();
 void CSR_DIAGPOS();
 void CSR_POSMAP();
-// Matrix values from acoef and ap: through the position map (parallel), or in storage order.
-// A value that changes by one bit clears csr.lufrom.
+// Matrix values from acoef and ap, each row in storage order through csrslot: on every thread,
+// or on the calling one. A value that changes by one bit clears csr.lufrom.
 void COEF2CSR(const FaceArray<float>& acoef, const Array1<float>& ap);
 void COEF2CSR_SERIAL(const FaceArray<float>& acoef, const Array1<float>& ap);
 // x := (L U)^-1 y with the factors in csr, in cell numbering; x may be y.
