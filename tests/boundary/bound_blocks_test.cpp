@@ -10,6 +10,7 @@
 #include "boundary/bound_blocks.h"
 #include "card_fixture.h"
 #include "services/calendar.h"
+#include "support/console.h"
 #include "support/stops.h"
 
 namespace tav {
@@ -250,6 +251,55 @@ TEST_F(BoundBlocks, SubBlockErrors) {
     SCOPED_TRACE(c.lines);
     EXPECT_EQ(lines_of_stop([&] { sub_block(c.reader, c.lines); }), c.expected);
   }
+}
+
+// One rule for the numbers of the sub-blocks: a value that is not finite or lies outside what the
+// card can mean stops the run naming the card and the value; the cards whose rule is a clamp
+// (orders, smoothing, conveyance) take the nearest end, and say so.
+TEST_F(BoundBlocks, ValuesOutsideTheirRange) {
+  const struct {
+    void (*reader)(BoundBlockValues&);
+    const char* lines;
+    const char* first;  // the stop's first line
+  } stops[] = {
+      {BOUND_FLUX_BLOCK, "FLUX_VALUE nan\nFLUX_END\n", "ERROR: Invalid value for card FLUX_VALUE: nan"},
+      {BOUND_FLUX_BLOCK, "VALUE 1\nINFLOW_DIRECTION 1000\nFLUX_END\n",
+       "ERROR: Invalid value for card INFLOW_DIRECTION: 1000 deg"},
+      {BOUND_FLUX_BLOCK, "VALUE 1\nCONVEYANCE inf\nFLUX_END\n", "ERROR: Invalid value for card CONVEYANCE: inf"},
+      {BOUND_FLUX_BLOCK, "FLUX_UNITS furlongs\nVALUE 1\nFLUX_END\n", "ERROR: Unrecognized Flux Units"},
+      {BOUND_WSE_BLOCK, "WSE_CONSTANT nan\nWSE_END\n", "ERROR: Invalid value for card WSE_CONSTANT: nan"},
+      {BOUND_WSE_BLOCK, "WSE_CONSTANT 1e30 ft\nWSE_END\n", "ERROR: Invalid value for card WSE_CONSTANT: 1e+30 ft"},
+      {BOUND_WSE_BLOCK, "OFFSET -inf\nWSE_END\n", "ERROR: Invalid value for card OFFSET: -inf"},
+      {BOUND_WSE_BLOCK, "WSE_GRADIENTS 0 nan\nWSE_END\n", "ERROR: Invalid value for card WSE_GRADIENTS: nan"},
+      {BOUND_TIDAL_BLOCK, "CONSTITUENT M2 nan 0\nTIDAL_END\n", "ERROR: Invalid value for card CONSTITUENT: nan"},
+      {BOUND_TIDAL_BLOCK, "INCIDENT_ANGLE -720\nTIDAL_END\n", "ERROR: Invalid value for card INCIDENT_ANGLE: -720 deg"},
+      {BOUND_HARMONIC_BLOCK, "HARMONIC 0.5 1 inf\nHARMONIC_END\n", "ERROR: Invalid value for card HARMONIC: inf"},
+      {BOUND_PARENT_BLOCK, "RELATIVE_START_TIME nan\nPARENT_END\n",
+       "ERROR: Invalid value for card RELATIVE_START_TIME: nan"},
+      {BOUND_TDB_BLOCK, "CONSTITUENTS -2\nTIDAL_DATABASE_END\n", "ERROR: Invalid value for card CONSTITUENTS: -2"},
+      {BOUND_TDB_BLOCK, "SMOOTHING_WIDTH 2147483647\nTIDAL_DATABASE_END\n",
+       "ERROR: Invalid value for card SMOOTHING_WIDTH: 2147483647"},
+      {BOUND_TDB_BLOCK, "SMOOTHING_ITERATIONS -1\nTIDAL_DATABASE_END\n",
+       "ERROR: Invalid value for card SMOOTHING_ITERATIONS: -1"},
+  };
+  for (const auto& c : stops) {
+    SCOPED_TRACE(c.lines);
+    EXPECT_EQ(lines_of_stop([&] { sub_block(c.reader, c.lines); }).at(0), c.first);
+  }
+  support::ConsoleCapture con;
+  BoundBlockValues w = sub_block(BOUND_FLUX_BLOCK, "VALUE 1\nORDER 99\nCONVEYANCE 0\nTIME_SMOOTH_WIDTH -5\nFLUX_END\n");
+  EXPECT_EQ(w.qorder, 3);
+  EXPECT_EQ(w.conveyance, 0.5f);
+  EXPECT_EQ(w.smoothwidth, 0);
+  w = sub_block(BOUND_WSE_BLOCK, "TIME_INTERP_ORDER 99\nWSE_END\n");
+  EXPECT_EQ(w.wseorder, 3);
+  EXPECT_EQ(con.lines(), (Lines{"WARNING: Invalid value for card ORDER: 99", "  The value must lie between 1 and 3.",
+                                "  Using 3.", "WARNING: Invalid value for card CONVEYANCE: 0",
+                                "  The value must lie between 0.5 and 1.", "  Using 0.5.",
+                                "WARNING: Invalid value for card TIME_SMOOTH_WIDTH: -5",
+                                "  The value must lie between 0 and 9.", "  Using 0.",
+                                "WARNING: Invalid value for card TIME_INTERP_ORDER: 99",
+                                "  The value must lie between 1 and 3.", "  Using 3."}));
 }
 
 // The kind a block comes to from its sub-blocks, in the order they stand; 0: no record.

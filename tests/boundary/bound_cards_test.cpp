@@ -8,6 +8,7 @@
 #include "boundary/boundary.h"
 #include "card_fixture.h"
 #include "services/calendar.h"
+#include "support/console.h"
 #include "support/stops.h"
 #include "tide/tidal_const.h"
 
@@ -53,6 +54,14 @@ TEST_F(BoundCards, VelocityDampingIsClampedToZeroToHundred) {
   }
   EXPECT_EQ(lines_of_stop([&] { cards("VELOCITY_DAMPING high\n"); })[0],
             "ERROR: Could not read the value of card VELOCITY_DAMPING");
+  EXPECT_EQ(lines_of_stop([&] { cards("VELOCITY_DAMPING nan\n"); })[0],
+            "ERROR: Invalid value for card VELOCITY_DAMPING: nan");
+  // The clamp is no longer silent.
+  support::ConsoleCapture con;
+  cards("BOUNDARY_VELOCITY_DAMPING 1e30\n");
+  EXPECT_EQ(bnd.veldamping, 100.0f);
+  EXPECT_EQ(con.lines(), (Lines{"WARNING: Invalid value for card BOUNDARY_VELOCITY_DAMPING: 1e+30",
+                                "  The value must lie between 0 and 100.", "  Using 100."}));
 }
 
 TEST_F(BoundCards, CellStringCardsMakeOneRecordWithTheirForcingBesideTheCells) {
