@@ -37,6 +37,8 @@ void plain_columns(const Array2<float>& src, Array2<float>& dst, Range jr) {
       continue;
     }
     d[1] = (2.0f * f[1] + f[2] + f[1] + fn[1] + fs[1]) / 6.0f;
+    // Each point's sum keeps its order, so vector lanes give the scalar loop's bits.
+#pragma omp simd
     for (int i = 2; i < ni; ++i) d[i] = (2.0f * f[i] + f[i + 1] + f[i - 1] + fn[i] + fs[i]) / 6.0f;
     d[ni] = (2.0f * f[ni] + f[ni] + f[ni - 1] + fn[ni] + fs[ni]) / 6.0f;
   }
