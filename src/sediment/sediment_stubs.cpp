@@ -2,12 +2,6 @@
 
 namespace tav {
 
-SED_PARAMS sedpar;
-SED_STATE sedstate;
-Array1<BED_LAYER> bed_layers;
-
-void SED_DEFAULT() { sedpar = SED_PARAMS{}; }
-void SED_CARDS(const std::string& keyword, bool& found) { found = false; }
 void SED_INIT() {}
 void SED_SUMMARY() {}
 void SED_IMP() {}
