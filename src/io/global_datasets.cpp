@@ -115,7 +115,8 @@ void sed_group(const Writer& w, bool& announced) {
   ANNOUNCE_OUTPUT(announced, w.t());
   const SED_STATE& sd = sedstate;
   if (output.CONC_OUTPUT) w.scal(GROUP_SED, "Concentration", sd.Ct, "kg/m^3", kWetCells);
-  if (output.CAPAC_OUTPUT && sedpar.SED_TRAN_FORMULATION != 3) w.scal(GROUP_SED, "Capacity", sd.Ctstar, "kg/m^3", kWetCells);
+  if (output.CAPAC_OUTPUT && sedpar.SED_TRAN_FORMULATION != 3)
+    w.scal(GROUP_SED, "Capacity", sd.Ctstar, "kg/m^3", kWetCells);
   w.vec(GROUP_SED, "Total_Sediment_Transport", sd.Qtx, sd.Qty, "kg/m/s", kWetCells);
   if (output.FRAC_SUSP_OUTPUT) w.scal(GROUP_SED, "Fraction_Suspended", sd.rs, "none", kWetCells);
 }
@@ -165,7 +166,8 @@ void bedcomp_group(const Writer& w) {
   OUTPUT_WORK& s = output_work;
   const SED_STATE& sd = sedstate;
   w.scal(GROUP_BEDCOMP, "D50", fill_cells(s.s1, [&](int i) { return sd.d50(i) * 1000.0f; }), "mm", kAllCells);
-  if (sedpar.perc_needed(sedpar.perc_slot(90))) w.scal(GROUP_BEDCOMP, "D90", fill_cells(s.s1, [&](int i) { return sd.d90(i) * 1000.0f; }), "mm", kAllCells);
+  if (sedpar.perc_needed(sedpar.perc_slot(90)))
+    w.scal(GROUP_BEDCOMP, "D90", fill_cells(s.s1, [&](int i) { return sd.d90(i) * 1000.0f; }), "mm", kAllCells);
   for (int slot = 1; slot <= kPercentileSlots; ++slot) {
     const int pc = PERCENTILE_LIST(slot);
     if (pc == 50 || pc == 90 || !sedpar.perc_needed(slot)) continue;

@@ -53,7 +53,8 @@ int plain_int(int v) {
 bool starts(const std::string& word, std::string_view letters) { return same_prefix(word, letters, letters.size()); }
 
 void wrong_class_count() {
-  fatal_stop(Channel::Both, {"Number of sediment classes is defined incorrectly", " Check card: SEDIMENT_SIZE_CLASS_DIAMETER"},
+  fatal_stop(Channel::Both,
+             {"Number of sediment classes is defined incorrectly", " Check card: SEDIMENT_SIZE_CLASS_DIAMETER"},
              kPressAnyKeyAtMargin);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sed_fixture.h"
@@ -77,15 +78,29 @@ TEST_F(SedCardsTest, ClassBlocksSortByDiameter) {
   EXPECT_TRUE(c.corey_given);
 }
 
-// Equal diameters keep the selection sort's order, not their own.
+// Equal diameters keep the selection sort's order, not their own (the classes are sorted after
+// every block).
 TEST_F(SedCardsTest, EqualDiametersSortAsBySelection) {
-  cards("SEDIMENT_SIZE_CLASS_BEGIN\nNAME A\nDIAMETER 1\nSEDIMENT_SIZE_CLASS_END\n"
-        "SEDIMENT_SIZE_CLASS_BEGIN\nNAME B\nDIAMETER 1\nSEDIMENT_SIZE_CLASS_END\n"
-        "SEDIMENT_SIZE_CLASS_BEGIN\nNAME C\nDIAMETER 0\nSEDIMENT_SIZE_CLASS_END\n");
-  ASSERT_EQ(sedpar.nsed, 3);
-  EXPECT_EQ(sed_classes(1).NAME, "C");
-  EXPECT_EQ(sed_classes(2).NAME, "B");
-  EXPECT_EQ(sed_classes(3).NAME, "A");
+  struct Row {
+    std::vector<std::pair<std::string, int>> classes;  // name and diameter, in block order
+    std::string sorted;
+  };
+  const std::vector<Row> rows = {
+      {{{"A", 1}, {"B", 1}, {"C", 0}}, "CBA"},
+      {{{"A", 1}, {"B", 1}, {"C", 1}, {"D", 0}}, "DBCA"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.sorted);
+    SetUp();
+    std::string text;
+    for (const auto& [name, d] : r.classes)
+      text += "SEDIMENT_SIZE_CLASS_BEGIN\nNAME " + name + "\nDIAMETER " + std::to_string(d) +
+              "\nSEDIMENT_SIZE_CLASS_END\n";
+    cards(text);
+    std::string names;
+    for (const SED_CLASS& c : sed_classes) names += c.NAME;
+    EXPECT_EQ(names, r.sorted);
+  }
 }
 
 // Every block appends a class to those counted so far; the counted ones take the defaults.
@@ -149,7 +164,8 @@ TEST_F(SedCardsTest, LayerBlockAfterFallVelocity) {
 // An unknown keyword: the warning, and in a size-class block a pause that waits only on a
 // terminal; in a bed-layer block no pause.
 TEST_F(SedCardsTest, InvalidCardsInBlocks) {
-  const Lines want_class = {"", "WARNING: Invalid Card:", "BOGUS_CARD", "Found in block:", "  SEDIMENT_SIZE_CLASS_BEGIN"};
+  const Lines want_class = {"", "WARNING: Invalid Card:", "BOGUS_CARD", "Found in block:",
+                            "  SEDIMENT_SIZE_CLASS_BEGIN"};
   const Lines want_layer = {"", "WARNING: Invalid Card:", "BOGUS_CARD", "Found in block:", "  BED_LAYER_BEGIN"};
   const std::string cls = "SEDIMENT_SIZE_CLASS_BEGIN\nBOGUS_CARD 1\nDIAMETER 0.2\nSEDIMENT_SIZE_CLASS_END\n";
   const std::string lay = "BED_LAYER_BEGIN\nBOGUS_CARD 1\nTHICKNESS 0.2\nBED_LAYER_END\n";
@@ -203,6 +219,15 @@ TEST_F(SedRuns, StopEndsTheRun) {
   EXPECT_TRUE(has_line("Press any key to continue.")) << out();
   EXPECT_NE(read("TAV_DIAG.txt").find("ERROR: A-D model is currently not supported in the flow model\n"),
             std::string::npos);
+}
+
+// Until the sediment set-up exists, a run with transport on stops at the set-up instead of running
+// on without the sediment arrays.
+TEST_F(SedRuns, TransportWithoutSetUpStops) {
+  ASSERT_EQ(run({write_cards("on.tavcards", "HYDRO_TIMESTEP 60.0\nSIMULATION_DURATION 0.1\n"
+                                            "CALC_SEDIMENT_TRANSPORT ON\nCONSTANT_GRAIN_SIZE 0.2\nEND_PARAMETERS\n")}),
+            1);
+  EXPECT_TRUE(has_line("ERROR: Sediment transport is not available yet")) << out();
 }
 
 }  // namespace

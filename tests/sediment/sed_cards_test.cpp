@@ -295,6 +295,7 @@ TEST_F(SedCardsTest, TableOfCards) {
          EXPECT_TRUE(bed_layers(1).perc(9).given);
          EXPECT_FALSE(p.variable_d50);
        }},
+      {"D05_DATASET Bed/D5\n", [&] { EXPECT_TRUE(bed_layers(1).perc(1).given); }},
       {"CUSTOM_DATASET Bed/Percentile_16\n",
        [&] {
          EXPECT_TRUE(bed_layers(1).perc(3).given);
@@ -507,7 +508,8 @@ TEST_F(SedCardsTest, Stops) {
         "Press any key to continue."},
        true},
       {"SEDIMENT_POROSITY high\n",
-       {"ERROR: Could not read the value of card SEDIMENT_POROSITY", "  in test.tavcards", "  Press any key to continue."},
+       {"ERROR: Could not read the value of card SEDIMENT_POROSITY", "  in test.tavcards",
+        "  Press any key to continue."},
        true},
       {"SEDIMENT_SIZE_CLASS_DIAMETERS 3 0.1 0.2\n",
        {"ERROR: Could not read the value of card SEDIMENT_SIZE_CLASS_DIAMETERS", "  in test.tavcards",
