@@ -33,6 +33,7 @@ void reset_modules() {
   steering = STEERING_SETTINGS{};
   roller = ROLLER_DATA{};
   wavefields = WAVE_FORCING_FIELDS{};
+  wavegrid = WAVEGRID_FIELDS{};
   coupling = COUPLING_DATA{};
   wind = WIND_DATA{};
   grid = GRID_DATA{};

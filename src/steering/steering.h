@@ -1,9 +1,13 @@
-// Flow-wave coupling: the steering settings and cards, the surface roller, the coupled start and
-// the per-step wave forcing. For now the settings, their defaults and the start-up pre-read of
-// the steering cards are complete; the roller, the coupled start and WAVE_EVAL are empty.
+// Flow-wave coupling: the steering settings and cards, the exchange arrays between the flow cells
+// and the wave grid (coupling_data.h), the surface roller's settings, the coupled start and the
+// per-step wave forcing. Built so far: the settings and the start-up pre-read of the steering
+// cards, the exchange arrays, the roller's cards, summary and set-up; the coupled start,
+// WAVE_EVAL and WAVE_WETDRY are empty.
 #pragma once
 
 #include <string>
+
+#include "steering/coupling_data.h"
 
 namespace tav {
 
@@ -30,10 +34,27 @@ void STEERING_DEFAULT();
 // The steering cards of the start-up pre-read (keyword of the line just read on unit 77).
 void STEERING_CARDS(const std::string& keyword);
 
-// Surface roller.
+// Exchange arrays. COUPLING_SETUP is the whole set-up of a steered run, from the wave grid the
+// wave model holds after its first run: the cache names, the flow-side arrays (COUPLING_ALLOC),
+// the wave-grid fields (WAVEGRID_ALLOC, WAVEGRID_FLOWVARS_ALLOC), the depth, the geometry and the
+// placement. With sediment transport on it keeps the start depth (dep0_wav) and turns a negative
+// bed method into 1. COUPLING_ALLOC alone serves the runs without a wave grid (wave datasets,
+// constant waves): the flow-side arrays with their start values, which also switches the flow
+// model's wave terms on. WAVEGRID_GEOM_FREE releases xw, yw, dxw, dyw once their last users (the
+// coefficients and ROLLER_INIT) are done.
+void COUPLING_SETUP();
+void COUPLING_ALLOC();
+void WAVEGRID_ALLOC();
+void WAVEGRID_FLOWVARS_ALLOC();
+void WAVEGRID_GEOM_FREE();
+
+// Surface roller: defaults, cards, the summary (console, then log), and at the coupled start of a
+// steered run the spacings of the wave grid and, with the roller on, its fields. With the roller
+// off ROLLER_INIT clears roller_massflux, which a hydrodynamic card may have set.
 void ROLLER_DEFAULT();
 void ROLLER_CARDS(const std::string& keyword, bool& found);
 void ROLLER_PRINT();
+void ROLLER_INIT();
 
 // Coupled start after the module summaries, and the wave forcing at each flow step.
 void STEERING_START();
