@@ -174,7 +174,7 @@ void HARMONIC_CARD_BLOCK() {
 void BOUND_CARDS(const std::string& keyword, bool& found) {
   found = true;
   if (keyword_is(keyword, {"BOUNDARY_VELOCITY_DAMPING", "VELOCITY_DAMPING"})) {
-    card_value(bnd.veldamping, clamped(0.0, 100.0));
+    card_value(bnd.veldamping, between(0.0, 100.0));
   } else if (keyword_is(keyword, {"BOUNDARY_BEGIN"})) {
     BOUND_BLOCK();
   } else if (keyword_is(keyword, {"QDRIVER_CELLSTRING"})) {

@@ -44,13 +44,14 @@ void line_word(std::string& word, size_t width) {
   if (c.values.ok() && !c.values.last_null() && !c.values.slash_seen()) word = w;
 }
 
-// A setting whose card's rule is to clamp into [lo, hi] (with a warning).
-int clamped_int(int lo, int hi) {
+// An integer setting that means something only within [lo, hi]: anything else stops the run,
+// since quietly taking the nearest end would run a different model than the one asked for.
+int ranged_int(int lo, int hi) {
   CardReread c = reread_card(card_unit(), CardMode::Line);
   int v = 0;
   c.values.read(v);
   check_card_values(c, card_unit());
-  check_card_range(c.keyword, v, clamped(lo, hi));
+  check_card_range(c.keyword, v, between(lo, hi));
   return v;
 }
 
@@ -162,13 +163,13 @@ void BOUND_FLUX_BLOCK(BoundBlockValues& w) {
       CardReread c = reread_card(card_unit(), CardMode::Line);
       c.values.read(w.conveyance);
       check_card_values(c, card_unit());
-      check_card_range(c.keyword, w.conveyance, clamped(0.5, 1.0));
+      check_card_range(c.keyword, w.conveyance, between(0.5, 1.0));
     } else if (keyword_is(k, {"TEMPORAL_INTERPOLATION_ORDER", "ORDER", "ORDER_INTERP"})) {
-      w.qorder = clamped_int(1, 3);
+      w.qorder = ranged_int(1, 3);
     } else if (keyword_is(k, {"TIME_SMOOTH_ITER"})) {
-      w.smoothiter = clamped_int(0, 3);
+      w.smoothiter = ranged_int(0, 3);
     } else if (keyword_is(k, {"TIME_SMOOTH_WIDTH"})) {
-      w.smoothwidth = clamped_int(0, 9);
+      w.smoothwidth = ranged_int(0, 9);
     }
   });
   if (!given) {
@@ -203,11 +204,11 @@ void BOUND_WSE_BLOCK(BoundBlockValues& w) {
     } else if (keyword_is(k, {"WSE_NEST", "WSE_PARENT", "SIMULATION", "SOLUTION", "WSE_SOLUTION"})) {
       if (w.kind != kNestWseVelBC) w.kind = kNestWseBC;
     } else if (keyword_is(k, {"TIME_INTERP_ORDER"})) {
-      w.wseorder = clamped_int(1, 3);
+      w.wseorder = ranged_int(1, 3);
     } else if (keyword_is(k, {"TIME_SMOOTH_ITER"})) {
-      w.smoothiter = clamped_int(0, 3);
+      w.smoothiter = ranged_int(0, 3);
     } else if (keyword_is(k, {"TIME_SMOOTH_WIDTH"})) {
-      w.smoothwidth = clamped_int(0, 9);
+      w.smoothwidth = ranged_int(0, 9);
     } else if (keyword_is(k, {"WSE_OFFSET", "OFFSET_WSE", "OFFSET"})) {
       CARD_SCALAR(kCardUnit, "m", "m", w.wseoffset, status, kLevelRange);
     } else if (keyword_is(k, {"WSE_ADJUSTMENT", "ADJUSTMENT", "WIND_WAVE_CORRECTION", "WIND_WAVE_ADJUSTMENT"})) {
@@ -255,11 +256,11 @@ void BOUND_VEL_BLOCK(BoundBlockValues& w) {
     } else if (keyword_is(k, {"VEL_OUTPUT", "OUTPUT"})) {
       w.velout = read_switch(w.velout);
     } else if (keyword_is(k, {"TEMPORAL_INTERPOLATION_ORDER", "ORDER", "ORDER_INTERP"})) {
-      w.velorder = clamped_int(1, 3);
+      w.velorder = ranged_int(1, 3);
     } else if (keyword_is(k, {"TIME_SMOOTH_ITER"})) {
-      w.smoothiter = clamped_int(0, 3);
+      w.smoothiter = ranged_int(0, 3);
     } else if (keyword_is(k, {"TIME_SMOOTH_WIDTH"})) {
-      w.smoothwidth = clamped_int(0, 9);
+      w.smoothwidth = ranged_int(0, 9);
     } else if (keyword_is(k, {"VEL_CONSTITUENTS"})) {
       std::string v;
       line_word(v, kKeywordLen);
@@ -380,7 +381,7 @@ void BOUND_PARENT_BLOCK(BoundBlockValues& w) {
       p.time_offset = offset;
       p.start_jday = -999.0;
     } else if (keyword_is(k, {"TEMPORAL_INTERPOLATION_ORDER", "ORDER", "ORDER_INTERP"})) {
-      w.wseorder = clamped_int(1, 3);
+      w.wseorder = ranged_int(1, 3);
     } else if (keyword_is(k, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
       PROJ_HORIZ_BLOCK(card_unit(), p.proj);
     }

@@ -68,19 +68,11 @@ TEST_F(BoundBlocks, SubBlockValues) {
          EXPECT_EQ(w.qsource, 2);
          EXPECT_EQ(w.qfile, dir.path("flow.xys"));
        }},
-      {"clamps low", BOUND_FLUX_BLOCK,
-       "VALUE 1\nCONVEYANCE 0.2\nORDER 0\nTIME_SMOOTH_WIDTH -2\nTIME_SMOOTH_ITER -1\nFLUX_END\n",
+      {"ends of the ranges", BOUND_FLUX_BLOCK,
+       "VALUE 1\nCONVEYANCE 0.5\nORDER 1\nTIME_SMOOTH_WIDTH 9\nTIME_SMOOTH_ITER 3\nFLUX_END\n",
        [](const BoundBlockValues& w) {
          EXPECT_EQ(w.conveyance, 0.5f);
          EXPECT_EQ(w.qorder, 1);
-         EXPECT_EQ(w.smoothwidth, 0);
-         EXPECT_EQ(w.smoothiter, 0);
-       }},
-      {"clamps high", BOUND_FLUX_BLOCK,
-       "VALUE 1\nCONVEYANCE_COEF 3\nORDER_INTERP 7\nTIME_SMOOTH_WIDTH 12\nTIME_SMOOTH_ITER 5\nFLUX_END\n",
-       [](const BoundBlockValues& w) {
-         EXPECT_EQ(w.conveyance, 1.0f);
-         EXPECT_EQ(w.qorder, 3);
          EXPECT_EQ(w.smoothwidth, 9);
          EXPECT_EQ(w.smoothiter, 3);
        }},
@@ -117,7 +109,7 @@ TEST_F(BoundBlocks, SubBlockValues) {
        }},
       {"database named in wse", BOUND_WSE_BLOCK, "WSE_CONSTITUENTS TIDAL_DATABASE\nWSE_END\n",
        [](const BoundBlockValues& w) { EXPECT_EQ(w.kind, 9); }},
-      {"velocity dataset", BOUND_VEL_BLOCK, "VEL_DATA vel.h5 Boundary/Vel\nORDER 5\nVEL_OUTPUT ON\nVEL_END\n",
+      {"velocity dataset", BOUND_VEL_BLOCK, "VEL_DATA vel.h5 Boundary/Vel\nORDER 3\nVEL_OUTPUT ON\nVEL_END\n",
        [this](const BoundBlockValues& w) {
          EXPECT_EQ(w.kind, 5);
          EXPECT_EQ(w.velfile, dir.path("vel.h5"));
@@ -150,7 +142,7 @@ TEST_F(BoundBlocks, SubBlockValues) {
        }},
       {"parent files and order", BOUND_PARENT_BLOCK,
        "CONTROL_FILE parent.tavcards\nGRID_FILE parent_grid.h5\nWSE_FILE parent_sol.h5 Sim/Water_Elevation\n"
-       "ORDER 0\nRELATIVE_START_TIME 1 days\nPARENT_END\n",
+       "ORDER 1\nRELATIVE_START_TIME 1 days\nPARENT_END\n",
        [this](const BoundBlockValues& w) {
          EXPECT_EQ(w.parent.ctl_file, "parent.tavcards");
          EXPECT_EQ(w.parent.grid_file, "parent_grid.h5");
@@ -254,8 +246,8 @@ TEST_F(BoundBlocks, SubBlockErrors) {
 }
 
 // One rule for the numbers of the sub-blocks: a value that is not finite or lies outside what the
-// card can mean stops the run naming the card and the value; the cards whose rule is a clamp
-// (orders, smoothing, conveyance) take the nearest end, and say so.
+// card can mean stops the run naming the card and the value, the orders, smoothing and conveyance
+// too (taking the nearest end would run another model than the one asked for).
 TEST_F(BoundBlocks, ValuesOutsideTheirRange) {
   const struct {
     void (*reader)(BoundBlockValues&);
@@ -266,6 +258,16 @@ TEST_F(BoundBlocks, ValuesOutsideTheirRange) {
       {BOUND_FLUX_BLOCK, "VALUE 1\nINFLOW_DIRECTION 1000\nFLUX_END\n",
        "ERROR: Invalid value for card INFLOW_DIRECTION: 1000 deg"},
       {BOUND_FLUX_BLOCK, "VALUE 1\nCONVEYANCE inf\nFLUX_END\n", "ERROR: Invalid value for card CONVEYANCE: inf"},
+      {BOUND_FLUX_BLOCK, "VALUE 1\nCONVEYANCE 0\nFLUX_END\n", "ERROR: Invalid value for card CONVEYANCE: 0"},
+      {BOUND_FLUX_BLOCK, "VALUE 1\nCONVEYANCE_COEF 3\nFLUX_END\n", "ERROR: Invalid value for card CONVEYANCE_COEF: 3"},
+      {BOUND_FLUX_BLOCK, "VALUE 1\nORDER 99\nFLUX_END\n", "ERROR: Invalid value for card ORDER: 99"},
+      {BOUND_FLUX_BLOCK, "VALUE 1\nORDER_INTERP 0\nFLUX_END\n", "ERROR: Invalid value for card ORDER_INTERP: 0"},
+      {BOUND_FLUX_BLOCK, "VALUE 1\nTIME_SMOOTH_WIDTH -5\nFLUX_END\n",
+       "ERROR: Invalid value for card TIME_SMOOTH_WIDTH: -5"},
+      {BOUND_FLUX_BLOCK, "VALUE 1\nTIME_SMOOTH_ITER 5\nFLUX_END\n", "ERROR: Invalid value for card TIME_SMOOTH_ITER: 5"},
+      {BOUND_WSE_BLOCK, "TIME_INTERP_ORDER 99\nWSE_END\n", "ERROR: Invalid value for card TIME_INTERP_ORDER: 99"},
+      {BOUND_VEL_BLOCK, "ORDER 4\nVEL_END\n", "ERROR: Invalid value for card ORDER: 4"},
+      {BOUND_PARENT_BLOCK, "ORDER 0\nPARENT_END\n", "ERROR: Invalid value for card ORDER: 0"},
       {BOUND_FLUX_BLOCK, "FLUX_UNITS furlongs\nVALUE 1\nFLUX_END\n", "ERROR: Unrecognized Flux Units"},
       {BOUND_WSE_BLOCK, "WSE_CONSTANT nan\nWSE_END\n", "ERROR: Invalid value for card WSE_CONSTANT: nan"},
       {BOUND_WSE_BLOCK, "WSE_CONSTANT 1e30 ft\nWSE_END\n", "ERROR: Invalid value for card WSE_CONSTANT: 1e+30 ft"},
@@ -286,20 +288,6 @@ TEST_F(BoundBlocks, ValuesOutsideTheirRange) {
     SCOPED_TRACE(c.lines);
     EXPECT_EQ(lines_of_stop([&] { sub_block(c.reader, c.lines); }).at(0), c.first);
   }
-  support::ConsoleCapture con;
-  BoundBlockValues w = sub_block(BOUND_FLUX_BLOCK, "VALUE 1\nORDER 99\nCONVEYANCE 0\nTIME_SMOOTH_WIDTH -5\nFLUX_END\n");
-  EXPECT_EQ(w.qorder, 3);
-  EXPECT_EQ(w.conveyance, 0.5f);
-  EXPECT_EQ(w.smoothwidth, 0);
-  w = sub_block(BOUND_WSE_BLOCK, "TIME_INTERP_ORDER 99\nWSE_END\n");
-  EXPECT_EQ(w.wseorder, 3);
-  EXPECT_EQ(con.lines(), (Lines{"WARNING: Invalid value for card ORDER: 99", "  The value must lie between 1 and 3.",
-                                "  Using 3.", "WARNING: Invalid value for card CONVEYANCE: 0",
-                                "  The value must lie between 0.5 and 1.", "  Using 0.5.",
-                                "WARNING: Invalid value for card TIME_SMOOTH_WIDTH: -5",
-                                "  The value must lie between 0 and 9.", "  Using 0.",
-                                "WARNING: Invalid value for card TIME_INTERP_ORDER: 99",
-                                "  The value must lie between 1 and 3.", "  Using 3."}));
 }
 
 // The kind a block comes to from its sub-blocks, in the order they stand; 0: no record.
