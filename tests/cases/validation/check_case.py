@@ -94,29 +94,38 @@ def extrema(t, e):
 
 class Water:
     """The water of every written step of a run that wets and dries, from its levels alone:
-    outputs every step, two-level scheme, wet cells decided by depth (no narrow-channel or pond
-    rule fires). A cell is wet in step n when the level it had at the end of step n - 1 (its own,
-    or the one it carried from its wet neighbours while dry) lies at least hdry above its bed;
-    a wet cell's water is its depth, a dry cell holds the depth it had when it dried (the depth
-    above its bed, none below, when dry at the start). The wet sets are checked against the
-    written levels: a cell wet at the end of its step is written, a dry cell is not (a wet cell
-    whose depth ended at hdry or less is written as dry)."""
+    outputs every step of a constant time step, wet cells decided by depth (no narrow-channel or
+    pond rule fires). A cell is wet in step n when the level it had at the end of step n - 1 (its
+    own, or the one it carried from its wet neighbours while dry) lies at least hdry above its
+    bed; a wet cell's water is its depth. A dry cell's water follows the continuity without
+    fluxes from its water at the two levels before (its depth where it was wet): it keeps the
+    water of the level before with two levels; with three (weight w, from the second step on) it
+    is ((1 + w) V1 - w/2 V2) / (1 + w/2). A cell dry at the start holds the depth above its bed,
+    none below. The wet sets are checked against the written levels: a cell wet at the end of
+    its step is written, a dry cell is not (a wet cell whose depth ended at hdry or less is
+    written as dry)."""
 
-    def __init__(self, area, zb, p, eta, hdry):
+    def __init__(self, area, zb, p, eta, hdry, wtime=0.0):
         # Depths in double from the stored pressures, so the check adds no rounding of its own.
         h = p.astype(np.float64) / G - zb
         wet = h[0] >= hdry
         held = np.where(wet, 0.0, np.maximum(h[0], 0.0))
-        self.total = [float(np.sum(area * np.where(wet, h[0], held)))]
+        water1 = water2 = np.where(wet, h[0], held)  # at the levels before
+        self.total = [float(np.sum(area * water1))]
         self.wettings, self.changed_steps, self.mismatched = 0, 0, 0
         for n in range(len(h)):
             if n > 0:
                 now = h[n - 1] >= hdry
-                held = np.where(wet & ~now, h[n - 1], held)
+                if wtime > 0.0 and n >= 2:
+                    c1, c2, c3 = 1.0 + 0.5 * wtime, 1.0 + wtime, 0.5 * wtime
+                    held = np.where(water1 == water2, water1, (c2 * water1 - c3 * water2) / c1)
+                else:
+                    held = water1
                 self.wettings += int(np.sum(now & ~wet))
                 self.changed_steps += int(np.any(now != wet))
                 wet = now
-                self.total.append(float(np.sum(area * np.where(wet, h[n], held))))
+                water2, water1 = water1, np.where(wet, h[n], held)
+                self.total.append(float(np.sum(area * water1)))
             shown = eta[n] != NULL
             self.mismatched += int(np.any(shown != (wet & (h[n] > hdry))))
         self.total = np.array(self.total)
@@ -367,7 +376,7 @@ def check_beach(r, run, base):
     r.line("wet cells' water - inflow (m^3), <= hdry A per wetting", 0.0, drift, bound)
 
 
-def check_slosh(r, run, base):
+def check_slosh(r, run, base, wtime=0.0):
     """A closed basin sloshing onto its beach: the shore line runs up and down 100 m of beach,
     columns of cells wet and dry again, and no water may be made or lost. The water in the basin
     (wet cells and the water dry cells hold, see Water) is held to 1e-6 of the volume at every
@@ -379,7 +388,7 @@ def check_slosh(r, run, base):
     area, zb, _, _ = read_tel(os.path.join(run, base + ".tel"))
     t, p = dataset(os.path.join(run, base + "_wse.h5"), "Pressure")
     _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
-    w = Water(area, zb, p, eta, hdry)
+    w = Water(area, zb, p, eta, hdry, wtime)
     # Three sloshing periods or more: the level at the west wall crosses its mean six times.
     west = eta[:, 0].astype(np.float64)
     crossings = len(zero_crossings(t, west - west.mean()))
@@ -387,6 +396,12 @@ def check_slosh(r, run, base):
     r.line("cells that wetted (>= 3 columns of 4)", 12, w.wettings, 0, ok=w.wettings >= 12)
     r.line("outputs whose wet cells differ from depths", 0, w.mismatched, 0)
     r.line("water change, worst step (relative)", 0.0, float(np.max(np.abs(w.total / w.total[0] - 1.0))), 1e-6)
+
+
+def check_slosh3(r, run, base):
+    # The same with the three-level scheme (weight 1), whose dry cells' water goes on changing
+    # for a while after they dry.
+    check_slosh(r, run, base, wtime=1.0)
 
 
 def kind(path):
