@@ -305,6 +305,16 @@ void HYDRO_ALLOC(int ncellsD, int nmaxfaces) {
     a->fill(1);
   }
   f.iwetedge.resize(ncellsD);
+  f.hheld.resize(ncellsD);
+  f.hheld1.resize(ncellsD);
+  if (flow_time.iorder == 2) {
+    f.iwet2.resize(ncellsD);
+    f.iwet2.fill(1);
+    f.hheld2.resize(ncellsD);
+  } else {
+    f.iwet2.clear();
+    f.hheld2.clear();
+  }
   for (Array1<float>* a : {&f.u2, &f.v2, &f.p2, &f.h2}) {
     if (flow_time.iorder == 2) {
       a->resize(ncellsD);

@@ -157,8 +157,11 @@ void UPDATE() {
       copy_cells(f.v1.data(), f.v2.data(), r);
       copy_cells(f.p1.data(), f.p2.data(), r);
       copy_cells(f.h1.data(), f.h2.data(), r);
+      copy_cells(f.iwet1.data(), f.iwet2.data(), r);
+      copy_cells(f.hheld1.data(), f.hheld2.data(), r);
     }
     copy_cells(f.iwet.data(), f.iwet1.data(), r);
+    copy_cells(f.hheld.data(), f.hheld1.data(), r);
     copy_cells(f.flux.data(), f.flux1.data(), face_entries(r, nslots));
     copy_cells(f.u.data(), f.u1.data(), r);
     copy_cells(f.v.data(), f.v1.data(), r);
