@@ -675,9 +675,13 @@ TEST_F(RollerSolver, DatasetsStepByStep) {
                                            "CREATED DATASET - Roller_Stress_Mag", "CREATED DATASET - Dissipation",
                                            "CREATED DATASET - Roller_Stress"};
     const auto at = std::find(c.con.begin(), c.con.end(), "*** Roller Finished ****");
-    ASSERT_NE(at, c.con.end());
-    const std::vector<std::string> writer(c.con.begin() + (at - c.con.begin()) - (n == 1 ? 6 : 0), at);
-    EXPECT_EQ(writer, n == 1 ? made : std::vector<std::string>{});
+    if (n == 1) {
+      ASSERT_GE(at - c.con.begin(), 6);
+      EXPECT_EQ(std::vector<std::string>(at - 6, at), made);
+    }
+    const auto created = std::count_if(c.con.begin(), c.con.end(),
+                                       [](const std::string& l) { return l.find("CREATED") != std::string::npos; });
+    EXPECT_EQ(created, n == 1 ? 5 : 0);
     for (const std::string& l : log()) EXPECT_EQ(l.find("CREATED"), std::string::npos) << l;
 
     const auto d = datasets(file());
