@@ -95,7 +95,7 @@ void initial_flow_state() {
     hydro.ponding = true;
     FLOW_WETDRY();
   }
-  f.iwet1 = f.iwet;
+  FLOW_WETDRY_START();
   for (int i = 1; i <= f.eta.size(); ++i)
     f.eta(i) = static_cast<float>(f.iwet(i)) * f.p(i) / 9.81f - static_cast<float>(1 - f.iwet(i)) * 999.0f;
   GRADXY(grid.zb, 0, der.dermethod, 0, grid.dzbx, grid.dzby);
