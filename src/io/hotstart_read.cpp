@@ -56,6 +56,13 @@ IcFile ic_file;
   fatal_stop(Channel::Both, lines, kPressAnyKeyAtMargin);
 }
 
+// A number for a message: NaN and infinities by name.
+std::string number_text(double x) {
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x > 0 ? "Infinity" : "-Infinity";
+  return trim(list_item(x));
+}
+
 std::string read_failure(int status) {
   switch (status) {
     case kOvBeyondFile: return "it declares more data than the file holds (the file is cut short)";
@@ -72,7 +79,7 @@ bool ic_dataset_present(const std::string& path) {
   hid_t id = -1;
   const hid_t r = ovOpenFile(ic_file.copy, true, id);
   if (r < 0) {
-    ic_error(r == kOvNotHdf5 ? "is not an HDF5 file, or it is cut short" : "is not an OLVA file",
+    ic_error(r == kOvNotHdf5 ? "is not an HDF5 file, or it is cut short" : "is not an OLVA file, or it is damaged or cut short",
              {"  A hot-start file is written by a run with HOT_START_TIME or AUTO_HOT_START_INTERVAL."});
   }
   f.file = id;
@@ -97,7 +104,7 @@ bool ic_dataset_present(const std::string& path) {
   const double last = times.back();
   if (!std::isfinite(last) || !std::isfinite(static_cast<float>(last))) {
     ic_error("gives a time that is not a number", {"  The dataset " + path + ", time step " + std::to_string(nsteps) +
-                                                   ": " + list_item(last) + " hours."});
+                                                   ": " + number_text(last) + " hours."});
   }
   return true;
 }
@@ -109,7 +116,7 @@ void check_values(const std::string& path, const A& a, int n) {
   for (int i = 1; i <= n; ++i)
     if (!std::isfinite(a(i)))
       ic_error("holds a value that is not a number", {"  The dataset " + path + ", cell " + std::to_string(i) + ": " +
-                                                      list_item(a(i)) + "."});
+                                                      number_text(a(i)) + "."});
 }
 
 // READ_SCAL_DSET_LAST / READ_VEC_DSET_LAST of a dataset of the initial-condition file: false when
@@ -445,7 +452,7 @@ float last_output_time() {
   // The run would write no output at all after such a time.
   if (!std::isfinite(last)) {
     fatal_stop(Channel::Both, {"ERROR: The output file " + file + " holds a time that is not a number: " +
-                                   list_item(last),
+                                   number_text(last),
                                "  Remove or rename it to start afresh."});
   }
   return last;
@@ -583,7 +590,7 @@ void READ_HOTSTART_FILE() {
     report(lines);
   }
   // Not a time the clock can start from (an INITIAL_CONDITION_TIME of nan, or a broken output file).
-  if (!std::isfinite(model_t)) ic_error("gives a start time that is not a number", {"  Start time: " + list_item(model_t)});
+  if (!std::isfinite(model_t)) ic_error("gives a start time that is not a number", {"  Start time: " + number_text(model_t)});
 
   flow_time.timehrs = model_t;
   flow_time.timesec = model_t * 3600.0f;

@@ -1,6 +1,7 @@
 // The output card handler: label, time lists and the list each output group follows, file names,
 // global and per-quantity switches, observation-cell blocks and save points.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "cards/card_readers.h"
@@ -254,7 +255,10 @@ void TIME_LIST_CARD(int n) {
     if (!read_ok(c.values)) unreadable(c);
     start(j) = a;
     incr(j) = d;
-    count(j) = d > 0.0 ? static_cast<int>((b - a) / d) + 1 : 1;
+    // An end that the increment misses by rounding only (2 h by 0.0166666667 h is 119.99999976
+    // increments) is still reached: the list's last time may then lie a hair beyond it.
+    const double q = d > 0.0 ? (b - a) / d : 0.0;
+    count(j) = d > 0.0 ? static_cast<int>(q + 1e-6 * std::max(1.0, std::fabs(q))) + 1 : 1;
     if (count(j) > 0) total += count(j);
   }
   // Merge the ascending runs, the smallest next time first (the later triplet on a tie), and drop
