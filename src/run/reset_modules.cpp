@@ -32,7 +32,9 @@ void reset_modules() {
   flow_time = FLOW_TIME{};
   steering = STEERING_SETTINGS{};
   roller = ROLLER_DATA{};
+  smooth_work = SMOOTH_WORK{};
   wavefields = WAVE_FORCING_FIELDS{};
+  wavegrid = WAVEGRID_FIELDS{};
   coupling = COUPLING_DATA{};
   wind = WIND_DATA{};
   grid = GRID_DATA{};
