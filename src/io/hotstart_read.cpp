@@ -554,7 +554,7 @@ void READ_HOTSTART_FILE() {
     if (null_cell(i) || is_null(f.u(i)) || is_null(f.v(i))) f.u(i) = f.v(i) = 0.0f;
 
   boundary_start_values();
-  if (sedpar.calcsedtrans) read_sediment(grp);
+  if (sedpar.CALC_SEDIMENT_TRANSPORT) read_sediment(grp);
   if (flow_time.wtime > 1e-4f) read_previous_level(grp);
 
   if (saldata.calcsal) {

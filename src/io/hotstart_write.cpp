@@ -85,7 +85,7 @@ void write_datasets(const std::string& file, float t) {
   WRITE_VEC_DSET(file, g, "Current_Velocity", flow.u, flow.v, "m/s", t, 1);
   if (flow_time.wtime > 1e-4f) write_previous_level(file, t);
   const int n = grid.ncellsD;
-  if (sedpar.calcsedtrans) {
+  if (sedpar.CALC_SEDIMENT_TRANSPORT) {
     Array1<float> depth(n);
     for (int i = 1; i <= n; ++i) depth(i) = -grid.zb(i);
     WRITE_SCAL_DSET(file, g, "Depth", depth, "m", t, 1);

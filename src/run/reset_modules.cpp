@@ -59,6 +59,7 @@ void reset_modules() {
   stat_data = STAT_DATA{};
   sedpar = SED_PARAMS{};
   sedstate = SED_STATE{};
+  sed_classes = Array1<SED_CLASS>{};
   bed_layers = Array1<BED_LAYER>{};
   saldata = SAL_DATA{};
   q3d = Q3D_SETTINGS{};

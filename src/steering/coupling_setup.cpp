@@ -93,7 +93,7 @@ void COUPLING_SETUP() {
 
   for (int j = 1; j <= c.njw; ++j)
     for (int i = 1; i <= c.niw; ++i) c.dep_wav(i, j) = w.depth0(i, j);
-  if (sedpar.calcsedtrans) {
+  if (sedpar.CALC_SEDIMENT_TRANSPORT) {
     // The bed is handed to the wave model when sediment moves it, unless a card said otherwise.
     if (steering.bedmethod < 0) steering.bedmethod = 1;
     c.dep0_wav = c.dep_wav;

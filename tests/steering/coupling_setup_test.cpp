@@ -173,7 +173,7 @@ TEST_F(CouplingSetup, SedimentKeepsTheStartDepth) {
   for (const Case& k : cases) {
     SCOPED_TRACE(std::to_string(k.sediment) + " " + std::to_string(k.bed_in));
     coupling = COUPLING_DATA{};
-    sedpar.calcsedtrans = k.sediment;
+    sedpar.CALC_SEDIMENT_TRANSPORT = k.sediment;
     steering.bedmethod = k.bed_in;
     COUPLING_SETUP();
     EXPECT_EQ(steering.bedmethod, k.bed_out);
