@@ -32,6 +32,7 @@ void HOTSTART_REINIT() {
   FLOW_STATE& f = flow;
   const int n = grid.ncellsD;
   f.iwet1.fill(1);
+  FLOW_WETDRY_SETUP();
   FLOW_WETDRY_START();
   for (int i = 1; i <= n; ++i)
     if (f.iwet(i) == 0) f.u(i) = f.v(i) = 0.0f;

@@ -1,5 +1,7 @@
 // The flow time loop: each step begins with the time-step control and ends with the shift of
 // the time levels.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,6 +28,14 @@ void check_time_step() {
   if (t.tend > t.timesec && t.dtbase <= 0.0f) {
     fatal_stop(Channel::Both, {"ERROR: Invalid time step:", list_item(t.dtbase),
                                "  The card HYDRO_TIMESTEP must give a positive time step"});
+  }
+  // A step longer than the whole run would take the clock past its end in one step, leaving
+  // the output times within the run unwritten.
+  if (t.tend > t.timesec && t.dtbase > t.tend) {
+    fatal_stop(Channel::Both,
+               {fmt::format("ERROR: Invalid value for card HYDRO_TIMESTEP: {} sec", t.dtbase),
+                fmt::format("  The value must be at most the duration of the run (SIMULATION_DURATION): {} sec.",
+                            t.tend)});
   }
   // Near the end time a step this small would vanish in the single-precision clock: the run
   // would compute for days and then stop, so it stops before it starts.
@@ -163,8 +173,11 @@ void UPDATE() {
       copy_cells(f.v1.data(), f.v2.data(), r);
       copy_cells(f.p1.data(), f.p2.data(), r);
       copy_cells(f.h1.data(), f.h2.data(), r);
+      copy_cells(f.iwet1.data(), f.iwet2.data(), r);
+      copy_cells(f.hheld1.data(), f.hheld2.data(), r);
     }
     copy_cells(f.iwet.data(), f.iwet1.data(), r);
+    copy_cells(f.hheld.data(), f.hheld1.data(), r);
     copy_cells(f.flux.data(), f.flux1.data(), face_entries(r, nslots));
     copy_cells(f.u.data(), f.u1.data(), r);
     copy_cells(f.v.data(), f.v1.data(), r);

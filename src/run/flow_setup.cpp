@@ -88,8 +88,8 @@ void summaries() {
 // Wet/dry state, water level, bed slopes and face values, and the derived flow fields.
 void initial_flow_state() {
   FLOW_STATE& f = flow;
+  FLOW_WETDRY_SETUP();
   FLOW_WETDRY_START();
-  f.iwet1 = f.iwet;
   for (int i = 1; i <= f.eta.size(); ++i)
     f.eta(i) = static_cast<float>(f.iwet(i)) * f.p(i) / 9.81f - static_cast<float>(1 - f.iwet(i)) * 999.0f;
   GRADXY(grid.zb, 0, der.dermethod, 0, grid.dzbx, grid.dzby);
