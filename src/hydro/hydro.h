@@ -58,7 +58,8 @@ void FLOW_WETDRY();
 void DISTANCE2WALL(Array1<float>& dist);
 // Velocity gradients, face values of p, face depths and the gradient of p.
 void FLOW_GRAD_INTERP();
-// Face depths hk from the face values pk, and the Green-Gauss gradient of p from them.
+// Face depths hk from the face values pk, and the Green-Gauss gradient of p from them (on a mesh
+// the cell gradient of p of the derivative settings).
 void flow_face_depths();
 // Eddy viscosity of the cells by the turbulence model (with the wave terms when waves are
 // present), extended at the edges of the wet area, then at the faces (0 on faces with a dry side

@@ -27,14 +27,18 @@ void FLOW_SRCSNK_STATIC() {
 #pragma omp for schedule(static)
     for (int i = 1; i <= n; ++i) {
       const float a = g.areap(i);
-      f.spp0(i) = -a * rgdt;
+      // The storage source is the storage coefficient times the old level, rounded alike, so
+      // that a level that has not changed leaves exactly no imbalance: rounded otherwise, cells
+      // of different areas would each make or lose a little water every step.
+      const float s = a * rgdt;
+      f.spp0(i) = -s;
       if (twolevel) {
-        f.sup0(i) = a * f.p1(i) * rgdt;
+        f.sup0(i) = s * f.p1(i);
         f.sp0(i) = -a * f.h1(i) * rdt;
         f.su0(i) = a * f.h1(i) * f.u1(i) * rdt;
         f.sv0(i) = a * f.h1(i) * f.v1(i) * rdt;
       } else {
-        f.sup0(i) = a * (c2 * f.p1(i) - c3 * f.p2(i)) * rgdt;
+        f.sup0(i) = s * (c2 * f.p1(i) - c3 * f.p2(i));
         f.sp0(i) = -a * (c2 * f.h1(i) - c3 * f.h2(i)) * rdt;
         f.su0(i) = a * (c2 * f.h1(i) * f.u1(i) - c3 * f.h2(i) * f.u2(i)) * rdt;
         f.sv0(i) = a * (c2 * f.h1(i) * f.v1(i) - c3 * f.h2(i) * f.v2(i)) * rdt;
