@@ -27,9 +27,10 @@ void FLOW_SRCSNK_STATIC() {
 #pragma omp for schedule(static)
     for (int i = 1; i <= n; ++i) {
       const float a = g.areap(i);
-      // The storage source is the storage coefficient times the old level, rounded alike, so
-      // that a level that has not changed leaves exactly no imbalance: rounded otherwise, cells
-      // of different areas would each make or lose a little water every step.
+      // The storage source of the two-level scheme is the storage coefficient times the old
+      // level, rounded alike, so that a level that has not changed leaves exactly no imbalance:
+      // rounded otherwise, cells of different areas would each make or lose a little water every
+      // step. (The three-level sum cancels only to rounding whichever way it is formed.)
       const float s = a * rgdt;
       f.spp0(i) = -s;
       if (twolevel) {
@@ -38,7 +39,7 @@ void FLOW_SRCSNK_STATIC() {
         f.su0(i) = a * f.h1(i) * f.u1(i) * rdt;
         f.sv0(i) = a * f.h1(i) * f.v1(i) * rdt;
       } else {
-        f.sup0(i) = s * (c2 * f.p1(i) - c3 * f.p2(i));
+        f.sup0(i) = a * (c2 * f.p1(i) - c3 * f.p2(i)) * rgdt;
         f.sp0(i) = -a * (c2 * f.h1(i) - c3 * f.h2(i)) * rdt;
         f.su0(i) = a * (c2 * f.h1(i) * f.u1(i) - c3 * f.h2(i) * f.u2(i)) * rdt;
         f.sv0(i) = a * (c2 * f.h1(i) * f.v1(i) - c3 * f.h2(i) * f.v2(i)) * rdt;
