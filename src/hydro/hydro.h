@@ -137,7 +137,8 @@ void FLOW_SRCSNK_STATIC();
 // common sink sp) and fricsink, from the static sources and the current iterate.
 void COEFFSOURCESINK_UV(AcoefFn f);
 // Face fluxes by momentum interpolation from dcoef, uhat, vhat and p; the skew routine also moves
-// the values of joint and polygon cells to the faces' normal lines.
+// the values of joint cells to the faces' normal lines, and the pressures of polygon cells, that
+// part bounded by the pressure difference across the face (hydro/skewness.h).
 void FLOW_IMP_FLUX_NOSKEW();
 void FLOW_IMP_FLUX_SKEW();
 // The pressure-correction system in linsys from the momentum systems the u and v solves left:
