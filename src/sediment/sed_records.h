@@ -277,12 +277,6 @@ struct SED_STATE {
   // Bed change of the step (positive up); bed elevation at the previous level and at the start of
   // the run ("Morphology_Change" is zb - zb0).
   Array1<float> dzb, zb1, zb0;
-  // The bed level as float rounding loses it: a bed at -20 m moves in steps of 2e-6 m, so a step
-  // of slow deposition would vanish and a closed basin lose its sediment. The bed update forms
-  // zb1 + zb_rest1 + dzb in double, keeps its rounding in zb and what the rounding dropped in
-  // zb_rest; zb_rest1 is its previous level. The rest is below half the spacing of zb, which
-  // float holds to 1e-13 m. 0 at the start and after every bed the program reads.
-  Array1<float> zb_rest, zb_rest1;
   // Total-load adaptation coefficient (1.0); adaptation lengths: bed and suspended with
   // ADAPTATION_METHOD_TOTAL 5 or 6, total with 3, 5 or 6.
   Array1<float> alphat, vLbed, vLsus, vLtot;

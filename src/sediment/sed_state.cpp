@@ -46,8 +46,7 @@ void sed_state_cell_arrays() {
   SED_STATE& s = sedstate;
   const SED_PARAMS& p = sedpar;
   const int n = grid.ncellsD;
-  for (Array1<float>* a : {&s.d50, &s.d90, &s.Ct, &s.Ctstar, &s.Qtx, &s.Qty, &s.rsCtk, &s.rsCt, &s.dzb, &s.zb_rest,
-                           &s.zb_rest1})
+  for (Array1<float>* a : {&s.d50, &s.d90, &s.Ct, &s.Ctstar, &s.Qtx, &s.Qty, &s.rsCtk, &s.rsCt, &s.dzb})
     make(*a, n, 0.0f);
   make(s.rs, n, 1.0f);
   s.zb1 = grid.zb;

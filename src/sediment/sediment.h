@@ -46,8 +46,8 @@ int bed_layer1_comp_mode();
 // off. The set-up calls the cell group first, the class and layer groups once the classes are
 // decided (with several classes the layer group is the first step of bed_layers_init), and the
 // cell-and-class group last.
-// Per cell: d50, d90, Ct, Ctstar, rs (1), Qtx, Qty, rsCtk, rsCt, dzb, zb_rest, zb_rest1, alphat (1),
-// zb1 and zb0 (copies of zb), vLbed and vLsus (ADAPTATION_METHOD_TOTAL 5 or 6), vLtot (3, 5 or 6;
+// Per cell: d50, d90, Ct, Ctstar, rs (1), Qtx, Qty, rsCtk, rsCt, dzb, alphat (1), zb1
+// and zb0 (copies of zb), vLbed and vLsus (ADAPTATION_METHOD_TOTAL 5 or 6), vLtot (3, 5 or 6;
 // the ADAPTATION_LENGTH_* values), hardbottom (-999), no hard-bottom list;
 void sed_state_cell_arrays();
 // per layer, the bed: one grain size, pbk of one class and one layer of 1.0; several classes, pbk
