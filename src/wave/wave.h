@@ -180,6 +180,7 @@ struct ColumnWork {
   Array1<float> xnew;            // GSR: the values a half sweep computes
   Array1<float> line_c, line_d;  // ADI: one line's eliminated coefficients, max(rows, bins)
   Array2<float> wsave;           // (rows, bins): the column step's copy of wac
+  Array2<float> turn;            // (rows, bins): refraction speed at the bin's centre over dtheta
   Array1<float> wsum;            // (rows): the saved row sums of the limiter
   long long disp_calls = 0;      // dispersion evaluations made with this work
   // When set, the solvers' console lines are kept here for the caller to write in order.

@@ -74,9 +74,10 @@ TEST_F(ColumnStep, ShoalingFollowsLinearTheory) {
   for (int j = 1; j <= 21; ++j) EXPECT_NEAR(wave.view_hgt(161, j), H[161], 1e-5f * H[161]) << j;
 }
 
-// The same beach with waves arriving at 30 degrees. The mean direction of the
-// middle row follows Snell's law within 1.5 degrees (the first-order upwinding over 5-degree bins
-// turns the waves a little less) and the height Ks Kr within 4 %.
+// The same beach with waves arriving at 30 degrees. The mean direction of the middle row follows
+// Snell's law within a quarter of a 5-degree bin (each bin turns at the speed of its own
+// direction; the spreading of the upwinding over the bins is what is left) and the height Ks Kr
+// within 4 %.
 TEST_F(ColumnStep, RefractionFollowsSnellsLaw) {
   frame(200, 41, 35, {0.1f}, [](int i, int) { return 10.0f - 0.05f * static_cast<float>(i - 1); }, 5.0f);
   wave.opt.akap = 1.0f;
@@ -93,7 +94,7 @@ TEST_F(ColumnStep, RefractionFollowsSnellsLaw) {
                {3, 16.72, 1.196}, {2, 13.68, 1.300}, {1.5, 11.86, 1.385}};
   for (const auto& t : table) {
     const size_t i = static_cast<size_t>(std::lround((10.0 - t.d) / 0.05)) + 1;
-    EXPECT_NEAR(dir[i], t.theta, 1.5) << "depth " << t.d;
+    EXPECT_NEAR(dir[i], t.theta, 1.25) << "depth " << t.d;
     EXPECT_NEAR(H[i] / H[1], t.ratio, 0.04 * t.ratio) << "depth " << t.d;
   }
 }
@@ -565,13 +566,14 @@ TEST_F(ColumnStep, SourcesAndSinks) {
   EXPECT_LT(run(2, 20.0f, tiny).rate, run(2, 0.0f, tiny).rate);
   EXPECT_GT(strong.wac, 0.0f);
 
-  // Whitecapping of a bin holding energy stays at 0.05 m/s and goes below 0.01 m/s, but not in
-  // the backward pass.
+  // Whitecapping of a bin holding energy stays at 0.05 m/s and goes below 0.01 m/s, in the
+  // backward pass too: reflected swell without wind keeps its energy.
   const float e = 0.05f;
   EXPECT_GT(run(2, 0.05f, e).diag, run(2, 0.05f, 0.0f).diag);
   EXPECT_EQ(run(2, 0.005f, e).diag, run(2, 0.005f, 0.0f).diag);
   wave.bwd_pass = 1;
-  EXPECT_GT(run(2, 0.005f, e).diag, run(2, 0.005f, 0.0f).diag);
+  EXPECT_GT(run(2, 0.05f, e).diag, run(2, 0.05f, 0.0f).diag);
+  EXPECT_EQ(run(2, 0.005f, e).diag, run(2, 0.005f, 0.0f).diag);
   wave.bwd_pass = 0;
 
   // Breaking and whitecapping do not add: the larger of the two (a rate that is not a number
