@@ -174,8 +174,8 @@ struct ColumnWork {
   // (rows, bins): relative angular frequency on the column and on the previous one; -1 where not
   // computed.
   Array2<float> sigc, sigp;
-  // (0:rows, 2, bins): phase speed and group velocity at corner row j1 + r of corner column
-  // i + s - 1, s = 1, 2.
+  // (0:rows, 2, bins): phase speed and group velocity at corner row j1 + r of the step's west
+  // corner column i - nstep + 1 (s = 1) and of corner column i + 1 (s = 2).
   Array3<float> ccorn, cgcorn;
   Array1<float> xnew;            // GSR: the values a half sweep computes
   Array1<float> line_c, line_d;  // ADI: one line's eliminated coefficients, max(rows, bins)
