@@ -1,10 +1,11 @@
-// SPECTRAL_MARCH, the whole march of one spectrum: a plane beach of NI x NJ cells (NI = NJ, the
-// sides of bench_sizes.h) from 10 m down to 0.1 m, 20 frequency bins, 35 direction bins, on 1 to
-// 8 threads. Every column is a single step (no water of 25 m), so the march computes NI columns
+// SPECTRAL_MARCH, the whole march of one spectrum: a plane beach of NI x NJ cells of 5 m (NI = NJ,
+// the sides of bench_sizes.h) from 10 m down to 0.1 m, 30 frequency bins, 35 direction bins, on 1
+// to 8 threads. Every column is a single step (no water of 25 m), so the march computes NI columns
 // of NJ rows. Reported: the time per column and per (frequency x direction) bin of it, the column
-// steps per march, the bytes of the wave state per cell, and effective GB/s from the bytes the
+// steps per march, the bytes of the wave state per cell, effective GB/s from the bytes the
 // column step moves per (row x frequency bin x direction bin) as wave_column_bench counts them
-// (100: the spectrum in and out, its wave number, the column system written and read once).
+// (100: the spectrum in and out, its wave number, the column system written and read once), and
+// a checksum of the heights the march leaves (the same at every thread count).
 // BM_SpectralMarchReflected: the same beach ending at a seawall (land from column 0.9 NI + 1,
 // backward reflection on), so the march is followed by the backward pass from the wall to the
 // sea; its column steps count with the forward ones.
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -26,15 +28,17 @@ namespace {
 
 using namespace tav;
 
-constexpr int kBins = 35, kFreqs = 20;
+constexpr int kBins = 35, kFreqs = 30;
 constexpr int64_t kBytesPerUnknown = 100;
 
-// The marching frame of a plane beach of n x n cells, 1:50 when n is 100, with the prepared
-// spectrum of a 10 s sea of 1 m (cos^2 spreading) in `spec`; with `seawall` land from column
+// The marching frame of a plane beach of n x n cells of 5 m, 1:50 when n is 100 (cells of the same
+// size at every n, so that the column solvers work to the same tolerance), with the prepared
+// spectrum of a 10 s sea of 1 m in `spec` (a Pierson-Moskowitz shape over 0.05 to 0.34 Hz, so
+// that every frequency bin carries waves, with cos^2 spreading); with `seawall` land from column
 // 0.9 n + 1 on and backward reflection on.
 void beach(int n, bool seawall = false) {
   const int land = seawall ? n * 9 / 10 + 1 : n + 1;
-  wave_bench_frame(n, n, 500.0f / static_cast<float>(n), kBins, kFreqs, 0.05f, 0.01f, [n, land](int i, int) {
+  wave_bench_frame(n, n, 5.0f, kBins, kFreqs, 0.05f, 0.01f, [n, land](int i, int) {
     return i >= land ? -1.0f : 10.0f - 9.9f * static_cast<float>(i - 1) / static_cast<float>(n - 1);
   });
   WAVE_STATIC_ARRAYS& w = wave;
@@ -48,8 +52,8 @@ void beach(int n, bool seawall = false) {
   float total = 0.0f;
   for (int k = 1; k <= kFreqs; ++k)
     for (int m = 1; m <= kBins; ++m) {
-      const float a = (w.freq(k) - 0.1f) / 0.02f, c = std::cos(w.theta(m));
-      w.spec(k, m) = std::exp(-a * a) * c * c;
+      const float r = 0.1f / w.freq(k), c = std::cos(w.theta(m));
+      w.spec(k, m) = r * r * r * r * r * std::exp(-1.25f * r * r * r * r) * c * c;
       total += w.spec(k, m);
     }
   for (int k = 1; k <= kFreqs; ++k)
@@ -86,6 +90,16 @@ void march(benchmark::State& state, bool seawall) {
   state.counters["per_column_bin"] = benchmark::Counter(per_march * bins, benchmark::Counter::kIsIterationInvariantRate |
                                                                               benchmark::Counter::kInvert);
   state.counters["bytes_per_cell"] = wave_state_bytes() / (static_cast<double>(n) * n);
+  // The heights' bits folded into six digits: equal at every thread count.
+  uint64_t sum = 0;
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= n; ++i) {
+      uint32_t b = 0;
+      const float h = wave.view_hgt(i, j);
+      std::memcpy(&b, &h, sizeof b);
+      sum = (sum * 1000003u + b) % 999983u;
+    }
+  state.counters["checksum"] = static_cast<double>(sum);
   console_attach(Console{});
   omp_set_num_threads(1);
 }
