@@ -4,15 +4,18 @@
 // of NJ rows. Reported: the time per column and per (frequency x direction) bin of it, the column
 // steps per march, the bytes of the wave state per cell, effective GB/s from the bytes the
 // column step moves per (row x frequency bin x direction bin) as wave_column_bench counts them
-// (100: the spectrum in and out, its wave number, the column system written and read once), and
-// a checksum of the heights the march leaves (the same at every thread count).
+// (100: the spectrum in and out, its wave number, the column system written and read once), a
+// checksum of the heights the march leaves (the same at every thread count), and the cores the
+// march had on average (what a shared machine leaves it bounds the gain of more threads).
 // BM_SpectralMarchReflected: the same beach ending at a seawall (land from column 0.9 NI + 1,
 // backward reflection on), so the march is followed by the backward pass from the wall to the
 // sea; its column steps count with the forward ones.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -27,6 +30,13 @@
 namespace {
 
 using namespace tav;
+
+// CPU time of the whole process (all its threads), s.
+double process_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 constexpr int kBins = 35, kFreqs = 30;
 constexpr int64_t kBytesPerUnknown = 100;
@@ -72,16 +82,26 @@ void march(benchmark::State& state, bool seawall) {
   std::ostringstream sink;
   console_attach(Console{&sink, nullptr, false});
   int64_t columns = 0;
+  double cpu = 0.0, wall = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     sink.str("");
     wave.brk_flag.fill(0);
+    const double cpu0 = process_cpu_seconds();
+    const auto wall0 = std::chrono::steady_clock::now();
     state.ResumeTiming();
     BOUNDARY_SPECTRUM();
     SPECTRAL_MARCH(1);
     columns += wave.march_steps + (seawall ? wave.bwd_steps : 0);
     benchmark::ClobberMemory();
+    state.PauseTiming();
+    cpu += process_cpu_seconds() - cpu0;
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    state.ResumeTiming();
   }
+  // The cores the march had on average (the CPU time of all its threads over the wall time): on a
+  // machine others share, the threads may get fewer cores than they ask for.
+  state.counters["cores_used"] = wall > 0.0 ? cpu / wall : 0.0;
   const double per_march = static_cast<double>(columns) / static_cast<double>(state.iterations());
   const double bins = static_cast<double>(kFreqs) * kBins;
   state.SetItemsProcessed(columns * n);
