@@ -53,6 +53,10 @@ void FLOW_IMP();
 // Wet flags of every cell and the depth, narrow channels, ponds, edge flags, start values of
 // newly wet cells, the wall distance (MIXING-LENGTH) and the faces whose wet state changed.
 void FLOW_WETDRY();
+// The state the first step's wetting and drying starts from, after the set-up's FLOW_WETDRY:
+// the previous flags are the present ones, and a dry cell holds the water above its bed (none
+// where its bed lies above the level).
+void FLOW_WETDRY_START();
 // dist(i), i = 1..ncells: distance to the nearest dry cell (dummy cells included, i itself not),
 // centre distance less half the dry cell's width; 1e6 when none is nearer.
 void DISTANCE2WALL(Array1<float>& dist);

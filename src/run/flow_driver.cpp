@@ -1,5 +1,7 @@
 // The flow time loop: each step begins with the time-step control and ends with the shift of
 // the time levels.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,6 +29,14 @@ void check_time_step() {
     fatal_stop(Channel::Both, {"ERROR: Invalid time step:", list_item(t.dtbase),
                                "  The card HYDRO_TIMESTEP must give a positive time step"});
   }
+  // A step longer than the whole run would take the clock past its end in one step, leaving
+  // the output times within the run unwritten.
+  if (t.tend > t.timesec && t.dtbase > t.tend) {
+    fatal_stop(Channel::Both,
+               {fmt::format("ERROR: Invalid value for card HYDRO_TIMESTEP: {} sec", t.dtbase),
+                fmt::format("  The value must be at most the duration of the run (SIMULATION_DURATION): {} sec.",
+                            t.tend)});
+  }
   // Near the end time a step this small would vanish in the single-precision clock: the run
   // would compute for days and then stop, so it stops before it starts.
   if (t.tend > t.timesec && !(t.tend + t.dtbase > t.tend)) {
@@ -46,7 +56,7 @@ void FLOW_DRIVER() {
     TIMESTEP_CONTROL();
     if (run_control.waveon) WAVE_EVAL();
     FLOW_IMP();
-    if (sedpar.calcsedtrans) SED_IMP();
+    if (sedpar.CALC_SEDIMENT_TRANSPORT) SED_IMP();
     if (saldata.calcsal) SAL_IMP();
     if (hotstart.hs_out_on) WRITE_HOTSTART();
     if (t.timehrs > hotstart.last_output_time) {
@@ -132,8 +142,8 @@ void UPDATE() {
   SED_STATE& s = sedstate;
   const int n = static_cast<int>(f.u.size());
   const bool three = t.wtime > 1e-4f;
-  const bool sed = sedpar.calcsedtrans;
-  const bool btk = sed && (sedpar.itotload == 1 || sedpar.itotload == 2);
+  const bool sed = sedpar.CALC_SEDIMENT_TRANSPORT;
+  const bool btk = sed && (sedpar.corr_method == 1 || sedpar.corr_method == 2);
   const bool multi = sed && sedpar.nsed > 1;
   const bool sal = saldata.calcsal;
   const int nslots = f.flux.nslots();
@@ -147,8 +157,11 @@ void UPDATE() {
       copy_cells(f.v1.data(), f.v2.data(), r);
       copy_cells(f.p1.data(), f.p2.data(), r);
       copy_cells(f.h1.data(), f.h2.data(), r);
+      copy_cells(f.iwet1.data(), f.iwet2.data(), r);
+      copy_cells(f.hheld1.data(), f.hheld2.data(), r);
     }
     copy_cells(f.iwet.data(), f.iwet1.data(), r);
+    copy_cells(f.hheld.data(), f.hheld1.data(), r);
     copy_cells(f.flux.data(), f.flux1.data(), face_entries(r, nslots));
     copy_cells(f.u.data(), f.u1.data(), r);
     copy_cells(f.v.data(), f.v1.data(), r);

@@ -58,7 +58,7 @@ void init_modules() {
   DER_INIT();
   FRIC_INIT();
   WIND_INIT();
-  if (sedpar.calcsedtrans) SED_INIT();
+  if (sedpar.CALC_SEDIMENT_TRANSPORT) SED_INIT();
   if (run_control.cardinput && saldata.calcsal) SAL_INIT();
   if (vegetation_on()) VEG_INIT();
   OUTPUT_INIT();
@@ -95,7 +95,7 @@ void initial_flow_state() {
     hydro.ponding = true;
     FLOW_WETDRY();
   }
-  f.iwet1 = f.iwet;
+  FLOW_WETDRY_START();
   for (int i = 1; i <= f.eta.size(); ++i)
     f.eta(i) = static_cast<float>(f.iwet(i)) * f.p(i) / 9.81f - static_cast<float>(1 - f.iwet(i)) * 999.0f;
   GRADXY(grid.zb, 0, der.dermethod, 0, grid.dzbx, grid.dzby);

@@ -1,9 +1,15 @@
-// Flow-wave coupling: the steering settings and cards, the surface roller, the coupled start and
-// the per-step wave forcing. For now the settings, their defaults and the start-up pre-read of
-// the steering cards are complete; the roller, the coupled start and WAVE_EVAL are empty.
+// Flow-wave coupling: the steering settings and cards, the exchange arrays between the flow cells
+// and the wave grid (coupling_data.h), the surface roller's settings, the coupled start and the
+// per-step wave forcing. Built so far: the settings and the start-up pre-read of the steering
+// cards, the exchange arrays, the interpolation coefficients and their caches, the wave-grid
+// smoothing, the boundary water level, the roller's cards, summary, set-up, solver and datasets;
+// the coupled start, WAVE_EVAL and WAVE_WETDRY are empty.
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "steering/coupling_data.h"
 
 namespace tav {
 
@@ -30,10 +36,90 @@ void STEERING_DEFAULT();
 // The steering cards of the start-up pre-read (keyword of the line just read on unit 77).
 void STEERING_CARDS(const std::string& keyword);
 
-// Surface roller.
+// Exchange arrays. COUPLING_SETUP is the whole set-up of a steered run, from the wave grid the
+// wave model holds after its first run: the cache names, the flow-side arrays (COUPLING_ALLOC),
+// the wave-grid fields (WAVEGRID_ALLOC, WAVEGRID_FLOWVARS_ALLOC), the depth, the geometry and the
+// placement. With sediment transport on it keeps the start depth (dep0_wav) and turns a negative
+// bed method into 1. COUPLING_ALLOC alone serves the runs without a wave grid (wave datasets,
+// constant waves): the flow-side arrays with their start values, which also switches the flow
+// model's wave terms on. WAVEGRID_GEOM_FREE releases xw, yw, dxw, dyw once their last users (the
+// coefficients and ROLLER_INIT) are done.
+void COUPLING_SETUP();
+void COUPLING_ALLOC();
+void WAVEGRID_ALLOC();
+void WAVEGRID_FLOWVARS_ALLOC();
+void WAVEGRID_GEOM_FREE();
+
+// Interpolation coefficients at the coupled start, flow-to-wave first, while the wave-grid
+// geometry is still there. Each settles its extrapolation distance when its mode is automatic
+// (flow-to-wave 2 sqrt of the mean cell area, wave-to-flow twice the largest wave cell size) and
+// stores it in `steering`; then it reads its cache file (coupling.flwav_file, wavfl_file) when
+// the file was written for the same grids, placement and distance, and otherwise deletes it,
+// builds the coefficients and saves them. A cache that cannot be saved gives a WARNING; the run
+// goes on with the coefficients built.
+void INTPCOEF_FLWAV_CACHE();
+void INTPCOEF_WAVFL_CACHE();
+
+// Wave-grid smoothing: `passes` passes of the five-point filter over a niw x njw field, in place;
+// 0 or fewer passes leave it. Mode 0 is the plain filter; mode 1 filters the wet points only
+// (coupling.htot_wav above hydro.hdry), a dry neighbour counting as the point itself and a dry
+// point keeping its value; any other mode does nothing. VEC filters two fields the plain way.
+void SMOOTH_WAVEGRID_SCAL(Array2<float>& field, int passes, int mode);
+void SMOOTH_WAVEGRID_VEC(Array2<float>& fieldx, Array2<float>& fieldy, int passes);
+// The flow-grid counterpart over the active cells: the mean of a cell and its wet active face
+// neighbours, `passes` times. Nothing calls it yet.
+void SMOOTH_FLOWGRID_VAR(Array1<float>& field, int passes);
+
+// The smoothing's scratch fields, kept from call to call (wave-grid fields of 25 MB on large
+// grids) and sized by the call that needs them. The smoothed field may come back in what was a
+// scratch field's storage: hold no pointer into a field across a smoothing.
+struct SMOOTH_WORK {
+  Array2<float> wave1, wave2;
+  Array1<float> cells;
+};
+extern SMOOTH_WORK smooth_work;
+
+// The mean forcing level (m) of the water-level boundaries (kinds 2, 3, 4, 5, 9, 10) at `time`
+// (s of flow time), each at the middle cell of its string and ramped from that cell's start
+// level with the current ramp factor; 0 without such boundaries. Leaves the records unchanged.
+void BOUNDARY_WSE_AT(float time, float& level);
+
+// Surface roller: defaults, cards, the summary (console, then log), and at the coupled start of a
+// steered run the spacings of the wave grid and, with the roller on, its fields. With the roller
+// off ROLLER_INIT clears roller_massflux, which a hydrodynamic card may have set.
 void ROLLER_DEFAULT();
 void ROLLER_CARDS(const std::string& keyword, bool& found);
 void ROLLER_PRINT();
+void ROLLER_INIT();
+
+// The roller after a wave run, on the wave grid (GETWAVE calls it with the roller on, after the
+// smoothing). It solves the steady balance of the roller energy, fed by roller_eff times the
+// breaking dissipation, carried with the shallow-water celerity along the wave direction plus the
+// current and dissipated by roller_diss, by pseudo-time Gauss-Seidel sweeps that start from the
+// last call's Er2w; the iteration lines go to the console and the log. Converged (or stopped at
+// 1000 sweeps): the roller force, tapered to zero in shallow water, is added to wxrs1 and wyrs1,
+// Drw to wdissip at every point, and ROLLER_WRITE appends the step. Divergent (the norm of a
+// 50th sweep above the reference, or not a number): a warning, the wave fields stay as they are,
+// Er2w and Drw keep the last sweep. Needs ROLLER_INIT with the roller on.
+void ROLLER_EVAL();
+// One step of "Roller_Energy" (half of Er2w), "Roller_Stress_Mag", "Dissipation" (wdissip) and
+// the vector "Roller_Stress" in the group "Dataset" of the wave model's OLVA file, at
+// (nwaverec - 1) steering intervals in hours; file, group and datasets are made when missing.
+// A failure to make them, or to write a step or an attribute, stops the run.
+void ROLLER_WRITE();
+
+// The roller's scratch fields, kept from call to call (25 MB each on a 2500 x 2500 grid) and
+// sized by the call that needs them. During the iteration they hold, in sweep order ((j, i) with
+// j fastest: element (j - 1) + (i - 1) njw), the celerity c, the propagation velocities cx and
+// cy, the active mask, the working copies of Er2w and Drw, and the source roller_eff wdissip;
+// after it, the roller stresses in the wave grid's order. `values` holds one step for the writer.
+struct ROLLER_WORK {
+  std::vector<float> c, cx, cy, E, D, src;
+  std::vector<unsigned char> active;
+  std::vector<float> values;
+  float dt = 0.0f;  // pseudo-time step (s) of the last call
+};
+extern ROLLER_WORK roller_work;
 
 // Coupled start after the module summaries, and the wave forcing at each flow step.
 void STEERING_START();

@@ -27,11 +27,11 @@ function(validation_case name gen checker cards)
       -DLEGS=${V_LEGS}
       -DEXACT=$<$<BOOL:${V_EXACT}>:--exact>
       -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run_validation.cmake)
-  # The runs take as many processors as their largest thread count: CTest then keeps other
-  # tests off them, and a team never waits on a thread that another test holds.
-  list(SORT V_THREADS COMPARE NATURAL ORDER DESCENDING)
-  list(GET V_THREADS 0 most)
-  set_tests_properties(validation_${name} PROPERTIES PROCESSORS ${most})
+  # The runs go one after the other, most of their time on one thread, and their threads wait
+  # passively: two processors keep the machine full without starving the team of the
+  # several-thread run. Long cases start first (CTest runs the costliest first), so that none
+  # is left running alone at the end of the suite.
+  set_tests_properties(validation_${name} PROPERTIES PROCESSORS 2 COST 100)
 endfunction()
 
 validation_case(lake_at_rest lake lake lake.tavcards LEGS 3 EXACT)
@@ -45,5 +45,7 @@ validation_case(manning_channel channel channel channel.tavcards)
 validation_case(tidal_channel tidal tidal tidal.tavcards)
 validation_case(basin_filled fill fill fill.tavcards)
 validation_case(beach_wet_dry beach beach beach.tavcards)
+validation_case(basin_wet_dry slosh slosh slosh.tavcards)
+validation_case(basin_wet_dry_three_level slosh slosh3 slosh3.tavcards)
 validation_case(seiche_mesh mesh_seiche mesh_seiche mesh_seiche.tavcards)
 validation_case(seiche_rough_mesh mesh_seiche_rough mesh_seiche_rough mesh_seiche_rough.tavcards)

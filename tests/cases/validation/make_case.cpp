@@ -2,8 +2,8 @@
 // uniform square cells (<base>.tel), the cell strings of its open boundaries (.bid) and, where the
 // case starts from a given water level, the initial-condition file ic.h5 (an OLVA dataset
 // "Datasets/Water_Elevation", one value per cell), as the OLVA library writes it.
-//   make_case <case> [<base>]     case: lake, seiche, channel, beach, tidal, fill, mesh_seiche,
-//                                 mesh_seiche_rough, tel_seiche
+//   make_case <case> [<base>]     case: lake, seiche, channel, beach, slosh, tidal, fill,
+//                                 mesh_seiche, mesh_seiche_rough, tel_seiche
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -191,17 +191,27 @@ int main(int argc, char** argv) {
     good = write_tel(g, base + ".tel") &&
            write_ic(g, [](double x) { return 0.05 * std::cos(3.14159265358979 * x / 10000.0); });
   } else if (c == "channel") {
-    // 10 km x 500 m with bed slope 1e-4: -1 m at the inflow (x = 0), -2 m at the outflow.
-    g = {200, 10, 50.0, [](double x) { return -1.0 - 1e-4 * x; }};
+    // 10 km x 200 m with bed slope 1e-4: -1 m at the inflow (x = 0), -2 m at the outflow. Without
+    // wall friction the flow is the same in every row; four rows show that it stays so.
+    g = {200, 4, 50.0, [](double x) { return -1.0 - 1e-4 * x; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "in.bid") && write_column_bid(g, g.nx, "out.bid");
   } else if (c == "beach") {
     // 2 km x 300 m plane beach: 4 m deep at the open west end, rising 1:250 to +4 m at x = 2 km,
     // filled and emptied through the west end by 80 sin(2 pi t / 4 h) m^3/s.
     g = {40, 6, 50.0, [](double x) { return -4.0 + 8.0 * x / 2000.0; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") && write_inflow("inflow.xys", 80.0, 4.0, 8.0);
+  } else if (c == "slosh") {
+    // 4 km x 100 m closed basin: 5 m deep to x = 2 km, then a 1:200 beach up to +5 m at the east
+    // wall; still water at 0 would meet the beach at x = 3 km. It starts from a surface tilted
+    // by 0.5 m at both ends, so the shore line runs 100 m up and down the beach as it sloshes.
+    g = {160, 4, 25.0, [](double x) { return x < 2000.0 ? -5.0 : -5.0 + (x - 2000.0) / 200.0; }};
+    good = write_tel(g, base + ".tel") &&
+           write_ic(g, [](double x) { return 0.5 * std::cos(3.14159265358979 * x / 3000.0); });
   } else if (c == "tidal") {
-    // 40 km x 1 km, 10 m deep, open at x = 0 and closed at x = 40 km.
-    g = {200, 5, 200.0, [](double) { return -10.0; }};
+    // 40 km x 800 m, 10 m deep, open at x = 0 and closed at x = 40 km: 100 cells a row, a
+    // hundredth of the M2 wavelength each, and two rows (no friction, no mixing: the flow is the
+    // same in every row).
+    g = {100, 2, 400.0, [](double) { return -10.0; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "mouth.bid");
   } else if (c == "tel_seiche") {
     good = write_tel_seiche(base + ".tel");
