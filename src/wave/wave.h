@@ -541,6 +541,12 @@ enum class FieldRead {
 // One free-format read of n values into v[0..n-1], beginning on the unit's next record; it may
 // span records and drops the rest of its last one. v is written only up to the failure.
 FieldRead wave_read_values(TextUnit& u, long long n, float* v);
+// The nf0 x nd0 densities of one spectrum record into v, read as wave_read_values reads. A
+// negative density stops the run, naming the file, the record and the bin: the height reported
+// from the sum would not be the height marched. With `height` above 0 (the significant height the
+// record gives at its nest point) a record without energy stops as well: the seed that replaces an
+// empty spectrum, one spike, would be scaled up to that height.
+FieldRead wave_read_spectrum(TextUnit& u, std::string_view kind, float* v, float height);
 // Stops the run after "ERROR: Could not read <item> of the <kind> file <path> ..." with the
 // record where the read failed and why.
 [[noreturn]] void wave_read_stop(const TextUnit& u, std::string_view kind, std::string_view item, FieldRead r);
