@@ -38,7 +38,10 @@ double process_cpu_seconds() {
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-constexpr int kBins = 35, kFreqs = 30;
+constexpr int kBins = 35;
+// 30 frequency bins; the smoke run, which only keeps the benchmark working, takes 6 on a grid of
+// 50 x 50 (a few seconds in a checked build on a busy machine, not half a minute).
+int freqs() { return bench_smoke() ? 6 : 30; }
 constexpr int64_t kBytesPerUnknown = 100;
 
 // The marching frame of a plane beach of n x n cells of 5 m, 1:50 when n is 100 (cells of the same
@@ -48,7 +51,8 @@ constexpr int64_t kBytesPerUnknown = 100;
 // 0.9 n + 1 on and backward reflection on.
 void beach(int n, bool seawall = false) {
   const int land = seawall ? n * 9 / 10 + 1 : n + 1;
-  wave_bench_frame(n, n, 5.0f, kBins, kFreqs, 0.05f, 0.01f, [n, land](int i, int) {
+  const int nfreq = freqs();
+  wave_bench_frame(n, n, 5.0f, kBins, nfreq, 0.05f, 0.01f, [n, land](int i, int) {
     return i >= land ? -1.0f : 10.0f - 9.9f * static_cast<float>(i - 1) / static_cast<float>(n - 1);
   });
   WAVE_STATIC_ARRAYS& w = wave;
@@ -58,15 +62,15 @@ void beach(int n, bool seawall = false) {
   w.kpeak = 6;
   w.dbmax = 10.0f;
   w.hsin = 1.0f;
-  w.spec.resize(kFreqs, kBins);
+  w.spec.resize(nfreq, kBins);
   float total = 0.0f;
-  for (int k = 1; k <= kFreqs; ++k)
+  for (int k = 1; k <= nfreq; ++k)
     for (int m = 1; m <= kBins; ++m) {
       const float r = 0.1f / w.freq(k), c = std::cos(w.theta(m));
       w.spec(k, m) = r * r * r * r * r * std::exp(-1.25f * r * r * r * r) * c * c;
       total += w.spec(k, m);
     }
-  for (int k = 1; k <= kFreqs; ++k)
+  for (int k = 1; k <= nfreq; ++k)
     for (int m = 1; m <= kBins; ++m) w.spec(k, m) *= (1.0f / 16.0f) / total;
   w.bndrowfac.fill(1.0f);
   w.hbnd.fill(1.0f);
@@ -103,9 +107,9 @@ void march(benchmark::State& state, bool seawall) {
   // machine others share, the threads may get fewer cores than they ask for.
   state.counters["cores_used"] = wall > 0.0 ? cpu / wall : 0.0;
   const double per_march = static_cast<double>(columns) / static_cast<double>(state.iterations());
-  const double bins = static_cast<double>(kFreqs) * kBins;
+  const double bins = static_cast<double>(freqs()) * kBins;
   state.SetItemsProcessed(columns * n);
-  state.SetBytesProcessed(columns * n * kFreqs * kBins * kBytesPerUnknown);
+  state.SetBytesProcessed(columns * n * freqs() * kBins * kBytesPerUnknown);
   state.counters["column_steps"] = per_march;
   state.counters["per_column_bin"] = benchmark::Counter(per_march * bins, benchmark::Counter::kIsIterationInvariantRate |
                                                                               benchmark::Counter::kInvert);
@@ -132,7 +136,7 @@ void BM_SpectralMarchReflected(benchmark::State& state) { march(state, true); }
 void register_all() {
   const std::vector<int64_t> threads = bench_smoke() ? std::vector<int64_t>{1, 2} : std::vector<int64_t>{1, 2, 4, 8};
   std::vector<int64_t> cells;
-  for (int64_t s : bench_grid_sides()) cells.push_back(s * s);
+  for (int64_t s : bench_smoke() ? std::vector<int64_t>{50} : bench_grid_sides()) cells.push_back(s * s);
   using Fn = void (*)(benchmark::State&);
   const std::pair<const char*, Fn> marches[] = {{"BM_SpectralMarch", BM_SpectralMarch},
                                                 {"BM_SpectralMarchReflected", BM_SpectralMarchReflected}};
