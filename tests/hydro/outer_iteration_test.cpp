@@ -306,7 +306,9 @@ TEST_F(OuterIteration, WettingAndDryingCellsKeepTheWater) {
       PVFC();
       double after = 0.0;
       for (int i = 1; i <= grid.ncells; ++i) after += w1 * water(i, flow.p, flow.iwet, flow.hheld);
-      if (c.levels == 1 || pass == passes) EXPECT_LT(std::fabs(after - before), kRoundOff * scale);
+      if (c.levels == 1 || pass == passes) {
+        EXPECT_LT(std::fabs(after - before), kRoundOff * scale);
+      }
     }
   }
 }
