@@ -3,7 +3,8 @@
 //
 // The wind curve comes from an OLVA file ("Times", "Magnitude", "Direction" of a group), yearly
 // station files, a ".tsd" file (columns speed, direction) or two ".xys" files (speed, direction),
-// chosen by the extension of windfile as written. Once read it holds the wind at 10 m in the
+// chosen by the extension of windfile as written; a file named without a directory lies in the
+// flow directory, like every relative name on a card. Once read it holds the wind at 10 m in the
 // grid's axes: a speed W measured at the anemometer height z is lifted by the one-seventh power
 // law, (10 / z)^(1/7) W, and scaled by the wind factor there, once; a wind from direction phi
 // (clockwise from north) on a grid turned by alpha blows along phi + 180 + alpha. The Eulerian
@@ -33,6 +34,8 @@ namespace tav {
 
 namespace {
 
+std::string in_flowdir(const std::string& name) { return path_in_flowdir(rtrim(name), run_files.flowdir); }
+
 [[noreturn]] void unreadable_curve(const std::string& file) {
   fatal_stop(Channel::Both, {"ERROR: Could not read wind curve: " + rtrim(file)});
 }
@@ -44,11 +47,12 @@ namespace {
 // The curve of an OLVA group: three datasets of one length.
 int read_olva_curve(WIND_DATA& w) {
   int nt = 0, nu = 0, nv = 0, status = 0;
-  READ_DSET_1D(w.windfile, w.windpath, "Times", nt, w.windcurve_t, status);
+  const std::string file = in_flowdir(w.windfile);
+  READ_DSET_1D(file, w.windpath, "Times", nt, w.windcurve_t, status);
   if (status < 0) nt = 0;
-  READ_DSET_1D(w.windfile, w.windpath, "Magnitude", nu, w.windcurve_u, status);
+  READ_DSET_1D(file, w.windpath, "Magnitude", nu, w.windcurve_u, status);
   if (status < 0) nu = 0;
-  READ_DSET_1D(w.windfile, w.windpath, "Direction", nv, w.windcurve_v, status);
+  READ_DSET_1D(file, w.windpath, "Direction", nv, w.windcurve_v, status);
   if (status < 0) nv = 0;
   if (nt == 0 || nu == 0 || nv == 0) return 0;
   if (nu != nt || nv != nt) lengths_differ();
@@ -75,7 +79,7 @@ int read_tsd_curve(WIND_DATA& w) {
   double d0 = 0.0;
   Array1<float> t;
   Array2<float> table;
-  READ_TSD(w.windfile, name1, name2, nval, nrec, d0, t, table);
+  READ_TSD(in_flowdir(w.windfile), name1, name2, nval, nrec, d0, t, table);
   if (nrec > 0 && nval < 2)
     fatal_stop(Channel::Both, {"ERROR: Wind curve file " + rtrim(w.windfile) + " needs speed and direction columns"});
   const double offset = (d0 - flow_time.startjday) * 24.0;
@@ -91,8 +95,8 @@ int read_tsd_curve(WIND_DATA& w) {
 // Two XY series: the speeds, then the directions, whose times are kept.
 int read_xys_curve(WIND_DATA& w) {
   int n = 0, nd = 0;
-  READ_XYS(w.windfile, n, w.windcurve_t, w.windcurve_u);
-  READ_XYS(w.windpath, nd, w.windcurve_t, w.windcurve_v);
+  READ_XYS(in_flowdir(w.windfile), n, w.windcurve_t, w.windcurve_u);
+  READ_XYS(in_flowdir(w.windpath), nd, w.windcurve_t, w.windcurve_v);
   if (nd != n) lengths_differ();
   return n;
 }
