@@ -3,7 +3,7 @@
 // case starts from a given water level, the initial-condition file ic.h5 (an OLVA dataset
 // "Datasets/Water_Elevation", one value per cell), as the OLVA library writes it.
 //   make_case <case> [<base>]     case: lake, seiche, channel, beach, slosh, tidal, fill,
-//                                 mesh_seiche, mesh_seiche_rough, tel_seiche
+//                                 mesh_seiche, mesh_seiche_rough, tel_seiche, wind_setup
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +60,14 @@ bool write_inflow(const std::string& name, double q, double period, double hours
     const double t = k / 12.0;
     std::fprintf(f, "%.9g %.9g\n", t, q * std::sin(2.0 * 3.14159265358979 * t / period));
   }
+  return std::fclose(f) == 0;
+}
+
+// A constant XY series from 0 to `hours` (the wind curve's speed or direction).
+bool write_constant_xys(const std::string& name, double value, double hours) {
+  FILE* f = std::fopen(name.c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "XYS 1 2 \"%s\"\n0.0 %.9g\n%.9g %.9g\n", name.c_str(), value, hours, value);
   return std::fclose(f) == 0;
 }
 
@@ -217,6 +225,11 @@ int main(int argc, char** argv) {
     good = write_tel_seiche(base + ".tel");
   } else if (c == "mesh_seiche" || c == "mesh_seiche_rough") {
     good = write_mesh_seiche(base + ".2dm", c == "mesh_seiche" ? 0.1 : 0.2);
+  } else if (c == "wind_setup") {
+    // 10 km x 1 km, 5 m deep, closed; a wind of 10 m/s from the west (270 degrees) at 10 m.
+    g = {100, 10, 100.0, [](double) { return -5.0; }};
+    good = write_tel(g, base + ".tel") && write_constant_xys("speed.xys", 10.0, 24.0) &&
+           write_constant_xys("direction.xys", 270.0, 24.0);
   } else if (c == "fill") {
     // 1 km x 1 km, 2 m deep, filled through its west end.
     g = {20, 20, 50.0, [](double) { return -2.0; }};
