@@ -246,10 +246,11 @@ class PressureCurve : public WindTest {
 };
 
 TEST_F(PressureCurve, InverseBarometerOnTidalAndWaterLevelBoundariesOnly) {
+  // Two records of each kind: every cell of every record is raised.
   support::add_record<TIDAL_BC>({{1, 3}, {5, 3}}).wseoffset = 0.25f;
   support::add_record<WSE_BC>({{4, 1}, {8, 1}}).wseconst = -0.5f;
-  const TIDAL_BC& tide = bnd.tidalbc(1);
-  const WSE_BC& level = bnd.wsebc(1);
+  support::add_record<TIDAL_BC>({{2, 1}}).wseoffset = 0.25f;
+  support::add_record<WSE_BC>({{3, 1}, {7, 1}}).wseconst = -0.5f;
   struct Row {
     float p;        // mb, the whole curve
     float ramp;
@@ -265,8 +266,12 @@ TEST_F(PressureCurve, InverseBarometerOnTidalAndWaterLevelBoundariesOnly) {
       // Every step from the level the boundary update sets (ramped from 0): the rise does not
       // accumulate.
       step(t, r.ramp);
-      for (float x : tide.wsebnd) EXPECT_NEAR(x, 0.25 * r.ramp + r.rise, 1e-6);
-      for (float x : level.wsebnd) EXPECT_NEAR(x, -0.5 * r.ramp + r.rise, 1e-6);
+      for (int k = 1; k <= 2; ++k) {
+        ASSERT_EQ(bnd.tidalbc(k).wsebnd.size(), bnd.tidalbc(k).nbcells);
+        ASSERT_EQ(bnd.wsebc(k).wsebnd.size(), bnd.wsebc(k).nbcells);
+        for (float x : bnd.tidalbc(k).wsebnd) EXPECT_NEAR(x, 0.25 * r.ramp + r.rise, 1e-6) << "tidal " << k;
+        for (float x : bnd.wsebc(k).wsebnd) EXPECT_NEAR(x, -0.5 * r.ramp + r.rise, 1e-6) << "level " << k;
+      }
     }
   }
   // Another kind is left alone.

@@ -262,10 +262,15 @@ TEST_F(WindRun, SetUpStopsEndTheRunWithStatusOne) {
   write("speed.xys", "XYS 1 2 \"s\"\n0 5\n1 5\n");
   write("dir3.xys", "XYS 1 3 \"d\"\n0 5\n1 5\n2 5\n");
   write("wind.dat", "0 5 270\n");
+  write("one.tsd", "\"Wind\" \"Buoy\" 2 2 \"01/15/2013 06:30:00\"\n0.0 5.0\n60.0 6.0\n");
   const std::vector<Row> rows = {
       {"WIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE dir3.xys\n",
        "ERROR: Time series length in wind speed and direction "},
       {"WIND_SPEED_CURVE wind.dat\n", "ERROR: Could not read wind curve: wind.dat"},
+      {"WIND_SPEED_CURVE one.tsd\n", "ERROR: Wind curve file one.tsd needs speed and direction columns"},
+      // A dataset path names the model-parameter file, which this run does not have.
+      {"ATM_PRESSURE_INPUT_CURVE Datasets/Pressure\n",
+       "ERROR: Atmospheric Pressure Curve File: " + path("run_mp.h5") + " not found"},
       {"OCEANWEATHER_WIND_FILE storm.win\nOCEANWEATHER_PRES_FILE storm.pre\n", "ERROR: Could not find pressure file:"},
   };
   for (const Row& r : rows) {
