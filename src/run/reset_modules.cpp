@@ -59,6 +59,8 @@ void reset_modules() {
   stat_data = STAT_DATA{};
   sedpar = SED_PARAMS{};
   sedstate = SED_STATE{};
+  sedconst = SED_CONSTANTS{};
+  proftable = PROFILE_TABLE{};
   sed_classes = Array1<SED_CLASS>{};
   bed_layers = Array1<BED_LAYER>{};
   saldata = SAL_DATA{};
