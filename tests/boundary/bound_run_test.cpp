@@ -79,6 +79,23 @@ TEST_F(BoundRun, TidalConstituentsTakeTheStartYearWhereverTheDateCardStands) {
   EXPECT_FALSE(has_line(kNoDateWarning));
 }
 
+// The day alone starts the run at 00:00 of that day, so its tide is the one of the full date and
+// time: before, it counted the tide's hours from the start instead of from 1 January (1056 h of
+// M2 and K1 lost).
+TEST_F(BoundRun, TheDayAloneForcesTheTideOfItsMidnight) {
+  const std::string run = "DURATION_RUN 0.5\nDURATION_RAMP 0\n";
+  ASSERT_EQ(run_cards(run + "STARTING_DATE_TIME 2013-02-14 00:00:00\n" + kTidalBlock), 0) << out();
+  const TIDAL_BC full = bnd.tidalbc(1);
+  ASSERT_EQ(run_cards(run + "STARTING_JDATE 13045\n" + kTidalBlock), 0) << out();
+  const TIDAL_BC& day = bnd.tidalbc(1);
+  EXPECT_EQ(flow_time.hrsofyear, 1056.0);
+  ASSERT_GE(day.nbcells, 1);
+  EXPECT_EQ(day.tnodal, full.tnodal);
+  EXPECT_EQ(day.teqarg, full.teqarg);
+  EXPECT_EQ(day.wsebnd, full.wsebnd);
+  EXPECT_GT(std::fabs(day.wsebnd(1)), 1e-3f);
+}
+
 TEST_F(BoundRun, TidalConstituentsWithoutAStartDateWarnOnce) {
   ASSERT_EQ(run_cards(std::string(kTidalBlock) + kTidalBlock), 0) << out();
   EXPECT_EQ(count_lines(out_lines(), kNoDateWarning), 1) << out();

@@ -330,8 +330,9 @@ def check_tidal_const(r, run, base):
 
     The boundary level is f A cos(w (t + t0) + (V0 + u) - phase) with the published values of
     2013 (f = 1.022, V0 + u = 270.449 deg) and t0 = 1056 h, the start's hours into its year. A
-    least-squares fit of mean, M2 and M4 over the last 48 h (four days after a 12 h ramp), with
-    M2's argument so formed, gives each cell's amplitude and its phase against the forcing.
+    least-squares fit of mean, M2 and M4 over the last 48 h of the four days (the ramp ends at
+    12 h), with M2's argument so formed, gives each cell's amplitude and its phase against the
+    forcing.
     Frictionless linear theory gives eta(x) = f A cos(k (L - x)) / cos(kL): the closed end/mouth
     ratio is 1/cos(kL) = 1.186 and the mouth is in phase with the forcing. Both observed cells lie
     half a cell (200 m) inside the channel, which moves the ratio by -0.2 % and the mouth
