@@ -166,8 +166,13 @@ void GRID_CARDS(const std::string& keyword, bool& found) {
 std::vector<std::string> grid_summary_lines() {
   std::vector<std::string> lines;
   const bool cartesian = grid.igridtype == 0 || grid.igridtype == 1;
+  // The file the grid was read from: a telescoping grid or a mesh is found by the control file's
+  // name, whatever GRID_FILE says.
+  const std::string& read = grid.igridtype == 1                                 ? grid.telfile
+                            : grid.igridtype == 2 && !is_blank(grid.meshfile) ? grid.meshfile
+                                                                               : grid.gridfile;
   std::string dir, name, ext;
-  SPLIT_PATH(grid.gridfile, dir, name, ext);
+  SPLIT_PATH(read, dir, name, ext);
   lines.push_back("");
   lines.push_back("Grid ");
   lines.push_back("  Grid File:                   " + std::string(" ") + name + "." + ext);

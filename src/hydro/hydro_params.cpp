@@ -423,6 +423,16 @@ void HYDRO_INIT() {
   if (grid.njointcells == 0 && grid.npolycells == 0) hp.skewcorr = false;
 }
 
+void FLOW_WETDRY_SETUP() {
+  FLOW_WETDRY();
+  int ndry = 0;
+  for (int i = 1; i <= grid.ncells; ++i) ndry += 1 - flow.iwet(i);
+  if (ndry == grid.ncells) {
+    hydro.ponding = true;
+    FLOW_WETDRY();
+  }
+}
+
 // fc, us and vs outlive the flow run.
 void HYDRO_DEALLOC() {
   FLOW_STATE kept;

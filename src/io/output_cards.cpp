@@ -277,7 +277,11 @@ void TIME_LIST_CARD(int n) {
                  d = trip[3 * static_cast<size_t>(j - 1) + 2];
     start(j) = a;
     incr(j) = d;
-    const double cj = d > 0.0 ? std::trunc((b - a) / d) + 1.0 : 1.0;
+    // An end that the increment misses by rounding only (2 h by 0.0166666667 h is 119.99999976
+    // increments) is still reached: the list's last time may then lie a hair beyond it.
+    double q = d > 0.0 ? (b - a) / d : 0.0;
+    if (const double r = std::round(q); std::fabs(q - r) <= 1e-6 * std::max(1.0, std::fabs(q))) q = r;
+    const double cj = d > 0.0 ? std::trunc(q) + 1.0 : 1.0;
     total += std::max(cj, 0.0);
     if (!(total <= kMaxOutputTimes)) {
       fatal_stop(Channel::Both,

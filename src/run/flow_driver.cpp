@@ -46,6 +46,20 @@ void check_time_step() {
   }
 }
 
+// A run that starts at or after its end (a hot start from an earlier run's last output, say)
+// writes nothing new and would otherwise end like a run that did its work.
+void no_step_warning() {
+  const FLOW_TIME& t = flow_time;
+  DiagBlock log;
+  for (const std::string& l :
+       {std::string("WARNING: No time step was computed: the run starts at") + fmt_F(t.timesec / 3600.0f, 10, 3) +
+            " hours, not before its end at" + fmt_F(t.tend / 3600.0f, 10, 3) + " hours",
+        std::string("  Nothing new was written. A longer DURATION_RUN continues the run.")}) {
+    con(l);
+    diag(l);
+  }
+}
+
 }  // namespace
 
 void FLOW_DRIVER() {
@@ -67,6 +81,7 @@ void FLOW_DRIVER() {
     }
     UPDATE();
   }
+  if (t.nstep == 0) no_step_warning();
   if (hotstart.hs_out_on) HOTSTART_END();
   HYDRO_DEALLOC();
 }
@@ -111,7 +126,8 @@ void TIMESTEP_CONTROL() {
     t.timehrs = t.timesec / 3600.0f;
     t.ramp = COS_RAMP(t.timehrs, t.durramp);
   }
-  t.iorder = (n >= 2 && t.wtime > 1e-4f && std::fabs(t.dt - t.dtprev) < 1e-4f) ? 2 : 1;
+  // The first step has no older level, unless a hot start read it.
+  t.iorder = ((n >= 2 || t.prev_level_read) && t.wtime > 1e-4f && std::fabs(t.dt - t.dtprev) < 1e-4f) ? 2 : 1;
 }
 
 namespace {

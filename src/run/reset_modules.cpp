@@ -32,6 +32,7 @@ void reset_modules() {
   flow_time = FLOW_TIME{};
   steering = STEERING_SETTINGS{};
   roller = ROLLER_DATA{};
+  roller_work = ROLLER_WORK{};
   smooth_work = SMOOTH_WORK{};
   wavefields = WAVE_FORCING_FIELDS{};
   wavegrid = WAVEGRID_FIELDS{};

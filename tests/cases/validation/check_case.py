@@ -261,6 +261,32 @@ def check_seiche3(r, run, base):
     seiche(r, run, base, 0.005, damping)
 
 
+def check_seiche_pond_off(r, run, base):
+    # Without ponding the closed basin must behave exactly as with it: the set-up switches
+    # ponding on when no water reaches an open boundary, so the same tolerances hold.
+    check_seiche(r, run, base)
+
+
+def check_lake_slosh(r, run, base):
+    # The slosh must run up and down the beach: cells wet and dry again (a shore line that moves
+    # by a few cells each way), and friction stills it. These are what the hot-start comparison
+    # needs of the case; the volume the wetting and drying keeps is checked on its own case.
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    wet = eta != NULL
+    r.line("outputs written (0 to 2 h every 5 min)", 25, len(t), 0)
+    r.line("last output time (h)", 2.0, float(t[-1]), 1e-6)
+    flipped = int(np.sum(np.any(wet != wet[0], axis=0)))
+    r.line("cells that wet or dry (at least 20)", 20, flipped, 0, ok=flipped >= 20)
+    speed = [float(np.max(np.hypot(v[w, 0], v[w, 1]))) for v, w in zip(vel, wet)]
+    r.line("largest speed, last hour below first (m/s)", max(speed[1:13]), max(speed[13:]), 0.0,
+           ok=max(speed[13:]) < max(speed[1:13]))
+
+
+def check_lake_slosh_pond_off(r, run, base):
+    check_lake_slosh(r, run, base)
+
+
 def check_lake_open(r, run, base):
     # The same lake behind an open boundary held at its own level.
     check_lake(r, run, base)
@@ -483,24 +509,38 @@ def check_hotstart(r, whole, legs, base, at, exact):
     """The run stopped at `at` hours and continued from its hot-start file, against the whole run.
 
     Bit for bit: every output up to the restart (same inputs, same arithmetic), and the hot-start
-    file's pressure and currents against the whole run's at the restart time. After it, the
-    resumed run starts from what the file holds but not from the last outer iteration's face
-    fluxes and eddy viscosity, nor from the second previous level, so it differs by the outer
-    iterations' convergence error: 1e-5 m, far below the 5 cm wave. A lake at rest (exact) must
+    file's pressure and currents against the whole run's at the restart time. After it, every
+    common output: the same wet cells, and levels and currents within 1e-5 m and 1e-5 m/s. The
+    resumed run starts from what the file holds (with the three-level scheme, the level before
+    it too) but not from the last outer iteration's face fluxes and eddy viscosity, so it differs
+    by the outer iterations' convergence error: measured 4e-8 m and 9e-8 m/s on the seiche, 2e-7 m
+    and 3e-6 m/s on the sloshing beach, against 5 cm waves and 0.3 m of slosh; a restart that
+    loses a current, a level or a time level is off by 1e-4 to 1e-2. A lake at rest (exact) must
     resume bit for bit: nothing it lacks differs from what the file holds."""
     tw, ew = dataset(os.path.join(whole, base + "_wse.h5"), "Water_Elevation")
     tl, el = dataset(os.path.join(legs, base + "_wse.h5"), "Water_Elevation")
+    _, vw = dataset(os.path.join(whole, base + "_vel.h5"), "Current_Velocity")
+    _, vl = dataset(os.path.join(legs, base + "_vel.h5"), "Current_Velocity")
     r.line("output times equal the whole run's", 1, int(np.array_equal(tw, tl)), 0)
-    if len(tw) != len(tl):
+    if len(tw) != len(tl) or len(vw) != len(tw) or len(vl) != len(tl):
+        r.line("velocity outputs as many as the levels", len(tw), len(vl), 0)
         return
     before = tw <= at + 1e-9
     r.line("levels up to the restart, bit-identical", 0.0, float(np.max(np.abs(ew[before] - el[before]))), 0.0)
-    after = float(np.max(np.abs(ew[~before] - el[~before])))
-    r.line("max |eta - whole run| after restart (m)", 0.0, after, 0.0 if exact else 1e-5)
+    after = ~before
+    r.line("outputs after the restart", 1, int(after.sum() > 0), 0)
+    tol = 0.0 if exact else 1e-5
+    wet_w, wet_l = ew[after] != NULL, el[after] != NULL
+    r.line("wet flags after restart that differ", 0, int(np.sum(wet_w != wet_l)), 0)
+    both = wet_w & wet_l
+    r.line("max |eta - whole run| after restart (m)", 0.0, float(np.max(np.abs(ew[after][both] - el[after][both]))),
+           tol)
+    vwa, vla = vw[after], vl[after]
+    vwet = (vwa[..., 0] != NULL) & (vla[..., 0] != NULL)
+    r.line("max |u, v - whole run| after restart (m/s)", 0.0, float(np.max(np.abs(vwa[vwet] - vla[vwet]))), tol)
     # The hot-start file against the whole run's own output at the restart time.
     k = int(np.argmin(np.abs(tw - at)))
     _, pw = dataset(os.path.join(whole, base + "_wse.h5"), "Pressure")
-    _, vw = dataset(os.path.join(whole, base + "_vel.h5"), "Current_Velocity")
     with h5py.File(os.path.join(legs, "Hot_Start.h5"), "r") as f:
         hp = np.array(f["Datasets/Water_Pressure/Values"][:])
         hv = np.array(f["Datasets/Current_Velocity/Values"][:])

@@ -2,7 +2,7 @@
 // uniform square cells (<base>.tel), the cell strings of its open boundaries (.bid) and, where the
 // case starts from a given water level, the initial-condition file ic.h5 (an OLVA dataset
 // "Datasets/Water_Elevation", one value per cell), as the OLVA library writes it.
-//   make_case <case> [<base>]     case: lake, seiche, channel, beach, slosh, tidal, fill,
+//   make_case <case> [<base>]     case: lake, lake_slosh, seiche, channel, beach, slosh, tidal, fill,
 //                                 mesh_seiche, mesh_seiche_rough, tel_seiche
 #include <cmath>
 #include <cstdio>
@@ -185,6 +185,12 @@ int main(int argc, char** argv) {
     // 3 km x 0.5 km, bed rising from -5 m at x = 0 to +1 m at x = 3 km; still water at 0.5 m.
     g = {60, 10, 50.0, [](double x) { return -5.0 + 6.0 * x / 3000.0; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") && write_ic(g, [](double) { return 0.5; });
+  } else if (c == "lake_slosh") {
+    // The lake's basin, closed, with its surface tilted 0.3 m down towards the beach: the water
+    // sloshes up and down the beach, so cells at the shore wet and dry again.
+    g = {60, 10, 50.0, [](double x) { return -5.0 + 6.0 * x / 3000.0; }};
+    good = write_tel(g, base + ".tel") &&
+           write_ic(g, [](double x) { return 0.5 + 0.3 * std::cos(3.14159265358979 * x / 3000.0); });
   } else if (c == "seiche") {
     // 10 km x 600 m, 10 m deep, surface tilted as the fundamental mode with 5 cm amplitude.
     g = {100, 6, 100.0, [](double) { return -10.0; }};
