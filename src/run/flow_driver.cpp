@@ -7,6 +7,7 @@
 #include "core/fortran_format.h"
 #include "core/parallel.h"
 #include "core/stop.h"
+#include "core/text.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "io/io.h"
@@ -55,6 +56,8 @@ void FLOW_DRIVER() {
       if (stat_data.stat_sed.stat_on) SED_STAT();
       if (stat_data.stat_sal.stat_on) SAL_STAT();
     }
+    // A stop asked for by a signal comes here, with the step's output written whole.
+    stop_if_signalled("at " + trim(fmt_F(t.timehrs, 14, 4)) + " hrs, after step " + std::to_string(t.nstep));
     UPDATE();
   }
   if (hotstart.hs_out_on) HOTSTART_END();

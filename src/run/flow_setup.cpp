@@ -128,8 +128,9 @@ void flow_setup_read_grid() {
     }
     if (grid.igridtype > 1) {
       GRID_GEOM_MESH();
-      // Only a mesh whose set-up succeeded leaves its dumps, all of them from one run.
-      write_mesh_dumps();
+      // Only a mesh whose set-up succeeded leaves its dumps, all of them from one run, and only
+      // once every other input has been checked too.
+      replace_at_start([dumps = mesh_dump_texts()] { write_mesh_dumps(dumps); });
     } else {
       GRID_GEOM_TEL();
     }
@@ -142,9 +143,10 @@ void FLOW_SETUP() {
   READ_INPUT_VERSION();
   set_defaults();
   CARD_LOOP();
-  // A cold start that writes hot-start files must not leave an older one that looks current.
-  if (hotstart.cold_start && hotstart.hs_out_on && file_exists(rtrim(hotstart.hs_file)))
-    remove_file(rtrim(hotstart.hs_file));
+  // An earlier hot-start file stays until this run writes its own over it (renamed over it
+  // whole), so a run that stops on its input, or crashes, leaves the last restart in place. A
+  // place where no hot-start file can be written is refused now, not at its first write.
+  if (hotstart.hs_out_on) check_output_directory(hotstart.hs_file, "hot-start file");
   flow_setup_read_grid();
   init_modules();
   summaries();
@@ -153,6 +155,9 @@ void FLOW_SETUP() {
   START_TIMING();
   if (!hotstart.cold_start) HOTSTART_REINIT();
   initial_flow_state();
+  // Every input is read and checked: only now do the earlier run's results give way.
+  stop_if_signalled("during the set-up");
+  REPLACE_EARLIER_RESULTS();
 
   const std::string super_name = rtrim(run_files.flowdir) + rtrim(run_files.cardbase);
   if (output.super_on) {

@@ -24,6 +24,9 @@ void MODEL_MAIN(const std::vector<std::string>& args) {
   run_control.args = args;
   GET_RUN_ARGS(args);
   PRINT_BANNER();
+  // From here on SIGTERM and SIGINT end the run in order (after the prompts for the file names,
+  // where a Ctrl-C must still end the program at once).
+  catch_stop_signals();
   if (run_control.runmode == RUN_WAVE_ONLY) {
     START_TIMING();
     DiagBlock log_open_while_waves_run;
@@ -71,6 +74,7 @@ int model_main(const std::vector<std::string>& args, const Console& console) {
     unexpected_failure("unknown exception");
     status = 1;
   }
+  release_stop_signals();
   report_end();
   // The Tecplot history file keeps every zone written, also when the run stopped.
   OUTPUT_CLOSE();

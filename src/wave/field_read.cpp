@@ -1,10 +1,12 @@
 // Free-format reads of the wave model's field files (depth, water level, reflection, friction,
 // mud, current, wind): a row, a list or a whole field of values, and the stop that names the file
 // and the record when one cannot be read.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "core/console.h"
+#include "core/fortran_format.h"
 #include "core/stop.h"
 #include "core/text_input.h"
 #include "wave/wave.h"
@@ -23,6 +25,18 @@ FieldRead wave_read_values(TextUnit& u, long long n, float* v) {
     v[k] = x;
   }
   return FieldRead::Ok;
+}
+
+void wave_check_densities(const TextUnit& u, std::string_view kind, const std::vector<float>& v, int nf, int nd) {
+  for (size_t n = 0; n < v.size(); ++n) {
+    if (v[n] >= 0.0f) continue;
+    const int k = static_cast<int>(n) / std::max(nd, 1) + 1, j = static_cast<int>(n) % std::max(nd, 1) + 1;
+    fatal_stop(Channel::Both,
+               {"ERROR: The spectrum ending at record " + std::to_string(u.position()) + " of the " + std::string(kind) +
+                " file " + u.path() + " holds a negative density:" + list_item(v[n]) + " at frequency " +
+                std::to_string(k) + " of " + std::to_string(nf) + ", direction bin " + std::to_string(j)},
+               "", false);
+  }
 }
 
 void wave_read_stop(const TextUnit& u, std::string_view kind, std::string_view item, FieldRead r) {

@@ -233,10 +233,16 @@ void spectral_input_header() {
     if (fr.status() == kReadEnd) wave_read_stop(u, "spectral input", "the frequency list", FieldRead::End);
     if (!fr.ok() || fr.last_null() || fr.slash_seen() || !std::isfinite(f))
       wave_read_stop(u, "spectral input", "the frequency list", FieldRead::Bad);
+    if (k == 1 && !(f > 0.0f))
+      fatal_stop(Channel::Both,
+                 {"ERROR: The frequencies of the spectral input " + path + " must be positive: frequency " +
+                  std::to_string(k) + " is" + list_item(f) + " (record " + std::to_string(u.position()) + ")"},
+                 "", false);
     if (k > 1 && !(f > freqs.back()))
       fatal_stop(Channel::Both,
                  {"ERROR: The frequencies of the spectral input " + path + " do not increase: frequency " +
-                  std::to_string(k) + " is" + list_item(f) + " after" + list_item(freqs.back())},
+                  std::to_string(k) + " is" + list_item(f) + " after" + list_item(freqs.back()) + " (record " +
+                  std::to_string(u.position()) + ")"},
                  "", false);
     freqs.push_back(f);
   }
@@ -254,6 +260,43 @@ void spectral_input_header() {
                "", false);
   size_spectrum_arrays();
   for (int k = 1; k <= w.nf0; ++k) w.freq0(k) = freqs[static_cast<size_t>(k - 1)];
+}
+
+// A wave-only run whose spectral input holds no energy in any record, while no record gives a
+// wind, has no waves to transform: it would write a calm sea everywhere and end as if it had
+// worked. (A calm record among others is a calm pass; nested input takes its heights from the
+// nest points; a wind field or a second wave file can make waves.) The records are looked at on a
+// copy of the input, which stays where the spectra begin; a record that cannot be read is left to
+// the spectrum input, which names it.
+void check_input_has_waves() {
+  const WAVE_STATIC_ARRAYS& w = wave;
+  const WAVE_OPTIONS& o = w.opt;
+  if (steered() || o.ibnd != 0 || w.iwindf == 1 || w.i2nd == 1) return;
+  TextUnit u = w.spec_unit;
+  const int first = u.position() + 1;
+  std::vector<float> v(static_cast<size_t>(w.nf0) * static_cast<size_t>(w.nd0));
+  long long records = 0;
+  for (;;) {
+    double index = 0.0;
+    float wind = 0.0f, dir = 0.0f, peak = 0.0f, level = 0.0f;
+    ListReader r(u);
+    r.read(index).read(wind).read(dir).read(peak).read(level);
+    if (r.status() == kReadEnd) break;
+    if (r.status() > 0) return;
+    if (o.iprp != 1 && !(wind < 0.1f)) return;  // a wind (or a value that is none) to look at later
+    const FieldRead fr = wave_read_values(u, static_cast<long long>(v.size()), v.data());
+    if (fr == FieldRead::Bad) return;
+    if (fr == FieldRead::End) break;
+    for (float x : v)
+      if (x != 0.0f) return;
+    ++records;
+  }
+  if (records == 0) return;
+  fatal_stop(Channel::Both,
+             {"ERROR: The spectral input " + u.path() + " holds no energy in any of its " + std::to_string(records) +
+              " spectra (records " + std::to_string(first) + " to " + std::to_string(u.position()) +
+              "), and none gives a wind: there are no waves to transform"},
+             "", false);
 }
 
 }  // namespace
@@ -306,6 +349,7 @@ bool wave_spectral_header() {
     if (w.nestfile) write_cycle_file("nest1.dat", w.nestcyc + 1);
   }
   spectral_input_header();
+  check_input_has_waves();
 
   if (o.kout > 0 && o.iolva != 2) {
     w.obse_out.line(list_item(w.nf0) + list_item(w.nd0));

@@ -543,6 +543,9 @@ FieldRead wave_read_values(TextUnit& u, long long n, float* v);
 // Stops the run after "ERROR: Could not read <item> of the <kind> file <path> ..." with the
 // record where the read failed and why.
 [[noreturn]] void wave_read_stop(const TextUnit& u, std::string_view kind, std::string_view item, FieldRead r);
+// The nf x nd densities of one spectrum just read from u (direction fastest): a negative one stops
+// the run, naming the file, the record where the spectrum ends, the value and its bins.
+void wave_check_densities(const TextUnit& u, std::string_view kind, const std::vector<float>& v, int nf, int nd);
 
 // Depth and water level of a pass (before its record header; not in pass 2): in a steered run
 // depth0 + wlev, otherwise from the second spectrum on the next record of the water-level file,
@@ -604,6 +607,8 @@ void wave_friction_mud();       // friction and mud fields of the pass
 void wave_current_wind();       // current and wind fields of the pass
 void wave_structure_depths();   // structure depths, uniform columns, corner depths
 void wave_block_depths();       // block cells become land
+// The cells of "block.dat" read and checked at the set-up, before any output is replaced.
+void wave_check_block_cells();
 void wave_cell_types();         // cell types and reflection cell lists
 void wave_deep_columns();       // leading columns passed quickly
 
@@ -784,10 +789,12 @@ void wave_write_point_spectrum(WaveOutFile& f, int p);
 // mean depth times speed; over the cell and up to 14 cells before it along its row that are at
 // least 0.01 m deep (0 when none is).
 float wave_flux_estimate(int I, int J, CellIJ c);
-// The values of a line-form record header (its first 150 characters): the index, then up to seven
-// values into dest[0..6]; those before a gap or a value that is not a number are taken (a null
-// item leaves its value). The number of values before the gap (8: the whole line).
-int wave_line_header_values(const std::string& line, double& idate, float* const dest[7]);
+// The values of a line-form record header (its first 150 characters) of the record of `u` last
+// read: the index, then up to seven values into dest[0..6]; those before a gap or a value that
+// is not a number are taken (a null item leaves its value). The number of values before the gap
+// (8: the whole line). A value that reads as NaN or infinite stops the run, naming u's file and
+// record.
+int wave_line_header_values(const TextUnit& u, const std::string& line, double& idate, float* const dest[7]);
 // spec_stamp from idate: high part trunc(idate / 100000) and low part, or the low part alone for
 // an index below 100000000.
 void wave_stamp_from_idate();
