@@ -81,7 +81,16 @@ std::vector<std::pair<std::string, std::string>> mesh_dump_texts() {
   return dumps;
 }
 
+void check_mesh_dump_places(const std::vector<std::pair<std::string, std::string>>& dumps) {
+  const std::string base = rtrim(run_files.flowdir) + rtrim(run_files.cardbase);
+  for (const auto& [suffix, text] : dumps) {
+    if (const std::string problem = output_place_problem(base + suffix); !problem.empty())
+      fatal_stop(Channel::Both, {"ERROR: Could not write file " + base + suffix + ": it " + problem});
+  }
+}
+
 void write_mesh_dumps(const std::vector<std::pair<std::string, std::string>>& dumps) {
+  check_mesh_dump_places(dumps);
   // All or nothing: every dump goes to its temporary name first, and only when all are written
   // do they replace the dumps of an earlier run.
   const std::string base = rtrim(run_files.flowdir) + rtrim(run_files.cardbase);

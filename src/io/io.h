@@ -77,6 +77,9 @@ void delete_output_file(const std::string& name);
 // queues each change with replace_at_start, and REPLACE_EARLIER_RESULTS (the end of the set-up,
 // before the first output) makes them in the order they were queued.
 void replace_at_start(std::function<void()> change);
+// Queues the removal of an earlier output file (delete_output_file); a directory in its place
+// stops the set-up at once.
+void queue_removal(const std::string& name);
 void REPLACE_EARLIER_RESULTS();
 // An output file whose directory does not exist stops the set-up, naming the file and what
 // names it (a card, or "hot-start file"), instead of the first write hours into the run.

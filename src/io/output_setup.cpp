@@ -194,11 +194,18 @@ void OUTPUT_INIT() {
   for (const OUTPUT_GROUP& gr : o.group)
     if (gr.is_on) check_output_directory(gr.file_name, "output file");
   if (hotstart.cold_start) {
-    replace_at_start([name = o.sol_file] { delete_output_file(name); });
+    queue_removal(o.sol_file);
     for (const OUTPUT_GROUP& gr : o.group)
-      if (gr.is_on) replace_at_start([name = gr.file_name] { delete_output_file(name); });
+      if (gr.is_on) queue_removal(gr.file_name);
   }
-  replace_at_start([name = o.diag_file] { delete_output_file(name); });
+  queue_removal(o.diag_file);
+}
+
+void queue_removal(const std::string& name) {
+  // What no removal can clear (a directory) stops the set-up now, not half-way through the
+  // removals with some earlier results already gone.
+  if (directory_exists(rtrim(name))) delete_output_file(name);
+  replace_at_start([name] { delete_output_file(name); });
 }
 
 void replace_at_start(std::function<void()> change) { output_work.at_start.push_back(std::move(change)); }

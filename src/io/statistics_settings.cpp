@@ -110,7 +110,7 @@ void STAT_CARDS(const std::string& keyword, bool& found) {
 void STAT_INIT() {
   STAT_DATA& s = stat_data;
   s.stat_group = rtrim(output.sim_label) + "/";
-  if (hotstart.cold_start) replace_at_start([name = s.stat_file] { delete_output_file(name); });
+  if (hotstart.cold_start) queue_removal(s.stat_file);
   const bool waves = run_control.runmode >= RUN_STEERING;
   const bool sed = sedpar.calcsedtrans, sal = saldata.calcsal;
   const float dtbase = flow_time.dtbase;

@@ -19,8 +19,6 @@
 
 namespace tav {
 
-namespace {
-
 // Without a positive time step the clock never advances and the loop would never end.
 void check_time_step() {
   const FLOW_TIME& t = flow_time;
@@ -37,11 +35,8 @@ void check_time_step() {
   }
 }
 
-}  // namespace
-
 void FLOW_DRIVER() {
   FLOW_SETUP();
-  check_time_step();
   FLOW_TIME& t = flow_time;
   while (t.tend > t.timesec) {
     TIMESTEP_CONTROL();

@@ -4,8 +4,9 @@
 # sanitized build); scripts/fuzz.sh runs the long pass.
 file(GLOB TAV_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 add_executable(tav_fuzz ${TAV_FUZZ_SOURCES})
-# The OLVA library writes the hot-start files the harness then damages.
-target_link_libraries(tav_fuzz PRIVATE tavlib)
+target_include_directories(tav_fuzz PRIVATE ${HDF5_INCLUDE_DIRS})
+target_compile_definitions(tav_fuzz PRIVATE ${HDF5_DEFINITIONS})
+target_link_libraries(tav_fuzz PRIVATE ${HDF5_C_LIBRARIES})
 add_dependencies(tav_fuzz tav2d)
 
 set(TAV_FUZZ_EXES --exe $<TARGET_FILE:tav2d> --sanitized $<TARGET_FILE_DIR:tav2d>/tav2d_asan)

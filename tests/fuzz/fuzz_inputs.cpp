@@ -11,8 +11,6 @@
 #include <sstream>
 #include <vector>
 
-#include "datafile/olva.h"
-
 namespace tav::fuzz {
 
 const char* target_name(Target t) {
@@ -165,13 +163,32 @@ void int_attr(hid_t obj, const char* name, int v) {
   H5Sclose(sp);
 }
 
+// Object creation without modification times: the same recipe gives the same bytes, whatever
+// the clock.
+hid_t untimed(hid_t cls) {
+  const hid_t p = H5Pcreate(cls);
+  H5Pset_obj_track_times(p, false);
+  return p;
+}
+
 hid_t make_group(hid_t file, const std::string& path, const std::string& kind) {
   hid_t g = H5Gopen2(file, path.c_str(), H5P_DEFAULT);
   if (g < 0) {
-    g = H5Gcreate2(file, path.c_str(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+    const hid_t gcpl = untimed(H5P_GROUP_CREATE);
+    g = H5Gcreate2(file, path.c_str(), H5P_DEFAULT, gcpl, H5P_DEFAULT);
+    H5Pclose(gcpl);
     if (!kind.empty()) string_attr(g, "Grouptype", kind);
   }
   return g;
+}
+
+void double_attr(hid_t obj, const char* name, double v) {
+  const hsize_t one = 1;
+  const hid_t sp = H5Screate_simple(1, &one, nullptr);
+  const hid_t a = H5Acreate2(obj, name, H5T_IEEE_F64LE, sp, H5P_DEFAULT, H5P_DEFAULT);
+  H5Awrite(a, H5T_NATIVE_DOUBLE, &v);
+  H5Aclose(a);
+  H5Sclose(sp);
 }
 
 void write_string_dset(hid_t loc, const char* name, const std::string& text) {
@@ -179,7 +196,9 @@ void write_string_dset(hid_t loc, const char* name, const std::string& text) {
   H5Tset_size(t, text.size() + 1);
   const hsize_t one = 1;
   const hid_t sp = H5Screate_simple(1, &one, nullptr);
-  const hid_t d = H5Dcreate2(loc, name, t, sp, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+  const hid_t dcpl = untimed(H5P_DATASET_CREATE);
+  const hid_t d = H5Dcreate2(loc, name, t, sp, H5P_DEFAULT, dcpl, H5P_DEFAULT);
+  H5Pclose(dcpl);
   H5Dwrite(d, t, H5S_ALL, H5S_ALL, H5P_DEFAULT, text.c_str());
   H5Dclose(d);
   H5Sclose(sp);
@@ -192,7 +211,7 @@ void write_dset(hid_t file, const Dset& d) {
   const hid_t sp = d.scalar ? H5Screate(H5S_SCALAR) : H5Screate_simple(static_cast<int>(dims.size()), dims.data(), nullptr);
   hid_t type = d.kind == Kind::Str ? H5Tcopy(H5T_C_S1) : H5Tcopy(file_type_of(d.kind));
   if (d.kind == Kind::Str) H5Tset_size(type, 16);
-  const hid_t dcpl = H5Pcreate(H5P_DATASET_CREATE);
+  const hid_t dcpl = untimed(H5P_DATASET_CREATE);
   if (d.huge) {
     std::vector<hsize_t> chunk(dims.size(), 1);
     chunk.back() = 1024;
@@ -229,7 +248,9 @@ std::string grid_bytes(const GridRecipe& g, const std::string& scratch) {
   {
     const hsize_t one = 1;
     const hid_t sp = H5Screate_simple(1, &one, nullptr);
-    const hid_t d = H5Dcreate2(f, "File Version", H5T_IEEE_F32LE, sp, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+    const hid_t dcpl = untimed(H5P_DATASET_CREATE);
+    const hid_t d = H5Dcreate2(f, "File Version", H5T_IEEE_F32LE, sp, H5P_DEFAULT, dcpl, H5P_DEFAULT);
+    H5Pclose(dcpl);
     const float v = 2.0f;
     H5Dwrite(d, H5T_NATIVE_FLOAT, H5S_ALL, H5S_ALL, H5P_DEFAULT, &v);
     H5Dclose(d);
@@ -853,6 +874,7 @@ constexpr const char* kChannelCards =
     "SIMULATION_DURATION       1.0\n"
     "SPIN_UP_ITERATIONS        2\n"
     "NUM_THREADS               2\n"
+    "MANNINGS_N_CONSTANT       0.025\n"
     "BOUNDARY_BEGIN\n"
     "  NAME West\n"
     "  CELLSTRING bay.bid 1\n"
@@ -877,7 +899,7 @@ constexpr const char* kChannelCards =
     "2\n"
     "9\n"
     "ELEV_OBS_CELLS_END\n"
-    "SAVE_POINT P1 3 250 150 HYDRO\n"
+    "SAVE_POINT P1 9 250 150 HYDRO\n"
     "HYDRO_OUTPUT_INTERVAL     0.25\n"
     "HOT_START_TIME            0.5\n";
 
@@ -886,46 +908,78 @@ struct HotRecipe {
   int ncells = kChanCells;  // another count: a file of another grid
   double time = 0.5;
   bool level = true, pressure = false, velocity = true;
-  std::vector<std::pair<int, float>> level_changes;  // cell (0-based), value
+  std::vector<std::pair<int, double>> level_changes;  // cell (0-based), value
   int extra_steps = 0;                               // steps after the first, later times
   std::vector<std::pair<size_t, unsigned char>> byte_changes;
   long truncate_at = -1;
 };
 
+// Writes the hot-start file as the program's writer lays it out (an OLVA dataset group per
+// quantity: Values, Times, Mins, Maxs and its attributes), through the HDF5 library.
 std::string hotstart_bytes(const HotRecipe& h, const std::string& scratch) {
-  hid_t f = -1, g = -1;
-  if (tav::ovCreateFile(scratch, true, f) < 0) return "";
+  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+  const hid_t f = H5Fcreate(scratch.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+  if (f < 0) return "";
+  write_string_dset(f, "File Type", "Olva");
+  {
+    const hsize_t one = 1;
+    const hid_t sp = H5Screate_simple(1, &one, nullptr);
+    const hid_t dcpl = untimed(H5P_DATASET_CREATE);
+    const hid_t d = H5Dcreate2(f, "File Version", H5T_IEEE_F32LE, sp, H5P_DEFAULT, dcpl, H5P_DEFAULT);
+    H5Pclose(dcpl);
+    const float v = 2.0f;
+    H5Dwrite(d, H5T_NATIVE_FLOAT, H5S_ALL, H5S_ALL, H5P_DEFAULT, &v);
+    H5Dclose(d);
+    H5Sclose(sp);
+  }
+  H5Gclose(make_group(f, "Datasets", ""));
   const int n = std::max(h.ncells, 0);
-  std::vector<float> level(static_cast<size_t>(n), 0.05f), uv(2 * static_cast<size_t>(n), 0.01f);
+  const hsize_t steps = static_cast<hsize_t>(h.extra_steps + 1);
+  std::vector<double> level(static_cast<size_t>(n), 0.05);
   for (const auto& [cell, v] : h.level_changes)
     if (n > 0) level[static_cast<size_t>(cell) % level.size()] = v;
-  for (int step = 0; step <= h.extra_steps; ++step) {
-    const double t = h.time + step;
-    if (h.level && tav::ovCreateScalarDataset(f, "Datasets/Water_Elevation", "m", "Hours", 0, g) >= 0) {
-      tav::ovAppendScalarStep(g, t, n, level.data());
-      tav::ovCloseGroup(g);
-    } else if (h.level && tav::ovOpenGroup(f, "Datasets/Water_Elevation", g) >= 0) {
-      tav::ovAppendScalarStep(g, t, n, level.data());
-      tav::ovCloseGroup(g);
+  // One quantity: values(step, cell, component) from value(cell, component).
+  auto quantity = [&](const std::string& name, const char* units, int components, auto value) {
+    const std::string g = "Datasets/" + name;
+    const hid_t grp = make_group(f, g, components == 2 ? "DATASET VECTOR" : "DATASET SCALAR");
+    int_attr(grp, "Data Type", 0);
+    int_attr(grp, "DatasetCompression", 0);
+    string_attr(grp, "DatasetUnits", units);
+    string_attr(grp, "TimeUnits", "Hours");
+    double_attr(grp, "Reftime", 0.0);
+    if (components == 2) {
+      int_attr(grp, "DatasetLocationI", 0);
+      int_attr(grp, "DatasetLocationJ", 0);
+      int_attr(grp, "LocalCoords", 1);
+    } else {
+      int_attr(grp, "DatasetLocation", 0);
     }
-    if (h.pressure) {
-      std::vector<float> p(level.size());
-      for (size_t k = 0; k < p.size(); ++k) p[k] = 9.81f * level[k];
-      if (tav::ovOpenGroup(f, "Datasets/Water_Pressure", g) >= 0 ||
-          tav::ovCreateScalarDataset(f, "Datasets/Water_Pressure", "m^2/s^2", "Hours", 0, g) >= 0) {
-        tav::ovAppendScalarStep(g, t, n, p.data());
-        tav::ovCloseGroup(g);
+    H5Gclose(grp);
+    Dset values = dset((g + "/Values").c_str(), Kind::F32);
+    values.dims = components == 2 ? std::vector<hsize_t>{steps, static_cast<hsize_t>(n), 2}
+                                   : std::vector<hsize_t>{steps, static_cast<hsize_t>(n)};
+    Dset times = dset((g + "/Times").c_str(), Kind::F64), mins = dset((g + "/Mins").c_str(), Kind::F32),
+         maxs = dset((g + "/Maxs").c_str(), Kind::F32);
+    for (hsize_t k = 0; k < steps; ++k) {
+      times.values.push_back(h.time + static_cast<double>(k));
+      double lo = 0.0, hi = 0.0;
+      for (int c = 0; c < n; ++c) {
+        for (int m = 0; m < components; ++m) {
+          const double v = value(c, m);
+          values.values.push_back(v);
+          lo = c == 0 && m == 0 ? v : std::min(lo, v);
+          hi = c == 0 && m == 0 ? v : std::max(hi, v);
+        }
       }
+      mins.values.push_back(lo);
+      maxs.values.push_back(hi);
     }
-    if (h.velocity) {
-      if (tav::ovOpenGroup(f, "Datasets/Current_Velocity", g) >= 0 ||
-          tav::ovCreateVectorDataset(f, "Datasets/Current_Velocity", "m/s", "Hours", 0, g) >= 0) {
-        tav::ovAppendVectorStep(g, t, n, 2, uv.data());
-        tav::ovCloseGroup(g);
-      }
-    }
-  }
-  tav::ovCloseFile(f);
+    for (const Dset& d : {values, times, mins, maxs}) write_dset(f, d);
+  };
+  if (h.level) quantity("Water_Elevation", "m", 1, [&](int c, int) { return level[static_cast<size_t>(c)]; });
+  if (h.pressure) quantity("Water_Pressure", "m^2/s^2", 1, [&](int c, int) { return 9.81 * level[static_cast<size_t>(c)]; });
+  if (h.velocity) quantity("Current_Velocity", "m/s", 2, [](int, int) { return 0.01; });
+  H5Fclose(f);
   std::ifstream in(scratch, std::ios::binary);
   std::stringstream b;
   b << in.rdbuf();
@@ -949,7 +1003,7 @@ void mutate_hotstart(Rng& r, HotRecipe& h) {
       break;
     }
     case 2: {  // levels at the edges
-      static const float kv[] = {std::nanf(""), HUGE_VALF, -HUGE_VALF, -999.0f, 3e38f, -3e38f, -2.0f, -1.999f, 1e-45f};
+      static const double kv[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, -999.0, 3e38, -3e38, -2.0, -1.999, 1e-45, 1e39};
       for (size_t k = 0, m = 1 + r.below(3); k < m; ++k)
         h.level_changes.emplace_back(static_cast<int>(r.below(kChanCells)), kv[r.below(sizeof kv / sizeof kv[0])]);
       break;
@@ -984,7 +1038,10 @@ FuzzCase channel_case(bool hot) {
   if (hot) cards += "INITIAL_CONDITION_FILE    hs.h5\n";
   c.set_file("bay.tavcards", cards + "END_PARAMETERS\n");
   c.args = {"bay.tavcards"};
-  add_earlier_results(c, {"bay_wse.h5", "bay_vel.h5", "bay_eta.txt", "bay_eta.sp", "bay.spx", "Hot_Start.h5"});
+  // A hot start appends to the earlier global output, which must then be OLVA files: none is laid
+  // beside it, so that the run goes on into its time loop.
+  if (!hot) add_earlier_results(c, {"bay_wse.h5", "bay_vel.h5"});
+  add_earlier_results(c, {"bay_eta.txt", "bay_eta.sp", "bay.spx", "Hot_Start.h5"});
   return c;
 }
 
