@@ -48,12 +48,19 @@ herr_t attribute_cb(hid_t loc, const char* name, const H5A_info_t*, void* data) 
   return 0;
 }
 
-bool read_dataset(hid_t d) {
+// The dataset's values, read in blocks; one that declares far more values than the file could
+// hold (a damaged extent, or one never written) is left to the reader, which refuses it: its
+// values would be fill values read for hours.
+bool read_dataset(hid_t d, hsize_t file_bytes) {
   const hid_t ft = H5Dget_type(d), sp = H5Dget_space(d);
   bool ok = ft >= 0 && sp >= 0;
   const int rank = ok ? H5Sget_simple_extent_ndims(sp) : -1;
   ok = ok && rank >= 0;
-  if (ok && rank > 0 && H5Tis_variable_str(ft) <= 0 && H5Tget_class(ft) != H5T_VLEN) {
+  const hssize_t npoints = ok ? H5Sget_simple_extent_npoints(sp) : -1;
+  const size_t stored = ft >= 0 ? H5Tget_size(ft) : 0;
+  const bool plausible = npoints >= 0 && static_cast<double>(npoints) * static_cast<double>(stored) <=
+                                             64.0 * static_cast<double>(file_bytes) + 1.0e6;
+  if (ok && plausible && rank > 0 && H5Tis_variable_str(ft) <= 0 && H5Tget_class(ft) != H5T_VLEN) {
     const hid_t mt = H5Tget_native_type(ft, H5T_DIR_DEFAULT);
     std::vector<hsize_t> dims(static_cast<size_t>(rank));
     H5Sget_simple_extent_dims(sp, dims.data(), nullptr);
@@ -84,8 +91,14 @@ bool read_dataset(hid_t d) {
   return ok;
 }
 
+struct Walk {
+  bool ok = true;
+  hsize_t file_bytes = 0;
+};
+
 herr_t object_cb(hid_t root, const char* name, const H5O_info_t* info, void* data) {
-  bool& ok = *static_cast<bool*>(data);
+  Walk& w = *static_cast<Walk*>(data);
+  bool& ok = w.ok;
   const hid_t o = H5Oopen(root, name, H5P_DEFAULT);
   if (o < 0) {
     ok = false;
@@ -94,7 +107,7 @@ herr_t object_cb(hid_t root, const char* name, const H5O_info_t* info, void* dat
   hsize_t at = 0;
   bool attrs = true;
   if (H5Aiterate2(o, H5_INDEX_NAME, H5_ITER_NATIVE, &at, attribute_cb, &attrs) < 0 || !attrs) ok = false;
-  if (info->type == H5O_TYPE_DATASET && !read_dataset(o)) ok = false;
+  if (info->type == H5O_TYPE_DATASET && !read_dataset(o, w.file_bytes)) ok = false;
   H5Oclose(o);
   return 0;
 }
@@ -111,9 +124,10 @@ herr_t object_cb(hid_t root, const char* name, const H5O_info_t* info, void* dat
   H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
   const hid_t f = H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
   if (f < 0) ::_exit(kRefused);
-  bool ok = true;
-  if (H5Ovisit2(f, H5_INDEX_NAME, H5_ITER_NATIVE, object_cb, &ok, H5O_INFO_BASIC) < 0) ok = false;
-  ::_exit(ok ? kWalked : kRefused);
+  Walk w;
+  H5Fget_filesize(f, &w.file_bytes);
+  if (H5Ovisit2(f, H5_INDEX_NAME, H5_ITER_NATIVE, object_cb, &w, H5O_INFO_BASIC) < 0) w.ok = false;
+  ::_exit(w.ok ? kWalked : kRefused);
 }
 
 }  // namespace

@@ -56,7 +56,13 @@ int model_main(const std::vector<std::string>& args, const Console& console) {
   console_attach(console);
   reset_modules();
   int status = 0;
+  // The signals take their earlier actions as soon as the run has ended, before the wait for
+  // Enter after a stop: a Ctrl-C there ends the program.
+  struct SignalsReleased {
+    ~SignalsReleased() { release_stop_signals(); }
+  };
   try {
+    SignalsReleased released;
     MODEL_MAIN(args);
   } catch (const RunStop& s) {
     if (s.wait && console.interactive) {
@@ -74,7 +80,6 @@ int model_main(const std::vector<std::string>& args, const Console& console) {
     unexpected_failure("unknown exception");
     status = 1;
   }
-  release_stop_signals();
   report_end();
   // The Tecplot history file keeps every zone written, also when the run stopped.
   OUTPUT_CLOSE();

@@ -107,6 +107,10 @@ class WaveOutFile {
   bool is_open() const { return requested_; }
   const std::string& path() const { return path_; }
   void line(std::string_view text);
+  // Stops the run when the file could not be created or extended at its place (no name, a
+  // directory or FIFO there, a directory that does not exist): checked for every file before any
+  // is committed, so that none of an earlier run's outputs is cut when one cannot be written.
+  void check_place() const;
   // Creates or extends the file and writes the lines held back; stops the run when it cannot.
   void commit();
   void flush();

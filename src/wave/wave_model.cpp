@@ -43,6 +43,7 @@ void flush_outputs() {
 }
 
 void commit_outputs() {
+  for (const WaveOutFile* f : wave_out_files()) f->check_place();
   for (WaveOutFile* f : wave_out_files()) f->commit();
 }
 
