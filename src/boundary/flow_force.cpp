@@ -32,8 +32,8 @@ float flow_force(int i) {
     const WAVE_FORCING_FIELDS& wf = wavefields;
     F = kX ? wf.wavestrx(i) : wf.wavestry(i);
     if (fric.bblstream)
-      F += BBL_STREAMING_STRESS(fricarr.z0b(i), wf.Worbrep(i), wf.Wper(i), wf.Wlen(i)) * (kX ? wf.wcos(i) : wf.wsin(i)) /
-           hydro.rhow;
+      F += BBL_STREAMING_STRESS(fricarr.z0b(i), wf.Worbrep(i), wf.Wper(i), wf.Wlen(i)) *
+           (kX ? wf.wunitx(i) : wf.wunity(i)) / hydro.rhow;
     if (q3d.q3don && q3d.q3dtoflow) {
       float a = 0.0f, b = 0.0f;
       DERX_CELL(i, kX ? q3d.f3dxx : q3d.f3dxy, a);

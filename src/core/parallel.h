@@ -43,10 +43,41 @@ inline Range thread_range(int lo, int hi) {
   return static_range(lo, hi, omp_get_thread_num(), omp_get_num_threads());
 }
 
-// Runs body(t, nt, range) on every thread of a parallel region of at most omp_get_max_threads()
-// threads, each with its static part of lo..hi, and returns the number of threads that ran.
+// Opening a parallel region costs a system call even for a team of one (a few microseconds on a
+// virtual machine), which on a grid of a few hundred cells is more than the loop itself: a loop
+// whose run is a single thread, or whose range is shorter than this, stays on the calling thread.
+// Element-wise results and the ordered reductions below do not depend on the division, so
+// neither choice changes a bit.
+inline constexpr int kTeamMinItems = 512;
+// The same for a loop of a few float operations an item (a vector update, a copy).
+inline constexpr int kCheapItems = 4096;
+
+inline bool run_serially(int lo, int hi, int min_items) {
+  return hi - lo + 1 < min_items || omp_get_max_threads() == 1;
+}
+
+// body(i) for i = lo..hi, divided statically among the threads (schedule(static)), or on the
+// calling thread alone as above. A cheap body (a vector update) asks a longer range before a team
+// gains.
 template <typename Body>
-int parallel_parts(int lo, int hi, Body body) {
+void parallel_for(int lo, int hi, Body body, int min_items = kTeamMinItems) {
+  if (run_serially(lo, hi, min_items)) {
+    for (int i = lo; i <= hi; ++i) body(i);
+    return;
+  }
+#pragma omp parallel for schedule(static)
+  for (int i = lo; i <= hi; ++i) body(i);
+}
+
+// Runs body(t, nt, range) on every thread of a parallel region of at most omp_get_max_threads()
+// threads, each with its static part of lo..hi, and returns the number of threads that ran (one,
+// with the whole range, where the loop stays on the calling thread).
+template <typename Body>
+int parallel_parts(int lo, int hi, Body body, int min_items = kTeamMinItems) {
+  if (run_serially(lo, hi, min_items)) {
+    body(0, 1, static_range(lo, hi, 0, 1));
+    return 1;
+  }
   const int maxt = omp_get_max_threads();
   int used = 1;
 #pragma omp parallel num_threads(maxt)
@@ -81,9 +112,12 @@ std::array<float, N> ordered_sums(int lo, int hi, Body body, std::array<float, N
   if (nblocks == 1) {
     block(0);
   } else if (nblocks > 1) {
-    parallel_parts(0, nblocks - 1, [&](int, int, Range r) {
-      for (int b = r.first; b <= r.last; ++b) block(b);
-    });
+    parallel_parts(
+        0, nblocks - 1,
+        [&](int, int, Range r) {
+          for (int b = r.first; b <= r.last; ++b) block(b);
+        },
+        2);
   }
   std::array<float, N> total = init;
   for (const std::array<float, N>& p : part)

@@ -65,8 +65,8 @@ void COEFFSOURCESINK_UV(AcoefFn fn) {
         for (int i = r.first; i <= r.last; ++i) {
           const float tau = BBL_STREAMING_STRESS(0.0f, wavefields.Worbrep(i), wavefields.Wper(i), wavefields.Wlen(i));
           const float d = tau * g.areap(i) / rhow;
-          ls.su(i) += wavefields.wcos(i) * d;
-          ls.sv(i) += wavefields.wsin(i) * d;
+          ls.su(i) += wavefields.wunitx(i) * d;
+          ls.sv(i) += wavefields.wunity(i) * d;
         }
       }
     }

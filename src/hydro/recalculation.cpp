@@ -27,9 +27,9 @@ void restore_previous_level() {
   SED_STATE& s = sedstate;
   const int n = static_cast<int>(f.u.size());
   const int nslots = f.flux.nslots();
-  const bool sed = sedpar.calcsedtrans;
-  const bool btk = sed && sedpar.itotload > 0;
-  const bool multi = sed && !sedpar.singlesize;
+  const bool sed = sedpar.CALC_SEDIMENT_TRANSPORT;
+  const bool btk = sed && sedpar.corr_method > 0;
+  const bool multi = sed && !sedpar.single_grain_size;
   const bool sal = saldata.calcsal;
 #pragma omp parallel
   {

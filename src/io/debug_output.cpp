@@ -40,14 +40,14 @@ void sediment_datasets(const DebugWriter& w) {
   const SED_STATE& sd = sedstate;
   OUTPUT_WORK& s = output_work;
   w.scal("Concentration_Debug", sd.Ct, "kg/m^3", kWetCells);
-  if (!sedpar.exner) w.scal("Capacity_Debug", sd.Ctstar, "kg/m^3", kWetCells);
+  if (sedpar.SED_TRAN_FORMULATION != 3) w.scal("Capacity_Debug", sd.Ctstar, "kg/m^3", kWetCells);
   w.vec("Total_Sediment_Transport_Debug", sd.Qtx, sd.Qty, "m^2/s", kWetCells);
   w.scal("alphat_Debug", cell_field_or_zero(s.s1, sd.alphat), "", kWetCells);
   w.scal("vLsus_Debug", cell_field_or_zero(s.s1, sd.vLsus), "", kWetCells);
   w.scal("vLtot_Debug", cell_field_or_zero(s.s1, sd.vLtot), "", kWetCells);
   w.scal("Beta_t_Debug", class_column(s.s1, sd.btk, 1), "", kWetCells);
   w.scal("Beta_s_Debug", class_column(s.s1, sd.bsk, 1), "", kWetCells);
-  if (sedpar.constgrain) return;
+  if (sedpar.constant_grain_size) return;
   w.scal("D50", fill_cells(s.s1, [&](int i) { return cell_value(sd.d50, i) * 1000.0f; }), "mm", kAllCells);
   // Columns of the percentile table: 16 is the 3rd, 35 the 6th, 84 the 9th, 90 the 10th.
   auto percentile = [&](const char* name, int col) {
@@ -106,7 +106,7 @@ void WRITE_DEBUG_DSETS() {
   w.scal("Vx_Norm_Res", cell_field_or_zero(s.s1, f.resu), "none", kAllCells);
   w.scal("Vy_Norm_Res", cell_field_or_zero(s.s1, f.resv), "none", kAllCells);
   w.scal("Pres_Norm_Res", cell_field_or_zero(s.s1, f.respp), "none", kAllCells);
-  if (sedpar.calcsedtrans) sediment_datasets(w);
+  if (sedpar.CALC_SEDIMENT_TRANSPORT) sediment_datasets(w);
   // The wave fields do not reach the flow cells yet: no wave datasets.
   wind_dataset(w);
 }

@@ -115,7 +115,8 @@ void sed_group(const Writer& w, bool& announced) {
   ANNOUNCE_OUTPUT(announced, w.t());
   const SED_STATE& sd = sedstate;
   if (output.CONC_OUTPUT) w.scal(GROUP_SED, "Concentration", sd.Ct, "kg/m^3", kWetCells);
-  if (output.CAPAC_OUTPUT && !sedpar.exner) w.scal(GROUP_SED, "Capacity", sd.Ctstar, "kg/m^3", kWetCells);
+  if (output.CAPAC_OUTPUT && sedpar.SED_TRAN_FORMULATION != 3)
+    w.scal(GROUP_SED, "Capacity", sd.Ctstar, "kg/m^3", kWetCells);
   w.vec(GROUP_SED, "Total_Sediment_Transport", sd.Qtx, sd.Qty, "kg/m/s", kWetCells);
   if (output.FRAC_SUSP_OUTPUT) w.scal(GROUP_SED, "Fraction_Suspended", sd.rs, "none", kWetCells);
 }
@@ -165,13 +166,12 @@ void bedcomp_group(const Writer& w) {
   OUTPUT_WORK& s = output_work;
   const SED_STATE& sd = sedstate;
   w.scal(GROUP_BEDCOMP, "D50", fill_cells(s.s1, [&](int i) { return sd.d50(i) * 1000.0f; }), "mm", kAllCells);
-  constexpr size_t k90 = 9;
-  if (sedpar.pcflag[k90]) w.scal(GROUP_BEDCOMP, "D90", fill_cells(s.s1, [&](int i) { return sd.d90(i) * 1000.0f; }), "mm", kAllCells);
-  for (size_t k = 0; k < kSedPercentiles.size(); ++k) {
-    const int pc = kSedPercentiles[k];
-    if (pc == 50 || pc == 90 || !sedpar.pcflag[k]) continue;
-    const int col = static_cast<int>(k) + 1;
-    fill_cells(s.s1, [&](int i) { return sd.dper(i, col) * 1000.0f; });
+  if (sedpar.perc_needed(sedpar.perc_slot(90)))
+    w.scal(GROUP_BEDCOMP, "D90", fill_cells(s.s1, [&](int i) { return sd.d90(i) * 1000.0f; }), "mm", kAllCells);
+  for (int slot = 1; slot <= kPercentileSlots; ++slot) {
+    const int pc = PERCENTILE_LIST(slot);
+    if (pc == 50 || pc == 90 || !sedpar.perc_needed(slot)) continue;
+    fill_cells(s.s1, [&](int i) { return sd.dper(i, slot) * 1000.0f; });
     // The percentile right-aligned in two characters: "D 5", "D16".
     w.scal(GROUP_BEDCOMP, ("D" + fmt_I(pc, 2)).c_str(), s.s1, "mm", kAllCells);
   }
@@ -183,7 +183,7 @@ void sedfrac_group(const Writer& w) {
   for (int k = 1; k <= sedpar.nsed; ++k) {
     const std::string label = two_digits(k);
     w.scal(GROUP_SEDFRAC, ("Concentration_" + label).c_str(), column(s.s1, sd.Ctk, k), "kg/m^3", kWetCells);
-    if (!sedpar.exner)
+    if (sedpar.SED_TRAN_FORMULATION != 3)
       w.scal(GROUP_SEDFRAC, ("Capacity_" + label).c_str(), column(s.s1, sd.Ctkstar, k), "kg/m^3", kWetCells);
   }
   // The bed layers go to the file of the wave-details group.

@@ -422,7 +422,7 @@ void READ_HOTSTART_FILE() {
     if (null_cell(i) || is_null(f.u(i)) || is_null(f.v(i))) f.u(i) = f.v(i) = 0.0f;
 
   boundary_start_values();
-  if (sedpar.calcsedtrans) read_sediment(file, grp);
+  if (sedpar.CALC_SEDIMENT_TRANSPORT) read_sediment(file, grp);
 
   if (saldata.calcsal) {
     if (saldata.sal.size() != n) {

@@ -52,7 +52,7 @@ void write_datasets(const std::string& file, float t) {
   WRITE_SCAL_DSET(file, g, "Water_Pressure", flow.p, "m^2/s^2", t, 1);
   WRITE_VEC_DSET(file, g, "Current_Velocity", flow.u, flow.v, "m/s", t, 1);
   const int n = grid.ncellsD;
-  if (sedpar.calcsedtrans) {
+  if (sedpar.CALC_SEDIMENT_TRANSPORT) {
     Array1<float> depth(n);
     for (int i = 1; i <= n; ++i) depth(i) = -grid.zb(i);
     WRITE_SCAL_DSET(file, g, "Depth", depth, "m", t, 1);

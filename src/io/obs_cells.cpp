@@ -33,7 +33,7 @@ constexpr size_t kPathLen = 200;
 // Whether variable i of group g has its file in this run.
 bool has_file(int g, int i) {
   if (g == 1 && i == 4) return q3d.q3don;
-  if (g == 3 && i <= 3) return sedpar.calcsedtrans;
+  if (g == 3 && i <= 3) return sedpar.CALC_SEDIMENT_TRANSPORT;
   if (g == 3 && i == 4) return saldata.calcsal;
   return true;
 }
@@ -134,7 +134,7 @@ void OBSCELL_WRITE() {
     obs_line(2, 2, [&](int c) { return f.h(c) * f.v(c); });
   }
   if (output.obs(3).is_on && due(output.obs(3).increment)) {
-    if (sedpar.calcsedtrans) {
+    if (sedpar.CALC_SEDIMENT_TRANSPORT) {
       obs_line(3, 1, [&](int c) { return suspended_conc(c, f.iwet(c)); });
       obs_line(3, 2, [&](int c) { return cell_value(sd.Qtx, c); });
       obs_line(3, 3, [&](int c) { return cell_value(sd.Qty, c); });

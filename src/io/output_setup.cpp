@@ -119,15 +119,15 @@ void OUTPUT_INIT() {
   }
 
   // Class labels have two digits.
-  if (sedpar.calcsedtrans && sedpar.nsed > 99) {
+  if (sedpar.CALC_SEDIMENT_TRANSPORT && sedpar.nsed > 99) {
     fatal_stop(Channel::Both, {"ERROR: Too many sediment size classes for the output:" + list_item(sedpar.nsed),
                                "  At most 99 size classes can be written"});
   }
   if (!hydro.predcorr) o.PRED_WATER_DEPTH_OUTPUT = o.PREDICTED_WATER_LEVEL_OUTPUT = o.PRED_CUR_VEL_OUTPUT = false;
-  const bool sed = sedpar.calcsedtrans, sal = saldata.calcsal;
+  const bool sed = sedpar.CALC_SEDIMENT_TRANSPORT, sal = saldata.calcsal;
   if (!sed) {
     for (int g : {GROUP_SED, GROUP_MORPH, GROUP_BEDCOMP, GROUP_SEDFRAC}) o.group(g).list_no = 0;
-  } else if (sedpar.singlesize) {
+  } else if (sedpar.single_grain_size) {
     o.group(GROUP_BEDCOMP).list_no = o.group(GROUP_SEDFRAC).list_no = 0;
   } else if (o.group(GROUP_BEDCOMP).list_no == 0) {
     o.group(GROUP_BEDCOMP).list_no = o.group(GROUP_MORPH).list_no;
@@ -229,7 +229,7 @@ void OUTPUT_SUMMARY() {
   std::vector<std::string> lines = {"", "Global Output"};
   auto add = [&](const char* label, const std::string& value) { lines.push_back(std::string(label) + " " + value); };
   auto group_file = [&](int g) { return file_part(o.group(g).file_name); };
-  const bool sed = sedpar.calcsedtrans, sal = saldata.calcsal;
+  const bool sed = sedpar.CALC_SEDIMENT_TRANSPORT, sal = saldata.calcsal;
   add("  Simulation Label:            ", rtrim(o.sim_label));
   add("  Water Level File:            ", group_file(GROUP_WSE));
   add("  Current Velocity File:       ", group_file(GROUP_VEL));

@@ -143,7 +143,7 @@ void SAVEPOINT_INIT() {
       s.file_names(v) = rtrim(first_chars(base + "_" + rtrim(s.var_names(v)) + ".sp", kPathLen));
     if (!s.is_on) s.interval = -1.0f;
   }
-  if (!sedpar.calcsedtrans) output.savept(2).is_on = false;
+  if (!sedpar.CALC_SEDIMENT_TRANSPORT) output.savept(2).is_on = false;
   if (!saldata.calcsal) output.savept(3).is_on = false;
   const bool waves = run_control.runmode >= RUN_STEERING;
   if (!waves) output.savept(4).is_on = false;
@@ -227,7 +227,7 @@ void SAVEPOINT_WRITE() {
     });
     SAVEPOINT_WRITE_SCAL(1, 4, f.h);
   }
-  if (due(output.savept(2)) && sedpar.calcsedtrans) {
+  if (due(output.savept(2)) && sedpar.CALC_SEDIMENT_TRANSPORT) {
     point_line(2, 1, [&](int c, std::vector<float>& l) { l.push_back(suspended_conc(c, f.iwet(c))); });
     point_line(2, 2, [&](int c, std::vector<float>& l) {
       l.push_back(r.x(cell_value(sd.Qtx, c), cell_value(sd.Qty, c)));

@@ -371,7 +371,7 @@ void STAT_RESTORE() {
   scal("Hydroperiod", fa.hydroperiod);
   scal("Water_Level_Grad_Max_Mag", fa.wsegrad_max);
   scal("Cur_Grad_Max_Mag", fa.curgrad_max);
-  if (!sedpar.calcsedtrans) return;
+  if (!sedpar.CALC_SEDIMENT_TRANSPORT) return;
   vec("Sed_Transp_Net", sa.net_x, sa.net_y);
   scal("Sed_Transp_Net_Mag", sa.net_mag);
   scal("Sed_Transp_Gross_Mag", sa.gross);

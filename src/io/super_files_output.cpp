@@ -91,7 +91,7 @@ void vel(const AsciiWriter& w) {
 void sed(const AsciiWriter& w) {
   const SED_STATE& sd = sedstate;
   if (output.CONC_OUTPUT) w.scal("Concentration", "Ct", sd.Ct);
-  if (output.CAPAC_OUTPUT && !sedpar.exner) w.scal("Capacity", "Ctstar", sd.Ctstar);
+  if (output.CAPAC_OUTPUT && sedpar.SED_TRAN_FORMULATION != 3) w.scal("Capacity", "Ctstar", sd.Ctstar);
   w.vec("Total_Sediment_Transport", "Qt", sd.Qtx, sd.Qty);
   if (output.FRAC_SUSP_OUTPUT) w.scal("Fraction_Suspended", "rs", sd.rs);
 }

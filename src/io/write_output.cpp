@@ -111,7 +111,7 @@ void tecplot_zone(std::ostream& os, bool history) {
   out += " title= \"TAV2D Results\"\n";
   out += " variables = \"x\",\"y\",\"u\",\"v\",\n";
   out += " \"uv\",\"h\",\"zs\",\"zb\",\"taub\",\"vis\",\"iwet\"\n";
-  if (sedpar.calcsedtrans) out += " ,\"sed\"\n";
+  if (sedpar.CALC_SEDIMENT_TRANSPORT) out += " ,\"sed\"\n";
   if (saldata.calcsal) out += " ,\"sal\"\n";
   if (wind_columns()) out += " ,\"tauwindx\",\"tauwindy\"\n";
   if (wind.pressfield) out += " ,\"pressatm\"\n";
@@ -141,7 +141,7 @@ void tecplot_zone(std::ostream& os, bool history) {
     const auto w = one_based(f.iwet);
     put_block(os, n, [&](std::string& o, int i) { put_int(o, w[i]); });
   }
-  if (sedpar.calcsedtrans) put_field(os, n, sedstate.Ct);
+  if (sedpar.CALC_SEDIMENT_TRANSPORT) put_field(os, n, sedstate.Ct);
   if (saldata.calcsal) put_field(os, n, saldata.sal);
   if (wind_columns()) {
     put_field(os, n, wind.tauwindx);

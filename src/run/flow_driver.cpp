@@ -42,7 +42,7 @@ void FLOW_DRIVER() {
     TIMESTEP_CONTROL();
     if (run_control.waveon) WAVE_EVAL();
     FLOW_IMP();
-    if (sedpar.calcsedtrans) SED_IMP();
+    if (sedpar.CALC_SEDIMENT_TRANSPORT) SED_IMP();
     if (saldata.calcsal) SAL_IMP();
     if (hotstart.hs_out_on) WRITE_HOTSTART();
     if (t.timehrs > hotstart.last_output_time) {
@@ -130,8 +130,8 @@ void UPDATE() {
   SED_STATE& s = sedstate;
   const int n = static_cast<int>(f.u.size());
   const bool three = t.wtime > 1e-4f;
-  const bool sed = sedpar.calcsedtrans;
-  const bool btk = sed && (sedpar.itotload == 1 || sedpar.itotload == 2);
+  const bool sed = sedpar.CALC_SEDIMENT_TRANSPORT;
+  const bool btk = sed && (sedpar.corr_method == 1 || sedpar.corr_method == 2);
   const bool multi = sed && sedpar.nsed > 1;
   const bool sal = saldata.calcsal;
   const int nslots = f.flux.nslots();

@@ -59,7 +59,7 @@ void init_modules() {
   DER_INIT();
   FRIC_INIT();
   WIND_INIT();
-  if (sedpar.calcsedtrans) SED_INIT();
+  if (sedpar.CALC_SEDIMENT_TRANSPORT) SED_INIT();
   if (run_control.cardinput && saldata.calcsal) SAL_INIT();
   if (vegetation_on()) VEG_INIT();
   OUTPUT_INIT();

@@ -32,7 +32,9 @@ void reset_modules() {
   flow_time = FLOW_TIME{};
   steering = STEERING_SETTINGS{};
   roller = ROLLER_DATA{};
+  smooth_work = SMOOTH_WORK{};
   wavefields = WAVE_FORCING_FIELDS{};
+  wavegrid = WAVEGRID_FIELDS{};
   coupling = COUPLING_DATA{};
   wind = WIND_DATA{};
   grid = GRID_DATA{};
@@ -57,6 +59,7 @@ void reset_modules() {
   stat_data = STAT_DATA{};
   sedpar = SED_PARAMS{};
   sedstate = SED_STATE{};
+  sed_classes = Array1<SED_CLASS>{};
   bed_layers = Array1<BED_LAYER>{};
   saldata = SAL_DATA{};
   q3d = Q3D_SETTINGS{};

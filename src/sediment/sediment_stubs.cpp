@@ -1,14 +1,15 @@
+#include "core/stop.h"
 #include "sediment/sediment.h"
 
 namespace tav {
 
-SED_PARAMS sedpar;
-SED_STATE sedstate;
-Array1<BED_LAYER> bed_layers;
-
-void SED_DEFAULT() { sedpar = SED_PARAMS{}; }
-void SED_CARDS(const std::string& keyword, bool& found) { found = false; }
-void SED_INIT() {}
+// The sediment set-up is not built yet: nothing creates the arrays that the transport step, the
+// time loop and the output read, so a run with transport on stops here rather than run on
+// without them.
+void SED_INIT() {
+  fatal_stop(Channel::Both, {"ERROR: Sediment transport is not available yet",
+                             "  Set CALC_SEDIMENT_TRANSPORT OFF to run the flow alone"});
+}
 void SED_SUMMARY() {}
 void SED_IMP() {}
 

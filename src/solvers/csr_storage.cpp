@@ -123,8 +123,12 @@ bool refill_rows(Range rows, const FaceArray<float>& acoef, const Array1<float>&
 void COEF2CSR(const FaceArray<float>& acoef, const Array1<float>& ap) {
   const int n = grid.ncells;
   bool changed = false;
+  if (run_serially(1, n, kTeamMinItems)) {
+    changed = refill_rows({1, n}, acoef, ap);
+  } else {
 #pragma omp parallel reduction(|| : changed)
-  changed = refill_rows(thread_range(1, n), acoef, ap);
+    changed = refill_rows(thread_range(1, n), acoef, ap);
+  }
   if (changed) csr.lufrom.valid = false;
 }
 
@@ -177,10 +181,8 @@ void LU_SOLVE(int n, const float* y, float* x) {
   if (c.npivots > 0) {
     Array1<float>& z = solvers_detail::sized(solver_work.unpermute, n);
     const auto perm = one_based(c.perm.data());
-#pragma omp parallel for schedule(static)
-    for (int k = 1; k <= n; ++k) z(k) = xs[k];
-#pragma omp parallel for schedule(static)
-    for (int k = 1; k <= n; ++k) xs[perm[k]] = z(k);
+    parallel_for(1, n, [&](int k) { z(k) = xs[k]; }, kCheapItems);
+    parallel_for(1, n, [&](int k) { xs[perm[k]] = z(k); }, kCheapItems);
   }
 }
 
@@ -192,12 +194,11 @@ void CEAAMBK(int n, const float* a, const int* ja, const int* ia, const float* b
   const auto av = one_based(a), bv = one_based(b);
   const auto jav = one_based(ja), iav = one_based(ia);
   const auto cv = one_based(c);
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i) {
+  parallel_for(1, n, [&](int i) {
     float s = 0.0f;
     for (int p = iav[i]; p < iav[i + 1]; ++p) s += av[p] * bv[jav[p]];
     cv[i] = s;
-  }
+  }, kCheapItems);
 }
 
 }  // namespace tav

@@ -33,8 +33,7 @@ namespace {
 Array1<float>& zeroed(Array1<float>& a) {
   Array1<float>& x = sized(a, grid.ncellsD);
   const int nd = grid.ncellsD;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= nd; ++i) x(i) = 0.0f;
+  parallel_for(1, nd, [&](int i) { x(i) = 0.0f; }, kCheapItems);
   return x;
 }
 
@@ -94,8 +93,7 @@ void dic_apply(const Sweeps& sw, const FaceArray<float>& a, const Array1<float>&
   sw.forward.run([&](int i) {
     z(i) = (x(i) + a(i, 3) * z(g.cell2cell(i, 3)) + a(i, 4) * z(g.cell2cell(i, 4))) * d(i);
   });
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i) z(i) = scale(z(i), d(i));
+  parallel_for(1, n, [&](int i) { z(i) = scale(z(i), d(i)); }, kCheapItems);
   sw.backward.run([&](int i) {
     z(i) = (z(i) + a(i, 1) * z(g.cell2cell(i, 1)) + a(i, 2) * z(g.cell2cell(i, 2))) * d(i);
   });
@@ -170,8 +168,7 @@ void ICCG5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
       for (int i = first; i <= last; ++i) acc[0] += r(i) * z(i);
     })[0];
     const float beta = rho / floored(rho_old, 1e-10f);
-#pragma omp parallel for schedule(static)
-    for (int i = 1; i <= n; ++i) p(i) = z(i) + beta * p(i);
+    parallel_for(1, n, [&](int i) { p(i) = z(i) + beta * p(i); }, kCheapItems);
     // q = A p, held in z.
     const float pq = ordered_sums<1>(1, n, [&](int first, int last, std::array<float, 1>& acc) {
       for (int i = first; i <= last; ++i) {
@@ -207,8 +204,7 @@ void ICCGSTAB5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap
   const Sweeps& sw = five_point_sweeps();
   dic_factorise(sw, acoef, ap, d, [](float h) { return 1.0f / (h + 1e-20f); });
   Array1<float>& rhat = sized(solver_work.five.rhat, grid.ncellsD);
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i) rhat(i) = r(i);
+  parallel_for(1, n, [&](int i) { rhat(i) = r(i); }, kCheapItems);
   Array1<float>& p = zeroed(solver_work.five.p);
   Array1<float>& v = zeroed(solver_work.five.v);
   Array1<float>& y = zeroed(solver_work.five.y);
@@ -224,23 +220,19 @@ void ICCGSTAB5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap
     })[0];
     const float beta = (rho * alpha) / (omega * rho_old + 1e-20f);
     rho_old = rho;
-#pragma omp parallel for schedule(static)
-    for (int i = 1; i <= n; ++i) p(i) = r(i) + beta * (p(i) - omega * v(i));
+    parallel_for(1, n, [&](int i) { p(i) = r(i) + beta * (p(i) - omega * v(i)); }, kCheapItems);
     dic_apply(sw, acoef, d, p, y, scale);
-#pragma omp parallel for schedule(static)
-    for (int i = 1; i <= n; ++i) v(i) = product(acoef, ap, y, i);
+    parallel_for(1, n, [&](int i) { v(i) = product(acoef, ap, y, i); }, kCheapItems);
     const float rv = ordered_sums<1>(1, n, [&](int first, int last, std::array<float, 1>& acc) {
       for (int i = first; i <= last; ++i) acc[0] += rhat(i) * v(i);
     })[0];
     alpha = rho / (rv + 1e-20f);
-#pragma omp parallel for schedule(static)
-    for (int i = 1; i <= n; ++i) {
+    parallel_for(1, n, [&](int i) {
       phi(i) = phi(i) + alpha * y(i);
       r(i) = r(i) - alpha * v(i);
-    }
+    }, kCheapItems);
     dic_apply(sw, acoef, d, r, y, scale);
-#pragma omp parallel for schedule(static)
-    for (int i = 1; i <= n; ++i) t(i) = product(acoef, ap, y, i);
+    parallel_for(1, n, [&](int i) { t(i) = product(acoef, ap, y, i); }, kCheapItems);
     const auto ts = ordered_sums<2>(1, n, [&](int first, int last, std::array<float, 2>& acc) {
       for (int i = first; i <= last; ++i) {
         acc[0] += t(i) * r(i);
@@ -272,8 +264,7 @@ void SIP5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
   for (Array1<float>* a : zeroed_at_dummies) {
     Array1<float>& x = sized(*a, nd);
     if (nd - n > 1000) {
-#pragma omp parallel for schedule(static)
-      for (int i = n + 1; i <= nd; ++i) x(i) = 0.0f;
+      parallel_for(n + 1, nd, [&](int i) { x(i) = 0.0f; }, kCheapItems);
     } else {
       for (int i = n + 1; i <= nd; ++i) x(i) = 0.0f;
     }
@@ -304,8 +295,7 @@ void SIP5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
     sw.backward.run([&](int i) {
       delta(i) = delta(i) - un(i) * delta(g.cell2cell(i, 1)) - ue(i) * delta(g.cell2cell(i, 2));
     });
-#pragma omp parallel for schedule(static)
-    for (int i = 1; i <= n; ++i) phi(i) = phi(i) + delta(i);
+    parallel_for(1, n, [&](int i) { phi(i) = phi(i) + delta(i); }, kCheapItems);
     const float ratio = rms / floored(rms0, 1e-6f);
     if (it > limit / 2 && ratio < 0.001f) return;
     if (!(ratio <= 10.0f)) {  // a residual that is no longer a number has diverged too

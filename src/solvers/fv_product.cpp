@@ -9,8 +9,7 @@ void fv_product(const FaceArray<float>& acoef, const Array1<float>& ap, const Ar
   const auto xs = one_based(x);
   const auto d = one_based(ap);
   const auto yv = one_based(y);
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i) yv[i] = d[i] * xs[i] - nv.sum(i, xs);
+  parallel_for(1, n, [&](int i) { yv[i] = d[i] * xs[i] - nv.sum(i, xs); });
 }
 
 }  // namespace tav::solvers_detail

@@ -97,12 +97,11 @@ void ILUTP(int n, int& status) {
   const auto csrval = one_based(c.csrval.data());
   const auto luupper = one_based(c.luupper.data());
 
-#pragma omp parallel for schedule(static)
-  for (int j = 1; j <= n; ++j) {
+  parallel_for(1, n, [&](int j) {
     set_mark(j, 0.0f);
     perm[j] = j;
     iperm[j] = j;
-  }
+  }, kCheapItems);
   // Initial room: the leading places and the entries of the matrix; more when rows need it.
   reserve_factors(n + 1 + std::max(c.csrnnz, 1));
   auto lv = one_based(c.luval.data());
@@ -271,8 +270,7 @@ void ILU0(int n) {
   Array1<int>& iw = solver_work.iw;
   if (iw.size() != 2 * n) iw.resize(2 * n);
   if (c.luupper.size() != n) c.luupper.resize(n);
-#pragma omp parallel for schedule(static)
-  for (int j = 1; j <= n; ++j) iw(j) = 0;
+  parallel_for(1, n, [&](int j) { iw(j) = 0; }, kCheapItems);
   reserve_factors(n + 1 + c.csrnnz);
   Array1<float>& lv = c.luval;
   Array1<int>& li = c.luidx;

@@ -27,8 +27,7 @@ void ensure_pattern() {
 Array1<float>& zeroed_w() {
   Array1<float>& w = sized(solver_work.krylov.w, grid.ncellsD);
   const int nd = grid.ncellsD;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= nd; ++i) w(i) = 0.0f;
+  parallel_for(1, nd, [&](int i) { w(i) = 0.0f; }, kCheapItems);
   return w;
 }
 
@@ -99,12 +98,11 @@ void PGMRES(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
       for (int l = k + 1; l <= jlast; ++l) s += h[k][l] * g[l];
       g[k] = (g[k] - s) / h[k][k];
     }
-#pragma omp parallel for schedule(static)
-    for (int i = 1; i <= n; ++i) {
+    parallel_for(1, n, [&](int i) {
       float s = 0.0f;
       for (int k = 1; k <= jlast; ++k) s += g[k] * V(i, k);
       w(i) = s;
-    }
+    }, kCheapItems);
     LU_SOLVE(n, w.data(), w.data());
     AEAPBK(n, phi.data(), w.data());
     if (eps >= rho) break;  // a NaN does not stop
@@ -151,8 +149,7 @@ void PBICGSTAB(int limit, const FaceArray<float>& acoef, const Array1<float>& ap
     if (rho == 0.0f || !std::isfinite(rho)) return;
     const float beta = (alpha * rho) / (rho_old * omega + 1e-15f);
     rho_old = rho;
-#pragma omp parallel for schedule(static)
-    for (int i = 1; i <= n; ++i) p(i) = (p(i) - omega * v(i)) * beta + r(i);
+    parallel_for(1, n, [&](int i) { p(i) = (p(i) - omega * v(i)) * beta + r(i); }, kCheapItems);
 
     LU_SOLVE(n, p.data(), z.data());
     const float d = ordered_sums<1>(1, n, [&](int first, int last, std::array<float, 1>& acc) {
@@ -164,11 +161,10 @@ void PBICGSTAB(int limit, const FaceArray<float>& acoef, const Array1<float>& ap
     // A breakdown keeps the last iterate instead of spreading NaN into phi.
     if (d == 0.0f || !std::isfinite(d)) return;
     alpha = rho / d;
-#pragma omp parallel for schedule(static)
-    for (int i = 1; i <= n; ++i) {
+    parallel_for(1, n, [&](int i) {
       phi(i) = phi(i) + alpha * z(i);
       r(i) = r(i) - alpha * v(i);
-    }
+    }, kCheapItems);
 
     LU_SOLVE(n, r.data(), z.data());
     const auto tsums = ordered_sums<2>(1, n, [&](int first, int last, std::array<float, 2>& acc) {

@@ -111,12 +111,11 @@ void ROTATE_VECTOR(int len, int n, float angle, float* x, float* y) {
   const float s = std::sin(angle * 0.017453292f), c = std::cos(angle * 0.017453292f);
   const int m = std::min(n, len);
   const auto xv = one_based(x), yv = one_based(y);
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= m; ++i) {
+  parallel_for(1, m, [&](int i) {
     const float xi = xv[i], yi = yv[i];
     xv[i] = c * xi + s * yi;
     yv[i] = -s * xi + c * yi;
-  }
+  }, kCheapItems);
 }
 
 }  // namespace tav

@@ -46,8 +46,7 @@ void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<fl
   // Relaxation, neighbour sum and normalised residual in one pass.
   const solvers_detail::NeighbourView nv(acoef);
   const auto phis = one_based(std::as_const(phi));
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i) {
+  parallel_for(1, n, [&](int i) {
     const int nf = nv.nf[i];
     const auto ai = nv.coefs(i);
     const auto ni = nv.cells(i);
@@ -61,7 +60,7 @@ void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<fl
     ap(i) = api;
     source(i) = (oneminus * phi(i)) * api + source(i);
     residual(i) = static_cast<float>(iwet(i)) * ((source(i) - api * phi(i)) + g) / api;
-  }
+  });
 
   const float q = ADAK(n, residual.data());
   const float rms = std::sqrt(q / static_cast<float>(n));

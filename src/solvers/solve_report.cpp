@@ -8,7 +8,7 @@
 #include "hydro/flow_state.h"
 #include "hydro/friction.h"
 #include "hydro/linsys.h"
-#include "sediment/sediment.h"
+#include "sediment/sed_records.h"
 #include "services/run_records.h"
 #include "steering/coupling_data.h"
 #include "solvers/solvers.h"
@@ -67,7 +67,7 @@ void sediment_rows(Dump& d, int i) {
     return v;
   };
   auto holds = [&](const Array2<float>& a) { return !a.empty() && i <= a.ubound1() && ns <= a.ubound2(); };
-  if (sedpar.singlesize) {
+  if (sedpar.single_grain_size) {
     if (holds(s.btk) && holds(s.btk1)) d.row("btk(i,1),btk1(i,1)", list_item(s.btk(i, 1)) + list_item(s.btk1(i, 1)));
     if (holds(s.CtstarP) && holds(s.Ctkstar))
       d.row("CtstarP(i,1),Ctkstar(i,1)", list_item(s.CtstarP(i, 1)) + list_item(s.Ctkstar(i, 1)));

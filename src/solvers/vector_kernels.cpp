@@ -40,11 +40,13 @@ void block_apply(int n, Op op) {
   for (int i = 1; i <= r; ++i) op(i);
   if (r >= n) return;
   const int nblocks = (n - r) / K;
-#pragma omp parallel for schedule(static)
-  for (int b = 1; b <= nblocks; ++b) {
-    const int first = r + (b - 1) * K + 1;
-    for (int i = first; i < first + K; ++i) op(i);
-  }
+  parallel_for(
+      1, nblocks,
+      [&](int b) {
+        const int first = r + (b - 1) * K + 1;
+        for (int i = first; i < first + K; ++i) op(i);
+      },
+      kCheapItems / K);
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
-// Flow-wave coupling: the steering settings and cards, the surface roller, the coupled start and
-// the per-step wave forcing. For now the settings, their defaults and the start-up pre-read of
-// the steering cards are complete; the roller, the coupled start and WAVE_EVAL are empty.
+// Flow-wave coupling: the steering settings and cards, the exchange arrays between the flow cells
+// and the wave grid (coupling_data.h), the surface roller's settings, the coupled start and the
+// per-step wave forcing. Built so far: the settings and the start-up pre-read of the steering
+// cards, the exchange arrays, the interpolation coefficients and their caches, the wave-grid
+// smoothing, the boundary water level, the roller's cards, summary and set-up; the coupled start,
+// WAVE_EVAL and WAVE_WETDRY are empty.
 #pragma once
 
 #include <string>
+
+#include "steering/coupling_data.h"
 
 namespace tav {
 
@@ -30,10 +35,61 @@ void STEERING_DEFAULT();
 // The steering cards of the start-up pre-read (keyword of the line just read on unit 77).
 void STEERING_CARDS(const std::string& keyword);
 
-// Surface roller.
+// Exchange arrays. COUPLING_SETUP is the whole set-up of a steered run, from the wave grid the
+// wave model holds after its first run: the cache names, the flow-side arrays (COUPLING_ALLOC),
+// the wave-grid fields (WAVEGRID_ALLOC, WAVEGRID_FLOWVARS_ALLOC), the depth, the geometry and the
+// placement. With sediment transport on it keeps the start depth (dep0_wav) and turns a negative
+// bed method into 1. COUPLING_ALLOC alone serves the runs without a wave grid (wave datasets,
+// constant waves): the flow-side arrays with their start values, which also switches the flow
+// model's wave terms on. WAVEGRID_GEOM_FREE releases xw, yw, dxw, dyw once their last users (the
+// coefficients and ROLLER_INIT) are done.
+void COUPLING_SETUP();
+void COUPLING_ALLOC();
+void WAVEGRID_ALLOC();
+void WAVEGRID_FLOWVARS_ALLOC();
+void WAVEGRID_GEOM_FREE();
+
+// Interpolation coefficients at the coupled start, flow-to-wave first, while the wave-grid
+// geometry is still there. Each settles its extrapolation distance when its mode is automatic
+// (flow-to-wave 2 sqrt of the mean cell area, wave-to-flow twice the largest wave cell size) and
+// stores it in `steering`; then it reads its cache file (coupling.flwav_file, wavfl_file) when
+// the file was written for the same grids, placement and distance, and otherwise deletes it,
+// builds the coefficients and saves them. A cache that cannot be saved gives a WARNING; the run
+// goes on with the coefficients built.
+void INTPCOEF_FLWAV_CACHE();
+void INTPCOEF_WAVFL_CACHE();
+
+// Wave-grid smoothing: `passes` passes of the five-point filter over a niw x njw field, in place;
+// 0 or fewer passes leave it. Mode 0 is the plain filter; mode 1 filters the wet points only
+// (coupling.htot_wav above hydro.hdry), a dry neighbour counting as the point itself and a dry
+// point keeping its value; any other mode does nothing. VEC filters two fields the plain way.
+void SMOOTH_WAVEGRID_SCAL(Array2<float>& field, int passes, int mode);
+void SMOOTH_WAVEGRID_VEC(Array2<float>& fieldx, Array2<float>& fieldy, int passes);
+// The flow-grid counterpart over the active cells: the mean of a cell and its wet active face
+// neighbours, `passes` times. Nothing calls it yet.
+void SMOOTH_FLOWGRID_VAR(Array1<float>& field, int passes);
+
+// The smoothing's scratch fields, kept from call to call (wave-grid fields of 25 MB on large
+// grids) and sized by the call that needs them. The smoothed field may come back in what was a
+// scratch field's storage: hold no pointer into a field across a smoothing.
+struct SMOOTH_WORK {
+  Array2<float> wave1, wave2;
+  Array1<float> cells;
+};
+extern SMOOTH_WORK smooth_work;
+
+// The mean forcing level (m) of the water-level boundaries (kinds 2, 3, 4, 5, 9, 10) at `time`
+// (s of flow time), each at the middle cell of its string and ramped from that cell's start
+// level with the current ramp factor; 0 without such boundaries. Leaves the records unchanged.
+void BOUNDARY_WSE_AT(float time, float& level);
+
+// Surface roller: defaults, cards, the summary (console, then log), and at the coupled start of a
+// steered run the spacings of the wave grid and, with the roller on, its fields. With the roller
+// off ROLLER_INIT clears roller_massflux, which a hydrodynamic card may have set.
 void ROLLER_DEFAULT();
 void ROLLER_CARDS(const std::string& keyword, bool& found);
 void ROLLER_PRINT();
+void ROLLER_INIT();
 
 // Coupled start after the module summaries, and the wave forcing at each flow step.
 void STEERING_START();

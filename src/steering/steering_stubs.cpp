@@ -1,18 +1,11 @@
-// Roller, coupled start and per-step wave forcing: nothing to do until the coupling is built; the
-// flow side's wave number is the explicit one without current meanwhile.
+// Coupled start and per-step wave forcing: nothing to do until the coupling is built; the flow
+// side's wave number is the explicit one without current meanwhile.
 #include "steering/steering.h"
-#include "steering/coupling_data.h"
 
 #include "wave/dispersion.h"
 
 namespace tav {
 
-ROLLER_DATA roller;
-WAVE_FORCING_FIELDS wavefields;
-
-void ROLLER_DEFAULT() {}
-void ROLLER_CARDS(const std::string& keyword, bool& found) { found = false; }
-void ROLLER_PRINT() {}
 void STEERING_START() {}
 void WAVE_EVAL() {}
 void WAVE_WETDRY() {}

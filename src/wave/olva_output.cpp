@@ -209,7 +209,7 @@ void WAVE_OLVA_OUTPUT() {
     write_dataset(h, "Breaking_Dissipation", false, time);
   }
   if (steered) {
-    if (sedpar.calcsedtrans) {
+    if (sedpar.CALC_SEDIMENT_TRANSPORT) {
       fill_grid_plane(w.depth0);
       write_dataset(h, "Depth", false, time);
     }

@@ -38,7 +38,7 @@ class FlowForce : public ::testing::Test {
     run_control.runmode = RUN_STEERING;
     WAVE_FORCING_FIELDS& w = wavefields;
     for (Array1<float>* a : {&w.wavestrx, &w.wavestry, &w.Whgt, &w.Wper, &w.Wlen, &w.Worb, &w.Worbrep, &w.waveangle,
-                             &w.wcos, &w.wsin}) {
+                             &w.wunitx, &w.wunity}) {
       a->resize(grid.ncellsD);
       a->fill(0.0f);
     }
@@ -129,8 +129,8 @@ TEST_F(FlowForce, EachTermAlone) {
          wavefields.Worbrep.fill(0.4f);
          wavefields.Wper.fill(9.0f);
          wavefields.Wlen.fill(60.0f);
-         wavefields.wcos.fill(0.6f);
-         wavefields.wsin.fill(0.8f);
+         wavefields.wunitx.fill(0.6f);
+         wavefields.wunity.fill(0.8f);
        },
        [] { return BBL_STREAMING_STRESS(0.001f, 0.4f, 9.0f, 60.0f) * 0.6f / 1025.0f; },
        [] { return BBL_STREAMING_STRESS(0.001f, 0.4f, 9.0f, 60.0f) * 0.8f / 1025.0f; }},

@@ -18,3 +18,5 @@ add_test(NAME fuzz_short
   COMMAND tav_fuzz fuzz ${TAV_FUZZ_EXES} --runs 600 --budget 60 --seed 1 --jobs 2 --timeout 20
           --scratch ${CMAKE_BINARY_DIR}/fuzz/short --findings ${CMAKE_BINARY_DIR}/fuzz/findings)
 set_tests_properties(fuzz_selfcheck fuzz_regressions fuzz_short PROPERTIES ENVIRONMENT "OMP_WAIT_POLICY=PASSIVE")
+# Two jobs each, and among the longest tests: they start first.
+set_tests_properties(fuzz_regressions fuzz_short PROPERTIES PROCESSORS 2 COST 100)

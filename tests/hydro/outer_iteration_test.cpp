@@ -411,8 +411,8 @@ TEST_F(OuterIteration, MomentumForcingTermsUnderTheirSwitches) {
   COEFFSOURCESINK_UV(ACOEF_HYBRID);
   const Array1<float> su = linsys.su, sv = linsys.sv, sp = linsys.sp;
   for (Array1<float>* a : {&wind.windcoef, &wind.uwind, &wind.vwind, &wind.dpatmx, &wind.dpatmy, &wavefields.Whgt,
-                           &wavefields.Worbrep, &wavefields.Wper, &wavefields.Wlen, &wavefields.wcos, &wavefields.wsin,
-                           &veg.vegdens, &q3d.f3dxx, &q3d.f3dxy, &q3d.f3dyy, &q3d.f3du, &q3d.f3dv})
+                           &wavefields.Worbrep, &wavefields.Wper, &wavefields.Wlen, &wavefields.wunitx,
+                           &wavefields.wunity, &veg.vegdens, &q3d.f3dxx, &q3d.f3dxy, &q3d.f3dyy, &q3d.f3du, &q3d.f3dv})
     a->resize(nd);
   wind.windcoef.fill(2.0f);
   wind.uwind.fill(5.0f);
@@ -426,8 +426,8 @@ TEST_F(OuterIteration, MomentumForcingTermsUnderTheirSwitches) {
   wavefields.Worbrep.fill(0.5f);
   wavefields.Wper.fill(8.0f);
   wavefields.Wlen.fill(60.0f);
-  wavefields.wcos.fill(0.6f);
-  wavefields.wsin.fill(0.8f);
+  wavefields.wunitx.fill(0.6f);
+  wavefields.wunity.fill(0.8f);
   veg.vegdens.fill(100.0f);
   for (int i = 1; i <= nd; ++i) q3d.f3dxx(i) = 0.01f * grid.x(i), q3d.f3dyy(i) = 0.02f * grid.y(i);
   const float tau = BBL_STREAMING_STRESS(0.0f, 0.5f, 8.0f, 60.0f);

@@ -152,11 +152,11 @@ TEST_F(Recalc, TimeNeverBeforeTheStartAndStartUpSteps) {
 }
 
 TEST_F(Recalc, SedimentAndSalinityRestored) {
-  sedpar.calcsedtrans = true;
+  sedpar.CALC_SEDIMENT_TRANSPORT = true;
   sedpar.nsed = 2;
   sedpar.nlay = 2;
-  sedpar.singlesize = false;
-  sedpar.itotload = 1;
+  sedpar.single_grain_size = false;
+  sedpar.corr_method = 1;
   SED_STATE& s = sedstate;
   const int nd = grid.ncellsD;
   s.zb1.resize(nd);

@@ -136,13 +136,13 @@ TEST_F(GlobalOutput, WaveMassFluxSplitsCurrentFromTotalVelocity) {
 
 TEST_F(GlobalOutput, SedimentFractionsLayersAndPercentiles) {
   SED_PARAMS& sp = sedpar;
-  sp.calcsedtrans = true;
-  sp.singlesize = false;
+  sp.CALC_SEDIMENT_TRANSPORT = true;
+  sp.single_grain_size = false;
   sp.nsed = 2;
   sp.nlay = 3;
-  sp.pcflag[0] = true;  // 5
-  sp.pcflag[6] = true;  // 50
-  sp.pcflag[8] = true;  // 84
+  sp.perc_needed(sp.perc_slot(5)) = true;
+  sp.perc_needed(sp.perc_slot(50)) = true;
+  sp.perc_needed(sp.perc_slot(84)) = true;
   const int n = grid.ncellsD;
   SED_STATE& s = sedstate;
   s.Ctk.resize(n, 2);
@@ -177,7 +177,7 @@ TEST_F(GlobalOutput, SedimentFractionsLayersAndPercentiles) {
 
   // The EXNER formulation has no capacity.
   std::filesystem::remove(path("run_sedfrac.h5"));
-  sp.exner = true;
+  sp.SED_TRAN_FORMULATION = 3;
   OUTPUT_DEFAULT();
   run_output("TIME_LIST_2 1 2 2 0\nSEDMIX_OUT_TIMES_LIST 2\n", {{120, 2.0f}});
   EXPECT_EQ(names(datasets("run_sedfrac.h5")),
@@ -287,7 +287,7 @@ TEST_F(GlobalOutput, TecplotTextDoesNotDependOnTheThreadCount) {
 }
 
 TEST_F(GlobalOutput, TecplotOptionalColumns) {
-  sedpar.calcsedtrans = true;
+  sedpar.CALC_SEDIMENT_TRANSPORT = true;
   saldata.calcsal = true;
   wind.windcurve = true;
   wind.pressfield = true;

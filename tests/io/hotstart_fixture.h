@@ -41,10 +41,10 @@ class HotStartTest : public OutputTest {
   }
   // Sediment of nsed classes in nlay layers with values that tell cell, class and layer apart.
   void sediment(int nsed, int nlay) {
-    sedpar.calcsedtrans = true;
+    sedpar.CALC_SEDIMENT_TRANSPORT = true;
     sedpar.nsed = nsed;
     sedpar.nlay = nlay;
-    sedpar.singlesize = nsed == 1;
+    sedpar.single_grain_size = nsed == 1;
     const int n = grid.ncellsD;
     // Classes doubling in size from 0.1 mm, each diameter the geometric centre of its class.
     sedstate.dlim.resize(nsed + 1);

@@ -296,7 +296,7 @@ TEST_F(OutputCards, OutputSummary) {
         "EDDY_OUT_TIMES_LIST 1\nGLOBAL_TECPLOT_FILES ON\nTIME_SERIES_INCREMENT 30\n"
         "HYDRO_OBS_CELLS_BEGIN\n5\nELEV_OBS_CELLS_END\nBED_COMPOSITION_INCREMENT 7200\nBED_OBS_CELLS_BEGIN\n6\n"
         "BED_OBS_CELLS_END\n");
-  sedpar.calcsedtrans = true;
+  sedpar.CALC_SEDIMENT_TRANSPORT = true;
   run_control.debugmode = true;
   OUTPUT_INIT();
   console_.clear();

@@ -100,8 +100,8 @@ TEST_F(OutputInit, InactiveModulesSwitchTheirOutputsOffAndGroupsShare) {
   // Several grain sizes: sediment follows the transport group, bed composition the morphology
   // group (list and file); salinity follows the transport group too.
   OUTPUT_DEFAULT();
-  sedpar.calcsedtrans = true;
-  sedpar.singlesize = false;
+  sedpar.CALC_SEDIMENT_TRANSPORT = true;
+  sedpar.single_grain_size = false;
   saldata.calcsal = true;
   cards(lists + "TRANS_OUT_TIMES_LIST 2\nMORPH_OUT_TIMES_LIST 1\n");
   OUTPUT_INIT();
@@ -118,7 +118,7 @@ TEST_F(OutputInit, InactiveModulesSwitchTheirOutputsOffAndGroupsShare) {
 
   // One grain size: no bed composition or fractions.
   OUTPUT_DEFAULT();
-  sedpar.singlesize = true;
+  sedpar.single_grain_size = true;
   cards(lists + "MORPH_OUT_TIMES_LIST 1\nBED_OUT_TIMES_LIST 1\nSEDMIX_OUT_TIMES_LIST 1\n");
   OUTPUT_INIT();
   EXPECT_TRUE(output.group(GROUP_MORPH).is_on);
@@ -184,7 +184,7 @@ TEST_F(OutputInit, FilesThatCannotBeRemovedAndTooManyClassesStop) {
   EXPECT_NE(log_text().find("ERROR: Could not access output file"), std::string::npos);
   std::filesystem::remove_all(path("run_sol.h5"));
 
-  sedpar.calcsedtrans = true;
+  sedpar.CALC_SEDIMENT_TRANSPORT = true;
   sedpar.nsed = 100;
   const auto many = support::lines_of_stop([] { OUTPUT_INIT(); });
   ASSERT_FALSE(many.empty());

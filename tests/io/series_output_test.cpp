@@ -319,7 +319,7 @@ TEST_F(SeriesOutput, SavePointGroupsOfModulesThatAreOffAndWideVectors) {
 
 TEST_F(SeriesOutput, SedimentSeriesAtObservationCellsAndSavePoints) {
   SED_STATE& sd = sedstate;
-  sedpar.calcsedtrans = true;
+  sedpar.CALC_SEDIMENT_TRANSPORT = true;
   sedpar.nsed = 2;
   const int n = grid.ncellsD;
   for (Array1<float>* a : {&sd.rs, &sd.Ct, &sd.Qtx, &sd.Qty}) a->resize(n);

@@ -92,9 +92,9 @@ class StatRestoreTest : public OutputTest {
     der = DER_SETTINGS{};
     DER_INIT();
     grid.zb.fill(-2.0f);
-    sedpar.calcsedtrans = true;
+    sedpar.CALC_SEDIMENT_TRANSPORT = true;
     sedpar.nsed = sedpar.nlay = 1;
-    sedpar.singlesize = true;
+    sedpar.single_grain_size = true;
     saldata.calcsal = true;
     const int n = grid.ncellsD;
     for (Array1<float>* a : {&sedstate.Qtx, &sedstate.Qty, &sedstate.rsCt, &saldata.sal, &saldata.rsal}) {
@@ -333,7 +333,7 @@ TEST_F(StatRestoreTest, StoredWindowsThatDoNotFitAreRefusedWithAWarning) {
 // within the global window, ends included; its warnings name the first 50 characters of the file
 // (or the label), on the console and in the log.
 TEST_F(StatRestoreTest, WithoutStoredWindowsTheStatisticsFileIsReadInsideTheGlobalWindowOnly) {
-  sedpar.calcsedtrans = saldata.calcsal = false;
+  sedpar.CALC_SEDIMENT_TRANSPORT = saldata.calcsal = false;
   const std::string long_name = path("a_statistics_file_whose_name_runs_well_past_fifty_characters_stat.h5");
   struct Case {
     const char* cards;
@@ -390,7 +390,7 @@ TEST_F(StatRestoreTest, StatisticsFileFirstStepsLandInTheListedAccumulators) {
     WRITE_SCAL_DSET(file, g, "Hydroperiod", one, "none", 48.0f, 1);
     WRITE_SCAL_DSET(file, g, "Flow_Curvature", two, "1/m", 24.0f, 1);  // not among the restored
     WRITE_VEC_DSET(file, g, "Sed_Transp_Net", two, one, "kg/m/s", 24.0f, 1);
-    sedpar.calcsedtrans = sed;
+    sedpar.CALC_SEDIMENT_TRANSPORT = sed;
     console_.clear();
     fill_state(0.0f);
     setup("GLOBAL_STATISTICS 24 48 1\nINITIAL_CONDITION_FILE Hot_Start.h5\n");

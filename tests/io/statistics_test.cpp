@@ -119,7 +119,7 @@ TEST_F(StatTest, InitReconcilesTheWindowsWithTheGlobalOneAndTheModules) {
     SCOPED_TRACE(c.cards);
     STAT_DEFAULT();
     run_control.runmode = c.runmode;
-    sedpar.calcsedtrans = c.sed;
+    sedpar.CALC_SEDIMENT_TRANSPORT = c.sed;
     saldata.calcsal = c.sal;
     flow_time.dtbase = c.dtbase;
     stat_cards(c.cards);
@@ -426,7 +426,7 @@ TEST_F(StatTest, HydroperiodUnderAUniformTide) {
 
 TEST_F(StatTest, SedimentTransportNetGrossAndMaximum) {
   basin(2, 1);
-  sedpar.calcsedtrans = true;
+  sedpar.CALC_SEDIMENT_TRANSPORT = true;
   SED_STATE& sd = sedstate;
   sd.Qtx.resize(grid.ncellsD);
   sd.Qty.resize(grid.ncellsD);
@@ -459,7 +459,7 @@ TEST_F(StatTest, SedimentTransportNetGrossAndMaximum) {
 
 TEST_F(StatTest, SedimentWindowOfNoLengthKeepsItsSums) {
   basin(2, 1);
-  sedpar.calcsedtrans = true;
+  sedpar.CALC_SEDIMENT_TRANSPORT = true;
   sedstate.Qtx.resize(grid.ncellsD);
   sedstate.Qtx.fill(0.02f);
   stat_cards("SEDIMENT_STATISTICS 1 1 1\n");

@@ -128,14 +128,14 @@ TEST_F(SuperDebugOutput, NothingAsTextWithoutTheSwitch) {
 }
 
 TEST_F(SuperDebugOutput, SedimentCapacityOnlyWithACapacity) {
-  sedpar.calcsedtrans = true;
+  sedpar.CALC_SEDIMENT_TRANSPORT = true;
   for (Array1<float>* a : {&sedstate.Ct, &sedstate.Ctstar, &sedstate.Qtx, &sedstate.Qty}) {
     a->resize(grid.ncellsD);
     a->fill(0.5f);
   }
   for (bool exner : {false, true}) {
     SCOPED_TRACE(exner);
-    sedpar.exner = exner;
+    sedpar.SED_TRAN_FORMULATION = exner ? 3 : 1;
     output = OUTPUT_SETTINGS{};
     OUTPUT_DEFAULT();
     for (const std::string& f : dat_files()) std::filesystem::remove(path(f));
@@ -221,7 +221,7 @@ TEST_F(SuperDebugOutput, DebugDatasetsOfAFlowRunAndASecondFailure) {
 }
 
 TEST_F(SuperDebugOutput, DebugSedimentAndPercentileDatasets) {
-  sedpar.calcsedtrans = true;
+  sedpar.CALC_SEDIMENT_TRANSPORT = true;
   const int n = grid.ncellsD;
   for (Array1<float>* a : {&sedstate.Ct, &sedstate.Ctstar, &sedstate.Qtx, &sedstate.Qty, &sedstate.d50}) {
     a->resize(n);
@@ -240,8 +240,8 @@ TEST_F(SuperDebugOutput, DebugSedimentAndPercentileDatasets) {
   for (const Case& c : {Case{true, false, 0, {"Capacity_Debug"}}, Case{false, true, 0, {"D35", "D50", "D90"}},
                         Case{false, false, 2, {"Capacity_Debug", "D16", "D50", "D84"}}}) {
     SCOPED_TRACE(c.laycomp1);
-    sedpar.constgrain = c.constgrain;
-    sedpar.exner = c.exner;
+    sedpar.constant_grain_size = c.constgrain;
+    sedpar.SED_TRAN_FORMULATION = c.exner ? 3 : 1;
     bed_layers.resize(1);
     bed_layers(1).comp_mode = c.laycomp1;
     std::filesystem::remove(path("run_diag.h5"));

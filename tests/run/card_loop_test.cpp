@@ -170,4 +170,40 @@ TEST_F(TimeCardRuns, SteeringCardsSetTheRunMode) {
   EXPECT_TRUE(has_line("ERROR: Could not find file " + dir() + "gone.h5")) << out();
 }
 
+// The card loop meets the steering cards again after the start-up pre-read took them: every one
+// of them is acknowledged without reading a value, none is reported; a keyword that differs in
+// case or length is.
+TEST_F(TimeCardRuns, SteeringKeywordsAreNotReported) {
+  write("bay_grid.h5", "");
+  write("w.sim", "");
+  const char* keywords[] = {
+      "TAV-WAVE_SIM_FILE w.sim", "TAV_WAVE_SIM_FILE w.sim", "TAVWAVE_SIM_FILE w.sim", "WAVE_SIM_FILE w.sim",
+      "STEERING_INTERVAL 2", "WAVE_WATER_LEVEL LAST", "FLOW-TO-WAVE_WATER_LEVEL LAST", "WAVE_CURRENT_VELOCITY YES",
+      "FLOW-TO-WAVE_CURRENT_VELOCITY YES", "WAVE_BED_ELEVATION YES", "FLOW-TO-WAVE_BED_ELEVATION YES",
+      "WAVE_WATER_DEPTH YES", "FLOW-TO-WAVE_WATER_DEPTH YES", "FLOW_EXTRAPOLATION_DISTANCE 10",
+      "WAVE_EXTRAPOLATION_DISTANCE 10", "WAVE_RSTRESS_DATASET bay_grid.h5 D/Rs",
+      "WAVE_HEIGHT_DATASET bay_grid.h5 D/Hs", "WAVE_PERIOD_DATASET bay_grid.h5 D/Tp",
+      "WAVE_DIRECTION_DATASET bay_grid.h5 D/Dir", "WAVE_DISS_DATASET bay_grid.h5 D/Diss",
+      "WAVE_BREAKING_SMOOTHING_ITERATIONS 2", "WAVE_BREAKING_SMOOTHING_ITER 2", "WAVE_BREAKING_SMOOTH_ITER 2",
+      "WAVE_DISSIPATION_SMOOTHING_ITERATIONS 2", "WAVE_DISSIPATION_SMOOTHING_ITER 2",
+      "WAVE_DISSIPATION_SMOOTH_ITER 2", "WAVE_STRESSES_SMOOTHING_ITERATIONS 2",
+      "WAVE_STRESS_SMOOTHING_ITERATIONS 2", "WAVE_STRESSES_SMOOTHING_ITER 2", "WAVE_STRESSES_SMOOTH_ITER 2",
+      "WAVE_STRESS_SMOOTH_ITER 2", "WAVE_PERIOD_SMOOTHING_ITERATIONS 2", "WAVE_PERIOD_SMOOTHING_ITER 2",
+      "WAVE_PERIOD_SMOOTH_ITER 2",
+  };
+  std::string text = "TAV_VERSION 1.0\nHYDRO_TIMESTEP 60.0\n";
+  for (const char* k : keywords) text += std::string(k) + "\n";
+  text += "Wave_Sim_File w.sim\nSTEERING_INTERVAL_HRS 2\nEND_PARAMETERS\n";
+  EXPECT_EQ(run({write_cards("steer.tavcards", text)}), 0) << out();
+  EXPECT_EQ(run_control.runmode, RUN_WAVE_DATASETS);  // the last dataset card
+  const auto lines = out_lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("not found") != std::string::npos; }),
+            2)
+      << out();
+  EXPECT_TRUE(has_line(" Wave_Sim_File not found"));
+  EXPECT_TRUE(has_line(" STEERING_INTERVAL_HRS not found"));
+}
+
 }  // namespace tav::testing
+

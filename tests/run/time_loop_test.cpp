@@ -215,10 +215,10 @@ TEST_P(Update, SedimentLevelsOnlyWhenTransportIsOn) {
   EXPECT_EQ(s.zb1(3), 0.0f);
   EXPECT_EQ(s.Ctk1(3, 2), 0.0f);
 
-  sedpar.calcsedtrans = true;
+  sedpar.CALC_SEDIMENT_TRANSPORT = true;
   sedpar.nsed = nsed;
   sedpar.nlay = nlay;
-  sedpar.itotload = 1;
+  sedpar.corr_method = 1;
   UPDATE();
   for (int i = 1; i <= n; ++i) {
     ASSERT_EQ(s.zb1(i), static_cast<float>(-i));

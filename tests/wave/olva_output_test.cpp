@@ -181,7 +181,7 @@ TEST_F(OlvaOutput, TwoSpectraOfAWaveOnlyRun) {
 TEST_F(OlvaOutput, EveryOrientationGivesTheGridsOwnValues) {
   WAVE_STATIC_ARRAYS& w = wave;
   run_control.runmode = RUN_STEERING;
-  sedpar.calcsedtrans = true;
+  sedpar.CALC_SEDIMENT_TRANSPORT = true;
   steering.nwaverec = 1;
   steering.steerint = 3600.0f;
   w.opt.irs = 1;
@@ -266,7 +266,7 @@ TEST_F(OlvaOutput, SteeredCycles) {
   for (int n : cycles) {
     steering.nwaverec = n;
     w.spec_count = n;
-    sedpar.calcsedtrans = n == 5;
+    sedpar.CALC_SEDIMENT_TRANSPORT = n == 5;
     ASSERT_EQ(output_status(), 0) << out();
   }
   for (const char* name : {"Wave", "Height", "Period", "Direction", "Water_Level", "Currents"}) {

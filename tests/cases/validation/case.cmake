@@ -27,11 +27,11 @@ function(validation_case name gen checker cards)
       -DLEGS=${V_LEGS}
       -DEXACT=$<$<BOOL:${V_EXACT}>:--exact>
       -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run_validation.cmake)
-  # The runs take as many processors as their largest thread count: CTest then keeps other
-  # tests off them, and a team never waits on a thread that another test holds.
-  list(SORT V_THREADS COMPARE NATURAL ORDER DESCENDING)
-  list(GET V_THREADS 0 most)
-  set_tests_properties(validation_${name} PROPERTIES PROCESSORS ${most})
+  # The runs go one after the other, most of their time on one thread, and their threads wait
+  # passively: two processors keep the machine full without starving the team of the
+  # several-thread run. Long cases start first (CTest runs the costliest first), so that none
+  # is left running alone at the end of the suite.
+  set_tests_properties(validation_${name} PROPERTIES PROCESSORS 2 COST 100)
 endfunction()
 
 validation_case(lake_at_rest lake lake lake.tavcards LEGS 3 EXACT)

@@ -241,7 +241,7 @@ def check_lake_settles(r, run, base):
 
 def check_channel(r, run, base):
     """Uniform flow: Manning's formula q = h^(5/3) sqrt(S) / n for a wide channel."""
-    nx, ny, n, S, Q, B = 200, 10, 0.025, 1e-4, 634.96, 500.0
+    nx, ny, n, S, Q, B = 200, 4, 0.025, 1e-4, 253.984, 200.0
     h_n = (Q / B * n / math.sqrt(S)) ** 0.6
     area, zb, x, _ = read_tel(os.path.join(run, base + ".tel"))
     t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
@@ -280,8 +280,8 @@ def check_tidal(r, run, base):
 
     a_mouth, ph_mouth = fit(e[:, 0])
     a_end, ph_end = fit(e[:, 1])
-    # The end cell's centre lies 100 m from the wall.
-    expect = math.cos(k * 100.0) / math.cos(k * L)
+    # The end cell's centre lies half a cell (200 m) from the wall.
+    expect = math.cos(k * 200.0) / math.cos(k * L)
     r.line("closed-end amplitude / forcing amplitude", expect, a_end / a, 0.02 * expect)
     r.line("phase, closed end - mouth cell (deg)", 0.0, ph_end - ph_mouth, 2.0)
 

@@ -191,8 +191,9 @@ int main(int argc, char** argv) {
     good = write_tel(g, base + ".tel") &&
            write_ic(g, [](double x) { return 0.05 * std::cos(3.14159265358979 * x / 10000.0); });
   } else if (c == "channel") {
-    // 10 km x 500 m with bed slope 1e-4: -1 m at the inflow (x = 0), -2 m at the outflow.
-    g = {200, 10, 50.0, [](double x) { return -1.0 - 1e-4 * x; }};
+    // 10 km x 200 m with bed slope 1e-4: -1 m at the inflow (x = 0), -2 m at the outflow. Without
+    // wall friction the flow is the same in every row; four rows show that it stays so.
+    g = {200, 4, 50.0, [](double x) { return -1.0 - 1e-4 * x; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "in.bid") && write_column_bid(g, g.nx, "out.bid");
   } else if (c == "beach") {
     // 2 km x 300 m plane beach: 4 m deep at the open west end, rising 1:250 to +4 m at x = 2 km,
@@ -200,8 +201,10 @@ int main(int argc, char** argv) {
     g = {40, 6, 50.0, [](double x) { return -4.0 + 8.0 * x / 2000.0; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") && write_inflow("inflow.xys", 80.0, 4.0, 8.0);
   } else if (c == "tidal") {
-    // 40 km x 1 km, 10 m deep, open at x = 0 and closed at x = 40 km.
-    g = {200, 5, 200.0, [](double) { return -10.0; }};
+    // 40 km x 800 m, 10 m deep, open at x = 0 and closed at x = 40 km: 100 cells a row, a
+    // hundredth of the M2 wavelength each, and two rows (no friction, no mixing: the flow is the
+    // same in every row).
+    g = {100, 2, 400.0, [](double) { return -10.0; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "mouth.bid");
   } else if (c == "tel_seiche") {
     good = write_tel_seiche(base + ".tel");
