@@ -28,7 +28,9 @@ void WaveOutFile::check_place() const {
     both("ERROR: Could not create the wave output file " + path_ + ": it " + problem);
     stop_run("", false);
   }
-  const size_t slash = path_.find_last_of("/\\");
+  // The file system's separator only: a backslash is part of a name here (a cycle's simulation
+  // file named with one puts its outputs beside the working directory's files).
+  const size_t slash = path_.find_last_of('/');
   const std::string dir = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
   if (path_.empty() || slash + 1 == path_.size() || !directory_exists(dir)) {
     both("ERROR: Could not create the wave output file " + path_);
