@@ -142,6 +142,7 @@ void HARMONIC_CARD_BLOCK() {
     CardReread c = reread_card(u, CardMode::Line);
     std::array<float, 3> v{};
     c.values.read(v[0]).read(v[1]).read(v[2]);
+    check_finite_values(c);
     if (!c.values.ok() || c.values.last_null() || c.values.slash_seen()) {
       // Not a constituent: the block ends here and the card loop reports the line.
       u.backspace();
@@ -173,9 +174,7 @@ void HARMONIC_CARD_BLOCK() {
 void BOUND_CARDS(const std::string& keyword, bool& found) {
   found = true;
   if (keyword_is(keyword, {"BOUNDARY_VELOCITY_DAMPING", "VELOCITY_DAMPING"})) {
-    float v = 0.0f;
-    card_value(v);
-    bnd.veldamping = std::clamp(v, 0.0f, 100.0f);
+    card_value(bnd.veldamping, between(0.0, 100.0));
   } else if (keyword_is(keyword, {"BOUNDARY_BEGIN"})) {
     BOUND_BLOCK();
   } else if (keyword_is(keyword, {"QDRIVER_CELLSTRING"})) {

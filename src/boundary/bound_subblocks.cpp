@@ -44,11 +44,38 @@ void line_word(std::string& word, size_t width) {
   if (c.values.ok() && !c.values.last_null() && !c.values.slash_seen()) word = w;
 }
 
-int clamped_int(int lo, int hi) {
+// An integer setting that means something only within [lo, hi]: anything else stops the run,
+// since quietly taking the nearest end would run a different model than the one asked for.
+int ranged_int(int lo, int hi) {
+  CardReread c = reread_card(card_unit(), CardMode::Line);
   int v = 0;
-  line_values(v);
-  return std::clamp(v, lo, hi);
+  c.values.read(v);
+  check_card_values(c, card_unit());
+  check_card_range(c.keyword, v, between(lo, hi));
+  return v;
 }
+
+// An angle in degrees, read from the card's own line.
+float line_degrees() {
+  CardReread c = reread_card(card_unit(), CardMode::Line);
+  float dir = 0.0f;
+  c.values.read(dir);
+  check_card_values(c, card_unit());
+  check_card_range(c.keyword, dir, between(-360.0, 360.0), "deg");
+  return dir;
+}
+
+// Passes or width (cells) of a smoothing along a boundary: none below 0, and far more than any
+// boundary has cells is no smoothing either.
+void boundary_smoothing(int& v) {
+  CardReread c = reread_card(card_unit(), CardMode::Line);
+  c.values.read(v);
+  check_card_values(c, card_unit());
+  check_card_range(c.keyword, v, between(0, 100000));
+}
+
+// Water levels and offsets, metres: any the earth's waters can have.
+constexpr CardRange kLevelRange = between(-1e4, 1e4);
 
 bool read_switch(bool value) {
   int status = 0;
@@ -131,18 +158,18 @@ void BOUND_FLUX_BLOCK(BoundBlockValues& w) {
     } else if (keyword_is(k, {"FLUX_UNITS"})) {
       line_word(units, kCardTextLen);
     } else if (keyword_is(k, {"INFLOW_DIRECTION", "INFLOW_ANGLE", "ANGLE", "DIRECTION", "POSITIVE_FLOW_DIRECTION"})) {
-      float dir = 0.0f;
-      line_values(dir);
-      w.inflowdir = card_direction_to_grid(dir);
+      w.inflowdir = card_direction_to_grid(line_degrees());
     } else if (keyword_is(k, {"CONVEYANCE_COEFFICIENT", "CONVEYANCE_COEF", "CONVEYANCE"})) {
-      line_values(w.conveyance);
-      w.conveyance = std::clamp(w.conveyance, 0.5f, 1.0f);
+      CardReread c = reread_card(card_unit(), CardMode::Line);
+      c.values.read(w.conveyance);
+      check_card_values(c, card_unit());
+      check_card_range(c.keyword, w.conveyance, between(0.5, 1.0));
     } else if (keyword_is(k, {"TEMPORAL_INTERPOLATION_ORDER", "ORDER", "ORDER_INTERP"})) {
-      w.qorder = clamped_int(1, 3);
+      w.qorder = ranged_int(1, 3);
     } else if (keyword_is(k, {"TIME_SMOOTH_ITER"})) {
-      w.smoothiter = clamped_int(0, 3);
+      w.smoothiter = ranged_int(0, 3);
     } else if (keyword_is(k, {"TIME_SMOOTH_WIDTH"})) {
-      w.smoothwidth = clamped_int(0, 9);
+      w.smoothwidth = ranged_int(0, 9);
     }
   });
   if (!given) {
@@ -164,7 +191,7 @@ void BOUND_WSE_BLOCK(BoundBlockValues& w) {
   read_block(card_unit(), {"WSE_BOUNDARY_END", "WSE_END", "WSE_FORCING_END"}, 20, [&](const std::string& k) {
     int status = 0;
     if (keyword_is(k, {"WSE_CONSTANT", "WSE_VALUE", "VALUE"})) {
-      CARD_SCALAR(kCardUnit, "m", "m", w.wseconst, status);
+      CARD_SCALAR(kCardUnit, "m", "m", w.wseconst, status, kLevelRange);
       w.kind = kWseBC;
     } else if (keyword_is(k, {"WSE_CURVE", "CURVE"})) {
       read_dataset(w.wsefile, w.wsepath);
@@ -177,13 +204,13 @@ void BOUND_WSE_BLOCK(BoundBlockValues& w) {
     } else if (keyword_is(k, {"WSE_NEST", "WSE_PARENT", "SIMULATION", "SOLUTION", "WSE_SOLUTION"})) {
       if (w.kind != kNestWseVelBC) w.kind = kNestWseBC;
     } else if (keyword_is(k, {"TIME_INTERP_ORDER"})) {
-      w.wseorder = clamped_int(1, 3);
+      w.wseorder = ranged_int(1, 3);
     } else if (keyword_is(k, {"TIME_SMOOTH_ITER"})) {
-      w.smoothiter = clamped_int(0, 3);
+      w.smoothiter = ranged_int(0, 3);
     } else if (keyword_is(k, {"TIME_SMOOTH_WIDTH"})) {
-      w.smoothwidth = clamped_int(0, 9);
+      w.smoothwidth = ranged_int(0, 9);
     } else if (keyword_is(k, {"WSE_OFFSET", "OFFSET_WSE", "OFFSET"})) {
-      CARD_SCALAR(kCardUnit, "m", "m", w.wseoffset, status);
+      CARD_SCALAR(kCardUnit, "m", "m", w.wseoffset, status, kLevelRange);
     } else if (keyword_is(k, {"WSE_ADJUSTMENT", "ADJUSTMENT", "WIND_WAVE_CORRECTION", "WIND_WAVE_ADJUSTMENT"})) {
       w.windwave = read_switch(w.windwave);
     } else if (keyword_is(k, {"WSE_GRADIENTS"})) {
@@ -229,11 +256,11 @@ void BOUND_VEL_BLOCK(BoundBlockValues& w) {
     } else if (keyword_is(k, {"VEL_OUTPUT", "OUTPUT"})) {
       w.velout = read_switch(w.velout);
     } else if (keyword_is(k, {"TEMPORAL_INTERPOLATION_ORDER", "ORDER", "ORDER_INTERP"})) {
-      w.velorder = clamped_int(1, 3);
+      w.velorder = ranged_int(1, 3);
     } else if (keyword_is(k, {"TIME_SMOOTH_ITER"})) {
-      w.smoothiter = clamped_int(0, 3);
+      w.smoothiter = ranged_int(0, 3);
     } else if (keyword_is(k, {"TIME_SMOOTH_WIDTH"})) {
-      w.smoothwidth = clamped_int(0, 9);
+      w.smoothwidth = ranged_int(0, 9);
     } else if (keyword_is(k, {"VEL_CONSTITUENTS"})) {
       std::string v;
       line_word(v, kKeywordLen);
@@ -261,9 +288,7 @@ struct ConstituentUnits {
     } else if (keyword_is(k, {"SPEED_UNITS"})) {
       line_word(speed, 6);
     } else if (keyword_is(k, {"INCIDENT_ANGLE", "INCIDENT_DIRECTION"})) {
-      float dir = 0.0f;
-      line_values(dir);
-      w.incangle = card_direction_to_grid(dir) * kDegToRad;
+      w.incangle = card_direction_to_grid(line_degrees()) * kDegToRad;
     } else {
       return false;
     }
@@ -356,7 +381,7 @@ void BOUND_PARENT_BLOCK(BoundBlockValues& w) {
       p.time_offset = offset;
       p.start_jday = -999.0;
     } else if (keyword_is(k, {"TEMPORAL_INTERPOLATION_ORDER", "ORDER", "ORDER_INTERP"})) {
-      w.wseorder = clamped_int(1, 3);
+      w.wseorder = ranged_int(1, 3);
     } else if (keyword_is(k, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
       PROJ_HORIZ_BLOCK(card_unit(), p.proj);
     }
@@ -370,6 +395,7 @@ void BOUND_TDB_BLOCK(BoundBlockValues& w) {
       int n = 0;
       c.values.read(n);
       check_card_values(c, card_unit());
+      check_card_range(c.keyword, n, at_least(0));
       // The names are taken as they come, so a count larger than the line holds stops at the
       // first missing name instead of sizing a list by it.
       std::vector<std::string> names;
@@ -396,9 +422,9 @@ void BOUND_TDB_BLOCK(BoundBlockValues& w) {
     } else if (keyword_is(k, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
       PROJ_HORIZ_BLOCK(card_unit(), w.dbproj);
     } else if (keyword_is(k, {"SMOOTHING_ITERATIONS", "SMOOTH_ITERATIONS", "SMOOTHING_ITER"})) {
-      line_values(w.dbsmoothiter);
+      boundary_smoothing(w.dbsmoothiter);
     } else if (keyword_is(k, {"SMOOTHING_WIDTH", "SMOOTH_WIDTH"})) {
-      line_values(w.dbsmoothwidth);
+      boundary_smoothing(w.dbsmoothwidth);
       if (w.dbsmoothwidth % 2 != 0) w.dbsmoothwidth += 1;
     }
   });

@@ -30,7 +30,8 @@ bool read_file_items(TextUnit& u, std::string& keyword, std::string& file, std::
 
 }  // namespace
 
-void CARD_SCALAR(int unit, std::string_view defunit, std::string_view intunit, float& value, int& status) {
+void CARD_SCALAR(int unit, std::string_view defunit, std::string_view intunit, float& value, int& status,
+                 const CardRange& range) {
   // Text past column 200 is lost.
   CardReread c = reread_card(fortran_unit(unit), CardMode::Line, kCardTextLen);
   const std::string& keyword = c.keyword;
@@ -42,6 +43,7 @@ void CARD_SCALAR(int unit, std::string_view defunit, std::string_view intunit, f
   r.read(word, 10);
   status = r.status();
   if (!have_value) {
+    check_finite_values(c);
     // The variable keeps its previous content: converting it again would change a value that
     // was already stored in the internal unit.
     both("WARNING: Could not read TAV-Flow Control file card");
@@ -64,7 +66,55 @@ void CARD_SCALAR(int unit, std::string_view defunit, std::string_view intunit, f
     fatal_stop(Channel::Both, {fmt::format("ERROR: The value of card {} is out of range once converted to {}: {} {}",
                                            rtrim(keyword), intunit, given, rtrim(word))});
   }
+  check_card_range(keyword, v, range, intunit, fmt::format("{} {}", given, rtrim(word)));
   value = v;
+}
+
+std::string trailing_unit_word(const CardReread& card) {
+  ListReader r(card.values.rest_of_record());
+  std::string word;
+  r.read(word, 10);
+  double number = 0.0;
+  if (!r.ok() || r.last_null() || r.slash_seen() || word.empty() || word[0] == '!' || word[0] == '#' ||
+      parse_fortran_real(word, number))
+    return {};
+  return word;
+}
+
+namespace {
+
+template <typename T>
+void convert_values(const std::string& keyword, std::string_view word, std::string_view defunit,
+                    std::string_view intunit, T* values, size_t n) {
+  const std::string from(word.empty() ? defunit : word);
+  int u1 = 0, k1 = 0, s1 = 0, u2 = 0, k2 = 0, s2 = 0;
+  UNIT_LOOKUP(from, u1, k1, s1);
+  UNIT_LOOKUP(intunit, u2, k2, s2);
+  if (s1 != 0 || s2 != 0 || k1 != k2)
+    both("ERROR: Could not convert the values of card " + rtrim(keyword) + " from " + from + " to " +
+         std::string(intunit));
+  // Factor and offset in the values' own precision, as UNITCONV_SCAL has them for a float.
+  T factor = 1, offset = 0;
+  UNITCONV_COEF(from, intunit, factor, offset);
+  for (size_t k = 0; k < n; ++k) {
+    const T given = values[k];
+    values[k] = given * factor + offset;
+    if (!std::isfinite(values[k])) {
+      fatal_stop(Channel::Both, {fmt::format("ERROR: The value of card {} is out of range once converted to {}: {} {}",
+                                             rtrim(keyword), intunit, given, from)});
+    }
+  }
+}
+
+}  // namespace
+
+void convert_card_values(const std::string& keyword, std::string_view word, std::string_view defunit,
+                         std::string_view intunit, double* values, size_t n) {
+  convert_values(keyword, word, defunit, intunit, values, n);
+}
+void convert_card_values(const std::string& keyword, std::string_view word, std::string_view defunit,
+                         std::string_view intunit, float* values, size_t n) {
+  convert_values(keyword, word, defunit, intunit, values, n);
 }
 
 void CARD_BOOLEAN(int unit, bool& value, int& status) {

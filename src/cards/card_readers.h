@@ -12,14 +12,31 @@
 #include <string>
 #include <string_view>
 
+#include "cards/cards.h"
+
 namespace tav {
 
 // Keyword, real value and optional unit word (10 characters). Without a unit word, or with one
 // that begins with "!" or "#" (a comment), the value is in defunit; it is stored converted into
-// intunit. A value that cannot be read leaves the variable unchanged (with a warning). A unit
-// word not in the unit table, or of another kind than intunit, stops the run. status: 0 every
-// item read, -1 the line ended first, positive an item could not be converted.
-void CARD_SCALAR(int unit, std::string_view defunit, std::string_view intunit, float& value, int& status);
+// intunit. A value that cannot be read (a word) leaves the variable unchanged (with a warning).
+// A unit word not in the unit table, or of another kind than intunit, stops the run, and so does
+// a number that is not finite or, once converted, lies outside `range` (given in intunit; the
+// range rule of cards.h). status: 0 every item read, -1 the line ended first, positive an item
+// could not be converted.
+void CARD_SCALAR(int unit, std::string_view defunit, std::string_view intunit, float& value, int& status,
+                 const CardRange& range = any_number());
+
+// The unit word that may follow the values a handler read itself from a card (a list of times):
+// the next item on the line of the last value read, or blank when the line ends there or a
+// comment ("!" or "#") or a number follows.
+std::string trailing_unit_word(const CardReread& card);
+// Converts those values from the unit word (defunit when blank) into intunit, as CARD_SCALAR
+// converts its one value: a word not in the unit table, or of another kind, stops the run, and so
+// does a value that is no longer a finite number once converted.
+void convert_card_values(const std::string& keyword, std::string_view word, std::string_view defunit,
+                         std::string_view intunit, double* values, size_t n);
+void convert_card_values(const std::string& keyword, std::string_view word, std::string_view defunit,
+                         std::string_view intunit, float* values, size_t n);
 
 // Keyword and a word: one beginning "ON" sets true, one beginning "OFF" false (case-sensitive).
 // Anything else warns and leaves the value: status -1 unreadable, -2 not ON or OFF.

@@ -162,7 +162,7 @@ void UNIT_LOOKUP(std::string_view word, int& unit, int& kind, int& status) {
   status = -1;
 }
 
-void UNITCONV_COEF(std::string_view from, std::string_view to, float& factor, float* offset) {
+void UNITCONV_COEF(std::string_view from, std::string_view to, double& factor, double& offset) {
   int ufrom = 0, kfrom = 0, ifrom = 0;
   int uto = 0, kto = 0, ito = 0;
   UNIT_LOOKUP(from, ufrom, kfrom, ifrom);
@@ -190,6 +190,13 @@ void UNITCONV_COEF(std::string_view from, std::string_view to, float& factor, fl
   } else {
     f = kUnits[entry_of(kfrom, ufrom)].size / kUnits[entry_of(kto, uto)].size;
   }
+  factor = f;
+  offset = o;
+}
+
+void UNITCONV_COEF(std::string_view from, std::string_view to, float& factor, float* offset) {
+  double f = 1.0, o = 0.0;
+  UNITCONV_COEF(from, to, f, o);
   factor = static_cast<float>(f);
   if (offset) *offset = static_cast<float>(o);
 }

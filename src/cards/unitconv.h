@@ -30,6 +30,8 @@ void UNIT_LOOKUP(std::string_view word, int& unit, int& kind, int& status);
 // different kinds, stop the run with the console lines of the conversion error.
 void UNITCONV_COEF(std::string_view from, std::string_view to, float& factor, float* offset = nullptr);
 void UNITCONV_COEF(std::string_view from, std::string_view to, float& factor, float& offset);
+// The same in double precision, for values held in double (lists of times).
+void UNITCONV_COEF(std::string_view from, std::string_view to, double& factor, double& offset);
 
 // value = value * factor + offset, in single precision.
 void UNITCONV_SCAL(std::string_view from, std::string_view to, float& value);

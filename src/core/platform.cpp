@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 
@@ -39,6 +40,13 @@ void set_flush_to_zero() {
   // FTZ (bit 15) and DAZ (bit 6).
   _mm_setcsr(_mm_getcsr() | 0x8040u);
 #endif
+}
+
+void start_with_passive_wait(char** argv) {
+  if (std::getenv("OMP_WAIT_POLICY") != nullptr) return;
+  if (::setenv("OMP_WAIT_POLICY", "PASSIVE", 1) != 0) return;
+  ::execv("/proc/self/exe", argv);
+  // Not started again: the run goes on with the run-time's own waiting.
 }
 
 int processors_available() { return omp_get_num_procs(); }

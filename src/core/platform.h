@@ -19,6 +19,13 @@ LocalDateTime local_datetime();
 // Set before any parallel region so that worker threads inherit it.
 void set_flush_to_zero();
 
+// The parallel run-time reads how idle threads wait once, as the program is loaded. Without an
+// OMP_WAIT_POLICY of the user's this starts the program again (same arguments, same process)
+// with OMP_WAIT_POLICY=PASSIVE, so that threads waiting at a barrier sleep instead of spinning:
+// spinning threads on a machine whose processors are all busy take the time of the very threads
+// they wait for. Returns when the variable is set already or no new start is possible.
+void start_with_passive_wait(char** argv);
+
 // Processors available to the parallel run-time.
 int processors_available();
 // Bytes of physical memory of the computer (0 when unknown).

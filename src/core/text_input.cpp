@@ -74,26 +74,33 @@ void TextUnit::backspace() {
   if (pos_ > 0) --pos_;
 }
 
-long long TextUnit::values_left() const {
-  constexpr long long kMany = 1LL << 60;
-  long long n = 0;
-  for (size_t k = pos_; k < recs_.size() && n < kMany; ++k) {
-    const std::string& rec = recs_[k];
-    size_t p = 0;
-    while (p < rec.size()) {
-      // A comma may close a null item: each counts as one more.
-      for (; p < rec.size() && (rec[p] == ' ' || rec[p] == '\t' || rec[p] == ','); ++p) n += rec[p] == ',';
-      const size_t start = p;
-      while (p < rec.size() && rec[p] != ' ' && rec[p] != '\t' && rec[p] != ',') ++p;
-      if (p == start) continue;
-      const std::string_view item(rec.data() + start, p - start);
-      long long r = 1;
-      if (const size_t star = item.find('*'); star != std::string_view::npos && star > 0 && star <= 10 &&
-          item.substr(0, star).find_first_not_of("0123456789") == std::string_view::npos)
-        r = std::max(1LL, std::stoll(std::string(item.substr(0, star))));
-      n = std::min(kMany, n + r);
-    }
+namespace {
+
+constexpr long long kManyValues = 1LL << 60;
+
+// Items a free-format read can take from a record from position p on, added to n (capped).
+long long add_record_values(std::string_view rec, size_t p, long long n) {
+  while (p < rec.size() && n < kManyValues) {
+    // A comma may close a null item: each counts as one more.
+    for (; p < rec.size() && (rec[p] == ' ' || rec[p] == '\t' || rec[p] == ','); ++p) n += rec[p] == ',';
+    const size_t start = p;
+    while (p < rec.size() && rec[p] != ' ' && rec[p] != '\t' && rec[p] != ',') ++p;
+    if (p == start) continue;
+    const std::string_view item = rec.substr(start, p - start);
+    long long r = 1;
+    if (const size_t star = item.find('*'); star != std::string_view::npos && star > 0 && star <= 10 &&
+        item.substr(0, star).find_first_not_of("0123456789") == std::string_view::npos)
+      r = std::max(1LL, std::stoll(std::string(item.substr(0, star))));
+    n = std::min(kManyValues, n + r);
   }
+  return n;
+}
+
+}  // namespace
+
+long long TextUnit::values_left() const {
+  long long n = 0;
+  for (size_t k = pos_; k < recs_.size() && n < kManyValues; ++k) n = add_record_values(recs_[k], 0, n);
   return n;
 }
 
@@ -217,6 +224,18 @@ ListReader::ListReader(std::string_view line) : rec_(line), have_rec_(true) {}
 
 ListReader::ListReader(TextUnit& unit) : unit_(&unit) {}
 
+long long ListReader::values_left() const {
+  long long n = repeat_left_;
+  if (have_rec_) n = add_record_values(rec_, p_, n);
+  if (unit_) n = std::min(kManyValues, n + unit_->values_left());
+  return n;
+}
+
+std::string ListReader::rest_of_record() const {
+  if (!have_rec_ || repeat_left_ > 0 || p_ >= rec_.size()) return {};
+  return rec_.substr(p_);
+}
+
 bool ListReader::fetch_record() {
   if (!unit_) return false;
   if (!unit_->read_record(rec_)) return false;
@@ -313,7 +332,10 @@ ListReader& ListReader::read_item(Assign assign) {
   last_null_ = false;
   switch (next(text, quoted)) {
     case Tok::Value:
-      if (!assign(text, quoted)) status_ = kReadBadValue;
+      if (!assign(text, quoted)) {
+        status_ = kReadBadValue;
+        bad_item_ = text;
+      }
       break;
     case Tok::Null:
       last_null_ = true;
@@ -367,9 +389,10 @@ ListReader& ListReader::read(int& v) {
   long long w = v;
   read(w);
   if (status_ == kReadOk && !last_null_ && !slash_) {
-    if (w < INT_MIN || w > INT_MAX)
+    if (w < INT_MIN || w > INT_MAX) {
       status_ = kReadBadValue;
-    else
+      bad_item_ = std::to_string(w);
+    } else
       v = static_cast<int>(w);
   }
   return *this;

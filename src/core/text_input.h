@@ -86,6 +86,16 @@ class ListReader {
 
   int status() const { return status_; }
   bool ok() const { return status_ == kReadOk; }
+  // The text of the item that could not be converted (status kReadBadValue), so that a message
+  // can show the value as written.
+  const std::string& bad_item() const { return bad_item_; }
+  // At most how many items the statement can still take: the rest of its current record and, in
+  // file mode, every record after it (TextUnit::values_left). A count read from the statement
+  // is checked against it before anything is sized by that count.
+  long long values_left() const;
+  // What stands on the current record after the last item read (blank when it is used up, and
+  // nothing while a repeat count r* still has values to give).
+  std::string rest_of_record() const;
   // The list was ended by a slash: later reads leave their variables unchanged.
   bool slash_seen() const { return slash_; }
   // The last item read was null (its variable was left unchanged).
@@ -113,6 +123,7 @@ class ListReader {
   bool slash_ = false;
   bool last_null_ = false;
   bool finite_only_ = false;
+  std::string bad_item_;
 };
 
 // Conversions of one item, as a free-form read does them; false when the text is not a number.

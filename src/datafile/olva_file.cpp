@@ -284,6 +284,26 @@ hid_t ovOpenGroup(hid_t parent, std::string_view path, hid_t& group) {
 
 int ovCloseGroup(hid_t group) { return H5Gclose(group); }
 
+int ovPathExists(hid_t parent, std::string_view path, bool& exists) {
+  exists = false;
+  ErrorReportOff off;
+  std::string prefix;
+  size_t from = 0;
+  while (from <= path.size()) {
+    const size_t slash = std::min(path.find('/', from), path.size());
+    const std::string_view part = path.substr(from, slash - from);
+    from = slash + 1;
+    if (part.empty()) continue;
+    if (!prefix.empty()) prefix += '/';
+    prefix += part;
+    const htri_t r = H5Lexists(parent, prefix.c_str(), H5P_DEFAULT);
+    if (r < 0) return kOvFailure;
+    if (r == 0) return 1;
+  }
+  exists = !prefix.empty();
+  return 1;
+}
+
 int ovGetGroupPathLength(hid_t handle, int& length) {
   ssize_t n = H5Iget_name(handle, nullptr, 0);
   if (n < 0) return h5status(n);

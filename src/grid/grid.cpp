@@ -28,6 +28,9 @@ void fill_table(Array1<std::string>& table, int first, std::initializer_list<con
   for (const char* w : words) table(code++) = fixlen(w, width);
 }
 
+// Grid coordinates on the earth: a few times its circumference at most.
+constexpr CardRange kOriginRange = between(-1e8, 1e8);
+
 std::string read_card_text(TextUnit& unit, const std::string& keyword) {
   CardReread c = reread_card(unit, CardMode::File);
   std::string value;
@@ -134,19 +137,19 @@ void GRID_CARDS(const std::string& keyword, bool& found) {
   } else if (is({"GRID_ANGLE"})) {
     // Held as 360 minus the card's angle; an unreadable value keeps the current orientation.
     float angle = 360.0f - grid.gridangle;
-    CARD_SCALAR(kCardUnit, "deg", "deg", angle, status);
+    CARD_SCALAR(kCardUnit, "deg", "deg", angle, status, between(-360.0, 360.0));
     grid.gridangle = 360.0f - angle;
   } else if (is({"GRID_ORIGIN_X"})) {
-    CARD_SCALAR(kCardUnit, "m", "m", grid.xorigin, status);
+    CARD_SCALAR(kCardUnit, "m", "m", grid.xorigin, status, kOriginRange);
   } else if (is({"GRID_ORIGIN_Y"})) {
-    CARD_SCALAR(kCardUnit, "m", "m", grid.yorigin, status);
+    CARD_SCALAR(kCardUnit, "m", "m", grid.yorigin, status, kOriginRange);
   } else if (is({"CELL_LATITUDES"})) {
     // Only kept: the set-up does not read cell latitudes or longitudes.
     CARD_DATASET(kCardUnit, run_files.mpfile, run_files.flowdir, grid.latfile, grid.latdset);
   } else if (is({"CELL_LONGITUDES"})) {
     CARD_DATASET(kCardUnit, run_files.mpfile, run_files.flowdir, grid.lonfile, grid.londset);
   } else if (is({"AVERAGE_LATITUDE", "LATITUDE_AVERAGE"})) {
-    CARD_SCALAR(kCardUnit, "deg", "deg", grid.avglat, status);
+    CARD_SCALAR(kCardUnit, "deg", "deg", grid.avglat, status, between(-90.0, 90.0));
     grid.avglat_card = true;
   } else if (is({"AVERAGE_LONGITUDE"})) {
     // Taken; the set-up has no use for its value.
@@ -163,8 +166,13 @@ void GRID_CARDS(const std::string& keyword, bool& found) {
 std::vector<std::string> grid_summary_lines() {
   std::vector<std::string> lines;
   const bool cartesian = grid.igridtype == 0 || grid.igridtype == 1;
+  // The file the grid was read from: a telescoping grid or a mesh is found by the control file's
+  // name, whatever GRID_FILE says.
+  const std::string& read = grid.igridtype == 1                                 ? grid.telfile
+                            : grid.igridtype == 2 && !is_blank(grid.meshfile) ? grid.meshfile
+                                                                               : grid.gridfile;
   std::string dir, name, ext;
-  SPLIT_PATH(grid.gridfile, dir, name, ext);
+  SPLIT_PATH(read, dir, name, ext);
   lines.push_back("");
   lines.push_back("Grid ");
   lines.push_back("  Grid File:                   " + std::string(" ") + name + "." + ext);

@@ -67,6 +67,7 @@ struct HYDRO_PARAMS {
 // are allocated by HYDRO_INIT itself and stay to the end of the program.
 struct FLOW_STATE {
   Array1<int> iwet, iwet1;  // 1 wet, 0 dry; filled with 1
+  Array1<int> iwet2;        // flags of the level before; only with three time levels
   Array1<int> iwetedge;     // 1 for a wet cell with two or more dry face neighbours
   Array1<float> eta;        // water level (m)
   Array1<float> p, p1, p2;  // 9.81 * water level; p2 only with three time levels
@@ -74,6 +75,11 @@ struct FLOW_STATE {
   Array1<float> dpx, dpy;   // gradient of p
   Array1<float> pp, dppx, dppy;  // pressure correction and its gradient
   Array1<float> h, h1, h2;  // total depth (m)
+  // Depth of the water a dry cell holds (m), at this level and the previous ones (hheld2 only
+  // with three time levels): what it had when it dried (negative when the step that dried it had
+  // drawn it below its bed), the depth above its bed when dry at the start. A cell that wets
+  // starts its continuity from it, so wetting and drying move no water.
+  Array1<float> hheld, hheld1, hheld2;
   FaceArray<float> hk;      // total depth at the faces, at least hdry
   Array1<float> u, u1, u2, v, v1, v2;  // velocity (m/s)
   Array1<float> uv;         // current speed

@@ -32,8 +32,8 @@ void friction_dataset(int kind) {
   fric.fricconst = false;
 }
 
-void friction_constant(int kind) {
-  card_value(fric.fricvalue);
+void friction_constant(int kind, const CardRange& range) {
+  card_value(fric.fricvalue, range);
   fric.frickind = kind;
   fric.fricconst = true;
 }
@@ -48,28 +48,28 @@ void FRIC_CARDS(const std::string& keyword, bool& found) {
   if (keyword_is(keyword, {"USE_WALL_FRICTION_TERMS"})) {
     CARD_BOOLEAN(kCardUnit, f.wallfric, status);
   } else if (keyword_is(keyword, {"WALL_FRICTION_FACTOR"})) {
-    card_value(f.wallfricfac);
+    card_value(f.wallfricfac, at_least(0.0));
   } else if (keyword_is(keyword, {"WALL_MANNINGS_N_CONSTANT"})) {
     float unused = 0.0f;  // taken; the wall terms use WALL_FRICTION_FACTOR
-    card_value(unused);
+    card_value(unused, at_least(0.0));
   } else if (keyword_is(keyword, {"MANNINGS_N_DATASET", "MANNINGS_DATASET", "MANNNING_DATASET"})) {
     friction_dataset(2);
   } else if (keyword_is(keyword, {"MANNINGS_N_CONSTANT", "MANNINGS_N_VALUE"})) {
-    friction_constant(2);
+    friction_constant(2, between(0.0, 1.0));  // Manning's n, s/m^(1/3)
   } else if (keyword_is(keyword, {"BOTTOM_FRICTION_COEF_DATASET", "BOTTOM_FRICTION_DATASET",
                                   "FRICTION_COEFFICIENT_DATASET"})) {
     friction_dataset(1);
   } else if (keyword_is(keyword, {"BOTTOM_FRICTION_COEF_CONSTANT", "BOTTOM_FRICTION_CONSTANT",
                                   "FRICTION_COEFFICIENT_CONSTANT"})) {
-    friction_constant(1);
+    friction_constant(1, between(0.0, 1.0));  // a drag coefficient
   } else if (keyword_is(keyword, {"LINEAR_BOTTOM_FRICTION_COEF_CONSTANT", "LINEAR_FRICTION_COEF_CONSTANT"})) {
-    friction_constant(4);
+    friction_constant(4, at_least(0.0));
   } else if (keyword_is(keyword, {"ROUGHNESS_HEIGHT_DATASET", "ROUGHNESS_DATASET"})) {
     friction_dataset(3);
   } else if (keyword_is(keyword, {"ROUGHNESS_HEIGHT_CONSTANT", "ROUGHNESS_CONSTANT"})) {
-    friction_constant(3);
+    friction_constant(3, above(0.0));  // the log profile divides by it
   } else if (keyword_is(keyword, {"BED_FRICTION_COEF"})) {
-    card_value(f.frickind);
+    card_value(f.frickind, between(1, 4));  // the four kinds of the constant and dataset cards
   } else if (keyword_is(keyword, {"BOTTOM_FRICTION_INPUT"})) {
     std::string w;
     card_word(w, 32);
@@ -78,7 +78,7 @@ void FRIC_CARDS(const std::string& keyword, bool& found) {
   } else if (keyword_is(keyword, {"FLOW_BBL_STREAMING"})) {
     CARD_BOOLEAN(kCardUnit, f.bblstream, status);
   } else if (keyword_is(keyword, {"WAVE_BOTTOM_FRICTION_COEFFICIENT", "WAVE_BOTTOM_FRICTION_COEF"})) {
-    card_value(f.fwcoef);
+    card_value(f.fwcoef, at_least(0.0));
   } else if (keyword_is(keyword, {"WAVE-CURRENT_MEAN_STRESS", "WAVE_CURRENT_MEAN_STRESS"})) {
     std::string w;
     card_word(w, 32);

@@ -53,6 +53,14 @@ void FLOW_IMP();
 // Wet flags of every cell and the depth, narrow channels, ponds, edge flags, start values of
 // newly wet cells, the wall distance (MIXING-LENGTH) and the faces whose wet state changed.
 void FLOW_WETDRY();
+// The state the first step's wetting and drying starts from, after the set-up's wet and dry
+// cells: the previous flags are the present ones, and a dry cell holds the water above its bed
+// (none where its bed lies above the level).
+void FLOW_WETDRY_START();
+// The wet and dry cells of the state a run starts from: FLOW_WETDRY, and again with ponding
+// switched on for the rest of the run when it leaves every active cell dry (a closed basin has no
+// open boundary for its water to reach, so without ponding it would hold no water at all).
+void FLOW_WETDRY_SETUP();
 // dist(i), i = 1..ncells: distance to the nearest dry cell (dummy cells included, i itself not),
 // centre distance less half the dry cell's width; 1e6 when none is nearer.
 void DISTANCE2WALL(Array1<float>& dist);

@@ -101,21 +101,16 @@ void read_start_yearday() {
   YEARDAY2DATE(d[0], yday, d[1], d[2]);
 }
 
-// A count on a card that must lie in [lo, hi]: outside, the run stops naming the card. Checked
-// before any arithmetic is done with it.
-void check_count(const std::string& card, int value, int lo, int hi) {
-  if (value >= lo && value <= hi) return;
-  fatal_stop(Channel::Both, {fmt::format("ERROR: {} must lie between {} and {}: {}", card, lo, hi, value)});
-}
-
 // Spin-up steps stay at the start time: a count beyond this would never let the run move on.
 constexpr int kMaxSpinup = 10000;
+// Outer iterations of one step: far beyond what a step that converges at all needs.
+constexpr int kMaxOuterIterations = 1000;
 
-// The run's duration gives its end time in seconds: it must not be negative, and the end time
-// must be a number (1e35 hours is finite, its seconds are not).
+// The run's duration gives its end time in seconds, which must be a number (1e35 hours is
+// finite, its seconds are not).
 void check_duration(const std::string& card) {
   const FLOW_TIME& t = flow_time;
-  if (t.durrun >= 0.0f && std::isfinite(t.tend)) return;
+  if (std::isfinite(t.tend)) return;
   fatal_stop(Channel::Both, {fmt::format("ERROR: Invalid run duration on card {}: {} hrs", card, t.durrun)});
 }
 
@@ -135,14 +130,8 @@ void turning_off(const std::string& what) {
 // A drying depth of zero or less lets the total depth reach 0, which the friction, vegetation and
 // face-flux formulas divide by.
 void read_drying_depth() {
-  float v = hydro.hdry;
   int status = 0;
-  CARD_SCALAR(kCardUnit, "m", "m", v, status);
-  if (!(v > 0.0f)) {
-    fatal_stop(Channel::Both, {"ERROR: Invalid value for card DRYING_DEPTH:" + list_item(v),
-                               "  The drying depth must be positive."});
-  }
-  hydro.hdry = v;
+  CARD_SCALAR(kCardUnit, "m", "m", hydro.hdry, status, above(0.0));
 }
 
 }  // namespace
@@ -161,12 +150,13 @@ void HYDRO_CARDS(const std::string& keyword, bool& found) {
   } else if (keyword_is(keyword, {"2D_MODE"})) {
     // accepted; the model is always depth-averaged
   } else if (keyword_is(keyword, {"WATER_DENSITY"})) {
-    CARD_SCALAR(kCardUnit, "kg/m^3", "kg/m^3", hp.rhow, status);
+    // From the lightest fresh water to the densest brines and muddy water.
+    CARD_SCALAR(kCardUnit, "kg/m^3", "kg/m^3", hp.rhow, status, between(900.0, 1300.0));
     hp.idensity = 0;
   } else if (keyword_is(keyword, {"WATER_TEMPERATURE"})) {
-    CARD_SCALAR(kCardUnit, "C", "C", hp.tempw, status);
+    CARD_SCALAR(kCardUnit, "C", "C", hp.tempw, status, between(-5.0, 100.0));  // liquid water
   } else if (keyword_is(keyword, {"WATER_VISCOSITY_KINEMATIC", "WATER_KINMATIC_VISCOSITY"})) {
-    card_value(hp.viscw);
+    card_value(hp.viscw, above(0.0).at_most(0.01));  // m^2/s; water's is about 1e-6
     hp.iviscosity = 0;
   } else if (keyword_is(keyword, {"DRYING_DEPTH"})) {
     read_drying_depth();
@@ -188,21 +178,19 @@ void HYDRO_CARDS(const std::string& keyword, bool& found) {
     read_start_yearday();
   } else if (keyword_is(keyword, {"STARTING_JDATE_HOUR"})) {
     auto& d = t.startdate;
-    card_value(d[3]);
-    check_count(rtrim(keyword), d[3], 0, 24);
+    card_value(d[3], between(0, 24));
     d[4] = 0;
     d[5] = 0;
     set_start_values(false);
   } else if (keyword_is(keyword, {"DURATION_RUN", "SIMULATION_DURATION"})) {
-    CARD_SCALAR(kCardUnit, "hrs", "hrs", t.durrun, status);
+    CARD_SCALAR(kCardUnit, "hrs", "hrs", t.durrun, status, at_least(0.0));
     t.tend = t.durrun * 3600.0f;
     check_duration(rtrim(keyword));
   } else if (keyword_is(keyword, {"DURATION_RAMP", "RAMP_DURATION"})) {
     // Without a unit word the ramp is given in days.
-    CARD_SCALAR(kCardUnit, "days", "hrs", t.durramp, status);
+    CARD_SCALAR(kCardUnit, "days", "hrs", t.durramp, status, at_least(0.0));
   } else if (keyword_is(keyword, {"SPIN_UP_ITERATIONS", "SPINUP_ITERATIONS"})) {
-    card_value(t.nspinup);
-    check_count(rtrim(keyword), t.nspinup, 0, kMaxSpinup);
+    card_value(t.nspinup, between(0, kMaxSpinup));
   } else if (keyword_is(keyword, {"PREDICTOR_CORRECTOR_SCHEME", "PREDICTOR_CORRECTOR"})) {
     CARD_BOOLEAN(kCardUnit, hp.predcorr, status);
   } else if (keyword_is(keyword, {"USE_ADVECTION_TERMS"})) {
@@ -222,17 +210,17 @@ void HYDRO_CARDS(const std::string& keyword, bool& found) {
     const int code = table_code(TURBULENCE_MODEL_TABLE, w);
     if (code >= 0) hp.iturb = code;
   } else if (keyword_is(keyword, {"EDDY_VISCOSITY_CONSTANT"})) {
-    card_value(hp.visconst);
+    card_value(hp.visconst, at_least(0.0));
   } else if (keyword_is(keyword, {"EDDY_VISCOSITY_BOTTOM"})) {
-    card_value(hp.viscbot);
+    card_value(hp.viscbot, at_least(0.0));
   } else if (keyword_is(keyword, {"EDDY_VISCOSITY_HORIZONTAL", "EDDY_VISCOSITY_HORIZ"})) {
-    card_value(hp.vischor);
+    card_value(hp.vischor, at_least(0.0));
   } else if (keyword_is(keyword, {"EDDY_VISCOSITY_WAVE"})) {
-    card_value(hp.viscwave);
+    card_value(hp.viscwave, at_least(0.0));
   } else if (keyword_is(keyword, {"EDDY_VISCOSITY_BREAKING", "VISCOSITY_COEF_WAVE_BREAKING"})) {
-    card_value(hp.viscbrk);
+    card_value(hp.viscbrk, at_least(0.0));
   } else if (keyword_is(keyword, {"EDDY_VISCOSITY_MAX_LIMIT", "EDDY_VISCOSITY_MAX", "EDDY_VISCOSITY_MAXIMUM"})) {
-    card_value(hp.viscmax);
+    card_value(hp.viscmax, at_least(0.0));
   } else if (keyword_is(keyword, {"WAVE_FLUX", "WAVE_MASS_FLUX", "STOKES_VELOCITY", "STOKES_VELOCITIES",
                                   "WAVE_VOLUME_FLUX", "WAVE_TRANSPORT_VELOCITY"})) {
     CARD_BOOLEAN(kCardUnit, hp.waveflux, status);
@@ -252,23 +240,24 @@ void HYDRO_CARDS(const std::string& keyword, bool& found) {
     if (same_text(w, "HLL")) hp.riemann = 2;
     if (same_text(w, "HLLC")) hp.riemann = 3;
   } else if (keyword_is(keyword, {"EXPLICIT_ORDER"})) {
-    card_value(hp.explicitorder);
-    hp.explicitorder = std::clamp(hp.explicitorder, 1, 2);
+    card_value(hp.explicitorder, clamped(1, 2));
   } else if (keyword_is(keyword, {"HYDRO_MAX_ITERATIONS", "HYDRO_MAX_ITER", "SOLVER_MAX_ITER"})) {
-    card_value(hp.maxiter);
+    // 0 leaves the count to the grid's size.
+    card_value(hp.maxiter, at_least(0));
+    check_card_range(keyword, hp.maxiter, clamped(0, kMaxOuterIterations));
     hp.maxiterbase = hp.maxiter;
   } else if (keyword_is(keyword, {"PRESSURE_MAX_RESIDUAL"})) {
-    card_value(hp.pmaxres);
+    card_value(hp.pmaxres, above(0.0));
   } else if (keyword_is(keyword, {"PRESSURE_TARGET_RESIDUAL"})) {
-    card_value(hp.ptargres);
+    card_value(hp.ptargres, above(0.0));
   } else if (keyword_is(keyword, {"PRESSURE_MIN_RESIDUAL"})) {
-    card_value(hp.pminres);
+    card_value(hp.pminres, above(0.0));
   } else if (keyword_is(keyword, {"VELOCITY_MAX_RESIDUAL"})) {
-    card_value(hp.vmaxres);
+    card_value(hp.vmaxres, above(0.0));
   } else if (keyword_is(keyword, {"VELOCITY_TARGET_RESIDUAL"})) {
-    card_value(hp.vtargres);
+    card_value(hp.vtargres, above(0.0));
   } else if (keyword_is(keyword, {"VELOCITY_MIN_RESIDUAL"})) {
-    card_value(hp.vminres);
+    card_value(hp.vminres, above(0.0));
   } else if (keyword_is(keyword, {"VELOCITY_MAX", "VELOCITY_MAXIMUM"})) {
     CARD_SCALAR(kCardUnit, "m/s", "m/s", hp.velmax, status);
     hp.velmax = std::fabs(hp.velmax);
@@ -287,8 +276,7 @@ void HYDRO_CARDS(const std::string& keyword, bool& found) {
     card_word(w, 100);
     t.wtime = same_text(w, "THREE-LEVEL") ? 1.0f : 0.0f;
   } else if (keyword_is(keyword, {"IMPLICIT_WEIGHTING_FACTOR"})) {
-    card_value(t.wtime);
-    t.wtime = std::clamp(t.wtime, 0.0f, 1.0f);
+    card_value(t.wtime, clamped(0.0, 1.0));
   } else if (keyword_is(keyword, {"NUM_THREADS", "OPENMP_THREADS"})) {
     card_value(hp.nthreads);
     hp.maxthreads = omp_get_max_threads();
@@ -317,6 +305,16 @@ void HYDRO_ALLOC(int ncellsD, int nmaxfaces) {
     a->fill(1);
   }
   f.iwetedge.resize(ncellsD);
+  f.hheld.resize(ncellsD);
+  f.hheld1.resize(ncellsD);
+  if (flow_time.iorder == 2) {
+    f.iwet2.resize(ncellsD);
+    f.iwet2.fill(1);
+    f.hheld2.resize(ncellsD);
+  } else {
+    f.iwet2.clear();
+    f.hheld2.clear();
+  }
   for (Array1<float>* a : {&f.u2, &f.v2, &f.p2, &f.h2}) {
     if (flow_time.iorder == 2) {
       a->resize(ncellsD);
@@ -420,6 +418,16 @@ void HYDRO_INIT() {
   f.us.resize(grid.ncellsD);
   f.vs.resize(grid.ncellsD);
   if (grid.njointcells == 0 && grid.npolycells == 0) hp.skewcorr = false;
+}
+
+void FLOW_WETDRY_SETUP() {
+  FLOW_WETDRY();
+  int ndry = 0;
+  for (int i = 1; i <= grid.ncells; ++i) ndry += 1 - flow.iwet(i);
+  if (ndry == grid.ncells) {
+    hydro.ponding = true;
+    FLOW_WETDRY();
+  }
 }
 
 // fc, us and vs outlive the flow run.

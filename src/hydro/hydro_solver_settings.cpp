@@ -17,15 +17,18 @@ namespace tav {
 
 namespace {
 
-// A relaxation factor must be positive: the relaxed diagonal divides by it.
-void relaxation_value(const std::string& keyword, float& v) {
-  float r = v;
-  card_value(r);
-  if (!(r > 0.0f)) {
-    fatal_stop(Channel::Both, {"ERROR: Invalid value for card " + rtrim(keyword) + ":" + list_item(r),
-                               "  The relaxation factor must be positive."});
-  }
-  v = r;
+// A relaxation factor must be positive: the relaxed diagonal divides by it. Beyond 2 the relaxed
+// iteration of an over-relaxed equation no longer converges.
+constexpr CardRange kRelaxation = above(0.0).at_most(2.0);
+// Solver iterations per solve: a count beyond this would only run a solve that does not
+// converge for longer (the defaults are 3 to 100).
+constexpr int kMaxSolverIterations = 1000;
+
+// An iteration limit: 0 leaves the solver type's default; a larger one than the solvers can use
+// is cut, with a warning.
+void iteration_limit(const std::string& keyword, int& v) {
+  card_value(v, at_least(0));
+  check_card_range(keyword, v, clamped(0, kMaxSolverIterations));
 }
 
 }  // namespace
@@ -39,23 +42,19 @@ void hydro_solver_cards(const std::string& keyword, bool& found) {
     const int code = solver_code(word);
     if (code >= 0) h.isolver = code;  // a word in no entry leaves the type unchanged
   } else if (keyword_is(keyword, {"PRESSURE_RELAXATION", "PRESSURE_RELAX"})) {
-    relaxation_value(keyword, h.relax(1));
+    card_value(h.relax(1), kRelaxation);
   } else if (keyword_is(keyword, {"VELOCITY_RELAXATION", "VELOCITY_RELAX"})) {
-    relaxation_value(keyword, h.relax(2));
+    card_value(h.relax(2), kRelaxation);
     // Over-relaxing the momentum equations lets the velocity overshoot every outer iteration.
-    if (h.relax(2) > 1.0f) {
-      both("WARNING: Velocity relaxation factor above 1:" + list_item(h.relax(2)));
-      both("  Using 1.0");
-      h.relax(2) = 1.0f;
-    }
+    check_card_range(keyword, h.relax(2), clamped(0.0, 1.0));
     h.relax(3) = h.relax(2);
   } else if (keyword_is(keyword, {"SUCCESSIVE_OVER_RELAXATION_CONSTANT", "SOR_CONSTANT"})) {
-    card_value(h.sorconst);
+    card_value(h.sorconst, above(0.0).below(2.0));  // SOR diverges from 2 on
   } else if (keyword_is(keyword, {"PRESSURE_ITERATIONS", "PRESSURE_ITER"})) {
-    card_value(h.iterlim(1));
+    iteration_limit(keyword, h.iterlim(1));
     h.iterbase(1) = h.iterlim(1);
   } else if (keyword_is(keyword, {"VELOCITY_ITERATIONS", "VELOCITY_ITER"})) {
-    card_value(h.iterlim(2));
+    iteration_limit(keyword, h.iterlim(2));
     h.iterlim(3) = h.iterbase(2) = h.iterbase(3) = h.iterlim(2);
   } else {
     found = false;

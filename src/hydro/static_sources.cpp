@@ -1,5 +1,9 @@
 // The parts of the momentum and continuity equations that stay fixed while a step iterates: the
 // time terms, the wave forcing and the wind stress of the fixed frame.
+//
+// The continuity of a wet cell starts from the water it had at each previous level. At a level
+// where it was dry that is the water it held (hheld), not the level it carried from its wet
+// neighbours: with that level a cell that wets would bring their water in with it.
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "met/wind_data.h"
@@ -22,6 +26,10 @@ void FLOW_SRCSNK_STATIC() {
   // field, so they count as one.
   const bool curve = fixedframe && wind.windcurve;
   const bool field = fixedframe && !wind.windcurve && (wind.windfield || wind.metsta);
+  // The level of the water a cell had at a previous level, by its wet flag there.
+  const auto own_level = [&](int i, const Array1<float>& p, const Array1<int>& wet, const Array1<float>& held) {
+    return wet(i) == 1 ? p(i) : 9.81f * (g.zb(i) + held(i));
+  };
 #pragma omp parallel
   {
 #pragma omp for schedule(static)
@@ -29,12 +37,13 @@ void FLOW_SRCSNK_STATIC() {
       const float a = g.areap(i);
       f.spp0(i) = -a * rgdt;
       if (twolevel) {
-        f.sup0(i) = a * f.p1(i) * rgdt;
+        f.sup0(i) = a * own_level(i, f.p1, f.iwet1, f.hheld1) * rgdt;
         f.sp0(i) = -a * f.h1(i) * rdt;
         f.su0(i) = a * f.h1(i) * f.u1(i) * rdt;
         f.sv0(i) = a * f.h1(i) * f.v1(i) * rdt;
       } else {
-        f.sup0(i) = a * (c2 * f.p1(i) - c3 * f.p2(i)) * rgdt;
+        f.sup0(i) = a * (c2 * own_level(i, f.p1, f.iwet1, f.hheld1) -
+                         c3 * own_level(i, f.p2, f.iwet2, f.hheld2)) * rgdt;
         f.sp0(i) = -a * (c2 * f.h1(i) - c3 * f.h2(i)) * rdt;
         f.su0(i) = a * (c2 * f.h1(i) * f.u1(i) - c3 * f.h2(i) * f.u2(i)) * rdt;
         f.sv0(i) = a * (c2 * f.h1(i) * f.v1(i) - c3 * f.h2(i) * f.v2(i)) * rdt;

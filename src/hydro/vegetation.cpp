@@ -35,9 +35,9 @@ void VEG_CARDS(const std::string& keyword, bool& found) {
     veg.vegfile = rtrim(file);
     veg.vegpath = rtrim(path);
   } else if (keyword_is(key, {"VEGETATION_DIAMETER"})) {
-    card_value(veg.vegdiam);
+    card_value(veg.vegdiam, at_least(0.0));
   } else if (keyword_is(key, {"VEGETATION_HEIGHT"})) {
-    card_value(veg.vegheight);
+    card_value(veg.vegheight, at_least(0.0));
   } else {
     found = false;
   }

@@ -4,6 +4,11 @@
 // structure are dried; cells that have just become wet start from their wet neighbours; faces
 // whose wet state changed get their flux and face viscosity anew.
 //
+// Water is neither made nor lost by a change of state. A dry cell carries the level of its wet
+// neighbours (the pressure-correction rows of dry cells), which decides when it wets, but that
+// level is not its water: a cell that dries keeps the water it had (hheld), and a cell that wets
+// starts its continuity from that water and fills through its faces (the static sources).
+//
 // Traps: a cell dried by a rule or by pond removal keeps its computed depth; only a cell dry by
 // depth gets h = hdry. The narrow-channel rules run in place in index order, so a pass sees what
 // it changed already. The start values of newly wet cells and everything else that writes a
@@ -18,6 +23,7 @@
 #include "hydro/hydro.h"
 #include "numerics/intp_lib.h"
 #include "processes/processes.h"
+#include "services/run_records.h"
 
 namespace tav {
 
@@ -135,6 +141,31 @@ void remove_ponds() {
     if (m(i) == 0 && f.iwet(i) == 1) f.iwet(i) = 0;
 }
 
+// The water of every dry cell at this level (hheld), from its water at the previous levels: the
+// depth of its own level where it was wet (a dry cell's level is the one its wet neighbours
+// carry, not its water), its held depth where it was dry. A dry cell has no flux, so its water
+// is carried forward by the continuity's own time terms: unchanged with two levels; with three,
+// the weights of the level before go on acting after it dries (and water that stood still
+// stays, bit for bit).
+void hold_water_of_dry_cells() {
+  const GRID_DATA& g = grid;
+  FLOW_STATE& f = flow;
+  const int n = g.ncells;
+  const bool three = flow_time.iorder == 2;
+  const float c1 = flow_time.ctime1, c2 = flow_time.ctime2, c3 = flow_time.ctime3;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    if (f.iwet(i) != 0) continue;
+    const float d1 = f.iwet1(i) == 1 ? f.p1(i) / 9.81f - g.zb(i) : f.hheld1(i);
+    if (three) {
+      const float d2 = f.iwet2(i) == 1 ? f.p2(i) / 9.81f - g.zb(i) : f.hheld2(i);
+      f.hheld(i) = d1 == d2 ? d1 : (c2 * d1 - c3 * d2) / c1;
+    } else {
+      f.hheld(i) = d1;
+    }
+  }
+}
+
 // A cell that has just become wet starts at 80 % of the mean velocity of its wet neighbours and
 // their mean viscosity. Only wet neighbours count: a cell that just dried keeps its old velocity
 // and a dummy cell its copy, and neither is water flowing into this cell.
@@ -196,6 +227,19 @@ void changed_faces() {
 
 }  // namespace
 
+void FLOW_WETDRY_START() {
+  const GRID_DATA& g = grid;
+  FLOW_STATE& f = flow;
+  f.iwet1 = f.iwet;
+  const int n = g.ncells;
+  for (int i = 1; i <= n; ++i) f.hheld(i) = f.iwet(i) == 1 ? 0.0f : std::max(0.0f, f.p(i) / 9.81f - g.zb(i));
+  f.hheld1 = f.hheld;
+  if (f.iwet2.size() == f.iwet.size()) {
+    f.iwet2 = f.iwet;
+    f.hheld2 = f.hheld;
+  }
+}
+
 void FLOW_WETDRY() {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
@@ -230,6 +274,7 @@ void FLOW_WETDRY() {
     dry_narrow_channels();
   }
   if (!hp.ponding) remove_ponds();
+  hold_water_of_dry_cells();
   // 7. Wet cells with two or more dry neighbours (not on grids with polygon cells).
   if (g.npolycells == 0) {
     const int n = g.ncells;

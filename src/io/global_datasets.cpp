@@ -53,6 +53,8 @@ void wse_group(const Writer& w, bool& announced) {
   const FLOW_STATE& f = flow;
   OUTPUT_WORK& s = output_work;
   w.scal(GROUP_WSE, "Water_Elevation", f.eta, "m", kWetCells);
+  if (run_control.debugmode || o.PRESSURE_RESIDUALS_OUTPUT)
+    w.scal(GROUP_WSE, "Pres_Norm_Res", cell_field_or_zero(s.s1, f.respp), "none", kWetCells);
   if (o.PRESSURE_OUTPUT) w.scal(GROUP_WSE, "Pressure", f.p, "m^2/s^2", kAllCells);
   if (o.TOTAL_DEPTH_OUTPUT) w.scal(GROUP_WSE, "Total_Water_Depth", f.h, "m", kWetCells);
   if (o.WATER_LEVEL_GRADIENT_OUTPUT) {
@@ -108,6 +110,10 @@ void vel_group(const Writer& w, bool& announced) {
       return i <= grid.ncells ? STREAMLINE_CURV(uc(i), vc(i), f.uv(i), f.dux(i), f.duy(i), f.dvx(i), f.dvy(i)) : 0.0f;
     });
     w.scal(GROUP_VEL, "Streamwise_Curvature", s.s1, "1/m", kWetCells);
+  }
+  if (run_control.debugmode || o.VELOCITY_RESIDUALS_OUTPUT) {
+    w.scal(GROUP_VEL, "Vx_Norm_Res", cell_field_or_zero(s.s1, f.resu), "none", kWetCells);
+    w.scal(GROUP_VEL, "Vy_Norm_Res", cell_field_or_zero(s.s1, f.resv), "none", kWetCells);
   }
 }
 
@@ -197,10 +203,28 @@ void sedfrac_group(const Writer& w) {
   }
 }
 
+// The roughness the flow feels, relative to the depth: the apparent one from the drag that acts
+// on the current (the drag coefficient times the speed of the friction law, per unit of the
+// current's speed, which waves raise), and the bed's own roughness height.
 void rough_group(const Writer& w) {
-  if (output.MEAN_BED_SHEAR_STRESS_OUTPUT)
-    w.scal(GROUP_ROUGH, "Bed_Shear_Stress_Mean", fill_cells(output_work.s1, [](int i) { return cell_value(fricarr.taub, i); }),
+  const OUTPUT_SETTINGS& o = output;
+  OUTPUT_WORK& s = output_work;
+  const FLOW_STATE& f = flow;
+  if (o.MEAN_BED_SHEAR_STRESS_OUTPUT)
+    w.scal(GROUP_ROUGH, "Bed_Shear_Stress_Mean", fill_cells(s.s1, [](int i) { return cell_value(fricarr.taub, i); }),
            "Pa", kWetCells);
+  if (o.NORMALIZED_APPARENT_ROUGHNESS_OUTPUT) {
+    fill_cells(s.s1, [&](int i) {
+      return i <= grid.ncells
+                 ? ROUGHNESS_FROM_DRAG(cell_value(fricarr.cfrict, i), f.uv(i), cell_value(fricarr.uelwc, i))
+                 : 0.0f;
+    });
+    w.scal(GROUP_ROUGH, "Norm_App_Rough", s.s1, "-", kWetCells);
+  }
+  if (o.NORMALIZED_BED_ROUGHNESS_OUTPUT) {
+    fill_cells(s.s1, [&](int i) { return i <= grid.ncells ? cell_value(fricarr.z0b, i) / f.h(i) : 0.0f; });
+    w.scal(GROUP_ROUGH, "Norm_Rough", s.s1, "-", kWetCells);
+  }
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // when those modules run, bed, sediment and salinity, each from the last step stored; the time
 // at which the run continues; and the last time already in the run's own output, so that
 // nothing is written twice. Every quantity not found falls back to a stated value with a
-// warning; only a missing file stops the run.
+// warning. A file that is missing, is no OLVA file, is damaged or cut short, belongs to another
+// grid or gives a time that is not a number stops the run: going on would start from rest, or
+// from garbage, without a word.
 //
 // Null points (-999, the dry cells of a global water-level output) are not levels: such a cell
 // starts dry, with its level on the bed and no current.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -39,6 +42,102 @@ std::string name_line(const std::string& text, const std::string& name) { return
 std::string time_line(const std::string& text, float t) { return " " + text + fmt_F(t, 10, 3) + " hours"; }
 
 bool is_null(float v) { return v == kNullValue; }
+
+// The initial-condition file of this run: the name the user gave (for the messages) and the
+// scratch copy that is read.
+struct IcFile {
+  std::string name, copy;
+};
+IcFile ic_file;
+
+[[noreturn]] void ic_error(const std::string& what, const std::vector<std::string>& more) {
+  std::vector<std::string> lines = {"ERROR: Hot Start File " + what + ": " + ic_file.name};
+  lines.insert(lines.end(), more.begin(), more.end());
+  fatal_stop(Channel::Both, lines, kPressAnyKeyAtMargin);
+}
+
+// A number for a message: NaN and infinities by name.
+std::string number_text(double x) {
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x > 0 ? "Infinity" : "-Infinity";
+  return trim(list_item(x));
+}
+
+std::string read_failure(int status) {
+  switch (status) {
+    case kOvBeyondFile: return "it declares more data than the file holds (the file is cut short)";
+    case kOvWrongCount: return "it holds fewer values or time steps than it declares";
+    case kOvBadDataspace: return "its values are not stored as an OLVA dataset's are";
+    default: return "it is not a readable OLVA dataset (status " + std::to_string(status) + ")";
+  }
+}
+
+// Whether the dataset `path` is in the file. Absent is the reader's fall-back; a dataset that is
+// there must be whole, of this grid and stamped with a time that is a number.
+bool ic_dataset_present(const std::string& path) {
+  OvFileCloser f;
+  hid_t id = -1;
+  const hid_t r = ovOpenFile(ic_file.copy, true, id);
+  if (r < 0) {
+    ic_error(r == kOvNotHdf5 ? "is not an HDF5 file, or it is cut short" : "is not an OLVA file, or it is damaged or cut short",
+             {"  A hot-start file is written by a run with HOT_START_TIME or AUTO_HOT_START_INTERVAL."});
+  }
+  f.file = id;
+  bool exists = false;
+  if (ovPathExists(f.file, path, exists) < 0) ic_error("is damaged", {"  The group " + path + " cannot be looked up."});
+  if (!exists) return false;
+  OvGroupCloser g;
+  if (ovOpenGroup(f.file, path, g.group) < 0) ic_error("is damaged", {"  The dataset " + path + " cannot be opened."});
+  int npoints = 0, nsteps = 0;
+  int s = ovGetNumValues(g.group, npoints);
+  if (s >= 0) s = ovCountTimeSteps(g.group, nsteps);
+  if (s < 0) ic_error("is damaged", {"  The dataset " + path + " cannot be read: " + read_failure(s) + "."});
+  if (npoints != grid.ncellsfull) {
+    ic_error("is not of this grid",
+             {"  The dataset " + path + " holds " + std::to_string(npoints) + " values per time step; the grid has " +
+              std::to_string(grid.ncellsfull) + " " + (grid.npolycells > 0 ? "nodes." : "cells.")});
+  }
+  if (nsteps < 1) ic_error("holds no time step", {"  The dataset " + path + " is empty."});
+  std::vector<double> times(static_cast<size_t>(nsteps));
+  s = ovReadTimes(g.group, nsteps, times.data());
+  if (s < 0) ic_error("is damaged", {"  The times of dataset " + path + " cannot be read: " + read_failure(s) + "."});
+  const double last = times.back();
+  if (!std::isfinite(last) || !std::isfinite(static_cast<float>(last))) {
+    ic_error("gives a time that is not a number", {"  The dataset " + path + ", time step " + std::to_string(nsteps) +
+                                                   ": " + number_text(last) + " hours."});
+  }
+  return true;
+}
+
+// A value that is not a number (NaN or infinite, the null value aside) would make the first step
+// diverge, far from its cause.
+template <typename A>
+void check_values(const std::string& path, const A& a, int n) {
+  for (int i = 1; i <= n; ++i)
+    if (!std::isfinite(a(i)))
+      ic_error("holds a value that is not a number", {"  The dataset " + path + ", cell " + std::to_string(i) + ": " +
+                                                      number_text(a(i)) + "."});
+}
+
+// READ_SCAL_DSET_LAST / READ_VEC_DSET_LAST of a dataset of the initial-condition file: false when
+// it is absent; a dataset that is there but cannot be read stops the run.
+bool ic_read_scalar(const std::string& path, int& k, Array1<float>& a, float& t) {
+  if (!ic_dataset_present(path)) return false;
+  int status = 0;
+  READ_SCAL_DSET_LAST(ic_file.copy, path, k, a, t, status);
+  if (status < 0) ic_error("is damaged", {"  The dataset " + path + " cannot be read: " + read_failure(status) + "."});
+  check_values(path, a, grid.ncells);
+  return true;
+}
+bool ic_read_vector(const std::string& path, int& k, Array1<float>& u, Array1<float>& v, float& t) {
+  if (!ic_dataset_present(path)) return false;
+  int status = 0;
+  READ_VEC_DSET_LAST(ic_file.copy, path, k, u, v, t, status);
+  if (status < 0) ic_error("is damaged", {"  The dataset " + path + " cannot be read: " + read_failure(status) + "."});
+  check_values(path, u, grid.ncells);
+  check_values(path, v, grid.ncells);
+  return true;
+}
 
 // The scratch copy the datasets are read from: beside the initial-condition file under a name of
 // this process alone, removed on every way out.
@@ -96,14 +195,13 @@ void ensure_cells(Array2<float>& a, int m) {
 }
 
 // Reads one scalar dataset into column c of a cell block; true when found.
-bool read_column(const std::string& file, const std::string& path, Array2<float>& a, int c) {
+bool read_column(const std::string& path, Array2<float>& a, int c) {
   const int n = grid.ncellsD;
   Array1<float> col(n);
   for (int i = 1; i <= n; ++i) col(i) = a(i, c);
-  int k = 0, status = 0;
+  int k = 0;
   float t = 0.0f;
-  READ_SCAL_DSET_LAST(file, path, k, col, t, status);
-  if (status < 0) return false;
+  if (!ic_read_scalar(path, k, col, t)) return false;
   for (int i = 1; i <= n; ++i) a(i, c) = col(i);
   return true;
 }
@@ -151,20 +249,18 @@ void compose_all_layers(Compose compose) {
 // The bed composition from percentile diameters when the file has no complete set of fractions:
 // from D35, D50 and D90, else from D50 and the geometric standard deviation of the top layer,
 // else the composition the bed already has.
-void composition_from_percentiles(const std::string& file, const std::string& grp) {
+void composition_from_percentiles(const std::string& grp) {
   SED_STATE& s = sedstate;
   const int nsed = sedpar.nsed;
   ensure_cells(s.d50);
   ensure_cells(s.d90);
-  int k = 0, status = 0;
+  int k = 0;
   float t = 0.0f;
   Array1<float> d35(grid.ncellsD);
   d35.fill(0.0f);
-  READ_SCAL_DSET_LAST(file, grp + "D35", k, d35, t, status);
-  if (status == 0) {
-    READ_SCAL_DSET_LAST(file, grp + "D90", k, s.d90, t, status);
-    if (status < 0) report({" WARNING: Unable to find initial D90 dataset"});
-    READ_SCAL_DSET_LAST(file, grp + "D50", k, s.d50, t, status);
+  if (ic_read_scalar(grp + "D35", k, d35, t)) {
+    if (!ic_read_scalar(grp + "D90", k, s.d90, t)) report({" WARNING: Unable to find initial D90 dataset"});
+    ic_read_scalar(grp + "D50", k, s.d50, t);
     report({"   Read initial D35, D50 and D90 datasets ",
             "   -Calculating bed composition based on D35, D50, and D90 datasets"});
     compose_all_layers([&](const Array1<float>& d, const Array1<float>& dlim, Array2<float>& top) {
@@ -173,8 +269,7 @@ void composition_from_percentiles(const std::string& file, const std::string& gr
     return;
   }
   report({" WARNING: Unable to find initial D35 dataset"});
-  READ_SCAL_DSET_LAST(file, grp + "D50", k, s.d50, t, status);
-  if (status < 0) {
+  if (!ic_read_scalar(grp + "D50", k, s.d50, t)) {
     report({" WARNING: Unable to find initial D50 dataset"});
     return;
   }
@@ -192,19 +287,18 @@ void composition_from_percentiles(const std::string& file, const std::string& gr
   });
 }
 
-void read_sediment(const std::string& file, const std::string& grp) {
+void read_sediment(const std::string& grp) {
   SED_STATE& s = sedstate;
   const int n = grid.ncellsD;
   const int nsed = sedpar.nsed;
-  int k = 0, status = 0;
+  int k = 0;
   float t = 0.0f;
 
   // Only the active cells are read: the dummy cells keep their beds (the completion takes their
   // depth from their boundary cell).
   Array1<float> depth(n);
   depth.fill(kNullValue);
-  READ_SCAL_DSET_LAST(file, grp + "Depth", k, depth, t, status);
-  if (status >= 0) {
+  if (ic_read_scalar(grp + "Depth", k, depth, t)) {
     report({name_line("  Read initial water depths: ", grp + "Depth")});
     for (int i = 1; i <= grid.ncells; ++i)
       if (!is_null(depth(i))) grid.zb(i) = -depth(i);
@@ -217,7 +311,7 @@ void read_sediment(const std::string& file, const std::string& grp) {
   const std::vector<std::string> no_conc = {" WARNING: Unable to find initial sediment concentrations",
                                             "    Setting initial sediment concentrations to equilibrium concentration"};
   if (nsed == 1) {
-    if (read_column(file, grp + "Concentration", s.Ctk, 1)) {
+    if (read_column(grp + "Concentration", s.Ctk, 1)) {
       report({name_line("  Read sediment concentrations: ", grp + "Concentration")});
       // The first step takes its old level from Ctk1: it must be the concentration read.
       s.Ctk1 = s.Ctk;
@@ -231,7 +325,7 @@ void read_sediment(const std::string& file, const std::string& grp) {
   const int nlay = sedpar.nlay;
   ensure_cells(s.db, nlay);
   for (int j = 1; j <= nlay; ++j) {
-    if (!read_column(file, grp + "Thickness" + hotstart_layer_suffix(j), s.db, j)) {
+    if (!read_column(grp + "Thickness" + hotstart_layer_suffix(j), s.db, j)) {
       report({" WARNING: Unable to find initial bed layer thickness"});
       default_layer_thicknesses();
       break;
@@ -250,9 +344,7 @@ void read_sediment(const std::string& file, const std::string& grp) {
   for (int j = 1; j <= nlay && fractions; ++j) {
     for (int c = 1; c <= nsed; ++c) {
       for (int i = 1; i <= n; ++i) col(i) = frac(i, c, j);
-      READ_SCAL_DSET_LAST(file, grp + "Fraction_" + hotstart_class_label(c) + hotstart_layer_suffix(j), k, col, t,
-                          status);
-      if (status < 0) {
+      if (!ic_read_scalar(grp + "Fraction_" + hotstart_class_label(c) + hotstart_layer_suffix(j), k, col, t)) {
         fractions = false;
         break;
       }
@@ -263,14 +355,13 @@ void read_sediment(const std::string& file, const std::string& grp) {
     s.pbk = std::move(frac);
   } else {
     report({" WARNING: Unable to find initial bed layer fractions"});
-    composition_from_percentiles(file, grp);
+    composition_from_percentiles(grp);
   }
 
   ensure_cells(s.Ctkstar, nsed);
   Array1<float> total(n);
   total.fill(0.0f);
-  READ_SCAL_DSET_LAST(file, grp + "Concentration", k, total, t, status);
-  if (status >= 0) {
+  if (ic_read_scalar(grp + "Concentration", k, total, t)) {
     report({name_line("  Read sediment concentration: ", grp + "Concentration")});
     for (int c = 1; c <= nsed; ++c)
       for (int i = 1; i <= n; ++i) {
@@ -279,7 +370,7 @@ void read_sediment(const std::string& file, const std::string& grp) {
       }
   } else {
     for (int c = 1; c <= nsed; ++c) {
-      if (!read_column(file, grp + "Concentration_" + hotstart_class_label(c), s.Ctk, c)) {
+      if (!read_column(grp + "Concentration_" + hotstart_class_label(c), s.Ctk, c)) {
         report(no_conc);
         hotstart.sed_equilibrium = true;
         break;
@@ -300,6 +391,40 @@ void read_sediment(const std::string& file, const std::string& grp) {
   ensure_cells(s.pbk1, nsed);
   for (int c = 1; c <= nsed; ++c)
     for (int i = 1; i <= n; ++i) s.pbk1(i, c) = s.pbk(i, c, 1);
+}
+
+// The three-level scheme's older time level, when the file holds it (a hot-start file of a run
+// with that scheme): the first step then uses three levels, as the run that wrote the file would
+// have. Without it the first step is two-level, as after a cold start.
+void read_previous_level(const std::string& grp) {
+  FLOW_STATE& f = flow;
+  const int n = grid.ncellsD;
+  for (Array1<float>* a : {&f.p2, &f.u2, &f.v2, &f.h2})
+    if (a->size() != n) a->resize(n);
+  int k = 0;
+  float t = 0.0f;
+  const std::string ppath = grp + kHotstartPrevPressure, vpath = grp + kHotstartPrevVelocity;
+  Array1<float> p = f.p2, u = f.u2, v = f.v2;
+  if (!ic_read_scalar(ppath, k, p, t) || !ic_read_vector(vpath, k, u, v, t)) return;
+  Array1<float> dt;
+  int count = 0, status = 0;
+  READ_DSET_1D(ic_file.copy, ppath + "/PROPERTIES", kHotstartTimeStep, count, dt, status);
+  if (status < 0 || count != 1 || !(dt(1) > 0.0f) || !std::isfinite(dt(1))) {
+    ic_error("is damaged", {"  The dataset " + ppath + " lacks a valid time step (" + kHotstartTimeStep + ")."});
+  }
+  for (int i = 1; i <= grid.ncells; ++i) {
+    if (is_null(p(i))) {
+      p(i) = 9.81f * grid.zb(i);
+      u(i) = v(i) = 0.0f;
+    }
+    f.p2(i) = p(i);
+    f.u2(i) = u(i);
+    f.v2(i) = v(i);
+    f.h2(i) = std::max(hydro.hdry, p(i) / 9.81f - grid.zb(i));
+  }
+  flow_time.dtprev = dt(1);
+  flow_time.prev_level_read = true;
+  report({name_line("  Read previous time level: ", ppath)});
 }
 
 // The last time already in the water-level output file, -1 when the file or its groups are
@@ -324,6 +449,12 @@ float last_output_time() {
     if (ovReadTimes(g, nsteps, times.data()) >= 0) last = static_cast<float>(times.back());
   }
   ovCloseGroup(g);
+  // The run would write no output at all after such a time.
+  if (!std::isfinite(last)) {
+    fatal_stop(Channel::Both, {"ERROR: The output file " + file + " holds a time that is not a number: " +
+                                   number_text(last),
+                               "  Remove or rename it to start afresh."});
+  }
   return last;
 }
 
@@ -350,6 +481,7 @@ void READ_HOTSTART_FILE() {
     }
     scratch.path = copy;
   }
+  ic_file = {ic, scratch.path};
   const std::string& file = scratch.path;
   const std::string grp = rtrim(h.ic_group);
   report({"", " *** Reading Hot Start File ***"});
@@ -357,19 +489,20 @@ void READ_HOTSTART_FILE() {
   FLOW_STATE& f = flow;
   const int n = grid.ncellsD;
   float model_t = flow_time.timehrs;
-  int k = 0, status = -1;
+  int k = 0;
   float t = 0.0f;
 
   // Water level, else pressure. A null point marks a cell without water: level on the bed.
   Array1<int> null_cell(n);
   null_cell.fill(0);
   std::string path;
+  bool found = false;
   for (const char* nm : {"Water_Elevation", "Water_Level", "eta"}) {
     path = grp + nm;
-    READ_SCAL_DSET_LAST(file, path, k, f.eta, t, status);
-    if (status >= 0) break;
+    found = ic_read_scalar(path, k, f.eta, t);
+    if (found) break;
   }
-  if (status >= 0) {
+  if (found) {
     report({name_line("  Read water level: ", path)});
     for (int i = 1; i <= grid.ncells; ++i)
       if (is_null(f.eta(i))) {
@@ -381,8 +514,7 @@ void READ_HOTSTART_FILE() {
     if (k > 1) report({name_line("  Found multiple time steps in: ", ic), "   Using last time step."});
   } else {
     path = grp + "Water_Pressure";
-    READ_SCAL_DSET_LAST(file, path, k, f.p, t, status);
-    if (status >= 0) {
+    if (ic_read_scalar(path, k, f.p, t)) {
       report({name_line("  Read water pressure: ", path), "   -Water level calculated from water pressure"});
       for (int i = 1; i <= grid.ncells; ++i)
         if (is_null(f.p(i))) {
@@ -402,13 +534,13 @@ void READ_HOTSTART_FILE() {
 
   // Currents: the vector, else the pair "u" and "v" (found when "v" is).
   path = grp + "Current_Velocity";
-  READ_VEC_DSET_LAST(file, path, k, f.u, f.v, t, status);
-  if (status < 0) {
-    READ_SCAL_DSET_LAST(file, grp + "u", k, f.u, t, status);
+  found = ic_read_vector(path, k, f.u, f.v, t);
+  if (!found) {
+    ic_read_scalar(grp + "u", k, f.u, t);
     path = grp + "v";
-    READ_SCAL_DSET_LAST(file, path, k, f.v, t, status);
+    found = ic_read_scalar(path, k, f.v, t);
   }
-  if (status >= 0) {
+  if (found) {
     report({name_line("  Read current velocity level: ", path)});
     model_t = t;
   } else {
@@ -422,7 +554,8 @@ void READ_HOTSTART_FILE() {
     if (null_cell(i) || is_null(f.u(i)) || is_null(f.v(i))) f.u(i) = f.v(i) = 0.0f;
 
   boundary_start_values();
-  if (sedpar.CALC_SEDIMENT_TRANSPORT) read_sediment(file, grp);
+  if (sedpar.CALC_SEDIMENT_TRANSPORT) read_sediment(grp);
+  if (flow_time.wtime > 1e-4f) read_previous_level(grp);
 
   if (saldata.calcsal) {
     if (saldata.sal.size() != n) {
@@ -430,8 +563,7 @@ void READ_HOTSTART_FILE() {
       saldata.sal.fill(0.0f);
     }
     path = grp + "Salinity";
-    READ_SCAL_DSET_LAST(file, path, k, saldata.sal, t, status);
-    if (status >= 0) {
+    if (ic_read_scalar(path, k, saldata.sal, t)) {
       report({name_line("  Read salinity concentrations: ", path)});
     } else {
       report({" WARNING: Unable to find initial salinity concentrations", "    Setting salinity concentrations to zero"});
@@ -447,9 +579,18 @@ void READ_HOTSTART_FILE() {
     std::vector<std::string> lines = {" WARNING: Time set to zero in Initial Conditions File.",
                                       "   Use the INITIAL_CONDITION_TIME card to set the starting time or",
                                       "   change the times in the Initial Condition File and restart."};
-    if (h.last_output_time > 0.0f) lines.push_back("   Using last output time as hot start time...");
+    if (h.last_output_time > 0.0f) {
+      // An earlier run's output in the same folder decides where this run starts: say which.
+      lines.push_back("   Using last output time as hot start time...");
+      lines.push_back(" WARNING: The output file " + rtrim(output.group(GROUP_WSE).file_name) +
+                      " already holds times up to" + fmt_F(h.last_output_time, 10, 3) + " hours");
+      lines.push_back("   This run continues from there and writes output only after that time.");
+      lines.push_back("   To start afresh, remove or rename the earlier run's output files first.");
+    }
     report(lines);
   }
+  // Not a time the clock can start from (an INITIAL_CONDITION_TIME of nan, or a broken output file).
+  if (!std::isfinite(model_t)) ic_error("gives a start time that is not a number", {"  Start time: " + number_text(model_t)});
 
   flow_time.timehrs = model_t;
   flow_time.timesec = model_t * 3600.0f;

@@ -26,9 +26,14 @@ void HOTSTART_REINIT() {
     STAT_WARN_NOT_RESTORED();
   }
 
-  FLOW_WETDRY();
+  // Wet and dry from the state read, with ponding switched on where the set-up would switch it on
+  // (a closed basin): the currents of the file are kept in every cell that holds water. Every
+  // cell counts as wet before, so none is taken for newly wet and given its neighbours' currents.
   FLOW_STATE& f = flow;
   const int n = grid.ncellsD;
+  f.iwet1.fill(1);
+  FLOW_WETDRY_SETUP();
+  FLOW_WETDRY_START();
   for (int i = 1; i <= n; ++i)
     if (f.iwet(i) == 0) f.u(i) = f.v(i) = 0.0f;
 

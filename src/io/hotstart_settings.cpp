@@ -48,10 +48,10 @@ void HOTSTART_CARDS(const std::string& keyword, bool& found) {
     card_word(name, kCardTextLen);
     h.hs_file = path_in_flowdir(name, run_files.flowdir);
   } else if (keyword_is(keyword, {"HOT_START_TIME"})) {
-    CARD_SCALAR(kCardUnit, "hrs", "hrs", h.hs_time, status);
+    CARD_SCALAR(kCardUnit, "hrs", "hrs", h.hs_time, status, at_least(0.0));
     h.hs_single_on = h.hs_out_on = true;
   } else if (keyword_is(keyword, {"AUTO_HOT_START_INTERVAL", "HOT_START_INTERVAL"})) {
-    card_value(h.hs_interval);
+    CARD_SCALAR(kCardUnit, "hrs", "hrs", h.hs_interval, status);
     // A remainder by zero is not a number, and a negative interval recurs at every step.
     if (h.hs_interval > 0.0f) {
       h.hs_recurring_on = h.hs_out_on = true;

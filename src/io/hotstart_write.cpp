@@ -11,6 +11,7 @@
 #include "core/platform.h"
 #include "core/stop.h"
 #include "core/text.h"
+#include "datafile/olva.h"
 #include "grid/grid.h"
 #include "hydro/flow_state.h"
 #include "io/io.h"
@@ -27,11 +28,17 @@ bool hotstart_single_due(float timehrs) {
   return hotstart.hs_single_on && std::fabs(timehrs - hotstart.hs_time) <= 1e-10f;
 }
 
-// The remainder keeps the sign of t; an interval that is not positive never recurs (the card
-// warned about it).
+// The multiple of the interval nearest the step, when it lies within half a step of it and has
+// not been written yet; a remainder of the step time by the interval in single precision misses
+// most multiples of intervals such as 0.1 h. An interval that is not positive never recurs (the
+// card warned about it).
 bool hotstart_recurring_due(float timehrs) {
-  return hotstart.hs_recurring_on && hotstart.hs_interval > 0.0f &&
-         std::fmod(timehrs, hotstart.hs_interval) <= 1e-10f;
+  const HOTSTART_SETTINGS& h = hotstart;
+  if (!h.hs_recurring_on || !(h.hs_interval > 0.0f)) return false;
+  const double t = timehrs, interval = h.hs_interval;
+  const double k = std::nearbyint(t / interval);
+  const double half_step = 0.5 * static_cast<double>(flow_time.dt) / 3600.0;
+  return k >= 1.0 && k > h.hs_last_multiple && std::fabs(t - k * interval) <= half_step;
 }
 
 namespace {
@@ -47,10 +54,36 @@ Array1<float> column(const float* data, int size, int n, int c) {
   return a;
 }
 
+// The three-level scheme steps from the current level and the one before it: a restart exact to
+// the step needs that level too, and the length of the step between the two (the scheme is used
+// only when the next step is as long).
+void write_previous_level(const std::string& file, float t) {
+  const std::string& g = hotstart.hs_group;
+  const FLOW_TIME& ft = flow_time;
+  const float tprev = t - ft.dt / 3600.0f;
+  WRITE_SCAL_DSET(file, g, kHotstartPrevPressure, flow.p1, "m^2/s^2", tprev, 1);
+  WRITE_VEC_DSET(file, g, kHotstartPrevVelocity, flow.u1, flow.v1, "m/s", tprev, 1);
+  const std::string path = rtrim(g) + kHotstartPrevPressure + "/PROPERTIES";
+  OvFileCloser f;
+  OvGroupCloser props;
+  hid_t id = -1;
+  bool ok = ovOpenFile(file, false, id) >= 0;
+  if (ok) {
+    f.file = id;
+    ok = ovOpenGroup(f.file, path, props.group) >= 0 &&
+         ovWriteFloatProperty(props.group, kHotstartTimeStep, 1, &ft.dt, -1) >= 0;
+  }
+  if (!ok) {
+    fatal_stop(Channel::Both, {"ERROR: COULD NOT WRITE DATASET - " + path + "/" + kHotstartTimeStep, " File: " + file},
+               kPressReturn);
+  }
+}
+
 void write_datasets(const std::string& file, float t) {
   const std::string& g = hotstart.hs_group;
   WRITE_SCAL_DSET(file, g, "Water_Pressure", flow.p, "m^2/s^2", t, 1);
   WRITE_VEC_DSET(file, g, "Current_Velocity", flow.u, flow.v, "m/s", t, 1);
+  if (flow_time.wtime > 1e-4f) write_previous_level(file, t);
   const int n = grid.ncellsD;
   if (sedpar.CALC_SEDIMENT_TRANSPORT) {
     Array1<float> depth(n);
@@ -92,7 +125,8 @@ struct TempFileGuard {
 void WRITE_HOTSTART() {
   const float t = flow_time.timehrs;
   const bool single = hotstart_single_due(t);
-  if (!single && !hotstart_recurring_due(t)) return;
+  const bool recurring = hotstart_recurring_due(t);
+  if (!single && !recurring) return;
   {
     DiagBlock log;
     for (const std::string& l : {std::string(), " Writing Hotstart File at: " + list_item(t) + " hrs"}) {
@@ -111,6 +145,7 @@ void WRITE_HOTSTART() {
                                "  The new hot-start file could not be renamed from " + temp});
   }
   if (single) hotstart.hs_single_written = true;
+  if (recurring) hotstart.hs_last_multiple = std::nearbyint(static_cast<double>(t) / hotstart.hs_interval);
 }
 
 // A requested time that no step reached exactly would otherwise leave the user without the

@@ -33,7 +33,15 @@ struct HOTSTART_SETTINGS {
   // Whether the writer met the single hot-start time (a time no step reaches is reported at the
   // end of the run).
   bool hs_single_written = false;
+  // The multiple of hs_interval last written (each is written once, at the step nearest it).
+  double hs_last_multiple = 0.0;
 };
+
+// The datasets of the three-level scheme's older time level in a hot-start file, and the length
+// (s) of the step from it to the current level, a property of the first.
+inline constexpr const char* kHotstartPrevPressure = "Previous_Water_Pressure";
+inline constexpr const char* kHotstartPrevVelocity = "Previous_Current_Velocity";
+inline constexpr const char* kHotstartTimeStep = "Time_Step";
 
 // The thirteen output groups, one OLVA file kind each.
 enum OUTPUT_GROUP_ID : int {

@@ -1,6 +1,11 @@
 // The output card handler: label, time lists and the list each output group follows, file names,
 // global and per-quantity switches, observation-cell blocks and save points.
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <cmath>
+#include <queue>
+#include <utility>
 #include <vector>
 
 #include "cards/card_readers.h"
@@ -14,6 +19,11 @@
 namespace tav {
 
 namespace {
+
+// The most times one output time list may hold: more than a run writes in any practical output
+// (a year at every minute is half a million), and a list sized by a mistyped increment could
+// otherwise exhaust the memory.
+constexpr double kMaxOutputTimes = 1e7;
 
 // Alias lists are vectors: an initializer_list member would not outlive its initialiser.
 using Words = std::vector<const char*>;
@@ -177,6 +187,7 @@ const std::initializer_list<const char*> kNoEffect = {
     "Y_FLOW_RATE_OUTPUT",     "QX_TRANS_RATE_OUTPUT",      "QY_TRANS_RATE_OUTPUT"};
 
 [[noreturn]] void unreadable(const CardReread& c) {
+  check_finite_values(c);
   fatal_stop(Channel::Both, {"ERROR: Could not read the value of card " + rtrim(c.keyword),
                              "  in " + fortran_unit(kCardUnit).path()});
 }
@@ -184,29 +195,33 @@ const std::initializer_list<const char*> kNoEffect = {
 bool read_ok(const ListReader& r) { return r.ok() && !r.slash_seen() && !r.last_null(); }
 
 // The list number 1..4 of an output group, 0 for none.
-void read_list_no(const std::string& keyword, int& list_no) {
-  int n = 0;
-  card_value(n);
-  if (n < 0 || n > kTimeLists) {
-    fatal_stop(Channel::Both, {"ERROR: Invalid output time list number on card " + rtrim(keyword) + ":" +
-                                   list_item(n),
-                               "  The list number must be 0 to 4"});
-  }
-  list_no = n;
+void read_list_no(int& list_no) { card_value(list_no, between(0, kTimeLists)); }
+
+// A list card's count of items (times, or triplets of `per_item` values) is checked against the
+// values that follow it before anything is sized by it.
+void check_list_count(const CardReread& c, int count, int per_item) {
+  const long long held = c.values.values_left();
+  if (count <= 0 || static_cast<long long>(count) * per_item <= held) return;
+  fatal_stop(Channel::Both, {fmt::format("ERROR: Invalid count on card {}: {}", rtrim(c.keyword), count),
+                             fmt::format("  At most {} values follow it in the file{}.", held,
+                                         per_item > 1 ? fmt::format(" ({} for each)", per_item) : "")});
 }
 
-// TIME_SERIES_n: the times as given, unsorted; the values may continue on the next lines.
+// TIME_SERIES_n: the times as given, unsorted; the values may continue on the next lines, and a
+// unit word may follow the last one (hours by default).
 void time_series_card(int n) {
   CardReread c = reread_card(fortran_unit(kCardUnit), CardMode::File);
   int count = 0;
   c.values.read(count);
   if (!read_ok(c.values)) unreadable(c);
+  check_list_count(c, count, 1);
   OUTPUT_TIME_LIST& l = output.time_list(n);
   Array1<double> t(std::max(count, 0));
   for (int k = 1; k <= count; ++k) {
     c.values.read(t(k));
     if (!read_ok(c.values)) unreadable(c);
   }
+  convert_card_values(c.keyword, trailing_unit_word(c), "hrs", "hrs", t.data(), t.size());
   l.times = t;
   l.ntimes = std::max(count, 0);
 }
@@ -243,37 +258,54 @@ void TIME_LIST_CARD(int n) {
   int m = 0;
   c.values.read(m);
   if (!read_ok(c.values)) unreadable(c);
+  check_list_count(c, m, 3);
   OUTPUT_TIME_LIST& l = output.time_list(n);
   const int ntrip = std::max(m, 0);
+  // start, end, increment of each triplet; a unit word may follow the last (hours by default).
+  std::vector<double> trip(3 * static_cast<size_t>(ntrip));
+  for (size_t k = 0; k < trip.size(); ++k) {
+    c.values.read(trip[k]);
+    if (!read_ok(c.values)) unreadable(c);
+  }
+  convert_card_values(c.keyword, trailing_unit_word(c), "hrs", "hrs", trip.data(), trip.size());
+  // Counted in double: (end - start) / increment can exceed any integer.
   Array1<double> start(ntrip), incr(ntrip);
   Array1<int> count(ntrip), taken(ntrip);
-  int total = 0;
+  double total = 0.0;
   for (int j = 1; j <= ntrip; ++j) {
-    double a = 0.0, b = 0.0, d = 0.0;
-    c.values.read(a).read(b).read(d);
-    if (!read_ok(c.values)) unreadable(c);
+    const double a = trip[3 * static_cast<size_t>(j - 1)], b = trip[3 * static_cast<size_t>(j - 1) + 1],
+                 d = trip[3 * static_cast<size_t>(j - 1) + 2];
     start(j) = a;
     incr(j) = d;
-    count(j) = d > 0.0 ? static_cast<int>((b - a) / d) + 1 : 1;
-    if (count(j) > 0) total += count(j);
+    // An end that the increment misses by rounding only (2 h by 0.0166666667 h is 119.99999976
+    // increments) is still reached: the list's last time may then lie a hair beyond it.
+    double q = d > 0.0 ? (b - a) / d : 0.0;
+    if (const double r = std::round(q); std::fabs(q - r) <= 1e-6 * std::max(1.0, std::fabs(q))) q = r;
+    const double cj = d > 0.0 ? std::trunc(q) + 1.0 : 1.0;
+    total += std::max(cj, 0.0);
+    if (!(total <= kMaxOutputTimes)) {
+      fatal_stop(Channel::Both,
+                 {fmt::format("ERROR: Too many output times on card {}: at least {:.0f}", rtrim(c.keyword), total),
+                  fmt::format("  A time list holds at most {} times.", kMaxOutputTimes)});
+    }
+    count(j) = static_cast<int>(std::max(cj, 0.0));
   }
   // Merge the ascending runs, the smallest next time first (the later triplet on a tie), and drop
   // a time within 0.001 h of the one kept before it.
+  using Next = std::pair<double, int>;  // next time, triplet
+  const auto later = [](const Next& x, const Next& y) {
+    return x.first > y.first || (x.first == y.first && x.second < y.second);
+  };
+  std::priority_queue<Next, std::vector<Next>, decltype(later)> next(later);
+  for (int j = 1; j <= ntrip; ++j)
+    if (count(j) > 0) next.push({start(j), j});
   std::vector<double> merged;
   double last = -1.0;
-  for (int step = 0; step < total; ++step) {
-    int best = 0;
-    double tbest = 0.0;
-    for (int j = 1; j <= ntrip; ++j) {
-      if (taken(j) >= count(j)) continue;
-      const double t = start(j) + static_cast<double>(taken(j)) * incr(j);
-      if (best == 0 || t <= tbest) {
-        best = j;
-        tbest = t;
-      }
-    }
-    if (best == 0) break;
+  while (!next.empty()) {
+    const auto [tbest, best] = next.top();
+    next.pop();
     taken(best) += 1;
+    if (taken(best) < count(best)) next.push({start(best) + static_cast<double>(taken(best)) * incr(best), best});
     if (std::abs(tbest - last) > 0.001) {
       merged.push_back(tbest);
       last = tbest;
@@ -380,7 +412,7 @@ void OUTPUT_CARDS(const std::string& keyword, bool& found) {
   }
   for (const GroupCard& g : list_cards()) {
     if (is_one_of(keyword, g.words)) {
-      read_list_no(keyword, output.group(g.group).list_no);
+      read_list_no(output.group(g.group).list_no);
       return;
     }
   }
@@ -402,7 +434,7 @@ void OUTPUT_CARDS(const std::string& keyword, bool& found) {
     }
     if (keyword_is(keyword, {o.end})) return;
     if (keyword_is(keyword, {o.increment})) {
-      card_value(output.obs(j).increment);
+      CARD_SCALAR(kCardUnit, "sec", "sec", output.obs(j).increment, status, at_least(0.0));
       return;
     }
   }
@@ -426,13 +458,13 @@ void OUTPUT_CARDS(const std::string& keyword, bool& found) {
     if (w3 == "ON ") output.compression = 1;
     if (w3 == "OFF") output.compression = 0;
   } else if (keyword_is(keyword, {"HYDRO_OUTPUT_INTERVAL", "FLOW_OUTPUT_INTERVAL"})) {
-    CARD_SCALAR(kCardUnit, "hrs", "sec", output.savept(1).interval, status);
+    CARD_SCALAR(kCardUnit, "hrs", "sec", output.savept(1).interval, status, at_least(0.0));
   } else if (keyword_is(keyword, {"SEDIMENT_OUTPUT_INTERVAL"})) {
-    CARD_SCALAR(kCardUnit, "hrs", "sec", output.savept(2).interval, status);
+    CARD_SCALAR(kCardUnit, "hrs", "sec", output.savept(2).interval, status, at_least(0.0));
   } else if (keyword_is(keyword, {"SALINITY_OUTPUT_INTERVAL"})) {
-    CARD_SCALAR(kCardUnit, "hrs", "sec", output.savept(3).interval, status);
+    CARD_SCALAR(kCardUnit, "hrs", "sec", output.savept(3).interval, status, at_least(0.0));
   } else if (keyword_is(keyword, {"WAVE_OUTPUT_INTERVAL"})) {
-    CARD_SCALAR(kCardUnit, "hrs", "sec", output.savept(4).interval, status);
+    CARD_SCALAR(kCardUnit, "hrs", "sec", output.savept(4).interval, status, at_least(0.0));
   } else if (keyword_is(keyword, {"SAVE_POINT_LABEL"})) {
     card_word(output.save_point_label, 100);
   } else if (keyword_is(keyword, {"SAVE_POINT_BEGIN"})) {
@@ -446,6 +478,7 @@ void OUTPUT_CARDS(const std::string& keyword, bool& found) {
     float x = 0.0f, y = 0.0f;
     ListReader& r = c.values;
     r.read(name, kKeywordLen).read(cell).read(x).read(y);
+    check_finite_values(c);
     for (std::string& w : output.sp_words) {
       std::string item;
       r.read(item, kKeywordLen);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/card_readers.h"
 #include "cards/cards.h"
 #include "core/console.h"
 #include "core/fortran_format.h"
@@ -97,13 +98,17 @@ void STAT_CARDS(const std::string& keyword, bool& found) {
     found = false;
     return;
   }
-  // Start, end and interval in hours; reading ends quietly at the first value missing or
-  // unreadable, and the fields from there on keep what they held.
+  // Start, end and interval in hours (or in the unit word after the three); reading ends quietly
+  // at the first value missing or unreadable, and the fields from there on keep what they held.
+  // A number that is not finite stops the run.
   CardReread c = reread_card(fortran_unit(kCardUnit), CardMode::Line, kCardTextLen);
-  c.values.read(w->t_start).read(w->t_end).read(w->t_interval);
-  w->t_start *= 3600.0f;
-  w->t_end *= 3600.0f;
-  w->t_interval *= 3600.0f;
+  float v[3] = {w->t_start, w->t_end, w->t_interval};
+  c.values.read(v[0]).read(v[1]).read(v[2]);
+  check_finite_values(c);
+  convert_card_values(keyword, c.values.ok() ? trailing_unit_word(c) : "", "hrs", "sec", v, 3);
+  w->t_start = v[0];
+  w->t_end = v[1];
+  w->t_interval = v[2];
   w->stat_on = true;
 }
 

@@ -27,19 +27,26 @@ namespace tav {
 
 namespace {
 
+// Rounding of a list time or of the clock (a relative 1e-6 of the time, at least 1e-6 h): a time
+// that a step meets but for rounding is that step's, and is never passed over for it.
+double rounding_of(double time) { return 1e-6 * std::max(1.0, std::fabs(time)); }
+
 bool decide_output_time(int g) {
   OUTPUT_GROUP& gr = output.group(g);
   if (!gr.is_on) return false;
   FLOW_TIME& t = flow_time;
   const float hs = t.dt / 3600.0f * 0.5f;
   const float q = 0.5f * hs;
+  const double now = t.timehrs;
   // A list time more than a quarter step behind is passed over for good.
   while (gr.next_index <= gr.ntimes &&
-         static_cast<double>(t.timehrs) > gr.times(gr.next_index) + static_cast<double>(q))
+         now > gr.times(gr.next_index) + static_cast<double>(q) + rounding_of(gr.times(gr.next_index)))
     gr.next_index += 1;
   if (gr.next_index > gr.ntimes) return false;
   const float c = static_cast<float>(gr.times(gr.next_index));
-  if (std::fabs(t.timehrs - c) < hs) {
+  // Within half a step, ends included: a time half a step beyond the last step (the end of the
+  // run) is written there rather than never.
+  if (std::fabs(now - static_cast<double>(c)) <= static_cast<double>(hs) + rounding_of(c)) {
     t.timehrs = c;
     t.timesec = c * 3600.0f;
     gr.next_index += 1;

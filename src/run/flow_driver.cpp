@@ -1,5 +1,7 @@
 // The flow time loop: each step begins with the time-step control and ends with the shift of
 // the time levels.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,6 +28,14 @@ void check_time_step() {
     fatal_stop(Channel::Both, {"ERROR: Invalid time step:", list_item(t.dtbase),
                                "  The card HYDRO_TIMESTEP must give a positive time step"});
   }
+  // A step longer than the whole run would take the clock past its end in one step, leaving
+  // the output times within the run unwritten.
+  if (t.tend > t.timesec && t.dtbase > t.tend) {
+    fatal_stop(Channel::Both,
+               {fmt::format("ERROR: Invalid value for card HYDRO_TIMESTEP: {} sec", t.dtbase),
+                fmt::format("  The value must be at most the duration of the run (SIMULATION_DURATION): {} sec.",
+                            t.tend)});
+  }
   // Near the end time a step this small would vanish in the single-precision clock: the run
   // would compute for days and then stop, so it stops before it starts.
   if (t.tend > t.timesec && !(t.tend + t.dtbase > t.tend)) {
@@ -34,6 +44,24 @@ void check_time_step() {
                 "  End time (s): " + list_item(t.tend), "  Time step (s):" + list_item(t.dtbase)});
   }
 }
+
+namespace {
+
+// A run that starts at or after its end (a hot start from an earlier run's last output, say)
+// writes nothing new and would otherwise end like a run that did its work.
+void no_step_warning() {
+  const FLOW_TIME& t = flow_time;
+  DiagBlock log;
+  for (const std::string& l :
+       {std::string("WARNING: No time step was computed: the run starts at") + fmt_F(t.timesec / 3600.0f, 10, 3) +
+            " hours, not before its end at" + fmt_F(t.tend / 3600.0f, 10, 3) + " hours",
+        std::string("  Nothing new was written. A longer DURATION_RUN continues the run.")}) {
+    con(l);
+    diag(l);
+  }
+}
+
+}  // namespace
 
 void FLOW_DRIVER() {
   FLOW_SETUP();
@@ -55,6 +83,7 @@ void FLOW_DRIVER() {
     stop_if_signalled("at " + trim(fmt_F(t.timehrs, 14, 4)) + " hrs, after step " + std::to_string(t.nstep));
     UPDATE();
   }
+  if (t.nstep == 0) no_step_warning();
   if (hotstart.hs_out_on) HOTSTART_END();
   HYDRO_DEALLOC();
 }
@@ -99,7 +128,8 @@ void TIMESTEP_CONTROL() {
     t.timehrs = t.timesec / 3600.0f;
     t.ramp = COS_RAMP(t.timehrs, t.durramp);
   }
-  t.iorder = (n >= 2 && t.wtime > 1e-4f && std::fabs(t.dt - t.dtprev) < 1e-4f) ? 2 : 1;
+  // The first step has no older level, unless a hot start read it.
+  t.iorder = ((n >= 2 || t.prev_level_read) && t.wtime > 1e-4f && std::fabs(t.dt - t.dtprev) < 1e-4f) ? 2 : 1;
 }
 
 namespace {
@@ -145,8 +175,11 @@ void UPDATE() {
       copy_cells(f.v1.data(), f.v2.data(), r);
       copy_cells(f.p1.data(), f.p2.data(), r);
       copy_cells(f.h1.data(), f.h2.data(), r);
+      copy_cells(f.iwet1.data(), f.iwet2.data(), r);
+      copy_cells(f.hheld1.data(), f.hheld2.data(), r);
     }
     copy_cells(f.iwet.data(), f.iwet1.data(), r);
+    copy_cells(f.hheld.data(), f.hheld1.data(), r);
     copy_cells(f.flux.data(), f.flux1.data(), face_entries(r, nslots));
     copy_cells(f.u.data(), f.u1.data(), r);
     copy_cells(f.v.data(), f.v1.data(), r);

@@ -89,14 +89,8 @@ void summaries() {
 // Wet/dry state, water level, bed slopes and face values, and the derived flow fields.
 void initial_flow_state() {
   FLOW_STATE& f = flow;
-  FLOW_WETDRY();
-  int ndry = 0;
-  for (int i = 1; i <= grid.ncells; ++i) ndry += 1 - f.iwet(i);
-  if (ndry == grid.ncells) {
-    hydro.ponding = true;
-    FLOW_WETDRY();
-  }
-  f.iwet1 = f.iwet;
+  FLOW_WETDRY_SETUP();
+  FLOW_WETDRY_START();
   for (int i = 1; i <= f.eta.size(); ++i)
     f.eta(i) = static_cast<float>(f.iwet(i)) * f.p(i) / 9.81f - static_cast<float>(1 - f.iwet(i)) * 999.0f;
   GRADXY(grid.zb, 0, der.dermethod, 0, grid.dzbx, grid.dzby);

@@ -32,6 +32,7 @@ void reset_modules() {
   flow_time = FLOW_TIME{};
   steering = STEERING_SETTINGS{};
   roller = ROLLER_DATA{};
+  roller_work = ROLLER_WORK{};
   smooth_work = SMOOTH_WORK{};
   wavefields = WAVE_FORCING_FIELDS{};
   wavegrid = WAVEGRID_FIELDS{};
@@ -59,6 +60,8 @@ void reset_modules() {
   stat_data = STAT_DATA{};
   sedpar = SED_PARAMS{};
   sedstate = SED_STATE{};
+  sedconst = SED_CONSTANTS{};
+  proftable = PROFILE_TABLE{};
   sed_classes = Array1<SED_CLASS>{};
   bed_layers = Array1<BED_LAYER>{};
   saldata = SAL_DATA{};

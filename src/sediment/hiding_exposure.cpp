@@ -20,17 +20,20 @@ float HIDFAC_EGIAZAROFF(float dk, float dm) {
   return t * t;
 }
 
-// Below r = 0.4 the factor is r itself: it jumps from 0.4 to about 1.05 there.
+// Ashida and Michiue: Egiazaroff's form down to r = 0.4, and 0.843 / r below, where the
+// logarithm would run to its pole at r = 1/19. The two branches meet at r = 0.4 (2.108).
 float HIDFAC_ASHIDAMICHIUE(float dk, float dm) {
   const float r = dk / dm;
-  if (r < 0.4f) return r;
-  const float t = 0.90309f / std::log10(19.0f * r);
+  if (r < 0.4f) return 0.843f / r;
+  const float t = 1.278753f / std::log10(19.0f * r);
   return t * t;
 }
 
+// Hayashi: the logarithmic form from r = 1 (where it is 1), 1 / r below. Both branches make the
+// fines harder to move than alone, the coarse easier.
 float HIDFAC_HAYASHI(float dk, float dm) {
   const float r = dk / dm;
-  if (r < 1.0f) return r;
+  if (r < 1.0f) return 1.0f / r;
   const float t = 0.90309f / std::log10(8.0f * r);
   return t * t;
 }
@@ -47,6 +50,8 @@ float HIDFAC_WU(int n, const float* d, int k, const float* p, float m) {
   if (!(s2 > 0.0f)) return 1.0f;
   return std::pow(s1 / (dk * s2), m);
 }
+
+float HIDFAC_POWER(float a, float b, float m) { return std::pow(b / a, m); }
 
 namespace {
 

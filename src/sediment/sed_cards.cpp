@@ -28,9 +28,9 @@ using namespace sedcards;
 
 namespace {
 
-float scalar(std::string_view defunit, std::string_view intunit, float value) {
+float scalar(std::string_view defunit, std::string_view intunit, float value, const CardRange& range = any_number()) {
   int status = 0;
-  CARD_SCALAR(kCardUnit, defunit, intunit, value, status);
+  CARD_SCALAR(kCardUnit, defunit, intunit, value, status, range);
   return value;
 }
 
@@ -39,13 +39,13 @@ void boolean(bool& flag) {
   CARD_BOOLEAN(kCardUnit, flag, status);
 }
 
-float plain_real(float v) {
-  card_value(v);
+float plain_real(float v, const CardRange& range = any_number()) {
+  card_value(v, range);
   return v;
 }
 
-int plain_int(int v) {
-  card_value(v);
+int plain_int(int v, const CardRange& range = any_number()) {
+  card_value(v, range);
   return v;
 }
 
@@ -71,7 +71,7 @@ void formulation(SED_PARAMS& p) {
 }
 
 void porosity(SED_PARAMS& p) {
-  const float v = plain_real(p.SEDIMENT_POROSITY);
+  const float v = plain_real(p.SEDIMENT_POROSITY, at_least(0.0).below(1.0));
   p.SEDIMENT_POROSITY = v;
   if (v < 0.3f) {
     con("WARNING: Extremely low sediment porosity specified.");
@@ -128,7 +128,7 @@ void single_fall_velocity(SED_PARAMS& p) {
   p.nsed = 1;
   SED_CLASS_RESIZE();
   SED_CLASS& c = sed_classes(1);
-  c.fall_velocity = scalar("m/s", "m/s", c.fall_velocity);
+  c.fall_velocity = scalar("m/s", "m/s", c.fall_velocity, above(0.0));
   c.fall_mode = 1;
 }
 
@@ -207,7 +207,7 @@ void single_class(SED_PARAMS& p) {
   SED_CLASS_RESIZE();
   BED_LAYER_RESIZE();
   SED_CLASS& c = sed_classes(1);
-  c.diameter = scalar("mm", "mm", c.diameter);
+  c.diameter = scalar("mm", "mm", c.diameter, above(0.0));
   p.single_grain_size = true;
   p.variable_d50 = false;
 }
@@ -316,13 +316,14 @@ bool transport_cards(SED_PARAMS& p, const std::string& k) {
     const int c = table_code(FORMULA_WORDS, word(), 2);
     if (c >= 0) p.TRANSPORT_FORMULA = c;
   } else if (keyword_is(k, {"SEDIMENT_DENSITY"})) {
-    p.SEDIMENT_DENSITY = scalar("kg/m^3", "kg/m^3", p.SEDIMENT_DENSITY);
+    // Grains sink in water: from just heavier than water to the heaviest minerals.
+    p.SEDIMENT_DENSITY = scalar("kg/m^3", "kg/m^3", p.SEDIMENT_DENSITY, above(1000.0).at_most(25000.0));
   } else if (keyword_is(k, {"SEDIMENT_POROSITY"})) {
     porosity(p);
   } else if (keyword_is(k, {"SEDIMENT_COREY_SHAPE_FACTOR"})) {
     corey_factor(p);
   } else if (keyword_is(k, {"A_COEFFICIENT_WATANABE"})) {
-    p.A_COEFFICIENT_WATANABE = plain_real(p.A_COEFFICIENT_WATANABE);
+    p.A_COEFFICIENT_WATANABE = plain_real(p.A_COEFFICIENT_WATANABE, at_least(0.0));
   } else if (keyword_is(k, {"MORPH_ACCEL_FACTOR"})) {
     p.MORPH_ACCEL_FACTOR = std::max(plain_real(p.MORPH_ACCEL_FACTOR), 0.0f);
   } else if (keyword_is(k, {"CALC_MORPH_DURING_RAMP", "MORPH_DURING_RAMP_CALC"})) {
@@ -338,29 +339,29 @@ bool transport_cards(SED_PARAMS& p, const std::string& k) {
   } else if (keyword_is(k, {"GLOBAL_SEDIMENT_BUDGET", "GLOBAL_SEDIMENT_BALANCE"})) {
     boolean(p.GLOBAL_SEDIMENT_BUDGET);
   } else if (keyword_is(k, {"BED_LOAD_SCALE_FACTOR"})) {
-    p.BED_LOAD_SCALE_FACTOR = plain_real(p.BED_LOAD_SCALE_FACTOR);
+    p.BED_LOAD_SCALE_FACTOR = plain_real(p.BED_LOAD_SCALE_FACTOR, at_least(0.0));
   } else if (keyword_is(k, {"SUSP_LOAD_SCALE_FACTOR"})) {
-    p.SUSP_LOAD_SCALE_FACTOR = plain_real(p.SUSP_LOAD_SCALE_FACTOR);
+    p.SUSP_LOAD_SCALE_FACTOR = plain_real(p.SUSP_LOAD_SCALE_FACTOR, at_least(0.0));
   } else if (keyword_is(k, {"WAVE_INDUCED_SED_TRANS", "WAVE-INDUCED_SED_TRANS"})) {
     boolean(p.WAVE_INDUCED_SED_TRANS);
   } else if (keyword_is(k, {"ONSHORE_SED_TRANS_SCALE_FACTOR"})) {
-    p.ONSHORE_SED_TRANS_SCALE_FACTOR = plain_real(p.ONSHORE_SED_TRANS_SCALE_FACTOR);
+    p.ONSHORE_SED_TRANS_SCALE_FACTOR = plain_real(p.ONSHORE_SED_TRANS_SCALE_FACTOR, at_least(0.0));
   } else if (keyword_is(k, {"OFFSHORE_SED_TRANS_SCALE_FACTOR"})) {
-    p.OFFSHORE_SED_TRANS_SCALE_FACTOR = plain_real(p.OFFSHORE_SED_TRANS_SCALE_FACTOR);
+    p.OFFSHORE_SED_TRANS_SCALE_FACTOR = plain_real(p.OFFSHORE_SED_TRANS_SCALE_FACTOR, at_least(0.0));
   } else if (keyword_is(k, {"ROLLER_SED_TRANS_SCALE_FACTOR"})) {
-    p.ROLLER_SED_TRANS_SCALE_FACTOR = plain_real(p.ROLLER_SED_TRANS_SCALE_FACTOR);
+    p.ROLLER_SED_TRANS_SCALE_FACTOR = plain_real(p.ROLLER_SED_TRANS_SCALE_FACTOR, at_least(0.0));
   } else if (keyword_is(k, {"UNDERTOW_SED_TRANS_SCALE_FACTOR"})) {
-    p.UNDERTOW_SED_TRANS_SCALE_FACTOR = plain_real(p.UNDERTOW_SED_TRANS_SCALE_FACTOR);
+    p.UNDERTOW_SED_TRANS_SCALE_FACTOR = plain_real(p.UNDERTOW_SED_TRANS_SCALE_FACTOR, at_least(0.0));
   } else if (keyword_is(k, {"WAVE_ASYM_SED_TRANS_SCALE_FACTOR"})) {
-    p.WAVE_ASYM_SED_TRANS_SCALE_FACTOR = plain_real(p.WAVE_ASYM_SED_TRANS_SCALE_FACTOR);
+    p.WAVE_ASYM_SED_TRANS_SCALE_FACTOR = plain_real(p.WAVE_ASYM_SED_TRANS_SCALE_FACTOR, at_least(0.0));
   } else if (keyword_is(k, {"CONSTANT_WAVE_HEIGHT"})) {
-    p.CONSTANT_WAVE_HEIGHT = plain_real(p.CONSTANT_WAVE_HEIGHT);
+    p.CONSTANT_WAVE_HEIGHT = plain_real(p.CONSTANT_WAVE_HEIGHT, at_least(0.0));
     p.const_waves = true;
   } else if (keyword_is(k, {"CONSTANT_WAVE_PERIOD"})) {
-    p.CONSTANT_WAVE_PERIOD = plain_real(p.CONSTANT_WAVE_PERIOD);
+    p.CONSTANT_WAVE_PERIOD = plain_real(p.CONSTANT_WAVE_PERIOD, at_least(0.0));
     p.const_waves = true;
   } else if (keyword_is(k, {"CONSTANT_WAVE_DIRECTION"})) {
-    p.CONSTANT_WAVE_DIRECTION = plain_real(p.CONSTANT_WAVE_DIRECTION);
+    p.CONSTANT_WAVE_DIRECTION = plain_real(p.CONSTANT_WAVE_DIRECTION, between(-360.0, 360.0));
     p.const_waves = true;
   } else {
     return false;
@@ -374,10 +375,10 @@ bool slope_and_mixing_cards(SED_PARAMS& p, const std::string& k) {
   } else if (keyword_is(k, {"REPOSE_ANGLE", "AVALANCHE_CRITICAL_BEDSLOPE"})) {
     repose_angle(p);
   } else if (keyword_is(k, {"AVALANCHE_MAXIMUM_ITERATIONS", "AVALANCHE_MAX_ITERATIONS"})) {
-    p.AVALANCHE_MAX_ITERATIONS = plain_int(p.AVALANCHE_MAX_ITERATIONS);
+    p.AVALANCHE_MAX_ITERATIONS = plain_int(p.AVALANCHE_MAX_ITERATIONS, at_least(0));
   } else if (keyword_is(k, {"AVALANCHE_RELAX", "AVALANCHE_RELAX_COEF", "AVALANCHE_RELAX_COEFFICIENT",
                             "AVALANCHE_RELAXATION_COEFFICIENT"})) {
-    p.AVALANCHE_RELAX_COEFFICIENT = plain_real(p.AVALANCHE_RELAX_COEFFICIENT);
+    p.AVALANCHE_RELAX_COEFFICIENT = plain_real(p.AVALANCHE_RELAX_COEFFICIENT, at_least(0.0));
   } else if (keyword_is(k, {"SLOPE_COEFFICIENT", "BEDSLOPE_COEFFICIENT", "BEDSLOPE_DIFFUSION_COEF",
                             "BEDSLOPE_DIFFUSION_COEFFICIENT"})) {
     p.BEDSLOPE_DIFFUSION_COEFFICIENT = plain_real(p.BEDSLOPE_DIFFUSION_COEFFICIENT);
@@ -402,10 +403,10 @@ bool slope_and_mixing_cards(SED_PARAMS& p, const std::string& k) {
   } else if (keyword_is(k, {"SEDIMENT_FALL_VELOCITIES"})) {
     fall_velocities(p, k);
   } else if (keyword_is(k, {"SCHMIDT_NUMBER"})) {
-    p.SCHMIDT_NUMBER = plain_real(p.SCHMIDT_NUMBER);
+    p.SCHMIDT_NUMBER = plain_real(p.SCHMIDT_NUMBER, above(0.0));
     p.const_mixing = false;
   } else if (keyword_is(k, {"SEDIMENT_CONSTANT_MIX_COEFF"})) {
-    p.SEDIMENT_CONSTANT_MIX_COEFF = plain_real(p.SEDIMENT_CONSTANT_MIX_COEFF);
+    p.SEDIMENT_CONSTANT_MIX_COEFF = plain_real(p.SEDIMENT_CONSTANT_MIX_COEFF, at_least(0.0));
     p.const_mixing = true;
   } else if (keyword_is(k, {"HIDING_EXPOSURE_FORMULA", "HIDING_EXPOSURE_FORMULATION"})) {
     const std::string w = word();
@@ -417,7 +418,7 @@ bool slope_and_mixing_cards(SED_PARAMS& p, const std::string& k) {
     p.CONCENTRATION_PROFILE = c >= 0 ? c : 1;
     p.corr_method = p.CONCENTRATION_PROFILE == 2 || p.CONCENTRATION_PROFILE == 4 ? 2 : 1;
   } else if (keyword_is(k, {"TOTAL_LOAD_CORR_FACTOR_CONSTANT"})) {
-    p.TOTAL_LOAD_CORR_FACTOR_CONSTANT = plain_real(p.TOTAL_LOAD_CORR_FACTOR_CONSTANT);
+    p.TOTAL_LOAD_CORR_FACTOR_CONSTANT = plain_real(p.TOTAL_LOAD_CORR_FACTOR_CONSTANT, at_least(0.0));
     p.corr_method = 0;
   } else {
     return false;
@@ -439,7 +440,7 @@ bool inflow_cards(SED_PARAMS& p, const std::string& k) {
   } else if (keyword_is(k, {"SEDIMENT_INFLOW_TRANSPORT_RATE"})) {
     p.SEDIMENT_INFLOW_TRANSPORT_RATE = plain_real(p.SEDIMENT_INFLOW_TRANSPORT_RATE);
   } else if (keyword_is(k, {"SEDIMENT_INFLOW_LOADING_FACTOR"})) {
-    p.SEDIMENT_INFLOW_LOADING_FACTOR = plain_real(p.SEDIMENT_INFLOW_LOADING_FACTOR);
+    p.SEDIMENT_INFLOW_LOADING_FACTOR = plain_real(p.SEDIMENT_INFLOW_LOADING_FACTOR, at_least(0.0));
   } else if (keyword_is(k, {"SEDIMENT_FLUX_CELLSTRING"})) {
     add_cellstring(p.nsedflux, p.sedflux_file, p.sedflux_paths);
   } else if (keyword_is(k, {"SEDIMENT_SOURCE_CELLSTRING"})) {
@@ -522,7 +523,7 @@ bool class_and_layer_cards(SED_PARAMS& p, const std::string& k) {
   } else if (keyword_is(k, {"BED_LAYERS_CONSTANT_THICKNESS", "BED_LAYER_CONSTANT_THICKNESS",
                             "BED_LAYERS_THICKNESS_CONSTANT", "BED_LAYER_THICKNESS_CONSTANT"})) {
     BED_LAYER_RESIZE();
-    const float t = plain_real(bed_layers(1).thickness);
+    const float t = plain_real(bed_layers(1).thickness, at_least(0.0));
     for (BED_LAYER& l : bed_layers) {
       l.thickness = t;
       l.thick_mode = 1;
@@ -534,12 +535,12 @@ bool class_and_layer_cards(SED_PARAMS& p, const std::string& k) {
     p.mixing_layer_constant = same_text(word(), "CONSTANT");
   } else if (keyword_is(k, {"MIXING_LAYER_CONSTANT_THICKNESS", "MIXING_LAYER_THICKNESS",
                             "MIXING_LAYER_THICKNESS_CONSTANT"})) {
-    p.MIXING_LAYER_THICKNESS = scalar("m", "m", p.MIXING_LAYER_THICKNESS);
+    p.MIXING_LAYER_THICKNESS = scalar("m", "m", p.MIXING_LAYER_THICKNESS, above(0.0));
     p.mixing_layer_constant = true;
   } else if (keyword_is(k, {"BED_LAYERS_MIN_THICKNESS", "BED_LAYER_MIN_THICKNESS"})) {
-    p.BED_LAYERS_MIN_THICKNESS = scalar("m", "m", p.BED_LAYERS_MIN_THICKNESS);
+    p.BED_LAYERS_MIN_THICKNESS = scalar("m", "m", p.BED_LAYERS_MIN_THICKNESS, above(0.0));
   } else if (keyword_is(k, {"BED_LAYERS_MAX_THICKNESS", "BED_LAYER_MAX_THICKNESS"})) {
-    p.BED_LAYERS_MAX_THICKNESS = scalar("m", "m", p.BED_LAYERS_MAX_THICKNESS);
+    p.BED_LAYERS_MAX_THICKNESS = scalar("m", "m", p.BED_LAYERS_MAX_THICKNESS, above(0.0));
   } else {
     return false;
   }

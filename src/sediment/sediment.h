@@ -2,12 +2,15 @@
 // and size-class and bed-layer blocks; the bed composition from percentile diameters, the
 // percentile diameters of the surface layer and the hiding and exposure factors; placeholders for
 // the transport capacities; empty set-up, summary and transport step. The records are in
-// sed_records.h.
+// sed_records.h, the formula library in sed_formulas.h, the profile-factor table in
+// profile_table.h.
 #pragma once
 
 #include <string>
 
 #include "core/array.h"
+#include "sediment/profile_table.h"
+#include "sediment/sed_formulas.h"
 #include "sediment/sed_records.h"
 
 namespace tav {
@@ -50,13 +53,6 @@ void BEDCOMP_D35_D50_D90(int nsed, const Array1<float>& diam, const Array1<float
 // The grain diameter (m) of every active cell below which iper percent of the surface layer lies,
 // interpolated in the logarithm of the class limits; dummy cells are not written.
 void SEDPERCENTILE(int iper, Array1<float>& dper);
-
-// Hiding and exposure factors of a class of diameter dk in a bed of mean diameter dm, unclipped;
-// the Wu factor of class k from the class diameters d and surface fractions p with exponent m.
-float HIDFAC_EGIAZAROFF(float dk, float dm);
-float HIDFAC_ASHIDAMICHIUE(float dk, float dm);
-float HIDFAC_HAYASHI(float dk, float dm);
-float HIDFAC_WU(int n, const float* d, int k, const float* p, float m);
 
 // The hiding and exposure factor `varsigma` of every active cell and class from the surface layer.
 void HIDEXPEGIAZAROFF();

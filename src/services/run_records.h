@@ -80,6 +80,7 @@ struct FLOW_TIME {
   float ramp = 0.0f;     // 0..1
   float wtime = -1.0f;   // above 1e-4: three time levels
   int iorder = 1;        // 2 when this step may use the three-level scheme
+  bool prev_level_read = false;  // a hot start read the three-level scheme's older level
   int nsteady = 0;       // steps since the time step last changed
   int nhalf = 0;         // halvings in force: dt = dtbase / 2^nhalf
   std::array<int, 6> startdate{};  // year, month, day, hour, minute, second

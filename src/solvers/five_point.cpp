@@ -7,8 +7,9 @@
 //  - ICCG5: conjugate gradients with the diagonal incomplete-Cholesky (DIC) preconditioner
 //    M = (D + L) D^-1 (D + U), built from each cell's own west and south coefficients (so it is
 //    the Cholesky factor only of a symmetric system). Pivots floored at 1e-15; rho_old, p.q and
-//    res0 at 1e-10. Convergence accepted only after floor(limit/2) iterations; divergence (L1
-//    ratio above 10, or not a number) tested from the first and reported as STATUS_FAILED.
+//    res0 at 1e-10. Convergence accepted only after floor(limit/2) iterations, or at once when
+//    the residual is exactly zero; divergence (L1 ratio above 10, or not a number) tested from
+//    the first and reported as STATUS_FAILED.
 //  - ICCGSTAB5: BiCGSTAB with the same preconditioner, every denominator offset by 1e-20, no
 //    minimum count, no divergence test; prints a line when the limit is used up.
 //  - SIP5: Stone's strongly implicit procedure (cancellation 0.92), pivots floored at 1e-10,
@@ -160,7 +161,8 @@ void ICCG5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
   const Sweeps& sw = five_point_sweeps();
   iccg_factors(sw, acoef, ap, d);
   float rho_old = 1e20f;
-  if (limit < 1) return;
+  // A zero residual is solved already: the minimum count would only add zeros.
+  if (limit < 1 || res0 == 0.0f) return;
 
   for (int it = 1;; ++it) {
     dic_apply(sw, acoef, d, r, z, [](float zi, float di) { return zi / di; });
@@ -186,7 +188,7 @@ void ICCG5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
     })[0];
     const float ratio = res / floored(res0, 1e-10f);
     rho_old = rho;
-    if (it > limit / 2 && ratio < 0.001f) return;
+    if (res == 0.0f || (it > limit / 2 && ratio < 0.001f)) return;
     if (!(ratio <= 10.0f)) {  // a residual that is no longer a number has diverged too
       run_control.solstatus = STATUS_FAILED;
       return;
@@ -287,6 +289,8 @@ void SIP5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
         acc[0] += res(i) * res(i);
       }
     })[0];
+    // A zero residual is solved already: the minimum count would only add zeros.
+    if (q == 0.0f) return;
     const float rms = std::sqrt(q / static_cast<float>(n));
     if (it == 1) rms0 = rms;
     sw.forward.run([&](int i) {

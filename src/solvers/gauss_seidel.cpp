@@ -10,7 +10,9 @@
 // x86). On one thread each routine is the exact sequential method; on more, its result depends
 // on the thread count and on timing.
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "grid/grid.h"
 #include "solvers/solvers.h"
@@ -22,9 +24,9 @@ namespace {
 inline float load(float& x) { return std::atomic_ref<float>(x).load(std::memory_order_relaxed); }
 inline void store(float& x, float v) { std::atomic_ref<float>(x).store(v, std::memory_order_relaxed); }
 
-// Point update of cell i; kRelax selects the relaxed form.
+// Point update of cell i; kRelax selects the relaxed form. True when phi(i) changed (bit for bit).
 template <bool kRelax>
-inline void update(int i, float omega, const FaceArray<float>& acoef, const Array1<float>& ap,
+inline bool update(int i, float omega, const FaceArray<float>& acoef, const Array1<float>& ap,
                    const Array1<float>& su, Array1<float>& phi) {
   const int nf = grid.ncface(i);
   float g = 0.0f;
@@ -32,21 +34,30 @@ inline void update(int i, float omega, const FaceArray<float>& acoef, const Arra
     const int nb = grid.cell2cell(i, k);
     if (nb > 0) g += acoef(i, k) * load(phi(nb));
   }
+  const float old = load(phi(i));
+  float v;
   if constexpr (kRelax) {
-    store(phi(i), (1.0f - omega) * load(phi(i)) + omega * (g + su(i)) / ap(i));
+    v = (1.0f - omega) * old + omega * (g + su(i)) / ap(i);
   } else {
-    store(phi(i), (g + su(i)) / ap(i));
+    v = (g + su(i)) / ap(i);
   }
+  store(phi(i), v);
+  return std::bit_cast<std::uint32_t>(v) != std::bit_cast<std::uint32_t>(old);
 }
 
-// `limit` forward sweeps, each its own static parallel loop over 1..ncells.
+// At most `limit` forward sweeps, each its own static parallel loop over 1..ncells. A sweep that
+// changes no value has reached the fixed point: every value it read was final, so each further
+// sweep would repeat it bit for bit. Stopping there keeps a converged solve from running on to
+// its limit.
 template <bool kRelax>
 void forward_sweeps(int limit, float omega, const FaceArray<float>& acoef, const Array1<float>& ap,
                     const Array1<float>& su, Array1<float>& phi) {
   const int n = grid.ncells;
   for (int it = 1; it <= limit; ++it) {
-#pragma omp parallel for schedule(static)
-    for (int i = 1; i <= n; ++i) update<kRelax>(i, omega, acoef, ap, su, phi);
+    bool changed = false;
+#pragma omp parallel for schedule(static) reduction(|| : changed)
+    for (int i = 1; i <= n; ++i) changed = update<kRelax>(i, omega, acoef, ap, su, phi) || changed;
+    if (!changed) break;
   }
 }
 

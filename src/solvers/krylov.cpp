@@ -61,6 +61,10 @@ void PGMRES(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
     })[0];
     const float beta = std::sqrt(q + 1e-15f);
     if (cycle == 1) eps = 0.001f * beta;
+    // A residual already within the tolerance ends the solve. The cycles' own test cannot see it
+    // once the residual lies below the 1e-15 that keeps beta from 0 (a basin at rest has none
+    // at all): they would run to the limit, adding nothing.
+    if (std::sqrt(q) <= eps) break;  // a NaN does not stop
     AESMAK(n, 1.0f / (beta + 1e-15f), col(1));
     g[1] = beta;
 

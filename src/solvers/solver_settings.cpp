@@ -75,13 +75,20 @@ void SOLVER_BLOCK(int unit, SOLVER_REC& rec) {
       if (code >= 0) rec.isolver = code;
     } else if (relax_card) {
       ok = v.read(rec.relax).ok();
+      if (ok) check_card_range(c.keyword, rec.relax, above(0.0).at_most(2.0));
     } else if (sor_card) {
       ok = v.read(rec.sorconst).ok();
+      if (ok) check_card_range(c.keyword, rec.sorconst, above(0.0).below(2.0));
     } else {
       ok = v.read(rec.iterlim).ok();
-      if (ok) rec.iterbase = rec.iterlim;
+      if (ok) {
+        check_card_range(c.keyword, rec.iterlim, at_least(0));
+        check_card_range(c.keyword, rec.iterlim, clamped(0, 1000));
+        rec.iterbase = rec.iterlim;
+      }
     }
     if (!ok) {
+      check_finite_values(c);
       fatal_stop(Channel::Both, {"ERROR: Could not read the value of " + rtrim(c.keyword) + " in the solver block",
                                  "  in " + u.path()});
     }

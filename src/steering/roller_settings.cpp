@@ -60,11 +60,11 @@ void ROLLER_CARDS(const std::string& keyword, bool& found) {
     int status = 0;
     CARD_BOOLEAN(kCardUnit, r.roller_on, status);
   } else if (keyword_is(keyword, {"ROLLER_DISSIPATION_COEFFICIENT", "ROLLER_DISSIPATION_COEF"})) {
-    card_value(r.roller_diss);
+    card_value(r.roller_diss, at_least(0.0));
   } else if (keyword_is(keyword, {"ROLLER_EFFICIENCY_COEFFICIENT", "ROLLER_EFFICIENCY_COEF"})) {
-    card_value(r.roller_eff);
+    card_value(r.roller_eff, between(0.0, 1.0));  // a fraction
   } else if (keyword_is(keyword, {"ROLLER_NORM_TOLERANCE"})) {
-    card_value(r.roller_tol);
+    card_value(r.roller_tol, above(0.0));
   } else if (keyword_is(keyword, {"ROLLER_SCHEME", "ROLLER_TRANSPORT_SCHEME", "ROLLER_ADVECTION_SCHEME"})) {
     std::string w;
     card_word(w, kKeywordLen);

@@ -2,11 +2,12 @@
 // and the wave grid (coupling_data.h), the surface roller's settings, the coupled start and the
 // per-step wave forcing. Built so far: the settings and the start-up pre-read of the steering
 // cards, the exchange arrays, the interpolation coefficients and their caches, the wave-grid
-// smoothing, the boundary water level, the roller's cards, summary and set-up; the coupled start,
-// WAVE_EVAL and WAVE_WETDRY are empty.
+// smoothing, the boundary water level, the roller's cards, summary, set-up, solver and datasets;
+// the coupled start, WAVE_EVAL and WAVE_WETDRY are empty.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "steering/coupling_data.h"
 
@@ -90,6 +91,35 @@ void ROLLER_DEFAULT();
 void ROLLER_CARDS(const std::string& keyword, bool& found);
 void ROLLER_PRINT();
 void ROLLER_INIT();
+
+// The roller after a wave run, on the wave grid (GETWAVE calls it with the roller on, after the
+// smoothing). It solves the steady balance of the roller energy, fed by roller_eff times the
+// breaking dissipation, carried with the shallow-water celerity along the wave direction plus the
+// current and dissipated by roller_diss, by pseudo-time Gauss-Seidel sweeps that start from the
+// last call's Er2w; the iteration lines go to the console and the log. Converged (or stopped at
+// 1000 sweeps): the roller force, tapered to zero in shallow water, is added to wxrs1 and wyrs1,
+// Drw to wdissip at every point, and ROLLER_WRITE appends the step. Divergent (the norm of a
+// 50th sweep above the reference, or not a number): a warning, the wave fields stay as they are,
+// Er2w and Drw keep the last sweep. Needs ROLLER_INIT with the roller on.
+void ROLLER_EVAL();
+// One step of "Roller_Energy" (half of Er2w), "Roller_Stress_Mag", "Dissipation" (wdissip) and
+// the vector "Roller_Stress" in the group "Dataset" of the wave model's OLVA file, at
+// (nwaverec - 1) steering intervals in hours; file, group and datasets are made when missing.
+// A failure to make them, or to write a step or an attribute, stops the run.
+void ROLLER_WRITE();
+
+// The roller's scratch fields, kept from call to call (25 MB each on a 2500 x 2500 grid) and
+// sized by the call that needs them. During the iteration they hold, in sweep order ((j, i) with
+// j fastest: element (j - 1) + (i - 1) njw), the celerity c, the propagation velocities cx and
+// cy, the active mask, the working copies of Er2w and Drw, and the source roller_eff wdissip;
+// after it, the roller stresses in the wave grid's order. `values` holds one step for the writer.
+struct ROLLER_WORK {
+  std::vector<float> c, cx, cy, E, D, src;
+  std::vector<unsigned char> active;
+  std::vector<float> values;
+  float dt = 0.0f;  // pseudo-time step (s) of the last call
+};
+extern ROLLER_WORK roller_work;
 
 // Coupled start after the module summaries, and the wave forcing at each flow step.
 void STEERING_START();

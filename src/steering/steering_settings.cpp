@@ -53,7 +53,7 @@ void STEERING_CARDS(const std::string& keyword) {
     run_control.runmode = RUN_STEERING;
   } else if (keyword_is(keyword, {"STEERING_INTERVAL"})) {
     int status = 0;
-    CARD_SCALAR(kCardUnit, "hrs", "sec", steering.steerint, status);
+    CARD_SCALAR(kCardUnit, "hrs", "sec", steering.steerint, status, above(0.0));
     run_control.waveon = true;
   } else if (keyword_is(keyword, {"WAVE_WATER_LEVEL", "FLOW-TO-WAVE_WATER_LEVEL"})) {
     std::string w;
@@ -77,11 +77,11 @@ void STEERING_CARDS(const std::string& keyword) {
     steering.bedmethod = means_none(w) ? 0 : 1;
   } else if (keyword_is(keyword, {"FLOW_EXTRAPOLATION_DISTANCE"})) {
     int status = 0;
-    CARD_SCALAR(kCardUnit, "m", "m", steering.flowextrapdist, status);
+    CARD_SCALAR(kCardUnit, "m", "m", steering.flowextrapdist, status, at_least(0.0));
     steering.iflowextrap = 1;
   } else if (keyword_is(keyword, {"WAVE_EXTRAPOLATION_DISTANCE"})) {
     int status = 0;
-    CARD_SCALAR(kCardUnit, "m", "m", steering.waveextrapdist, status);
+    CARD_SCALAR(kCardUnit, "m", "m", steering.waveextrapdist, status, at_least(0.0));
     steering.iwaveextrap = 1;
   } else if (keyword_is(keyword, {"WAVE_RSTRESS_DATASET"})) {
     read_dataset_card(run_files.wavedsetrs);
@@ -95,20 +95,20 @@ void STEERING_CARDS(const std::string& keyword) {
     read_dataset_card(run_files.wavedsetdiss);
   } else if (keyword_is(keyword, {"WAVE_BREAKING_SMOOTHING_ITERATIONS", "WAVE_BREAKING_SMOOTHING_ITER",
                                  "WAVE_BREAKING_SMOOTH_ITER"})) {
-    card_value(steering.nsmoothbreak);
+    card_value(steering.nsmoothbreak, clamped(0, 10));
     steering.nsmoothbreak = clamp_passes(steering.nsmoothbreak);
   } else if (keyword_is(keyword, {"WAVE_DISSIPATION_SMOOTHING_ITERATIONS", "WAVE_DISSIPATION_SMOOTHING_ITER",
                                  "WAVE_DISSIPATION_SMOOTH_ITER"})) {
-    card_value(steering.nsmoothdiss);
+    card_value(steering.nsmoothdiss, clamped(0, 10));
     steering.nsmoothdiss = clamp_passes(steering.nsmoothdiss);
   } else if (keyword_is(keyword, {"WAVE_STRESSES_SMOOTHING_ITERATIONS", "WAVE_STRESS_SMOOTHING_ITERATIONS",
                                  "WAVE_STRESSES_SMOOTHING_ITER", "WAVE_STRESSES_SMOOTH_ITER",
                                  "WAVE_STRESS_SMOOTH_ITER"})) {
-    card_value(steering.nsmoothstress);
+    card_value(steering.nsmoothstress, clamped(0, 10));
     steering.nsmoothstress = clamp_passes(steering.nsmoothstress);
   } else if (keyword_is(keyword, {"WAVE_PERIOD_SMOOTHING_ITERATIONS", "WAVE_PERIOD_SMOOTHING_ITER",
                                  "WAVE_PERIOD_SMOOTH_ITER"})) {
-    card_value(steering.nsmoothper);
+    card_value(steering.nsmoothper, clamped(0, 10));
     steering.nsmoothper = clamp_passes(steering.nsmoothper);
   }
 }

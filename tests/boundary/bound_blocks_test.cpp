@@ -10,6 +10,7 @@
 #include "boundary/bound_blocks.h"
 #include "card_fixture.h"
 #include "services/calendar.h"
+#include "support/console.h"
 #include "support/stops.h"
 
 namespace tav {
@@ -67,19 +68,11 @@ TEST_F(BoundBlocks, SubBlockValues) {
          EXPECT_EQ(w.qsource, 2);
          EXPECT_EQ(w.qfile, dir.path("flow.xys"));
        }},
-      {"clamps low", BOUND_FLUX_BLOCK,
-       "VALUE 1\nCONVEYANCE 0.2\nORDER 0\nTIME_SMOOTH_WIDTH -2\nTIME_SMOOTH_ITER -1\nFLUX_END\n",
+      {"ends of the ranges", BOUND_FLUX_BLOCK,
+       "VALUE 1\nCONVEYANCE 0.5\nORDER 1\nTIME_SMOOTH_WIDTH 9\nTIME_SMOOTH_ITER 3\nFLUX_END\n",
        [](const BoundBlockValues& w) {
          EXPECT_EQ(w.conveyance, 0.5f);
          EXPECT_EQ(w.qorder, 1);
-         EXPECT_EQ(w.smoothwidth, 0);
-         EXPECT_EQ(w.smoothiter, 0);
-       }},
-      {"clamps high", BOUND_FLUX_BLOCK,
-       "VALUE 1\nCONVEYANCE_COEF 3\nORDER_INTERP 7\nTIME_SMOOTH_WIDTH 12\nTIME_SMOOTH_ITER 5\nFLUX_END\n",
-       [](const BoundBlockValues& w) {
-         EXPECT_EQ(w.conveyance, 1.0f);
-         EXPECT_EQ(w.qorder, 3);
          EXPECT_EQ(w.smoothwidth, 9);
          EXPECT_EQ(w.smoothiter, 3);
        }},
@@ -116,7 +109,7 @@ TEST_F(BoundBlocks, SubBlockValues) {
        }},
       {"database named in wse", BOUND_WSE_BLOCK, "WSE_CONSTITUENTS TIDAL_DATABASE\nWSE_END\n",
        [](const BoundBlockValues& w) { EXPECT_EQ(w.kind, 9); }},
-      {"velocity dataset", BOUND_VEL_BLOCK, "VEL_DATA vel.h5 Boundary/Vel\nORDER 5\nVEL_OUTPUT ON\nVEL_END\n",
+      {"velocity dataset", BOUND_VEL_BLOCK, "VEL_DATA vel.h5 Boundary/Vel\nORDER 3\nVEL_OUTPUT ON\nVEL_END\n",
        [this](const BoundBlockValues& w) {
          EXPECT_EQ(w.kind, 5);
          EXPECT_EQ(w.velfile, dir.path("vel.h5"));
@@ -149,7 +142,7 @@ TEST_F(BoundBlocks, SubBlockValues) {
        }},
       {"parent files and order", BOUND_PARENT_BLOCK,
        "CONTROL_FILE parent.tavcards\nGRID_FILE parent_grid.h5\nWSE_FILE parent_sol.h5 Sim/Water_Elevation\n"
-       "ORDER 0\nRELATIVE_START_TIME 1 days\nPARENT_END\n",
+       "ORDER 1\nRELATIVE_START_TIME 1 days\nPARENT_END\n",
        [this](const BoundBlockValues& w) {
          EXPECT_EQ(w.parent.ctl_file, "parent.tavcards");
          EXPECT_EQ(w.parent.grid_file, "parent_grid.h5");
@@ -249,6 +242,51 @@ TEST_F(BoundBlocks, SubBlockErrors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines);
     EXPECT_EQ(lines_of_stop([&] { sub_block(c.reader, c.lines); }), c.expected);
+  }
+}
+
+// One rule for the numbers of the sub-blocks: a value that is not finite or lies outside what the
+// card can mean stops the run naming the card and the value, the orders, smoothing and conveyance
+// too (taking the nearest end would run another model than the one asked for).
+TEST_F(BoundBlocks, ValuesOutsideTheirRange) {
+  const struct {
+    void (*reader)(BoundBlockValues&);
+    const char* lines;
+    const char* first;  // the stop's first line
+  } stops[] = {
+      {BOUND_FLUX_BLOCK, "FLUX_VALUE nan\nFLUX_END\n", "ERROR: Invalid value for card FLUX_VALUE: nan"},
+      {BOUND_FLUX_BLOCK, "VALUE 1\nINFLOW_DIRECTION 1000\nFLUX_END\n",
+       "ERROR: Invalid value for card INFLOW_DIRECTION: 1000 deg"},
+      {BOUND_FLUX_BLOCK, "VALUE 1\nCONVEYANCE inf\nFLUX_END\n", "ERROR: Invalid value for card CONVEYANCE: inf"},
+      {BOUND_FLUX_BLOCK, "VALUE 1\nCONVEYANCE 0\nFLUX_END\n", "ERROR: Invalid value for card CONVEYANCE: 0"},
+      {BOUND_FLUX_BLOCK, "VALUE 1\nCONVEYANCE_COEF 3\nFLUX_END\n", "ERROR: Invalid value for card CONVEYANCE_COEF: 3"},
+      {BOUND_FLUX_BLOCK, "VALUE 1\nORDER 99\nFLUX_END\n", "ERROR: Invalid value for card ORDER: 99"},
+      {BOUND_FLUX_BLOCK, "VALUE 1\nORDER_INTERP 0\nFLUX_END\n", "ERROR: Invalid value for card ORDER_INTERP: 0"},
+      {BOUND_FLUX_BLOCK, "VALUE 1\nTIME_SMOOTH_WIDTH -5\nFLUX_END\n",
+       "ERROR: Invalid value for card TIME_SMOOTH_WIDTH: -5"},
+      {BOUND_FLUX_BLOCK, "VALUE 1\nTIME_SMOOTH_ITER 5\nFLUX_END\n", "ERROR: Invalid value for card TIME_SMOOTH_ITER: 5"},
+      {BOUND_WSE_BLOCK, "TIME_INTERP_ORDER 99\nWSE_END\n", "ERROR: Invalid value for card TIME_INTERP_ORDER: 99"},
+      {BOUND_VEL_BLOCK, "ORDER 4\nVEL_END\n", "ERROR: Invalid value for card ORDER: 4"},
+      {BOUND_PARENT_BLOCK, "ORDER 0\nPARENT_END\n", "ERROR: Invalid value for card ORDER: 0"},
+      {BOUND_FLUX_BLOCK, "FLUX_UNITS furlongs\nVALUE 1\nFLUX_END\n", "ERROR: Unrecognized Flux Units"},
+      {BOUND_WSE_BLOCK, "WSE_CONSTANT nan\nWSE_END\n", "ERROR: Invalid value for card WSE_CONSTANT: nan"},
+      {BOUND_WSE_BLOCK, "WSE_CONSTANT 1e30 ft\nWSE_END\n", "ERROR: Invalid value for card WSE_CONSTANT: 1e+30 ft"},
+      {BOUND_WSE_BLOCK, "OFFSET -inf\nWSE_END\n", "ERROR: Invalid value for card OFFSET: -inf"},
+      {BOUND_WSE_BLOCK, "WSE_GRADIENTS 0 nan\nWSE_END\n", "ERROR: Invalid value for card WSE_GRADIENTS: nan"},
+      {BOUND_TIDAL_BLOCK, "CONSTITUENT M2 nan 0\nTIDAL_END\n", "ERROR: Invalid value for card CONSTITUENT: nan"},
+      {BOUND_TIDAL_BLOCK, "INCIDENT_ANGLE -720\nTIDAL_END\n", "ERROR: Invalid value for card INCIDENT_ANGLE: -720 deg"},
+      {BOUND_HARMONIC_BLOCK, "HARMONIC 0.5 1 inf\nHARMONIC_END\n", "ERROR: Invalid value for card HARMONIC: inf"},
+      {BOUND_PARENT_BLOCK, "RELATIVE_START_TIME nan\nPARENT_END\n",
+       "ERROR: Invalid value for card RELATIVE_START_TIME: nan"},
+      {BOUND_TDB_BLOCK, "CONSTITUENTS -2\nTIDAL_DATABASE_END\n", "ERROR: Invalid value for card CONSTITUENTS: -2"},
+      {BOUND_TDB_BLOCK, "SMOOTHING_WIDTH 2147483647\nTIDAL_DATABASE_END\n",
+       "ERROR: Invalid value for card SMOOTHING_WIDTH: 2147483647"},
+      {BOUND_TDB_BLOCK, "SMOOTHING_ITERATIONS -1\nTIDAL_DATABASE_END\n",
+       "ERROR: Invalid value for card SMOOTHING_ITERATIONS: -1"},
+  };
+  for (const auto& c : stops) {
+    SCOPED_TRACE(c.lines);
+    EXPECT_EQ(lines_of_stop([&] { sub_block(c.reader, c.lines); }).at(0), c.first);
   }
 }
 

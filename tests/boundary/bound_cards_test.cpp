@@ -8,6 +8,7 @@
 #include "boundary/boundary.h"
 #include "card_fixture.h"
 #include "services/calendar.h"
+#include "support/console.h"
 #include "support/stops.h"
 #include "tide/tidal_const.h"
 
@@ -39,13 +40,12 @@ std::pair<float, float> nodal_of(const std::string& name, int year) {
   return {0.0f, 0.0f};
 }
 
-TEST_F(BoundCards, VelocityDampingIsClampedToZeroToHundred) {
+// Damping means something from 0 to 100 only: anything else stops, naming the card and value.
+TEST_F(BoundCards, VelocityDampingLiesBetweenZeroAndHundred) {
   const struct {
     const char* card;
     float expected;
-  } cases[] = {{"VELOCITY_DAMPING -5", 0.0f},
-               {"BOUNDARY_VELOCITY_DAMPING 250", 100.0f},
-               {"VELOCITY_DAMPING 37.5", 37.5f}};
+  } cases[] = {{"VELOCITY_DAMPING 0", 0.0f}, {"BOUNDARY_VELOCITY_DAMPING 100", 100.0f}, {"VELOCITY_DAMPING 37.5", 37.5f}};
   for (const auto& c : cases) {
     BOUND_DEFAULT();
     EXPECT_EQ(cards(std::string(c.card) + "\n"), Lines{});
@@ -53,6 +53,18 @@ TEST_F(BoundCards, VelocityDampingIsClampedToZeroToHundred) {
   }
   EXPECT_EQ(lines_of_stop([&] { cards("VELOCITY_DAMPING high\n"); })[0],
             "ERROR: Could not read the value of card VELOCITY_DAMPING");
+  EXPECT_EQ(lines_of_stop([&] { cards("VELOCITY_DAMPING nan\n"); })[0],
+            "ERROR: Invalid value for card VELOCITY_DAMPING: nan");
+  const struct {
+    const char* card;
+    const char* first;
+  } stops[] = {{"VELOCITY_DAMPING -5\n", "ERROR: Invalid value for card VELOCITY_DAMPING: -5"},
+               {"BOUNDARY_VELOCITY_DAMPING 1e30\n", "ERROR: Invalid value for card BOUNDARY_VELOCITY_DAMPING: 1e+30"}};
+  for (const auto& c : stops) {
+    const Lines lines = lines_of_stop([&] { cards(c.card); });
+    EXPECT_EQ(lines.at(0), c.first);
+    EXPECT_EQ(lines.at(1), "  The value must lie between 0 and 100.");
+  }
 }
 
 TEST_F(BoundCards, CellStringCardsMakeOneRecordWithTheirForcingBesideTheCells) {

@@ -75,10 +75,11 @@ TEST(CardScalar, StatusOfTheRead) {
 }
 
 // A value that cannot be read keeps the variable's previous content, in every unit: converting
-// it again from the default unit would turn 12 h into 288 h.
+// it again from the default unit would turn 12 h into 288 h. (A number that is not finite is no
+// such value: it stops the run, see CardRange in cards_test.cpp.)
 TEST(CardScalar, UnreadableValueLeavesTheVariable) {
   for (const char* card : {"RAMP_DURATION twelve", "RAMP_DURATION", "RAMP_DURATION ,", "RAMP_DURATION /",
-                           "RAMP_DURATION 'x'", "RAMP_DURATION NaN", "RAMP_DURATION -Inf hrs"}) {
+                           "RAMP_DURATION 'x'"}) {
     control_file(std::string("RAMP_DURATION 12 hrs\n") + card + "\n");
     float ramp = 0.0f;
     int status = 0;

@@ -230,6 +230,37 @@ TEST(TextUnit, ValuesLeftBoundsWhatReadsCanTake) {
   }
 }
 
+// A statement's own count of what it can still take: the rest of its record (a repeat count
+// still pending included) and, in file mode, the records after it; and the text left on the
+// record of the last item read, where a unit word after a list of values stands.
+TEST(ListReader, ValuesLeftAndTheRestOfTheRecord) {
+  TextUnit u;
+  u.open_text("KEY 3 1 2\n 3 min ! note\nNEXT 4\n");
+  ListReader r(u);
+  std::string key;
+  int n = 0;
+  r.read(key).read(n);
+  EXPECT_EQ(r.values_left(), 2 + 4 + 2);  // "1 2", "3 min ! note", "NEXT 4"
+  EXPECT_EQ(r.rest_of_record(), " 1 2");
+  double t[3] = {};
+  for (double& x : t) r.read(x);
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(r.rest_of_record(), " min ! note");
+  EXPECT_EQ(r.values_left(), 3 + 2);
+  ListReader line("KEY 2*5 7");
+  line.read(key).read(n);
+  EXPECT_EQ(line.values_left(), 2);  // the second 5 and the 7
+  EXPECT_EQ(line.rest_of_record(), "");  // a repeat count still gives values
+  line.read(n).read(n);
+  EXPECT_EQ(line.values_left(), 0);
+  EXPECT_EQ(line.rest_of_record(), "");
+  // The item that could not be converted, as written.
+  ListReader bad("1.5 x");
+  bad.read(n);
+  EXPECT_EQ(bad.status(), kReadBadValue);
+  EXPECT_EQ(bad.bad_item(), "1.5");
+}
+
 // Only a regular file is opened: a directory, a FIFO (which would block) or a device in a file's
 // place is refused at once, and so is a file that cannot be read whole.
 TEST(TextUnit, OnlyReadableRegularFilesOpen) {

@@ -163,6 +163,7 @@ TEST_F(GridCards, BlockErrorsStop) {
 
 TEST_F(GridCards, SummaryOfATelescopingGrid) {
   read_cards("GRID_ANGLE 30\n");
+  // The grid read is the telescoping file, not the OLVA grid file named after the control file.
   grid.gridfile = "/runs/bay/run_grid.h5";
   build(kTwoCells);
   grid.igridtype = 1;
@@ -171,7 +172,7 @@ TEST_F(GridCards, SummaryOfATelescopingGrid) {
   const std::vector<std::string> expect = {
       "",
       "Grid ",
-      "  Grid File:                    run_grid.h5",
+      "  Grid File:                    grid.tel",
       "  Depth Dataset:                ",
       "  Orientation:                  330.000 deg",
       "  x-Origin:                            0.000 m",

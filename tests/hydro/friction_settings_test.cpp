@@ -78,7 +78,6 @@ TEST_F(Friction, CardsAndTheirSummaryLines) {
       {"ROUGHNESS_HEIGHT_CONSTANT 0.03\n", {"    Constant Roughness Height: 30.000 mm"}},
       {"BOTTOM_FRICTION_COEF_CONSTANT 0.0026\n", {"    Constant Friction Coeff     0.003 "}},
       {"LINEAR_FRICTION_COEF_CONSTANT 0.002\n", {"    Constant Linear Friction Coeff:  0.002 "}},
-      {"MANNINGS_N_VALUE 0.02\nBED_FRICTION_COEF 7\n", {}},
   };
   for (const Row& r : rows) {
     SetUp();
@@ -89,6 +88,10 @@ TEST_F(Friction, CardsAndTheirSummaryLines) {
               r.kind_lines)
         << r.cards;
   }
+  // A kind none of the cards has once left the grid without bottom friction, silently.
+  SetUp();
+  EXPECT_EQ(support::lines_of_stop([&] { fric_cards("MANNINGS_N_VALUE 0.02\nBED_FRICTION_COEF 7\n"); }).at(0),
+            "ERROR: Invalid value for card BED_FRICTION_COEF: 7");
   SetUp();
   fric_cards("ROUGHNESS_CONSTANT 0.03\n");
   init_and_summary();

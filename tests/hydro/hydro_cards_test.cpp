@@ -209,14 +209,15 @@ TEST_F(HydroCards, DryingDepthMustBePositiveAndRelaxationAtMostOne) {
   for (const char* card : {"DRYING_DEPTH 0\n", "DRYING_DEPTH -0.1 m\n"}) {
     const auto lines = support::lines_of_stop([&] { hydro_cards(card); });
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0].rfind("ERROR: Invalid value for card DRYING_DEPTH:", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1], "  The drying depth must be positive.");
+    EXPECT_EQ(lines[0].rfind("ERROR: Invalid value for card DRYING_DEPTH: ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "  The value must be above 0 m.");
   }
   ConsoleCapture con;
   hydro_cards("VELOCITY_RELAXATION 1.4\n");
   EXPECT_EQ(hydro.relax(2), 1.0f);
   EXPECT_EQ(hydro.relax(3), 1.0f);
-  EXPECT_EQ(con.lines().at(0).rfind("WARNING: Velocity relaxation factor above 1:", 0), 0u);
+  EXPECT_EQ(con.lines(), (std::vector<std::string>{"WARNING: Invalid value for card VELOCITY_RELAXATION: 1.4",
+                                                   "  The value must lie between 0 and 1.", "  Using 1."}));
   hydro_cards("VELOCITY_RELAX 0.6\n");
   EXPECT_EQ(hydro.relax(3), 0.6f);
 }

@@ -66,13 +66,15 @@ TEST_F(HydroInit, AllocationFillsAndConditionalArrays) {
     ASSERT_EQ(f.iwet1(i), 1);
     ASSERT_EQ(f.iwetedge(i), 0);
   }
-  for (const Array1<float>* a : {&f.p, &f.h, &f.u, &f.v, &f.vis, &f.dcoef, &f.su0, &f.resu, &f.uhat}) {
+  for (const Array1<float>* a : {&f.p, &f.h, &f.u, &f.v, &f.vis, &f.dcoef, &f.su0, &f.resu, &f.uhat, &f.hheld, &f.hheld1}) {
     ASSERT_EQ(a->size(), grid.ncellsD);
     for (float x : *a) ASSERT_EQ(x, 0.0f);
   }
   EXPECT_EQ(f.hk.size(), grid.ncellsD * grid.nmaxfaces);
   EXPECT_TRUE(f.u2.empty());
   EXPECT_TRUE(f.h2.empty());
+  EXPECT_TRUE(f.iwet2.empty());
+  EXPECT_TRUE(f.hheld2.empty());
   EXPECT_TRUE(f.dist2wall.empty());
   EXPECT_EQ(linsys.acoef.size(), grid.ncellsD * grid.nmaxfaces);
   flow_time.iorder = 2;
@@ -80,6 +82,9 @@ TEST_F(HydroInit, AllocationFillsAndConditionalArrays) {
   HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
   EXPECT_EQ(f.u2.size(), grid.ncellsD);
   EXPECT_EQ(f.p2.size(), grid.ncellsD);
+  EXPECT_EQ(f.hheld2.size(), grid.ncellsD);
+  ASSERT_EQ(f.iwet2.size(), grid.ncellsD);
+  for (int w : f.iwet2) ASSERT_EQ(w, 1);
   ASSERT_EQ(f.dist2wall.size(), grid.ncellsD);
   for (float x : f.dist2wall) ASSERT_EQ(x, 1e8f);
 }

@@ -168,9 +168,11 @@ class OuterIteration : public ::testing::Test {
     }
     return worst;
   }
-  // The previous levels of the three-level scheme, a little off the current ones.
+  // The previous levels of the three-level scheme, a little off the current ones, every cell wet.
   void three_levels() {
-    for (Array1<float>* a : {&flow.u2, &flow.v2, &flow.h2, &flow.p2}) a->resize(grid.ncellsD);
+    for (Array1<float>* a : {&flow.u2, &flow.v2, &flow.h2, &flow.p2, &flow.hheld2}) a->resize(grid.ncellsD);
+    flow.iwet2.resize(grid.ncellsD);
+    flow.iwet2.fill(1);
     for (int i = 1; i <= grid.ncellsD; ++i) {
       flow.u2(i) = 0.3f * flow.u1(i) - 0.1f;
       flow.v2(i) = 0.2f;
@@ -220,6 +222,90 @@ TEST_F(OuterIteration, SolvedCorrectionBalancesTheVolumeOfEveryWetCell) {
     // A second iteration starts from the retained fifth of pp and balances again.
     iterate();
     EXPECT_LT(worst_imbalance(), kRoundOff);
+  }
+}
+
+// A step in which cells wet and dry: the wet flags and the water held by the dry cells, then the
+// solved correction. Over all cells, wet or dry, the time terms of the continuity sum to zero,
+// which with the weights (c1, c2, c3) of the step is c1 V - c2 V1 + c3 V2 = 0 for the waters
+// V, V1, V2 of the three levels: a wet cell's water is its depth, a dry cell's the depth it
+// holds. Taking the level a dry cell carried from its wet neighbours as its water when it wets
+// would bring 0.2 m of their water into it, 2e-3 of the basin's.
+TEST_F(OuterIteration, WettingAndDryingCellsKeepTheWater) {
+  // Cells by (i, j) of the 6x5 basin; each row: the cell, its flags at this level's start
+  // (computed) and at the two before, its held depth at the two before.
+  struct History {
+    int cell, wet1, wet2;
+    float held1, held2;
+  };
+  struct Case {
+    std::string name;
+    int levels;
+    std::vector<History> cells;
+  };
+  const int wets = 9, dries = 16, stays_dry = 22, wet_again = 27;
+  const std::vector<Case> cases = {
+      {"a cell wets", 1, {{wets, 0, 0, 0.02f, 0.0f}}},
+      {"a cell dries", 1, {{dries, 1, 1, 0.0f, 0.0f}}},
+      {"three levels: wets, dries, stays dry, wets again", 2,
+       {{wets, 0, 0, 0.02f, 0.03f}, {dries, 1, 0, 0.0f, 0.01f}, {stays_dry, 0, 1, 0.04f, 0.0f},
+        {wet_again, 0, 1, -0.01f, 0.0f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    support::make_uniform_cart(6, 5, 10.0f);
+    state();
+    hydro.ponding = true;  // a closed basin keeps its water
+    flow_time.iorder = c.levels;
+    flow_time.ctime1 = 1.5f;
+    flow_time.ctime2 = 2.0f;
+    flow_time.ctime3 = 0.5f;
+    three_levels();
+    for (int i = 1; i <= grid.ncells; ++i) {
+      flow.p(i) = flow.p1(i);  // a step starts from the previous level
+      flow.iwet1(i) = flow.iwet2(i) = 1;
+    }
+    for (const History& h : c.cells) {
+      const int i = h.cell;
+      flow.iwet1(i) = h.wet1;
+      flow.iwet2(i) = h.wet2;
+      flow.hheld1(i) = h.held1;
+      flow.hheld2(i) = h.held2;
+      // A cell dry before carries a level 0.2 m above its bed (it wets); one wet before ends
+      // 0.03 m deep (it dries); the one that stays dry carries a level below its bed.
+      const float d = i == stays_dry ? -0.1f : h.wet1 == 0 ? 0.2f : 0.03f;
+      grid.zb(i) = flow.p(i) / 9.81f - d;
+    }
+    INTP_CELL2FACE(grid.zb, 0, grid.zbk);
+    FLOW_WETDRY();
+    for (const History& h : c.cells) ASSERT_EQ(flow.iwet(h.cell), h.cell == dries || h.cell == stays_dry ? 0 : 1);
+    const double w1 = c.levels == 1 ? 1.0 : 1.5, w2 = c.levels == 1 ? 1.0 : 2.0, w3 = c.levels == 1 ? 0.0 : 0.5;
+    // The water of cell i at the level of p, wet flags and held depths given.
+    auto water = [](int i, const Array1<float>& p, const Array1<int>& wet, const Array1<float>& held) {
+      return grid.areap(i) * (wet(i) == 1 ? p(i) / 9.81 - grid.zb(i) : static_cast<double>(held(i)));
+    };
+    double before = 0.0, scale = 0.0;
+    for (int i = 1; i <= grid.ncells; ++i) {
+      const double v1 = water(i, flow.p1, flow.iwet1, flow.hheld1), v2 = water(i, flow.p2, flow.iwet2, flow.hheld2);
+      before += w2 * v1 - w3 * v2;
+      scale += w2 * std::fabs(v1) + w3 * std::fabs(v2);
+    }
+    // The three-level correction weighs p by c1 but its correction pp by 1, so its balance holds
+    // only as the passes converge (the imbalance halves every pass); the two-level one holds at
+    // every pass.
+    const int passes = c.levels == 1 ? 2 : 30;
+    for (int pass = 1; pass <= passes; ++pass) {
+      SCOPED_TRACE(pass);
+      FLOW_SRCSNK_STATIC();
+      COEFFSOURCESINK_UV(ACOEF_HYBRID);
+      COEFSOURCESINK_PP();
+      BOUND_PP();
+      solve_pp_dense();
+      PVFC();
+      double after = 0.0;
+      for (int i = 1; i <= grid.ncells; ++i) after += w1 * water(i, flow.p, flow.iwet, flow.hheld);
+      if (c.levels == 1 || pass == passes) EXPECT_LT(std::fabs(after - before), kRoundOff * scale);
+    }
   }
 }
 

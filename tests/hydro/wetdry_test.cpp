@@ -159,6 +159,58 @@ TEST_F(WetDry, PondsDryUnlessReachedFromAnOpenBoundary) {
   EXPECT_EQ(wet_count(1, 14, 1, 10), 0);
 }
 
+// A cell that dries holds the water it had, whatever dried it (depth, a rule, pond removal), and
+// keeps it while the level it carries from its neighbours changes; with three time levels the
+// water of the level before still acts for a step. The level here is 0 (p = p1 = 0), so a
+// cell's water is its depth, minus its bed.
+TEST_F(WetDry, DryCellsHoldTheWaterTheyHad) {
+  basin(14, 10);
+  hydro.ponding = false;
+  fill(1, 6, 1, 10, 2.0f);
+  fill(9, 14, 2, 8, 2.0f);  // a pond: pond removal dries it
+  depth(7, 9, 3.0f);        // a dead end off the west water: R1 dries it
+  depth(3, 3, 0.03f);       // dry by depth
+  depth(3, 8, -0.01f);      // drawn below its bed by the step before
+  open_west(3, 6);
+  FLOW_WETDRY();
+  struct Held {
+    int i, j;
+    float water;
+  };
+  const std::vector<Held> held = {{10, 5, 2.0f}, {7, 9, 3.0f}, {3, 3, 0.03f}, {3, 8, -0.01f}};
+  for (const Held& h : held) {
+    SCOPED_TRACE(std::to_string(h.i) + "," + std::to_string(h.j));
+    ASSERT_EQ(wet(h.i, h.j), 0);
+    EXPECT_FLOAT_EQ(flow.hheld(id(h.i, h.j)), h.water);
+  }
+  // The next level: the pond and the dead end now carry a level 5 m up, wet by depth and are
+  // dried again by their rules; what every dry cell holds stays.
+  flow.iwet1 = flow.iwet;
+  flow.hheld1 = flow.hheld;
+  for (const Held& h : {held[0], held[1]}) flow.p(id(h.i, h.j)) = flow.p1(id(h.i, h.j)) = 9.81f * 5.0f;
+  FLOW_WETDRY();
+  for (const Held& h : held) {
+    SCOPED_TRACE(std::to_string(h.i) + "," + std::to_string(h.j));
+    ASSERT_EQ(wet(h.i, h.j), 0);
+    EXPECT_EQ(flow.hheld(id(h.i, h.j)), h.water);
+  }
+  // Three levels (c1, c2, c3 = 1.5, 2, 0.5): a cell dry since the level before keeps its water
+  // bit for bit; one that dried at the last level goes on by (2 d1 - 0.5 d2) / 1.5 with its
+  // depth d2 = 0.05 m two levels back.
+  flow_time.iorder = 2;
+  flow_time.ctime1 = 1.5f;
+  flow_time.ctime2 = 2.0f;
+  flow_time.ctime3 = 0.5f;
+  flow.p2.resize(grid.ncellsD);
+  flow.hheld2 = flow.hheld1;
+  flow.iwet2 = flow.iwet1;
+  flow.iwet2(id(3, 3)) = 1;
+  flow.p2(id(3, 3)) = 9.81f * (grid.zb(id(3, 3)) + 0.05f);
+  FLOW_WETDRY();
+  EXPECT_EQ(flow.hheld(id(10, 5)), 2.0f);
+  EXPECT_FLOAT_EQ(flow.hheld(id(3, 3)), (2.0f * 0.03f - 0.5f * 0.05f) / 1.5f);
+}
+
 // An open boundary's dummy carries its cell's depth-test flag and keeps it when a rule dries the
 // cell later; the dummy's own depth does not count.
 TEST_F(WetDry, OpenDummyCopiesItsCellsFirstFlag) {

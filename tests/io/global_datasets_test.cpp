@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "grid/grid.h"
+#include "hydro/friction.h"
 #include "hydro/hydro.h"
 #include "output_fixture.h"
 #include "support/stops.h"
@@ -116,6 +117,64 @@ TEST_F(GlobalOutput, VelocityGradientsGoToTheWaterLevelFileUnderTheLabel) {
   const std::string cv = datasets("run_vel.h5").at("Bay/Current_Velocity");
   EXPECT_EQ(cv.substr(0, cv.find("|0.0|")), "vector|m/s");
   EXPECT_NE(cv.find("|0.5:-0.25,-999.0:-999.0,1.5:-0.75,"), std::string::npos);
+}
+
+TEST_F(GlobalOutput, ResidualsAndRoughnessWhenTheirCardsAsk) {
+  FLOW_STATE& f = flow;
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    f.respp(i) = 0.001f * static_cast<float>(i);
+    f.resu(i) = 0.002f * static_cast<float>(i);
+    f.resv(i) = 0.003f * static_cast<float>(i);
+  }
+  FRIC_ARRAYS& fr = fricarr;
+  fr.cfrict.resize(grid.ncellsD);
+  fr.uelwc.resize(grid.ncellsD);
+  fr.z0b.resize(grid.ncellsD);
+  fr.cfrict.fill(0.0025f);
+  fr.z0b.fill(0.001f);
+  for (int i = 1; i <= grid.ncellsD; ++i) fr.uelwc(i) = 2.0f * f.uv(i);  // waves double the drag's speed
+  const std::string lists = "TIME_LIST_1 1 0 0 0\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\nSTRESS_OUT_TIMES_LIST 1\n";
+  // Off by default: none of them.
+  run_output(lists, {{0, 0.0f}});
+  for (const char* file : {"run_wse.h5", "run_vel.h5"})
+    for (const std::string& n : names(datasets(file))) EXPECT_EQ(n.find("Res"), std::string::npos) << n;
+  EXPECT_FALSE(std::filesystem::exists(path("run_rough.h5")));
+  for (const char* file : {"run_wse.h5", "run_vel.h5"}) std::filesystem::remove(path(file));
+
+  OUTPUT_DEFAULT();
+  run_output(lists + "PRESSURE_RESIDUALS_OUTPUT ON\nVELOCITY_RESIDUALS_OUTPUT ON\n"
+                     "NORMALIZED_APPARENT_ROUGHNESS_OUTPUT ON\nNORMALIZED_BED_ROUGHNESS_OUTPUT ON\n",
+             {{0, 0.0f}});
+  // "kind|units|times|v1,v2,...": the value of cell k.
+  auto value = [](const std::string& d, int k) {
+    std::string row = d.substr(d.rfind('|') + 1);
+    for (int j = 1; j < k; ++j) row = row.substr(row.find(',') + 1);
+    return static_cast<float>(std::stod(row.substr(0, row.find(','))));
+  };
+  const auto wse = datasets("run_wse.h5");
+  const auto vel = datasets("run_vel.h5");
+  struct Residual {
+    std::string dataset;
+    const Array1<float>& values;
+  };
+  for (const Residual& r : {Residual{wse.at("Simulation/Pres_Norm_Res"), f.respp},
+                            Residual{vel.at("Simulation/Vx_Norm_Res"), f.resu},
+                            Residual{vel.at("Simulation/Vy_Norm_Res"), f.resv}}) {
+    EXPECT_EQ(r.dataset.substr(0, 16), "scalar|none|0.0|");
+    EXPECT_EQ(value(r.dataset, 2), -999.0f);  // the dry cell
+    for (int i : {1, 3, 6}) EXPECT_EQ(value(r.dataset, i), r.values(i)) << i;
+  }
+  const auto rough = datasets("run_rough.h5");
+  EXPECT_EQ(names(rough), (std::vector<std::string>{"Simulation/Norm_App_Rough", "Simulation/Norm_Rough"}));
+  // The apparent drag 0.0025 x 2 gives exp(-1 - 0.4 / sqrt(0.005)); the bed's own roughness
+  // height over the depth. Dry cell 2 holds the null value.
+  const std::string app = rough.at("Simulation/Norm_App_Rough"), bed = rough.at("Simulation/Norm_Rough");
+  EXPECT_EQ(app.substr(0, 8), "scalar|-");
+  EXPECT_FLOAT_EQ(value(app, 1), std::exp(-1.0f - 0.4f / std::sqrt(0.005f)));
+  EXPECT_EQ(value(app, 2), -999.0f);
+  EXPECT_EQ(value(bed, 3), 0.001f / f.h(3));
+  EXPECT_EQ(value(bed, 2), -999.0f);
+  fricarr = FRIC_ARRAYS{};
 }
 
 TEST_F(GlobalOutput, WaveMassFluxSplitsCurrentFromTotalVelocity) {

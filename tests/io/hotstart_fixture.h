@@ -65,6 +65,7 @@ class HotStartTest : public OutputTest {
   // The driver's clock: steps of dt seconds from 0 to `hours`, the writer after each step.
   std::vector<std::string> run_steps(float dt, float hours) {
     flow_time = FLOW_TIME{};
+    flow_time.dt = dt;
     while (flow_time.timehrs < hours - 1e-4f) {
       flow_time.timesec += dt;
       flow_time.timehrs = flow_time.timesec / 3600.0f;

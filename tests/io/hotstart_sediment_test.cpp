@@ -267,16 +267,16 @@ TEST_F(HotStartSediment, OneClass) {
 //   Egiazaroff  r = 2/3, 4/3: (1.278753 / log10 12.667)^2 = 1.344895, (... / log10 25.333)^2 = 0.829907
 //   Parker      m = 0.5: 1 and 0.5^0.5
 //   Wu          m = 1: 1.4 and 0.714286
-//   Ashida      (0.90309 / log10 12.667)^2 = 0.670775, (0.90309 / log10 25.333)^2 = 0.413922
-//   Hayashi     below r = 1 the ratio itself, 0.666667; (0.90309 / log10 10.667)^2 = 0.771705
+//   Ashida      Egiazaroff's form from r = 0.4 up: 1.344895, 0.829907
+//   Hayashi     below r = 1 the inverse ratio, 1.5; (0.90309 / log10 10.667)^2 = 0.771705
 TEST_F(HotStartSediment, EquilibriumAfterTheHidingFormula) {
   struct Case {
     int hiding;
     float m, fine, coarse;
   };
   for (const Case& c : {Case{1, 0.0f, 1.344895f, 0.829907f}, Case{2, 0.5f, 1.0f, 0.7071068f},
-                        Case{3, 1.0f, 1.4f, 0.7142857f}, Case{4, 0.0f, 0.670775f, 0.413922f},
-                        Case{5, 0.0f, 0.6666667f, 0.771705f}}) {
+                        Case{3, 1.0f, 1.4f, 0.7142857f}, Case{4, 0.0f, 1.344895f, 0.829907f},
+                        Case{5, 0.0f, 1.5f, 0.771705f}}) {
     SCOPED_TRACE(c.hiding);
     start(2, 5);
     for (int i = 1; i <= grid.ncellsD; ++i)

@@ -10,6 +10,8 @@
 
 #include "boundary/boundary.h"
 #include "core/platform.h"
+#include "datafile/olva.h"
+#include "hydro/hydro.h"
 #include "hotstart_fixture.h"
 #include "support/grids.h"
 
@@ -76,6 +78,36 @@ TEST_F(HotStartTest, WrittenOnlyAtHotStartTimes) {
   }
   EXPECT_TRUE(has(console_lines(), "WARNING: The hot-start interval on card AUTO_HOT_START_INTERVAL is not positive:"
                                    "  -1.00000000    "));
+}
+
+TEST_F(HotStartTest, RecurringFileAtTheStepNearestEachMultiple) {
+  struct Case {
+    float dt;         // s
+    float interval;   // h
+    float hours;
+    int writes;
+    const char* last; // the time the file holds
+  };
+  // A remainder in single precision found 0.1, 0.2 and 0.4 h only among the multiples of 0.1 h,
+  // and 1/60 h at steps 1, 2, 4, 8, 16.
+  const Case cases[] = {
+      {60.0f, 0.1f, 1.0f, 10, "1.0"},
+      {60.0f, 0.0166666667f, 0.5f, 30, "0.5"},
+      {7.0f, 0.1f, 0.5f, 5, "0.4997222125530243"},  // 360 s falls between steps 357 and 364 s: 357 s is
+                                                     // nearer; 1800 s at 1799 s
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.interval);
+    console_.clear();
+    HOTSTART_DEFAULT();
+    basin();
+    remove_file(hotstart.hs_file);
+    cards("AUTO_HOT_START_INTERVAL " + std::to_string(c.interval) + "\n");
+    hotstart.hs_interval = c.interval;  // as given, not as printed
+    const auto lines = run_steps(c.dt, c.hours);
+    EXPECT_EQ(count_lines(lines, " Writing Hotstart File at: "), c.writes);
+    for (const auto& l : listing(hotstart.hs_file)) EXPECT_EQ(fields(l)[3], c.last) << l;
+  }
 }
 
 TEST_F(HotStartTest, FileHoldsTheStateOfTheRunningModules) {
@@ -316,6 +348,146 @@ TEST_F(HotStartTest, NullPointsStartDryAndDoNotBecomeLevels) {
   EXPECT_EQ(flow.u(7), 0.5f);
   EXPECT_EQ(bnd.wsebc(1).wsestart(1), -0.5f);
   EXPECT_EQ(bnd.wsebc(1).wsestart(2), 0.4f);
+}
+
+TEST_F(HotStartTest, ReaderKeepsTheCurrentsWithoutPonding) {
+  // A closed basin without ponding: its water reaches no open boundary, so a wet/dry pass with
+  // ponding off dries every cell. The completion must switch ponding on as the set-up does,
+  // not zero every current read.
+  basin();
+  hydro.ponding = false;
+  cards("HOT_START_TIME 0.5\n");
+  run_steps(900.0f, 0.5f);
+  const FLOW_STATE want = flow;
+  scramble();
+  ic("Hot_Start.h5");
+  output.group(GROUP_WSE).file_name = path("none_wse.h5");
+  READ_HOTSTART();
+  HOTSTART_REINIT();
+  EXPECT_TRUE(hydro.ponding);
+  for (int i = 1; i <= grid.ncells; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(flow.iwet(i), 1);
+    EXPECT_EQ(flow.u(i), want.u(i));
+    EXPECT_EQ(flow.v(i), want.v(i));
+    EXPECT_EQ(flow.u1(i), want.u(i));
+    EXPECT_EQ(flow.p(i), want.p(i));
+  }
+}
+
+TEST_F(HotStartTest, ThreeLevelFileCarriesTheLevelBefore) {
+  for (const bool three : {true, false}) {
+    SCOPED_TRACE(three);
+    HOTSTART_DEFAULT();
+    basin();
+    remove_file(hotstart.hs_file);
+    for (int i = 1; i <= grid.ncellsD; ++i) {
+      flow.p1(i) = 9.81f * (0.05f + 0.001f * static_cast<float>(i));
+      flow.u1(i) = 0.07f * static_cast<float>(i);
+      flow.v1(i) = -0.03f * static_cast<float>(i);
+    }
+    cards("HOT_START_TIME 0.5\n");
+    flow_time = FLOW_TIME{};
+    flow_time.wtime = three ? 1.0f : -1.0f;
+    flow_time.dt = 30.0f;
+    flow_time.timesec = 1800.0f;
+    flow_time.timehrs = 0.5f;
+    WRITE_HOTSTART();
+    std::vector<std::string> names;
+    for (const auto& l : listing(hotstart.hs_file)) {
+      names.push_back(fields(l)[0]);
+      if (fields(l)[0] == "Datasets/Previous_Water_Pressure") {
+        EXPECT_EQ(fields(l)[3], "0.49166667461395264");
+      }
+    }
+    const std::vector<std::string> both = {"Datasets/Current_Velocity", "Datasets/Water_Pressure"};
+    const std::vector<std::string> all = {"Datasets/Current_Velocity", "Datasets/Previous_Current_Velocity",
+                                          "Datasets/Previous_Water_Pressure", "Datasets/Water_Pressure"};
+    EXPECT_EQ(names, three ? all : both);
+
+    const FLOW_STATE want = flow;
+    scramble();
+    flow.p2.clear();
+    flow.u2.clear();
+    flow.v2.clear();
+    flow.h2.clear();
+    flow_time = FLOW_TIME{};
+    flow_time.wtime = three ? 1.0f : -1.0f;
+    ic("Hot_Start.h5");
+    output.group(GROUP_WSE).file_name = path("none_wse.h5");
+    READ_HOTSTART();
+    expect_state_equals(want);
+    EXPECT_EQ(flow_time.prev_level_read, three);
+    if (!three) continue;
+    EXPECT_EQ(flow_time.dtprev, 30.0f);
+    EXPECT_TRUE(has(console_lines(), "   Read previous time level: Datasets/Previous_Water_Pressure"));
+    for (int i = 1; i <= grid.ncells; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(flow.p2(i), want.p1(i));
+      EXPECT_EQ(flow.u2(i), want.u1(i));
+      EXPECT_EQ(flow.v2(i), want.v1(i));
+      EXPECT_EQ(flow.h2(i), std::max(hydro.hdry, want.p1(i) / 9.81f - grid.zb(i)));
+    }
+  }
+}
+
+TEST_F(HotStartTest, FilesThatCannotBeTrustedStop) {
+  basin();
+  cards("HOT_START_TIME 0.5\n");
+  run_steps(900.0f, 0.5f);
+  const std::string good = read_file(hotstart.hs_file);
+  ASSERT_GT(good.size(), 1000u);
+  // A level dataset written by the library itself: n values at time t, one of them v.
+  auto level_file = [&](const std::string& name, int n, double t, float v) {
+    hid_t file = -1, dset = -1;
+    ASSERT_GE(ovCreateFile(path(name), true, file), 0);
+    ASSERT_GE(ovCreateScalarDataset(file, "Datasets/Water_Elevation", "m", "Hours", -1, dset), 0);
+    std::vector<float> values(static_cast<size_t>(n), 0.3f);
+    values[1] = v;
+    ASSERT_GE(ovAppendScalarStep(dset, t, n, values.data()), 0);
+    ovCloseGroup(dset);
+    ovCloseFile(file);
+  };
+  write_file(path("cut.h5"), good.substr(0, good.size() / 2));
+  write_file(path("text.h5"), "not a hot-start file\n");
+  level_file("fewer.h5", 8, 1.0, 0.3f);
+  level_file("more.h5", 20, 1.0, 0.3f);
+  level_file("nan_time.h5", 12, std::nan(""), 0.3f);
+  level_file("nan_value.h5", 12, 1.0, std::nanf(""));
+  struct Case {
+    const char* file;
+    const char* what;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {"cut.h5", "is not an OLVA file, or it is damaged or cut short", ""},
+      {"text.h5", "is not an HDF5 file, or it is cut short", ""},
+      {"fewer.h5", "is not of this grid",
+       "  The dataset Datasets/Water_Elevation holds 8 values per time step; the grid has 12 cells."},
+      {"more.h5", "is not of this grid",
+       "  The dataset Datasets/Water_Elevation holds 20 values per time step; the grid has 12 cells."},
+      {"nan_time.h5", "gives a time that is not a number", "  The dataset Datasets/Water_Elevation, time step 1: NaN hours."},
+      {"nan_value.h5", "holds a value that is not a number", "  The dataset Datasets/Water_Elevation, cell 2: NaN."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ic(c.file);
+    const std::string error = "ERROR: Hot Start File " + std::string(c.what) + ": " + path(c.file);
+    const auto lines = support::lines_of_stop([] { READ_HOTSTART(); });
+    EXPECT_TRUE(has(lines, error));
+    if (*c.detail != '\0') {
+      EXPECT_TRUE(has(lines, c.detail));
+    }
+    EXPECT_NE(log_text().find(error + "\n"), std::string::npos);
+    // Nothing left behind: the scratch copy is gone.
+    for (const auto& f : files()) EXPECT_EQ(f.find(".tmp"), std::string::npos) << f;
+  }
+  // A dataset that is simply absent keeps its fall-back (a file with other names only).
+  level_file("fine.h5", 12, 1.0, 0.3f);
+  ic("fine.h5");
+  console_.clear();
+  READ_HOTSTART();
+  EXPECT_TRUE(has(console_lines(), " WARNING: Unable to find current velocities"));
 }
 
 TEST_F(HotStartTest, MissingFileStops) {

@@ -36,6 +36,11 @@ TEST_F(OutputCards, TimeListsMergeSortAndDropNearDuplicates) {
       {"TIME_LIST_1 0", {}},
       {"TIME_SERIES_1 3 5 1 5", {5, 1, 5}},  // as given: unsorted, duplicates kept
       {"TIME_SERIES_1 -2", {}},
+      // A unit word after the last time: hours by default.
+      {"TIME_SERIES_1 3 30 90 120 min", {0.5, 1.5, 2.0}},
+      {"TIME_SERIES_1 2 1 2 ! hours", {1, 2}},
+      {"TIME_LIST_1 2 0 1 0.5\n 2 4 1 days", {0, 12, 24, 48, 72, 96}},
+      {"TIME_LIST_1 1 0 60 30 min 7", {0, 0.5, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.card);
@@ -57,11 +62,25 @@ TEST_F(OutputCards, UnreadableValuesAndListNumbersOutOfRangeStop) {
   };
   const std::vector<Case> cases = {
       {"TIME_SERIES_2 3 1.0 abc 2.0", "ERROR: Could not read the value of card TIME_SERIES_2"},
-      {"TIME_LIST_2 1 0 1", "ERROR: Could not read the value of card TIME_LIST_2"},
+      {"TIME_LIST_2 1 0 1 x", "ERROR: Could not read the value of card TIME_LIST_2"},
+      {"TIME_LIST_2 1 0 1", "ERROR: Invalid count on card TIME_LIST_2: 1"},
       {"WSE_OUT_TIMES_LIST seven", "ERROR: Could not read the value of card WSE_OUT_TIMES_LIST"},
-      {"WSE_OUT_TIMES_LIST 7", "ERROR: Invalid output time list number on card WSE_OUT_TIMES_LIST:           7"},
-      {"STRESS_OUT_TIMES_LIST -1",
-       "ERROR: Invalid output time list number on card STRESS_OUT_TIMES_LIST:          -1"},
+      {"WSE_OUT_TIMES_LIST 7", "ERROR: Invalid value for card WSE_OUT_TIMES_LIST: 7"},
+      {"STRESS_OUT_TIMES_LIST -1", "ERROR: Invalid value for card STRESS_OUT_TIMES_LIST: -1"},
+      // A count is checked against the values that follow before anything is sized by it.
+      {"TIME_LIST_2 2147483647 0 0.5 0.1", "ERROR: Invalid count on card TIME_LIST_2: 2147483647"},
+      {"TIME_SERIES_2 2147483647 0.1 0.2", "ERROR: Invalid count on card TIME_SERIES_2: 2147483647"},
+      // (b - a) / d beyond any integer: too many times, never a count that overflows.
+      {"TIME_LIST_2 1 0 1e12 0.01", "ERROR: Too many output times on card TIME_LIST_2: at least 100000000000001"},
+      {"TIME_LIST_2 2 0 1e6 0.5 0 1e6 0.1", "ERROR: Too many output times on card TIME_LIST_2: at least 12000002"},
+      {"TIME_SERIES_2 1 1 furlongs", "ERROR: Could not convert the values of card TIME_SERIES_2 from furlongs to hrs"},
+      {"TIME_SERIES_2 1 1 km", "ERROR: Could not convert the values of card TIME_SERIES_2 from km to hrs"},
+      {"TIME_SERIES_2 2 1 nan", "ERROR: Invalid value for card TIME_SERIES_2: nan"},
+      {"SAVE_POINT P1 5 nan 2 HYDRO", "ERROR: Invalid value for card SAVE_POINT: nan"},
+      {"SAVE_POINT_BEGIN\nCOORDINATES 1 inf\nSAVE_POINT_END", "ERROR: Invalid value for card COORDINATES: inf"},
+      {"HYDRO_OUTPUT_INTERVAL nan", "ERROR: Invalid value for card HYDRO_OUTPUT_INTERVAL: nan"},
+      {"WAVE_OUTPUT_INTERVAL -1", "ERROR: Invalid value for card WAVE_OUTPUT_INTERVAL: -1 hrs"},
+      {"TIME_SERIES_INCREMENT -60", "ERROR: Invalid value for card TIME_SERIES_INCREMENT: -60 sec"},
       {"SAVE_POINT_BEGIN\nCELL x\nSAVE_POINT_END", "ERROR: Could not read the value of card CELL"},
   };
   for (const Case& c : cases) {
@@ -246,6 +265,20 @@ TEST_F(OutputCards, HotStartCards) {
   EXPECT_EQ(hotstart.hs_time, 12.0f);
   EXPECT_EQ(hotstart.hs_interval, 6.0f);
   EXPECT_FLOAT_EQ(hotstart.ic_time, 1.5f);
+  // The interval takes a unit word like every time card (1 min was once read as 1 hour).
+  cards("AUTO_HOT_START_INTERVAL 1 min\n");
+  EXPECT_FLOAT_EQ(hotstart.hs_interval, 1.0f / 60.0f);
+  cards("HOT_START_INTERVAL 2 days\n");
+  EXPECT_EQ(hotstart.hs_interval, 48.0f);
+  for (const char* bad : {"AUTO_HOT_START_INTERVAL 1 m", "AUTO_HOT_START_INTERVAL nan", "HOT_START_TIME -1",
+                          "INITIAL_CONDITION_TIME inf hrs"}) {
+    SCOPED_TRACE(bad);
+    const auto lines = support::lines_of_stop([&] { cards(bad); });
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().rfind("ERROR: ", 0), 0u) << lines.front();
+    EXPECT_NE(lines.front().find(std::string(bad).substr(0, std::string(bad).find(' '))), std::string::npos)
+        << lines.front();
+  }
 }
 
 TEST_F(OutputCards, InitialConditionDateDoesNotDependOnCardOrder) {

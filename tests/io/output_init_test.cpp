@@ -236,6 +236,33 @@ TEST_F(OutputTime, SnapsWithinHalfAStepAndPassesTimesAQuarterStepBehind) {
   EXPECT_EQ(output.group(GROUP_WSE).next_index, 2);
 }
 
+TEST_F(OutputTime, TimesThatAStepMeetsButForRoundingAreWritten) {
+  // 2 h by 0.0166666667 h is 119.99999976 increments: the list still reaches 2 h, and the last
+  // step of a 2 h run writes it.
+  cards("TIME_LIST_1 1 0 2 0.0166666667\n");
+  const OUTPUT_TIME_LIST& l = output.time_list(1);
+  ASSERT_EQ(l.ntimes, 121);
+  EXPECT_NEAR(l.times(121), 2.0, 1e-8);
+  one_group(GROUP_WSE, std::vector<double>(l.times.data(), l.times.data() + l.ntimes), 2.0f);
+  EXPECT_TRUE(IS_OUTPUT_TIME(GROUP_WSE));
+  EXPECT_EQ(flow_time.timehrs, 2.0f);
+  EXPECT_EQ(output.group(GROUP_WSE).next_index, 122);
+
+  // dt = 60 s: half a step is 0.008333 h, a quarter 0.0041667 h. A list time half a step past
+  // the last step (the end of the run) is written there, and so is one that rounding puts a hair
+  // beyond half a step ahead or a quarter step behind.
+  const double half = 30.0 / 3600.0, quarter = 15.0 / 3600.0;
+  for (double c : {1.0 + half, 1.0 + half + 5e-7, 1.0 - quarter - 5e-7}) {
+    SCOPED_TRACE(c);
+    one_group(GROUP_WSE, {c}, 1.0f);
+    EXPECT_TRUE(IS_OUTPUT_TIME(GROUP_WSE));
+    EXPECT_EQ(flow_time.timehrs, static_cast<float>(c));
+  }
+  // Beyond rounding, half a step is the limit.
+  one_group(GROUP_WSE, {1.0 + half + 1e-4}, 1.0f);
+  EXPECT_FALSE(IS_OUTPUT_TIME(GROUP_WSE));
+}
+
 TEST_F(OutputTime, EachGroupIsDecidedOncePerCall) {
   one_group(GROUP_WSE, {1.0, 2.0}, 0.995f);
   one_group(GROUP_VEL, {1.0}, 0.995f);

@@ -47,7 +47,7 @@ TEST_F(OutputRuns, BadListNumberAndUndeletableOutputStop) {
   const std::string cards =
       write_cards("bad.tavcards", "TAV_VERSION 3.8\nHYDRO_TIMESTEP 60.0\nVEL_OUT_TIMES_LIST 7\nEND_PARAMETERS\n");
   EXPECT_EQ(run({cards}), 1);
-  EXPECT_TRUE(has_line("ERROR: Invalid output time list number on card VEL_OUT_TIMES_LIST:           7"));
+  EXPECT_TRUE(has_line("ERROR: Invalid value for card VEL_OUT_TIMES_LIST: 7"));
 
   const std::string ok = write_cards("old.tavcards", kNoStepCards);
   std::filesystem::create_directories(path("old_sol.h5/kept"));

@@ -163,6 +163,9 @@ TEST_P(Update, ShiftsTheTimeLevels) {
     f.p(i) = 2 * i;
     f.h(i) = 3 * i;
     f.iwet(i) = i % 2;
+    f.iwet1(i) = 1 - i % 2;
+    f.hheld(i) = 0.01f * i;
+    f.hheld1(i) = 0.02f * i;
     f.pp(i) = f.dppx(i) = f.dppy(i) = 1.0f;
     for (int k = 1; k <= 4; ++k) f.flux(i, k) = 10 * i + k;
   }
@@ -182,6 +185,9 @@ TEST_P(Update, ShiftsTheTimeLevels) {
     ASSERT_EQ(f.p1(i), 2.0f * i);
     ASSERT_EQ(f.h1(i), 3.0f * i);
     ASSERT_EQ(f.iwet1(i), i % 2);
+    ASSERT_EQ(f.iwet2(i), 1 - i % 2);
+    ASSERT_EQ(f.hheld1(i), 0.01f * i);
+    ASSERT_EQ(f.hheld2(i), 0.02f * i);
     ASSERT_EQ(f.pp(i), 0.0f);
     ASSERT_EQ(f.dppx(i), 0.0f);
     ASSERT_EQ(f.dppy(i), 0.0f);

@@ -12,7 +12,10 @@
 namespace tav {
 namespace {
 
-// Ratios r = dk / dm, with dm = 1: log10(19) = 1.278754, log10(38) = 1.579784, log10(16) = 1.20412.
+// Ratios r = dk / dm, with dm = 1: log10(19) = 1.278754, log10(38) = 1.579784, log10(16) = 1.20412,
+// log10(7.6) = 0.880814, log10(5.7) = 0.755875. The published forms: Ashida and Michiue follow
+// Egiazaroff from r = 0.4 and 0.843 / r below; Hayashi is 1 / r below r = 1. Fine grains are
+// always hidden (factor above 1), coarse ones exposed.
 TEST(HidingFactor, FormulasAtHandWorkedRatios) {
   struct Case {
     const char* name;
@@ -20,15 +23,22 @@ TEST(HidingFactor, FormulasAtHandWorkedRatios) {
     float r, want;
   };
   for (const Case& c : {Case{"Egiazaroff r=1", HIDFAC_EGIAZAROFF, 1.0f, 1.0f},
-                        Case{"Ashida r=0.3", HIDFAC_ASHIDAMICHIUE, 0.3f, 0.3f},
-                        Case{"Ashida r=1", HIDFAC_ASHIDAMICHIUE, 1.0f, 0.4987562f},  // (0.90309/1.278754)^2
-                        Case{"Ashida r=2", HIDFAC_ASHIDAMICHIUE, 2.0f, 0.3267886f},  // (0.90309/1.579784)^2
-                        Case{"Ashida r=0.4", HIDFAC_ASHIDAMICHIUE, 0.4f, 1.0512211f},  // the jump: log10(7.6)
-                        Case{"Hayashi r=0.5", HIDFAC_HAYASHI, 0.5f, 0.5f},
+                        Case{"Egiazaroff r=0.3", HIDFAC_EGIAZAROFF, 0.3f, 2.8620257f},  // (1.278753/0.755875)^2
+                        Case{"Ashida r=0.3", HIDFAC_ASHIDAMICHIUE, 0.3f, 2.81f},       // 0.843/0.3
+                        Case{"Ashida r=0.4", HIDFAC_ASHIDAMICHIUE, 0.4f, 2.1076831f},  // (1.278753/0.880814)^2
+                        Case{"Ashida r=0.5", HIDFAC_ASHIDAMICHIUE, 0.5f, 1.7105711f},
+                        Case{"Ashida r=1", HIDFAC_ASHIDAMICHIUE, 1.0f, 1.0f},
+                        Case{"Ashida r=2", HIDFAC_ASHIDAMICHIUE, 2.0f, 0.6552064f},  // (1.278753/1.579784)^2
+                        Case{"Hayashi r=0.5", HIDFAC_HAYASHI, 0.5f, 2.0f},
                         Case{"Hayashi r=1", HIDFAC_HAYASHI, 1.0f, 1.0f},
                         Case{"Hayashi r=2", HIDFAC_HAYASHI, 2.0f, 0.5625f}}) {  // (0.90309/1.20412)^2
-    EXPECT_NEAR(c.f(c.r, 1.0f), c.want, 2e-6f) << c.name;
+    EXPECT_NEAR(c.f(c.r, 1.0f), c.want, 1e-5f) << c.name;
   }
+  // Continuous where the branches switch: at r = 0.4 (2.108) and r = 1 (1).
+  EXPECT_NEAR(HIDFAC_ASHIDAMICHIUE(std::nextafter(0.4f, 0.0f), 1.0f), HIDFAC_ASHIDAMICHIUE(0.4f, 1.0f), 1e-3f);
+  EXPECT_NEAR(HIDFAC_HAYASHI(std::nextafter(1.0f, 0.0f), 1.0f), HIDFAC_HAYASHI(1.0f, 1.0f), 1e-3f);
+  // The power law (b/a)^m: the Parker form (d50 / dk)^m.
+  EXPECT_FLOAT_EQ(HIDFAC_POWER(4.0f, 1.0f, 0.5f), 0.5f);
   // Wu, two classes of 1 and 2 mm in equal parts, m = 1: (0.25 + 1/3) / (0.25 + 1/6) = 1.4 for
   // the fine class, (1/6 + 0.25) / (2 (1/6 + 0.125)) = 0.714286 for the coarse one; with m = 0.5
   // their square roots. An empty bed has no hiding: 1.
@@ -37,6 +47,9 @@ TEST(HidingFactor, FormulasAtHandWorkedRatios) {
   EXPECT_NEAR(HIDFAC_WU(2, d, 2, p, 1.0f), 0.7142857f, 1e-6f);
   EXPECT_NEAR(HIDFAC_WU(2, d, 2, p, 0.5f), std::sqrt(0.7142857f), 1e-6f);
   EXPECT_EQ(HIDFAC_WU(2, d, 1, none, 1.0f), 1.0f);
+  // A bed of one class hides nothing.
+  const float one_d[1] = {0.3f}, one_p[1] = {1.0f};
+  EXPECT_NEAR(HIDFAC_WU(1, one_d, 1, one_p, 0.7f), 1.0f, 1e-6f);
 }
 
 class HidingRoutines : public ::testing::Test {
@@ -98,12 +111,23 @@ TEST_F(HidingRoutines, FactorsOverTheCells) {
   EXPECT_NEAR(vs(2, 1), 1.0f, 1e-6f);
   EXPECT_EQ(vs(4, 1), 1.0f);
 
-  // Ashida-Michiue and Hayashi: cell 1 has r = 2/3 and 4/3.
+  // Ashida-Michiue and Hayashi: cell 1 has r = 2/3 and 4/3, cell 3 r = 0.5 for the fine class.
   HIDEXPASHIDAMICHIUE();
-  EXPECT_NEAR(vs(1, 1), std::pow(0.90309f / std::log10(19.0f * 2.0f / 3.0f), 2.0f), 2e-6f);  // 0.6708
+  EXPECT_NEAR(vs(1, 1), 1.3448946f, 2e-6f);  // Egiazaroff's value from r = 0.4 up
+  EXPECT_NEAR(vs(1, 2), 0.8299071f, 2e-6f);
+  EXPECT_NEAR(vs(3, 1), 1.7105711f, 2e-6f);
   HIDEXPHAYASHI();
-  EXPECT_NEAR(vs(1, 1), 2.0f / 3.0f, 1e-6f);  // below r = 1 the factor is r
-  EXPECT_NEAR(vs(1, 2), 0.7717055f, 2e-6f);   // (0.90309 / log10 10.667)^2
+  EXPECT_NEAR(vs(1, 1), 1.5f, 1e-6f);        // 1 / r below r = 1
+  EXPECT_NEAR(vs(1, 2), 0.7717055f, 2e-6f);  // (0.90309 / log10 10.667)^2
+  EXPECT_NEAR(vs(3, 1), 2.0f, 1e-6f);
+
+  // A class twenty times finer than the bed (0.1 mm in cell 3's 2 mm bed) is held at the upper
+  // bound: 0.843 / 0.05 = 16.86 and 1 / 0.05 = 20 both become 10.
+  sedstate.diam(1) = 0.0001f;
+  HIDEXPASHIDAMICHIUE();
+  EXPECT_EQ(vs(3, 1), 10.0f);
+  HIDEXPHAYASHI();
+  EXPECT_EQ(vs(3, 1), 10.0f);
 }
 
 }  // namespace

@@ -51,6 +51,19 @@ TEST_F(SolverTest, SolverBlockCards) {
   EXPECT_EQ(lines_of_stop([&] { SOLVER_BLOCK(kCardUnit, rec); }),
             (std::vector<std::string>{"ERROR: Could not read the value of RELAXATION in the solver block",
                                       "  in test.tavcards", "  Press any key to continue."}));
+  // The range rule of every numeric card.
+  for (const auto& [text, first] : std::vector<std::pair<std::string, std::string>>{
+           {"RELAXATION nan\nSOLVER_END\n", "ERROR: Invalid value for card RELAXATION: nan"},
+           {"RELAXATION 0\nSOLVER_END\n", "ERROR: Invalid value for card RELAXATION: 0"},
+           {"SOR 2\nSOLVER_END\n", "ERROR: Invalid value for card SOR: 2"},
+           {"ITERATIONS -1\nSOLVER_END\n", "ERROR: Invalid value for card ITERATIONS: -1"}}) {
+    control_file(text, 0);
+    EXPECT_EQ(lines_of_stop([&] { SOLVER_BLOCK(kCardUnit, rec); }).at(0), first) << text;
+  }
+  control_file("ITERATIONS 65536\nSOLVER_END\n", 0);
+  SOLVER_BLOCK(kCardUnit, rec);
+  EXPECT_EQ(rec.iterlim, 1000);
+  EXPECT_EQ(rec.iterbase, 1000);
 }
 
 TEST_F(SolverTest, PatternOfCartesianRows) {

@@ -218,6 +218,38 @@ TEST_F(SolveTest, DebugModeIgnoresNanInDummyCells) {
   EXPECT_EQ(run_control.solstatus, STATUS_ITERATING);
 }
 
+// A solve that has converged ends whatever its limit: with a limit no run could wait for, each
+// solver returns at once from an exact start (every residual exactly 0, as in a basin at rest),
+// and Gauss-Seidel stops at the fixed point of its sweeps, where one more sweep changes nothing
+// (over-relaxed sweeps may instead circle in the last bits: their limit is what ends them).
+TEST_F(SolverTest, ConvergedSolvesStopWhateverTheLimit) {
+  constexpr int kNoLimit = std::numeric_limits<int>::max();
+  System s = poisson(6, 6);
+  CSR_PATTERN();
+  Array1<float> zero(grid.ncellsD), one(grid.ncellsD);
+  one.fill(1.0f);  // every residual (0 + 4 * 1) - 4 * 1 is exactly 0
+  using Solver = void (*)(int, const FaceArray<float>&, const Array1<float>&, const Array1<float>&,
+                          Array1<float>&);
+  const Solver sor = [](int l, const FaceArray<float>& a, const Array1<float>& ap, const Array1<float>& su,
+                        Array1<float>& phi) { GAUSS_SEIDEL_SOR(l, 1.8f, a, ap, su, phi); };
+  for (Solver solve : {&PGMRES, &PBICGSTAB, &GAUSS_SEIDEL, sor, &ICCG5, &ICCGSTAB5, &SIP5}) {
+    Array1<float> phi = one;
+    solve(kNoLimit, s.acoef, s.ap, zero, phi);
+    EXPECT_TRUE(same_bits(phi, one));
+  }
+  // A zero source and phi (a basin at rest): the 1e-15 that keeps GMRES from dividing by 0 once
+  // hid the zero residual from its stopping test.
+  Array1<float> z(grid.ncellsD);
+  PGMRES(kNoLimit, s.acoef, s.ap, zero, z);
+  EXPECT_TRUE(same_bits(z, zero));
+  Array1<float> phi = s.phi;
+  GAUSS_SEIDEL(kNoLimit, s.acoef, s.ap, s.su, phi);
+  EXPECT_LT(max_error(phi, s.exact), 1e-4f);
+  Array1<float> again = phi;
+  GAUSS_SEIDEL(1, s.acoef, s.ap, s.su, again);
+  EXPECT_TRUE(same_bits(again, phi));
+}
+
 TEST_F(SolveTest, FailReportNamesTheEquationAndDumpsTheCell) {
   small_system();
   const char* messages[] = {"ERROR in solving the pressure equation", "ERROR in solving the U-momentum equation",

@@ -14,6 +14,7 @@
 #include "steering/steering.h"
 #include "support/cards.h"
 #include "support/console.h"
+#include "support/stops.h"
 #include "support/scratch.h"
 
 namespace tav {
@@ -91,9 +92,9 @@ TEST_F(Roller, TableOfCards) {
       {"CALC_ROLLER ON\n", [&] { EXPECT_TRUE(r.roller_on); }},
       {"SURFACE_ROLLER ON\nSURFACE_ROLLER OFF\n", [&] { EXPECT_FALSE(r.roller_on); }},
       {"ROLLER ON\nROLLER on\n", [&] { EXPECT_TRUE(r.roller_on); }},  // lower case: warned, kept
-      // Coefficients as read, without unit words; zero and negative values too.
+      // Coefficients as read, without unit words; zero too (values outside their ranges stop, below).
       {"ROLLER_DISSIPATION_COEFFICIENT 0.25\n", [&] { EXPECT_EQ(r.roller_diss, 0.25f); }},
-      {"ROLLER_DISSIPATION_COEF -0.5\n", [&] { EXPECT_EQ(r.roller_diss, -0.5f); }},
+      {"ROLLER_DISSIPATION_COEF 0\n", [&] { EXPECT_EQ(r.roller_diss, 0.0f); }},
       {"ROLLER_EFFICIENCY_COEFFICIENT 0\n", [&] { EXPECT_EQ(r.roller_eff, 0.0f); }},
       {"ROLLER_EFFICIENCY_COEF 0.7\n", [&] { EXPECT_EQ(r.roller_eff, 0.7f); }},
       {"ROLLER_NORM_TOLERANCE 1e-5\n", [&] { EXPECT_EQ(r.roller_tol, 1e-5f); }},
@@ -115,6 +116,13 @@ TEST_F(Roller, TableOfCards) {
     ConsoleCapture quiet;
     EXPECT_TRUE(cards(row.cards).empty());
     row.check();
+  }
+  // A negative dissipation, an efficiency beyond 1 or a tolerance of 0 is no roller at all.
+  for (const char* bad : {"ROLLER_DISSIPATION_COEF -0.5\n", "ROLLER_EFFICIENCY_COEF 1.5\n", "ROLLER_NORM_TOLERANCE 0\n",
+                          "ROLLER_NORM_TOLERANCE nan\n"}) {
+    const auto lines = support::lines_of_stop([&] { cards(bad); });
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("ERROR: Invalid value for card ROLLER_", 0), 0u) << lines[0];
   }
   // The mass-flux cards belong to the hydrodynamic handler; keywords are exact and case-sensitive.
   ConsoleCapture quiet;

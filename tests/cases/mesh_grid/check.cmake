@@ -30,8 +30,9 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "tav2d ended with status ${status}:\n${console}")
 endif()
 # 5 elements, 2 nodestring segments and 5 open edges; no orientation or origin lines on a mesh.
+# The summary names the mesh read (named after the control file), not GRID_FILE's bay.2dm.
 set(summary "Grid 
-  Grid File:                    bay.2dm
+  Grid File:                    harbour.2dm
   Depth Dataset:                
   Average Latitude:              0.00 deg
   Total cells:                      12

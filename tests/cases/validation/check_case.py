@@ -92,6 +92,45 @@ def extrema(t, e):
     return out
 
 
+class Water:
+    """The water of every written step of a run that wets and dries, from its levels alone:
+    outputs every step of a constant time step, wet cells decided by depth (no narrow-channel or
+    pond rule fires). A cell is wet in step n when the level it had at the end of step n - 1 (its
+    own, or the one it carried from its wet neighbours while dry) lies at least hdry above its
+    bed; a wet cell's water is its depth. A dry cell's water follows the continuity without
+    fluxes from its water at the two levels before (its depth where it was wet): it keeps the
+    water of the level before with two levels; with three (weight w, from the second step on) it
+    is ((1 + w) V1 - w/2 V2) / (1 + w/2). A cell dry at the start holds the depth above its bed,
+    none below. The wet sets are checked against the written levels: a cell wet at the end of
+    its step is written, a dry cell is not (a wet cell whose depth ended at hdry or less is
+    written as dry)."""
+
+    def __init__(self, area, zb, p, eta, hdry, wtime=0.0):
+        # Depths in double from the stored pressures, so the check adds no rounding of its own.
+        h = p.astype(np.float64) / G - zb
+        wet = h[0] >= hdry
+        held = np.where(wet, 0.0, np.maximum(h[0], 0.0))
+        water1 = water2 = np.where(wet, h[0], held)  # at the levels before
+        self.total = [float(np.sum(area * water1))]
+        self.wettings, self.changed_steps, self.mismatched = 0, 0, 0
+        for n in range(len(h)):
+            if n > 0:
+                now = h[n - 1] >= hdry
+                if wtime > 0.0 and n >= 2:
+                    c1, c2, c3 = 1.0 + 0.5 * wtime, 1.0 + wtime, 0.5 * wtime
+                    held = np.where(water1 == water2, water1, (c2 * water1 - c3 * water2) / c1)
+                else:
+                    held = water1
+                self.wettings += int(np.sum(now & ~wet))
+                self.changed_steps += int(np.any(now != wet))
+                wet = now
+                water2, water1 = water1, np.where(wet, h[n], held)
+                self.total.append(float(np.sum(area * water1)))
+            shown = eta[n] != NULL
+            self.mismatched += int(np.any(shown != (wet & (h[n] > hdry))))
+        self.total = np.array(self.total)
+
+
 # ---- cases -------------------------------------------------------------------------------------
 
 
@@ -222,6 +261,32 @@ def check_seiche3(r, run, base):
     seiche(r, run, base, 0.005, damping)
 
 
+def check_seiche_pond_off(r, run, base):
+    # Without ponding the closed basin must behave exactly as with it: the set-up switches
+    # ponding on when no water reaches an open boundary, so the same tolerances hold.
+    check_seiche(r, run, base)
+
+
+def check_lake_slosh(r, run, base):
+    # The slosh must run up and down the beach: cells wet and dry again (a shore line that moves
+    # by a few cells each way), and friction stills it. These are what the hot-start comparison
+    # needs of the case; the volume the wetting and drying keeps is checked on its own case.
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    wet = eta != NULL
+    r.line("outputs written (0 to 2 h every 5 min)", 25, len(t), 0)
+    r.line("last output time (h)", 2.0, float(t[-1]), 1e-6)
+    flipped = int(np.sum(np.any(wet != wet[0], axis=0)))
+    r.line("cells that wet or dry (at least 20)", 20, flipped, 0, ok=flipped >= 20)
+    speed = [float(np.max(np.hypot(v[w, 0], v[w, 1]))) for v, w in zip(vel, wet)]
+    r.line("largest speed, last hour below first (m/s)", max(speed[1:13]), max(speed[13:]), 0.0,
+           ok=max(speed[13:]) < max(speed[1:13]))
+
+
+def check_lake_slosh_pond_off(r, run, base):
+    check_lake_slosh(r, run, base)
+
+
 def check_lake_open(r, run, base):
     # The same lake behind an open boundary held at its own level.
     check_lake(r, run, base)
@@ -313,38 +378,56 @@ def check_fill(r, run, base):
 
 def check_beach(r, run, base):
     """Cells dry and wet again on the beach while the basin fills and empties through its flux
-    boundary. Over each step, the water of the cells wet during it (wet by the depth their level
-    left at the step's start) changes by exactly the discharge that entered: the balance, summed
-    over the run, holds to 1e-6 of the volume, the single-precision limit of the levels the
-    pressure-correction solve converges to. A cell that wets takes the level of its wet
-    neighbours, so the water of the wet cells alone also changes by what wetting and drying cells
-    bring in and leave behind: at most the drying depth over their area each time."""
+    boundary. At every step the water in the basin (wet cells and the water dry cells hold, see
+    Water) must have changed by exactly the discharge that entered: 1e-6 of the volume, the
+    single-precision limit of the levels the pressure-correction solve converges to. The written
+    levels alone leave out the water of dry cells and of wet cells no deeper than hdry: they
+    follow the discharge only to the drying depth over the area of the cells that wetted."""
     hdry, dt, q0, period = 0.05, 60.0, 80.0, 4.0
     area, zb, _, _ = read_tel(os.path.join(run, base + ".tel"))
     t, p = dataset(os.path.join(run, base + "_wse.h5"), "Pressure")
     _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
-    # Depths in double from the stored pressures, so the check adds no rounding of its own.
-    h = p.astype(np.float64) / G - zb
     ts = np.arange(0.0, 8.0 + 1e-9, 1.0 / 12.0)
     qs = np.array([np.float32(q0 * math.sin(2 * math.pi * tt / period)) for tt in ts])
-    inflow = [float(np.interp(t[n], ts, qs)) * dt for n in range(len(t))]
-    residual, wetting, changes = 0.0, 0, []
-    wet_prev = h[0] >= hdry
-    for n in range(1, len(t)):
-        W = h[n - 1] >= hdry
-        residual += float(np.sum(area[W] * (h[n][W] - h[n - 1][W]))) - inflow[n]
-        changes.append(int(np.sum(W != wet_prev)))
-        wetting += int(np.sum(W & ~wet_prev))
-        wet_prev = W
-    vol0 = float(np.sum(area[h[0] >= hdry] * h[0][h[0] >= hdry]))
-    r.line("steps in which cells dried or wetted", 1, sum(1 for c in changes if c > 0), 0,
-           ok=sum(1 for c in changes if c > 0) >= 10)
-    r.line("wet-set water vs inflow, summed (relative)", 0.0, abs(residual) / vol0, 1e-6)
+    inflow = np.cumsum([float(np.interp(t[n], ts, qs)) * dt if n > 0 else 0.0 for n in range(len(t))])
+    w = Water(area, zb, p, eta, hdry)
+    r.line("steps in which cells dried or wetted", 1, w.changed_steps, 0, ok=w.changed_steps >= 10)
+    r.line("outputs whose wet cells differ from depths", 0, w.mismatched, 0)
+    r.line("water - inflow, worst step (relative)", 0.0,
+           float(np.max(np.abs(w.total - w.total[0] - inflow))) / w.total[0], 1e-6)
     wet = eta != NULL
-    v = np.array([np.sum(area[w] * (e[w] - zb[w])) for e, w in zip(eta, wet)])
-    drift = float(np.max(np.abs(v - v[0] - np.cumsum(inflow))))
-    bound = wetting * hdry * float(area.max())
+    v = np.array([np.sum(area[m] * (e[m] - zb[m])) for e, m in zip(eta, wet)])
+    drift = float(np.max(np.abs(v - v[0] - inflow)))
+    bound = w.wettings * hdry * float(area.max())
     r.line("wet cells' water - inflow (m^3), <= hdry A per wetting", 0.0, drift, bound)
+
+
+def check_slosh(r, run, base, wtime=0.0):
+    """A closed basin sloshing onto its beach: the shore line runs up and down 100 m of beach,
+    columns of cells wet and dry again, and no water may be made or lost. The water in the basin
+    (wet cells and the water dry cells hold, see Water) is held to 1e-6 of the volume at every
+    step: the levels are single precision (2e-8 of the mean depth per cell) and each step is
+    solved to the pressure-correction tolerance, together some 1e-8 over the run; a column of
+    cells that brought its neighbours' water with it on wetting, as a cell taking the carried
+    level would, gains at least hdry over its area, 1e-4 of the volume."""
+    hdry = 0.05
+    area, zb, _, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, p = dataset(os.path.join(run, base + "_wse.h5"), "Pressure")
+    _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    w = Water(area, zb, p, eta, hdry, wtime)
+    # Three sloshing periods or more: the level at the west wall crosses its mean six times.
+    west = eta[:, 0].astype(np.float64)
+    crossings = len(zero_crossings(t, west - west.mean()))
+    r.line("level crossings at the west wall (>= 6)", 6, crossings, 0, ok=crossings >= 6)
+    r.line("cells that wetted (>= 3 columns of 4)", 12, w.wettings, 0, ok=w.wettings >= 12)
+    r.line("outputs whose wet cells differ from depths", 0, w.mismatched, 0)
+    r.line("water change, worst step (relative)", 0.0, float(np.max(np.abs(w.total / w.total[0] - 1.0))), 1e-6)
+
+
+def check_slosh3(r, run, base):
+    # The same with the three-level scheme (weight 1), whose dry cells' water goes on changing
+    # for a while after they dry.
+    check_slosh(r, run, base, wtime=1.0)
 
 
 def kind(path):
@@ -384,24 +467,38 @@ def check_hotstart(r, whole, legs, base, at, exact):
     """The run stopped at `at` hours and continued from its hot-start file, against the whole run.
 
     Bit for bit: every output up to the restart (same inputs, same arithmetic), and the hot-start
-    file's pressure and currents against the whole run's at the restart time. After it, the
-    resumed run starts from what the file holds but not from the last outer iteration's face
-    fluxes and eddy viscosity, nor from the second previous level, so it differs by the outer
-    iterations' convergence error: 1e-5 m, far below the 5 cm wave. A lake at rest (exact) must
+    file's pressure and currents against the whole run's at the restart time. After it, every
+    common output: the same wet cells, and levels and currents within 1e-5 m and 1e-5 m/s. The
+    resumed run starts from what the file holds (with the three-level scheme, the level before
+    it too) but not from the last outer iteration's face fluxes and eddy viscosity, so it differs
+    by the outer iterations' convergence error: measured 4e-8 m and 9e-8 m/s on the seiche, 2e-7 m
+    and 3e-6 m/s on the sloshing beach, against 5 cm waves and 0.3 m of slosh; a restart that
+    loses a current, a level or a time level is off by 1e-4 to 1e-2. A lake at rest (exact) must
     resume bit for bit: nothing it lacks differs from what the file holds."""
     tw, ew = dataset(os.path.join(whole, base + "_wse.h5"), "Water_Elevation")
     tl, el = dataset(os.path.join(legs, base + "_wse.h5"), "Water_Elevation")
+    _, vw = dataset(os.path.join(whole, base + "_vel.h5"), "Current_Velocity")
+    _, vl = dataset(os.path.join(legs, base + "_vel.h5"), "Current_Velocity")
     r.line("output times equal the whole run's", 1, int(np.array_equal(tw, tl)), 0)
-    if len(tw) != len(tl):
+    if len(tw) != len(tl) or len(vw) != len(tw) or len(vl) != len(tl):
+        r.line("velocity outputs as many as the levels", len(tw), len(vl), 0)
         return
     before = tw <= at + 1e-9
     r.line("levels up to the restart, bit-identical", 0.0, float(np.max(np.abs(ew[before] - el[before]))), 0.0)
-    after = float(np.max(np.abs(ew[~before] - el[~before])))
-    r.line("max |eta - whole run| after restart (m)", 0.0, after, 0.0 if exact else 1e-5)
+    after = ~before
+    r.line("outputs after the restart", 1, int(after.sum() > 0), 0)
+    tol = 0.0 if exact else 1e-5
+    wet_w, wet_l = ew[after] != NULL, el[after] != NULL
+    r.line("wet flags after restart that differ", 0, int(np.sum(wet_w != wet_l)), 0)
+    both = wet_w & wet_l
+    r.line("max |eta - whole run| after restart (m)", 0.0, float(np.max(np.abs(ew[after][both] - el[after][both]))),
+           tol)
+    vwa, vla = vw[after], vl[after]
+    vwet = (vwa[..., 0] != NULL) & (vla[..., 0] != NULL)
+    r.line("max |u, v - whole run| after restart (m/s)", 0.0, float(np.max(np.abs(vwa[vwet] - vla[vwet]))), tol)
     # The hot-start file against the whole run's own output at the restart time.
     k = int(np.argmin(np.abs(tw - at)))
     _, pw = dataset(os.path.join(whole, base + "_wse.h5"), "Pressure")
-    _, vw = dataset(os.path.join(whole, base + "_vel.h5"), "Current_Velocity")
     with h5py.File(os.path.join(legs, "Hot_Start.h5"), "r") as f:
         hp = np.array(f["Datasets/Water_Pressure/Values"][:])
         hv = np.array(f["Datasets/Current_Velocity/Values"][:])

@@ -2,8 +2,8 @@
 // uniform square cells (<base>.tel), the cell strings of its open boundaries (.bid) and, where the
 // case starts from a given water level, the initial-condition file ic.h5 (an OLVA dataset
 // "Datasets/Water_Elevation", one value per cell), as the OLVA library writes it.
-//   make_case <case> [<base>]     case: lake, seiche, channel, beach, tidal, fill, mesh_seiche,
-//                                 mesh_seiche_rough, tel_seiche
+//   make_case <case> [<base>]     case: lake, lake_slosh, seiche, channel, beach, slosh, tidal, fill,
+//                                 mesh_seiche, mesh_seiche_rough, tel_seiche
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -185,6 +185,12 @@ int main(int argc, char** argv) {
     // 3 km x 0.5 km, bed rising from -5 m at x = 0 to +1 m at x = 3 km; still water at 0.5 m.
     g = {60, 10, 50.0, [](double x) { return -5.0 + 6.0 * x / 3000.0; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") && write_ic(g, [](double) { return 0.5; });
+  } else if (c == "lake_slosh") {
+    // The lake's basin, closed, with its surface tilted 0.3 m down towards the beach: the water
+    // sloshes up and down the beach, so cells at the shore wet and dry again.
+    g = {60, 10, 50.0, [](double x) { return -5.0 + 6.0 * x / 3000.0; }};
+    good = write_tel(g, base + ".tel") &&
+           write_ic(g, [](double x) { return 0.5 + 0.3 * std::cos(3.14159265358979 * x / 3000.0); });
   } else if (c == "seiche") {
     // 10 km x 600 m, 10 m deep, surface tilted as the fundamental mode with 5 cm amplitude.
     g = {100, 6, 100.0, [](double) { return -10.0; }};
@@ -200,6 +206,13 @@ int main(int argc, char** argv) {
     // filled and emptied through the west end by 80 sin(2 pi t / 4 h) m^3/s.
     g = {40, 6, 50.0, [](double x) { return -4.0 + 8.0 * x / 2000.0; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") && write_inflow("inflow.xys", 80.0, 4.0, 8.0);
+  } else if (c == "slosh") {
+    // 4 km x 100 m closed basin: 5 m deep to x = 2 km, then a 1:200 beach up to +5 m at the east
+    // wall; still water at 0 would meet the beach at x = 3 km. It starts from a surface tilted
+    // by 0.5 m at both ends, so the shore line runs 100 m up and down the beach as it sloshes.
+    g = {160, 4, 25.0, [](double x) { return x < 2000.0 ? -5.0 : -5.0 + (x - 2000.0) / 200.0; }};
+    good = write_tel(g, base + ".tel") &&
+           write_ic(g, [](double x) { return 0.5 * std::cos(3.14159265358979 * x / 3000.0); });
   } else if (c == "tidal") {
     // 40 km x 800 m, 10 m deep, open at x = 0 and closed at x = 40 km: 100 cells a row, a
     // hundredth of the M2 wavelength each, and two rows (no friction, no mixing: the flow is the

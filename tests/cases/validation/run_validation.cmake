@@ -25,9 +25,10 @@ function(run_tav dir extra_cards)
   if(NOT gen EQUAL 0)
     message(FATAL_ERROR "make_case ${CASE} ended with status ${gen}")
   endif()
-  # Threads that sleep at the end of a parallel loop rather than spin: the tests share the
-  # machine, and a spinning team on a busy machine makes small runs crawl.
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env OMP_WAIT_POLICY=PASSIVE ${TAV_EXE} ${cards_name} WORKING_DIRECTORY ${dir} INPUT_FILE /dev/null
+  # tav2d's threads sleep at the end of a parallel loop rather than spin (its own default, with
+  # no OMP_WAIT_POLICY given): the tests share the machine, and a spinning team on a busy machine
+  # makes small runs crawl.
+  execute_process(COMMAND ${TAV_EXE} ${cards_name} WORKING_DIRECTORY ${dir} INPUT_FILE /dev/null
                   OUTPUT_VARIABLE console RESULT_VARIABLE status)
   file(WRITE ${dir}/console.txt "${console}")
   if(NOT status EQUAL 0)
@@ -66,7 +67,7 @@ if(LEGS)
   file(READ ${CARDS} cards_text)
   string(REGEX REPLACE "INITIAL_CONDITION_FILE[^\n]*" "INITIAL_CONDITION_FILE Hot_Start.h5" second "${cards_text}")
   file(WRITE ${WORK_DIR}/legs/${cards_name} "NUM_THREADS ${first}\n${second}")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env OMP_WAIT_POLICY=PASSIVE ${TAV_EXE} ${cards_name} WORKING_DIRECTORY ${WORK_DIR}/legs INPUT_FILE /dev/null
+  execute_process(COMMAND ${TAV_EXE} ${cards_name} WORKING_DIRECTORY ${WORK_DIR}/legs INPUT_FILE /dev/null
                   OUTPUT_VARIABLE console RESULT_VARIABLE status)
   file(WRITE ${WORK_DIR}/legs/console2.txt "${console}")
   if(NOT status EQUAL 0 OR console MATCHES "ERROR|Time Step Reduced")

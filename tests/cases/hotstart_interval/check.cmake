@@ -1,0 +1,22 @@
+# Runs run.tavcards on the two-cell grid and checks the times at which the hot-start file was
+# written, on the console and in the log.
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+file(COPY ${CARDS} ${GRID} DESTINATION ${WORK_DIR})
+execute_process(COMMAND ${TAV_EXE} run.tavcards WORKING_DIRECTORY ${WORK_DIR} INPUT_FILE /dev/null
+                OUTPUT_VARIABLE console RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "tav2d ended with status ${status}:\n${console}")
+endif()
+file(READ ${WORK_DIR}/TAV_DIAG.txt log)
+foreach(what console log)
+  string(REGEX MATCHALL "Writing Hotstart File at: +[0-9.]+" writes "${${what}}")
+  string(REGEX REPLACE "Writing Hotstart File at: +" "" times "${writes}")
+  set(want "0.100000001;0.200000003;0.300000012;0.400000006;0.500000000")
+  if(NOT "${times}" STREQUAL "${want}")
+    message(FATAL_ERROR "the ${what} shows hot-start writes at\n  ${times}\nnot at\n  ${want}")
+  endif()
+endforeach()
+if(NOT EXISTS ${WORK_DIR}/Hot_Start.h5)
+  message(FATAL_ERROR "no Hot_Start.h5 was left")
+endif()
