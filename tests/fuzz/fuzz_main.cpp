@@ -24,6 +24,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fuzz_case.h"
@@ -328,10 +329,15 @@ int selfcheck(const Options& o) {
     for (const auto& a : c.args) all += a + "\n";
     return all;
   };
+  // The second making comes more than a second after the first, so that anything the clock
+  // leaves in a file (an HDF5 object's times) shows.
+  std::vector<std::string> first;
+  for (long i = 0; i < 2 * kTargets; ++i) first.push_back(bytes(make_input(7, i)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   bool same = true, differ = false;
   for (long i = 0; i < 2 * kTargets; ++i) {
-    same = same && bytes(make_input(7, i)) == bytes(make_input(7, i));
-    differ = differ || bytes(make_input(7, i)) != bytes(make_input(8, i));
+    same = same && first[static_cast<size_t>(i)] == bytes(make_input(7, i));
+    differ = differ || first[static_cast<size_t>(i)] != bytes(make_input(8, i));
   }
   std::printf("%s inputs follow from seed and index alone\n", same && differ ? "ok  " : "FAIL");
   bad += same && differ ? 0 : 1;
