@@ -61,7 +61,8 @@ void WAVE_STRESS_FLOWGRID() {
   WAVE_FORCING_FIELDS& w = wavefields;
   const int n = grid.ncells;
   Array1<float> sxx(grid.ncellsD), sxy(grid.ncellsD), syy(grid.ncellsD);
-  parallel_for(1, n, [&](int i) {
+  // Dummy cells too: the derivatives of the edge cells read them.
+  parallel_for(1, grid.ncellsD, [&](int i) {
     const float kh = std::min(kTwoPi / w.Wlen(i) * flow.h(i), 10.0f);
     const float nn = 0.5f + kh / std::sinh(2.0f * kh);
     const float E = 0.613125f * w.Whgt(i) * w.Whgt(i);
