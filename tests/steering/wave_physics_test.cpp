@@ -345,6 +345,17 @@ TEST_F(WavePhysics, MassFluxForcing) {
   // The dry point's own correction uses its neighbours, which are uniform.
   EXPECT_EQ(wavegrid.wxrs1(4, 3), 0.25f);
   EXPECT_EQ(wavegrid.wxrs1(2, 2), 0.25f);
+
+  // A wet point where the wave model left no waves (height and period 0) carries no flux either,
+  // instead of a frequency without bound turning its neighbours' forcing into NaN.
+  coupling.htot_wav(4, 3) = h;
+  wavegrid.wheight(4, 3) = 0.0f;
+  wavegrid.wperiod(4, 3) = 0.0f;
+  wavegrid.wxrs1.fill(0.25f);
+  wavegrid.wyrs1.fill(-0.5f);
+  WAVE_FLUX_FORCING();
+  EXPECT_TRUE(near(wavegrid.wxrs1(3, 3), 0.25 + axx / 20.0)) << wavegrid.wxrs1(3, 3);
+  EXPECT_TRUE(near(wavegrid.wyrs1(4, 4), -0.5 - ayy / 16.0)) << wavegrid.wyrs1(4, 4);
 }
 
 // Radiation stresses of a wave along x whose H^2 grows linearly: Fx = -dSxx/dx / rho with
