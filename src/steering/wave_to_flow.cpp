@@ -79,25 +79,35 @@ void copy_results() {
   const int ni = coupling.niw, nj = coupling.njw;
   const int code = wv.grid_orient >= 0 && wv.grid_orient <= 2 ? wv.grid_orient : 3;
   const float rho = hydro.rhow;
+  // In orientations 1 and 3 the frame is the grid transposed: walked in tiles, so that the lines
+  // of the seven source planes a tile reads stay in the cache while it is copied.
+  constexpr int kTile = 32;
+  const int tiles = (nj + kTile - 1) / kTile;
   parallel_for(
-      1, nj,
-      [&](int j) {
-        for (int i = 1; i <= ni; ++i) {
-          const CellIJ s = orient_to_frame(code, i, j, ni, nj);
-          const float f = static_cast<float>(wv.brk_flag(s.i, s.j));
-          const float dir = wv.wave_dir(s.i, s.j) * 0.0174533f;
-          g.wxrs1(i, j) = wv.rs_fx(s.i, s.j);
-          g.wyrs1(i, j) = wv.rs_fy(s.i, s.j);
-          g.wheight(i, j) = wv.wave_hgt(s.i, s.j);
-          g.wperiod(i, j) = wv.wave_per(s.i, s.j);
-          g.wbreak(i, j) = std::fmax(f, 0.0f);
-          // The flag itself, not its clamp: a negative flag turns the dissipation's sign.
-          g.wdissip(i, j) = -wv.brk_diss(s.i, s.j) * rho * f;
-          g.wcos(i, j) = std::cos(dir);
-          g.wsin(i, j) = std::sin(dir);
+      0, tiles - 1,
+      [&](int t) {
+        const int j0 = t * kTile + 1, j1 = std::min(nj, j0 + kTile - 1);
+        for (int i0 = 1; i0 <= ni; i0 += kTile) {
+          const int i1 = std::min(ni, i0 + kTile - 1);
+          for (int j = j0; j <= j1; ++j) {
+            for (int i = i0; i <= i1; ++i) {
+              const CellIJ s = orient_to_frame(code, i, j, ni, nj);
+              const float f = static_cast<float>(wv.brk_flag(s.i, s.j));
+              const float dir = wv.wave_dir(s.i, s.j) * 0.0174533f;
+              g.wxrs1(i, j) = wv.rs_fx(s.i, s.j);
+              g.wyrs1(i, j) = wv.rs_fy(s.i, s.j);
+              g.wheight(i, j) = wv.wave_hgt(s.i, s.j);
+              g.wperiod(i, j) = wv.wave_per(s.i, s.j);
+              g.wbreak(i, j) = std::fmax(f, 0.0f);
+              // The flag itself, not its clamp: a negative flag turns the dissipation's sign.
+              g.wdissip(i, j) = -wv.brk_diss(s.i, s.j) * rho * f;
+              g.wcos(i, j) = std::cos(dir);
+              g.wsin(i, j) = std::sin(dir);
+            }
+          }
         }
       },
-      min_columns());
+      coupling.nijw >= kParallelPoints ? 1 : 1 << 30);
 }
 
 // Step 5, one pass: every point no deeper than the drying depth counts as breaking.
