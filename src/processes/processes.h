@@ -1,11 +1,13 @@
-// Additional flow processes: salinity, hydraulic structures and quasi-3D profiles. For now:
-// their switches and the salinity levels that the time loop shifts, defaults, card handlers
-// that take no card, and empty set-up, summaries and steps.
+// Additional flow processes: salinity, hydraulic structures and quasi-3D profiles. The structures
+// are in structures.h. For now salinity and quasi-3D have their switches and the salinity levels
+// that the time loop shifts, defaults, card handlers that take no card, and empty set-up,
+// summaries and steps.
 #pragma once
 
 #include <string>
 
 #include "core/array.h"
+#include "processes/structures.h"
 
 namespace tav {
 
@@ -28,28 +30,6 @@ struct Q3D_SETTINGS {
 
 extern SAL_DATA saldata;
 extern Q3D_SETTINGS q3d;
-
-void STRUCT_DEFAULT();
-void STRUCT_CARDS(const std::string& keyword, bool& found);
-void STRUCT_INIT();
-void STRUCT_PRINT();
-// Structure hooks of the flow step (none until structures are built): the wet flags of tide-gate
-// and weir cells; the flags of structure cells and their wet neighbours copied from src to dst
-// (the seeds of pond removal); zero face viscosity around rubble mounds.
-void STRUCT_WETDRY();
-void STRUCT_WETDRY_KEEP(const Array1<int>& src, Array1<int>& dst);
-void STRUCT_EDDYVIS();
-// End of a flow step: the velocities beside open tide gates and weirs, and the structure
-// discharges of the step (none until structures are built).
-void STRUCT_VELFACE();
-void STRUCT_WRITE();
-// Structure terms of the flow step (none until structures are built): the discharges of tide
-// gates, weirs and culverts and their derivatives by the levels on both sides (called at the end
-// of every boundary face-flux update); their terms in the u and v systems (acoef, su, sv, spu,
-// spv, after the boundary terms) and in the pressure-correction system (su, sp).
-void STRUCT_FLUX();
-void STRUCT_COEF_UV();
-void STRUCT_COEF_PP();
 
 void SAL_DEFAULT();
 void SAL_CARDS(const std::string& keyword, bool& found);

@@ -9,14 +9,6 @@ namespace tav {
 SAL_DATA saldata;
 Q3D_SETTINGS q3d;
 
-void STRUCT_DEFAULT() {}
-void STRUCT_CARDS(const std::string& keyword, bool& found) { found = false; }
-void STRUCT_INIT() {}
-void STRUCT_PRINT() {}
-void STRUCT_WETDRY() {}
-void STRUCT_WETDRY_KEEP(const Array1<int>& src, Array1<int>& dst) {}
-void STRUCT_EDDYVIS() {}
-void STRUCT_VELFACE() {}
 void STRUCT_WRITE() {}
 void STRUCT_FLUX() {}
 void STRUCT_COEF_UV() {}
