@@ -347,7 +347,7 @@ TEST_F(GlobalOutput, TecplotTextDoesNotDependOnTheThreadCount) {
 
 TEST_F(GlobalOutput, TecplotOptionalColumns) {
   sedpar.CALC_SEDIMENT_TRANSPORT = true;
-  saldata.calcsal = true;
+  saldata.sal_on = true;
   wind.windcurve = true;
   wind.pressfield = true;
   run_output("GLOBAL_TECPLOT_FILES ON\n", {{0, 0.0f}});
