@@ -215,7 +215,7 @@ void SAVEPOINT_WRITE() {
       for (int k = 1; k <= sedpar.nsed; ++k) sum += at(a, c, k) * top_fraction(c, k);
       return wet(c) * sum;
     };
-    point_line(2, 3, [&](int c, std::vector<float>& l) { l.push_back(class_sum(sd.epsvk, c)); });
+    point_line(2, 3, [&](int c, std::vector<float>& l) { l.push_back(class_sum(sd.sedmix, c)); });
     point_line(2, 4, [&](int c, std::vector<float>& l) { l.push_back(class_sum(sd.bsk, c)); });
   }
   if (due(output.savept(3)) && saldata.sal_on) SAVEPOINT_WRITE_SCAL(3, 1, saldata.sal);

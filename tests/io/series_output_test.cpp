@@ -298,7 +298,7 @@ TEST_F(SeriesOutput, SedimentSeriesAtObservationCellsAndSavePoints) {
   const int n = grid.ncellsD;
   for (Array1<float>* a : {&sd.rs, &sd.Ct, &sd.Qtx, &sd.Qty}) a->resize(n);
   sd.pbk.resize(n, 2, 1);
-  sd.epsvk.resize(n, 2);
+  sd.sedmix.resize(n, 2);
   sd.bsk.resize(n, 2);
   for (int c : {1, 2}) {  // cell 2 is dry
     sd.rs(c) = 0.5f;
@@ -307,8 +307,8 @@ TEST_F(SeriesOutput, SedimentSeriesAtObservationCellsAndSavePoints) {
     sd.Qty(c) = 2.0f;
     sd.pbk(c, 1, 1) = 0.25f;
     sd.pbk(c, 2, 1) = 0.75f;
-    sd.epsvk(c, 1) = 0.1f;
-    sd.epsvk(c, 2) = 0.2f;
+    sd.sedmix(c, 1) = 0.1f;
+    sd.sedmix(c, 2) = 0.2f;
     sd.bsk(c, 1) = 1.0f;
     sd.bsk(c, 2) = 3.0f;
   }
