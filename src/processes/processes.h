@@ -1,21 +1,15 @@
 // Additional flow processes: salinity, hydraulic structures and quasi-3D profiles. The structures
-// are in structures.h. For now salinity and quasi-3D have their switches and the salinity levels
-// that the time loop shifts, defaults, card handlers that take no card, and empty set-up,
-// summaries and steps.
+// are in structures.h, salinity in salinity.h. For now quasi-3D has its switches, defaults, a
+// card handler that takes no card, and empty set-up, summary and evaluation.
 #pragma once
 
 #include <string>
 
 #include "core/array.h"
+#include "processes/salinity.h"
 #include "processes/structures.h"
 
 namespace tav {
-
-struct SAL_DATA {
-  bool calcsal = false;  // CALC_SALINITY
-  Array1<float> sal, sal1, sal2;
-  Array1<float> rsal;  // normalised residual of the salinity solve, per cell
-};
 
 // What current the waves see (the quasi-3D card's word, stored as its position).
 enum : int { kWaveVelNone = 0, kWaveVelMean = 1, kWaveVelSurface = 2, kWaveVelWeighted = 3 };
@@ -28,14 +22,7 @@ struct Q3D_SETTINGS {
   Array1<float> f3du, f3dv;           // their force per unit area (m^2/s^2), written by the flow
 };
 
-extern SAL_DATA saldata;
 extern Q3D_SETTINGS q3d;
-
-void SAL_DEFAULT();
-void SAL_CARDS(const std::string& keyword, bool& found);
-void SAL_INIT();
-void SAL_PRINT();
-void SAL_IMP();
 
 void Q3D_DEFAULT();
 void Q3D_CARDS(const std::string& keyword, bool& found);

@@ -347,7 +347,7 @@ TEST_F(GlobalOutput, TecplotTextDoesNotDependOnTheThreadCount) {
 
 TEST_F(GlobalOutput, TecplotOptionalColumns) {
   sedpar.CALC_SEDIMENT_TRANSPORT = true;
-  saldata.calcsal = true;
+  saldata.sal_on = true;
   wind.windcurve_on = true;
   wind.presfield_on = true;
   run_output("GLOBAL_TECPLOT_FILES ON\n", {{0, 0.0f}});
