@@ -5,11 +5,6 @@ namespace tav {
 SAL_DATA saldata;
 Q3D_SETTINGS q3d;
 
-void STRUCT_WRITE() {}
-void STRUCT_FLUX() {}
-void STRUCT_COEF_UV() {}
-void STRUCT_COEF_PP() {}
-
 void SAL_DEFAULT() { saldata = SAL_DATA{}; }
 void SAL_CARDS(const std::string& keyword, bool& found) { found = false; }
 void SAL_INIT() {}
