@@ -5,6 +5,7 @@
 
 #include "grid/grid.h"
 #include "hydro/hydro.h"
+#include "hydro/skewness.h"
 #include "numerics/der_lib.h"
 #include "numerics/intp_lib.h"
 
@@ -88,18 +89,21 @@ void polygon_faces(int i) {
           (f.uhat(i) * g.fnx(i, k) + f.vhat(i) * g.fny(i, k) -
            f.dcoef(i) * f.h(i) * (f.p(nb) - f.p(i)) / g.dn(i, k));
     } else {
+      // The pressure of each side moved to the face normal with its cell gradient, that skewed
+      // part bounded by the difference across the face (a flat surface: none at all). The
+      // pseudo-velocities are interpolated as they stand: moved with their own gradients they
+      // carry second differences of p into the flux that the pressure correction does not see,
+      // and the outer iterations grow on triangles of 140 degrees.
       const int l = g.llec2llec(i, k);
-      const float xp = g.rpx(i, k), yp = g.rpy(i, k), xn = g.rpx(nb, l), yn = g.rpy(nb, l);
-      const float up = f.uhat(i) + f.duhatx(i) * xp + f.duhaty(i) * yp;
-      const float un = f.uhat(nb) + f.duhatx(nb) * xn + f.duhaty(nb) * yn;
-      const float vp = f.vhat(i) + f.dvhatx(i) * xp + f.dvhaty(i) * yp;
-      const float vn = f.vhat(nb) + f.dvhatx(nb) * xn + f.dvhaty(nb) * yn;
-      const float delp = (f.p(nb) + f.dpx(nb) * xn + f.dpy(nb) * yn) - (f.p(i) + f.dpx(i) * xp + f.dpy(i) * yp);
+      const float orth = f.p(nb) - f.p(i);
+      const float skew = (f.dpx(nb) * g.rpx(nb, l) + f.dpy(nb) * g.rpy(nb, l)) -
+                         (f.dpx(i) * g.rpx(i, k) + f.dpy(i) * g.rpy(i, k));
+      const float delp = orth + limited_skew(skew, orth);
       const float w = intp.fintp(i, k), hk = f.hk(i, k);
       const float df = (1.0f - w) * f.dcoef(i) + w * f.dcoef(nb);
       q = g.ds(i, k) * hk *
-          (((1.0f - w) * up + w * un) * g.fnx(i, k) + ((1.0f - w) * vp + w * vn) * g.fny(i, k) -
-           hk * df * delp / g.dn(i, k));
+          (((1.0f - w) * f.uhat(i) + w * f.uhat(nb)) * g.fnx(i, k) +
+           ((1.0f - w) * f.vhat(i) + w * f.vhat(nb)) * g.fny(i, k) - hk * df * delp / g.dn(i, k));
     }
     set_flux(i, k, nb, q);
   }
@@ -126,8 +130,11 @@ void FLOW_IMP_FLUX_NOSKEW() {
 void FLOW_IMP_FLUX_SKEW() {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
-  GRADXYVEC(f.uhat, f.vhat, 1, der.dermethod, der.slopelimiter, f.duhatx, f.duhaty, f.dvhatx, f.dvhaty);
-  GRADXY(f.dcoef, 1, der.dermethod, der.slopelimiter, f.ddcoefx, f.ddcoefy);
+  // Only the joint faces move the pseudo-velocities and coupling coefficients.
+  if (g.njointcells > 0) {
+    GRADXYVEC(f.uhat, f.vhat, 1, der.dermethod, der.slopelimiter, f.duhatx, f.duhaty, f.dvhatx, f.dvhaty);
+    GRADXY(f.dcoef, 1, der.dermethod, der.slopelimiter, f.ddcoefx, f.ddcoefy);
+  }
 #pragma omp parallel
   {
 #pragma omp for schedule(static)

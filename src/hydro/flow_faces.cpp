@@ -9,11 +9,18 @@
 namespace tav {
 
 // hk = max(hdry, pk / 9.81 - zbk) and grad p = (1/A) sum pk dS over the faces (Green-Gauss).
+// On a mesh the gradient of p is the cell gradient of the derivative settings instead (the
+// lagged cell reconstruction, least squares where that would grow): the Green-Gauss sum is
+// exact for a linear surface only with face values moved to the face centres, and those are
+// kept between their two cells, which damps a seiche by a further 2 % a period on any triangle
+// mesh (without that bound the reconstruction grows without end on distorted triangles). Its
+// difference form gives a flat surface exactly no gradient.
 void flow_face_depths() {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
   const float hdry = hydro.hdry;
   const int n = g.ncells;
+  const bool mesh = g.npolycells > 0;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
     float gx = 0.0f, gy = 0.0f;
@@ -22,9 +29,11 @@ void flow_face_depths() {
       gx += f.pk(i, k) * g.dsx(i, k);
       gy += f.pk(i, k) * g.dsy(i, k);
     }
+    if (mesh) continue;
     f.dpx(i) = gx / g.areap(i);
     f.dpy(i) = gy / g.areap(i);
   }
+  if (mesh) GRADXY(f.p, 1, der.dermethod, der.slopelimiter, f.dpx, f.dpy);
 }
 
 void FLOW_GRAD_INTERP() {

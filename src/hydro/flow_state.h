@@ -88,9 +88,9 @@ struct FLOW_STATE {
   Array1<float> su0, sv0, sp0;       // static momentum sources and sink
   Array1<float> sup0, spp0;          // static pressure-correction source and sink
   Array1<float> dcoef, dsum;         // pressure-velocity coupling coefficients
-  Array1<float> ddcoefx, ddcoefy;    // gradient of dcoef
+  Array1<float> ddcoefx, ddcoefy;    // gradient of dcoef (joint cells' faces)
   Array1<float> uhat, vhat;          // pseudo-velocities of the face-flux interpolation
-  Array1<float> duhatx, duhaty, dvhatx, dvhaty;
+  Array1<float> duhatx, duhaty, dvhatx, dvhaty;  // their gradients (joint cells' faces)
   Array1<float> resu, resv, respp;   // normalised residuals of the u, v and pressure-correction solves
   Array1<float> vis;                 // eddy viscosity (m^2/s)
   FaceArray<float> visk;             // at the faces

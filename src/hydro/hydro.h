@@ -66,7 +66,8 @@ void FLOW_WETDRY_SETUP();
 void DISTANCE2WALL(Array1<float>& dist);
 // Velocity gradients, face values of p, face depths and the gradient of p.
 void FLOW_GRAD_INTERP();
-// Face depths hk from the face values pk, and the Green-Gauss gradient of p from them.
+// Face depths hk from the face values pk, and the Green-Gauss gradient of p from them (on a mesh
+// the cell gradient of p of the derivative settings).
 void flow_face_depths();
 // Eddy viscosity of the cells by the turbulence model (with the wave terms when waves are
 // present), extended at the edges of the wet area, then at the faces (0 on faces with a dry side
@@ -144,7 +145,8 @@ void FLOW_SRCSNK_STATIC();
 // common sink sp) and fricsink, from the static sources and the current iterate.
 void COEFFSOURCESINK_UV(AcoefFn f);
 // Face fluxes by momentum interpolation from dcoef, uhat, vhat and p; the skew routine also moves
-// the values of joint and polygon cells to the faces' normal lines.
+// the values of joint cells to the faces' normal lines, and the pressures of polygon cells, that
+// part bounded by the pressure difference across the face (hydro/skewness.h).
 void FLOW_IMP_FLUX_NOSKEW();
 void FLOW_IMP_FLUX_SKEW();
 // The pressure-correction system in linsys from the momentum systems the u and v solves left:

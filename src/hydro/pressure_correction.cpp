@@ -7,6 +7,7 @@
 #include "boundary/boundary.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
+#include "hydro/skewness.h"
 #include "numerics/intp_lib.h"
 #include "services/run_records.h"
 
@@ -39,7 +40,9 @@ void joint_skew(int i) {
   }
 }
 
-void polygon_skew(int i) {
+// The lagged gradient of pp is that of the previous solve, of which pp keeps the fraction r: the
+// skewed part is bounded by the orthogonal part of that solve, the pp difference over r.
+void polygon_skew(int i, float r) {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
   for (int j = 1; j <= g.nfaceown(i); ++j) {
@@ -47,8 +50,10 @@ void polygon_skew(int i) {
     const int nb = g.cell2cell(i, k);
     if (nb > g.ncells || f.iwet(nb) == 0) continue;
     const int l = g.llec2llec(i, k);
-    const float q = linsys.acoef(i, k) * ((f.dppx(nb) * g.rpx(nb, l) + f.dppy(nb) * g.rpy(nb, l)) -
-                                          (f.dppx(i) * g.rpx(i, k) + f.dppy(i) * g.rpy(i, k)));
+    const float orth = r > 0.0f ? (f.pp(nb) - f.pp(i)) / r : 0.0f;
+    const float q = linsys.acoef(i, k) * limited_skew((f.dppx(nb) * g.rpx(nb, l) + f.dppy(nb) * g.rpy(nb, l)) -
+                                                          (f.dppx(i) * g.rpx(i, k) + f.dppy(i) * g.rpy(i, k)),
+                                                      orth);
     f.ppskew(i, k) = q;
     f.ppskew(nb, l) = -q;
   }
@@ -112,6 +117,7 @@ void COEFSOURCESINK_PP() {
   BOUND_FLUX_FACES();
   const float c = flow_time.iorder == 1 ? 1.0f : flow_time.ctime1;
   const bool skew = hydro.skewcorr;
+  const float r = 1.0f - hydro.relaxcorr;
 #pragma omp parallel
   {
 #pragma omp for schedule(static)
@@ -139,7 +145,7 @@ void COEFSOURCESINK_PP() {
       }
 #pragma omp for schedule(static)
       for (int i = 1; i <= g.npolycells; ++i)
-        if (f.iwet(i) != 0) polygon_skew(i);
+        if (f.iwet(i) != 0) polygon_skew(i, r);
 #pragma omp for schedule(static)
       for (int m = 1; m <= g.njointcells; ++m) add_skew(g.jointcells(m));
 #pragma omp for schedule(static)

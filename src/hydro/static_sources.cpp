@@ -35,9 +35,14 @@ void FLOW_SRCSNK_STATIC() {
 #pragma omp for schedule(static)
     for (int i = 1; i <= n; ++i) {
       const float a = g.areap(i);
-      f.spp0(i) = -a * rgdt;
+      // The storage source of the two-level scheme is the storage coefficient times the old
+      // level, rounded alike, so that a level that has not changed leaves exactly no imbalance:
+      // rounded otherwise, cells of different areas would each make or lose a little water every
+      // step. (The three-level sum cancels only to rounding whichever way it is formed.)
+      const float s = a * rgdt;
+      f.spp0(i) = -s;
       if (twolevel) {
-        f.sup0(i) = a * own_level(i, f.p1, f.iwet1, f.hheld1) * rgdt;
+        f.sup0(i) = s * own_level(i, f.p1, f.iwet1, f.hheld1);
         f.sp0(i) = -a * f.h1(i) * rdt;
         f.su0(i) = a * f.h1(i) * f.u1(i) * rdt;
         f.sv0(i) = a * f.h1(i) * f.v1(i) * rdt;

@@ -6,6 +6,7 @@
 #include "boundary/boundary.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
+#include "hydro/skewness.h"
 #include "numerics/der_lib.h"
 
 namespace tav {
@@ -107,8 +108,9 @@ void PVFC() {
           const int nb = g.cell2cell(i, k);
           if (nb > n || f.iwet(nb) == 0) continue;
           const int l = g.llec2llec(i, k);
-          f.flux(i, k) += ls.acoef(i, k) * ((f.dppx(i) * g.rpx(i, k) + f.dppy(i) * g.rpy(i, k)) -
-                                            (f.dppx(nb) * g.rpx(nb, l) + f.dppy(nb) * g.rpy(nb, l)));
+          f.flux(i, k) -= ls.acoef(i, k) * limited_skew((f.dppx(nb) * g.rpx(nb, l) + f.dppy(nb) * g.rpy(nb, l)) -
+                                                            (f.dppx(i) * g.rpx(i, k) + f.dppy(i) * g.rpy(i, k)),
+                                                        f.pp(nb) - f.pp(i));
           f.flux(nb, l) = -f.flux(i, k);
         }
       }

@@ -33,8 +33,11 @@ inline bool use_neighbour(const Array1<int>& iwet, int n, int ncells) {
 }
 
 // The sum over row `row` of one list, for cell i under option IOPT: a listed cell that the option
-// replaces enters with phi(i).
-template <int IOPT>
+// replaces enters with phi(i). DIFF sums the differences phi(n) - phi(i), the same gradient since
+// the weights sum to zero: on a mesh the weights do so only to rounding, and a uniform field
+// would otherwise get a gradient of its value times that rounding (DIFF is set on polygon grids;
+// a rectangle's weights cancel exactly).
+template <int IOPT, bool DIFF>
 [[gnu::always_inline]] inline float list_sum(int i, int row, int count, const FaceArray<int>& list,
                                              const FaceArray<float>& weight, const Array1<float>& phi) {
   const Array1<int>& iwet = flow.iwet;
@@ -43,7 +46,11 @@ template <int IOPT>
   float s = 0.0f;
   for (int t = 1; t <= count; ++t) {
     const int n = list(row, t);
-    s += weight(row, t) * (use_neighbour<IOPT>(iwet, n, ncells) ? phi(n) : pi);
+    const float v = use_neighbour<IOPT>(iwet, n, ncells) ? phi(n) : pi;
+    if constexpr (DIFF)
+      s += weight(row, t) * (v - pi);
+    else
+      s += weight(row, t) * v;
   }
   return s;
 }
@@ -52,7 +59,7 @@ template <int IOPT>
 // are loaded before the decision and the decision picks between values, so that the loads do not
 // wait for the wet flag. Both sums are always inlined: as calls they cost a pass a tenth of its
 // time.
-template <int IOPT>
+template <int IOPT, bool DIFF>
 [[gnu::always_inline]] inline void list_sum2(int i, int row, int count, const FaceArray<int>& list,
                                              const FaceArray<float>& weight, const Array1<float>& u,
                                              const Array1<float>& v, float& su, float& sv) {
@@ -64,8 +71,13 @@ template <int IOPT>
     const int n = list(row, t);
     const bool use = use_neighbour<IOPT>(iwet, n, ncells);
     const float w = weight(row, t);
-    a += w * (use ? u(n) : ui);
-    b += w * (use ? v(n) : vi);
+    if constexpr (DIFF) {
+      a += w * ((use ? u(n) : ui) - ui);
+      b += w * ((use ? v(n) : vi) - vi);
+    } else {
+      a += w * (use ? u(n) : ui);
+      b += w * (use ? v(n) : vi);
+    }
   }
   su = a;
   sv = b;
@@ -73,7 +85,7 @@ template <int IOPT>
 
 // The sums of one cell under option IOPT. ZERO_DRY: a cell that is not wet gets zero gradients
 // (option 1 everywhere, and option 2 in the vector joint-cell routine).
-template <int IOPT, bool ZERO_DRY>
+template <int IOPT, bool ZERO_DRY, bool DIFF>
 inline void scalar_cell(int i, const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
   const GRADCOEF& gc = gradcoef;
   if (ZERO_DRY && flow.iwet(i) != 1) {
@@ -81,12 +93,12 @@ inline void scalar_cell(int i, const Array1<float>& phi, Array1<float>& dphidx, 
     dphidy(i) = 0.0f;
     return;
   }
-  dphidx(i) = list_sum<IOPT>(i, i, gc.ncoefx(i), gc.kcoefx, gc.coefx, phi);
-  dphidy(i) = list_sum<IOPT>(i, i, gc.ncoefy(i), gc.kcoefy, gc.coefy, phi);
+  dphidx(i) = list_sum<IOPT, DIFF>(i, i, gc.ncoefx(i), gc.kcoefx, gc.coefx, phi);
+  dphidy(i) = list_sum<IOPT, DIFF>(i, i, gc.ncoefy(i), gc.kcoefy, gc.coefy, phi);
 }
 
 // Both components summed over the same lists with one neighbour decision per entry.
-template <int IOPT, bool ZERO_DRY>
+template <int IOPT, bool ZERO_DRY, bool DIFF>
 inline void vector_cell(int i, const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx,
                         Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy) {
   const GRADCOEF& gc = gradcoef;
@@ -94,24 +106,24 @@ inline void vector_cell(int i, const Array1<float>& u, const Array1<float>& v, A
     dudx(i) = dudy(i) = dvdx(i) = dvdy(i) = 0.0f;
     return;
   }
-  list_sum2<IOPT>(i, i, gc.ncoefx(i), gc.kcoefx, gc.coefx, u, v, dudx(i), dvdx(i));
-  list_sum2<IOPT>(i, i, gc.ncoefy(i), gc.kcoefy, gc.coefy, u, v, dudy(i), dvdy(i));
+  list_sum2<IOPT, DIFF>(i, i, gc.ncoefx(i), gc.kcoefx, gc.coefx, u, v, dudx(i), dvdx(i));
+  list_sum2<IOPT, DIFF>(i, i, gc.ncoefy(i), gc.kcoefy, gc.coefy, u, v, dudy(i), dvdy(i));
 }
 
 // Base pass over the active cells.
-template <int IOPT>
+template <int IOPT, bool DIFF>
 void base_pass_scalar(const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
   const int ncells = grid.ncells;
 #pragma omp for schedule(static)
-  for (int i = 1; i <= ncells; ++i) scalar_cell<IOPT, IOPT == 1>(i, phi, dphidx, dphidy);
+  for (int i = 1; i <= ncells; ++i) scalar_cell<IOPT, IOPT == 1, DIFF>(i, phi, dphidx, dphidy);
 }
 
-template <int IOPT>
+template <int IOPT, bool DIFF>
 void base_pass_vector(const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx, Array1<float>& dudy,
                       Array1<float>& dvdx, Array1<float>& dvdy) {
   const int ncells = grid.ncells;
 #pragma omp for schedule(static)
-  for (int i = 1; i <= ncells; ++i) vector_cell<IOPT, IOPT == 1>(i, u, v, dudx, dudy, dvdx, dvdy);
+  for (int i = 1; i <= ncells; ++i) vector_cell<IOPT, IOPT == 1, DIFF>(i, u, v, dudx, dudy, dvdx, dvdy);
 }
 
 // Where the CBGGCR tables gave a cell the least-squares weights (its correction could amplify),
@@ -129,33 +141,40 @@ void gg_pass(Body body) {
   }
 }
 
-template <int IOPT, bool ZERO_DRY>
+template <int IOPT, bool ZERO_DRY, bool DIFF>
 void gg_pass_scalar(const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
   const GRADCOEF& gc = gradcoef;
   gg_pass<ZERO_DRY>([&](int c, int j) {
-    dphidx(c) = list_sum<IOPT>(c, j, gc.nggx(j), gc.kggx, gc.ggx, phi);
-    dphidy(c) = list_sum<IOPT>(c, j, gc.nggy(j), gc.kggy, gc.ggy, phi);
+    dphidx(c) = list_sum<IOPT, DIFF>(c, j, gc.nggx(j), gc.kggx, gc.ggx, phi);
+    dphidy(c) = list_sum<IOPT, DIFF>(c, j, gc.nggy(j), gc.kggy, gc.ggy, phi);
   });
 }
 
-template <int IOPT, bool ZERO_DRY>
+template <int IOPT, bool ZERO_DRY, bool DIFF>
 void gg_pass_vector(const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx, Array1<float>& dudy,
                     Array1<float>& dvdx, Array1<float>& dvdy) {
   const GRADCOEF& gc = gradcoef;
   gg_pass<ZERO_DRY>([&](int c, int j) {
-    list_sum2<IOPT>(c, j, gc.nggx(j), gc.kggx, gc.ggx, u, v, dudx(c), dvdx(c));
-    list_sum2<IOPT>(c, j, gc.nggy(j), gc.kggy, gc.ggy, u, v, dudy(c), dvdy(c));
+    list_sum2<IOPT, DIFF>(c, j, gc.nggx(j), gc.kggx, gc.ggx, u, v, dudx(c), dvdx(c));
+    list_sum2<IOPT, DIFF>(c, j, gc.nggy(j), gc.kggy, gc.ggy, u, v, dudy(c), dvdy(c));
   });
 }
 
-// Runs f with the wet/dry option as a compile-time constant: options 0, 1 and 2; any other skips
-// the sums.
+// Runs f with the wet/dry option and the difference form (on polygon grids) as compile-time
+// constants: options 0, 1 and 2; any other skips the sums.
 template <class F>
 void with_iopt(int iopt, F f) {
+  const bool diff = grid.npolycells > 0;
+  auto run = [&](auto o) {
+    if (diff)
+      f(o, std::true_type{});
+    else
+      f(o, std::false_type{});
+  };
   switch (iopt) {
-    case 0: f(std::integral_constant<int, 0>{}); break;
-    case 1: f(std::integral_constant<int, 1>{}); break;
-    case 2: f(std::integral_constant<int, 2>{}); break;
+    case 0: run(std::integral_constant<int, 0>{}); break;
+    case 1: run(std::integral_constant<int, 1>{}); break;
+    case 2: run(std::integral_constant<int, 2>{}); break;
     default: break;
   }
 }
@@ -238,10 +257,11 @@ void GRADXY(const Array1<float>& phi, int iopt, int method, int limiter, Array1<
   }
 #pragma omp parallel
   {
-    with_iopt(iopt, [&](auto o) {
+    with_iopt(iopt, [&](auto o, auto d) {
       constexpr int IOPT = decltype(o)::value;
-      base_pass_scalar<IOPT>(phi, dphidx, dphidy);
-      if (!recon && gradcoef.nlsqcells > 0) gg_pass_scalar<IOPT, IOPT == 1>(phi, dphidx, dphidy);
+      constexpr bool DIFF = decltype(d)::value;
+      base_pass_scalar<IOPT, DIFF>(phi, dphidx, dphidy);
+      if (!recon && gradcoef.nlsqcells > 0) gg_pass_scalar<IOPT, IOPT == 1, DIFF>(phi, dphidx, dphidy);
     });
     if (recon) corrections_scalar(dphidx, dphidy, false);
   }
@@ -259,10 +279,11 @@ void GRADXYVEC(const Array1<float>& u, const Array1<float>& v, int iopt, int met
   }
 #pragma omp parallel
   {
-    with_iopt(iopt, [&](auto o) {
+    with_iopt(iopt, [&](auto o, auto d) {
       constexpr int IOPT = decltype(o)::value;
-      base_pass_vector<IOPT>(u, v, dudx, dudy, dvdx, dvdy);
-      if (!recon && gradcoef.nlsqcells > 0) gg_pass_vector<IOPT, IOPT == 1>(u, v, dudx, dudy, dvdx, dvdy);
+      constexpr bool DIFF = decltype(d)::value;
+      base_pass_vector<IOPT, DIFF>(u, v, dudx, dudy, dvdx, dvdy);
+      if (!recon && gradcoef.nlsqcells > 0) gg_pass_vector<IOPT, IOPT == 1, DIFF>(u, v, dudx, dudy, dvdx, dvdy);
     });
     if (recon) corrections_vector(dudx, dudy, dvdx, dvdy, false);
   }
@@ -282,11 +303,11 @@ void GRADXYRECON(const Array1<float>& phi, int iopt, Array1<float>& dphidx, Arra
   const int nj = njoint_listed();
 #pragma omp parallel
   {
-    with_iopt(iopt, [&](auto o) {
+    with_iopt(iopt, [&](auto o, auto) {
       constexpr int IOPT = decltype(o)::value;
 #pragma omp for schedule(static)
-      for (int j = 1; j <= nj; ++j) scalar_cell<IOPT, IOPT == 1>(grid.jointcells(j), phi, dphidx, dphidy);
-      if (!recon && gradcoef.nlsqcells > 0) gg_pass_scalar<IOPT, IOPT == 1>(phi, dphidx, dphidy);
+      for (int j = 1; j <= nj; ++j) scalar_cell<IOPT, IOPT == 1, false>(grid.jointcells(j), phi, dphidx, dphidy);
+      if (!recon && gradcoef.nlsqcells > 0) gg_pass_scalar<IOPT, IOPT == 1, false>(phi, dphidx, dphidy);
     });
     if (recon) corrections_scalar(dphidx, dphidy, true);
   }
@@ -309,11 +330,12 @@ void GRADXYVECRECON(const Array1<float>& u, const Array1<float>& v, int iopt, in
 #pragma omp parallel
   {
     // Options 1 and 2 both give a dry joint cell zero gradients here.
-    with_iopt(iopt, [&](auto o) {
+    with_iopt(iopt, [&](auto o, auto) {
       constexpr int IOPT = decltype(o)::value;
 #pragma omp for schedule(static)
-      for (int j = 1; j <= nj; ++j) vector_cell<IOPT, IOPT != 0>(grid.jointcells(j), u, v, dudx, dudy, dvdx, dvdy);
-      if (!recon && gradcoef.nlsqcells > 0) gg_pass_vector<IOPT, IOPT != 0>(u, v, dudx, dudy, dvdx, dvdy);
+      for (int j = 1; j <= nj; ++j)
+        vector_cell<IOPT, IOPT != 0, false>(grid.jointcells(j), u, v, dudx, dudy, dvdx, dvdy);
+      if (!recon && gradcoef.nlsqcells > 0) gg_pass_vector<IOPT, IOPT != 0, false>(u, v, dudx, dudy, dvdx, dvdy);
     });
     if (recon) corrections_vector(dudx, dudy, dvdx, dvdy, true);
   }

@@ -72,6 +72,7 @@ struct OptionPass {
   OneBased<const int> nown, iwet;
   OneBased<const float> phi, gx, gy;
   int ncells;
+  int npoly;  // cells 1..npoly are polygons
 };
 
 // The face value of the option pass for face k of active cell c; IOPT is a compile-time
@@ -79,7 +80,10 @@ struct OptionPass {
 template <int IOPT>
 [[gnu::always_inline]] inline float option_value(const OptionPass& o, int c, int k, int n, int kk, float f) {
   const float pc = o.phi[c], pn = o.phi[n];
-  const float lin = (1.0f - f) * pc + f * pn;
+  // Rounded, the weighted sum can leave its two ends by a bit; on a polygon face it is kept
+  // between them, so that equal values give exactly that value (a flat surface stays flat).
+  const float sum = (1.0f - f) * pc + f * pn;
+  const float lin = c <= o.npoly ? clamp_between(sum, pc, pn) : sum;
   if constexpr (IOPT == 0) {
     return lin;
   } else if constexpr (IOPT == 1) {
@@ -149,7 +153,8 @@ void cell2face(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const
                      one_based(phi),
                      gx != nullptr ? one_based(*gx) : OneBased<const float>{nullptr},
                      gy != nullptr ? one_based(*gy) : OneBased<const float>{nullptr},
-                     g.ncells};
+                     g.ncells,
+                     g.npolycells};
   const int njoint = njoint_listed();
 #pragma omp parallel
   {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "boundary/boundary.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
+#include "hydro/skewness.h"
 #include "met/wind_data.h"
 #include "numerics/der_lib.h"
 #include "numerics/intp_lib.h"
@@ -310,37 +312,113 @@ TEST_F(OuterIteration, WettingAndDryingCellsKeepTheWater) {
 }
 
 // On polygon cells the source carries 0.2 of the skewed pp flux from the lagged gradient and the
-// correction adds the whole of it from the new one: what is left of the balance is exactly that.
+// correction adds the whole of it from the new one, each bounded by half the pp difference across
+// the face it belongs to (that of the previous solve, which pp keeps a fifth of, and that of this
+// one): what is left of the balance is exactly that.
 TEST_F(OuterIteration, SkewCorrectionLeavesOnlyItsExplicitPartUnbalanced) {
   support::make_jittered_tri_mesh(5, 10.0f, 0.3f);
   state();
   dry(3);
   hydro.skewcorr = true;
-  // Sum over the faces of cell i to wet active neighbours of a (g(P).r(P) - g(N).r(N)).
-  auto skew_sum = [](int i, const Array1<float>& gx, const Array1<float>& gy) {
+  // Sum over the faces of cell i to wet active neighbours of -a lim(g(N).r(N) - g(P).r(P)), the
+  // bound being kSkewLimit |d(N) - d(P)| / r.
+  auto skew_sum = [](int i, const Array1<float>& gx, const Array1<float>& gy, const Array1<float>& d, double r) {
     double s = 0.0;
     for (int k = 1; k <= grid.ncface(i); ++k) {
       const int nb = grid.cell2cell(i, k), l = grid.llec2llec(i, k);
       if (nb > grid.ncells || flow.iwet(nb) == 0) continue;
-      s += linsys.acoef(i, k) * ((gx(i) * grid.rpx(i, k) + gy(i) * grid.rpy(i, k)) -
-                                 (gx(nb) * grid.rpx(nb, l) + gy(nb) * grid.rpy(nb, l)));
+      const double skew = (gx(nb) * grid.rpx(nb, l) + gy(nb) * grid.rpy(nb, l)) -
+                          (gx(i) * grid.rpx(i, k) + gy(i) * grid.rpy(i, k));
+      const double bound = kSkewLimit * std::fabs(static_cast<double>(d(nb)) - d(i)) / r;
+      s -= linsys.acoef(i, k) * std::clamp(skew, -bound, bound);
     }
     return s;
   };
+  const double r = 1.0 - hydro.relaxcorr;
+  int bounded = 0;
   for (int it = 1; it <= 3; ++it) {
     SCOPED_TRACE(it);
-    const Array1<float> gx = flow.dppx, gy = flow.dppy;
+    const Array1<float> gx = flow.dppx, gy = flow.dppy, pp0 = flow.pp;
     FLOW_SRCSNK_STATIC();
     COEFFSOURCESINK_UV(ACOEF_HYBRID);
     COEFSOURCESINK_PP();
     solve_pp_dense();
+    const Array1<float> solved = flow.pp;
     PVFC();
     const double imbalance = worst_imbalance([&](int i) {
-      return -0.2 * skew_sum(i, gx, gy) + skew_sum(i, flow.dppx, flow.dppy);
+      return -0.2 * skew_sum(i, gx, gy, pp0, r) + skew_sum(i, flow.dppx, flow.dppy, solved, 1.0);
     });
     EXPECT_LT(imbalance, kRoundOff);
     // Without the skew parts the balance would not hold: they act.
     EXPECT_GT(worst_imbalance(), 1e-4);
+    // And the bound bites on some faces of this mesh.
+    for (int i = 1; i <= grid.ncells; ++i)
+      for (int k = 1; k <= grid.ncface(i); ++k) {
+        const int nb = grid.cell2cell(i, k), l = grid.llec2llec(i, k);
+        if (nb > grid.ncells || flow.iwet(i) == 0 || flow.iwet(nb) == 0) continue;
+        const double skew = (flow.dppx(nb) * grid.rpx(nb, l) + flow.dppy(nb) * grid.rpy(nb, l)) -
+                            (flow.dppx(i) * grid.rpx(i, k) + flow.dppy(i) * grid.rpy(i, k));
+        if (std::fabs(skew) > kSkewLimit * std::fabs(solved(nb) - solved(i))) ++bounded;
+      }
+  }
+  EXPECT_GT(bounded, 0);
+}
+
+// Still water over an uneven bed, with dry cells, on distorted meshes: the gradient of p, every
+// face flux, the pressure-correction source and so the correction itself are exactly zero. One
+// outer iteration after another leaves the lake exactly as it was, and the skewed part of a face
+// flux vanishes whatever the cell gradients of p hold (for pp see SkewSourceOnlyWithALaggedGradient).
+TEST_F(OuterIteration, FlatSurfaceOverAnUnevenBedStaysExactlyAtRest) {
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"distorted triangles", [] { support::make_jittered_tri_mesh(8, 10.0f, 0.3f); }},
+      {"distorted quadrilaterals", [] { support::make_jittered_quad_mesh(8, 10.0f, 0.3f); }},
+  };
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
+    make();
+    state();
+    hydro.skewcorr = true;
+    const float level = 0.3f, p = 9.81f * level;
+    Rng r{5};
+    int ndry = 0;
+    for (int i = 1; i <= grid.ncellsD; ++i) {
+      grid.zb(i) = r(-3.0f, 0.6f);
+      flow.p(i) = flow.p1(i) = p;
+      flow.u(i) = flow.v(i) = flow.u1(i) = flow.v1(i) = 0.0f;
+      fricarr.uelwc(i) = 0.0f;
+      flow.h(i) = flow.h1(i) = std::max(hydro.hdry, level - grid.zb(i));
+      if (i <= grid.ncells && level - grid.zb(i) < hydro.hdry) {
+        dry(i);
+        ++ndry;
+      }
+      // The lagged gradients as a step finds them at rest: of the flat surface, and of no pp.
+      flow.dpx(i) = flow.dpy(i) = flow.dppx(i) = flow.dppy(i) = 0.0f;
+    }
+    ASSERT_GT(ndry, 0);
+    INTP_CELL2FACE(grid.zb, 0, grid.zbk);
+    FLOW_GRAD_INTERP();
+    FLOW_CONVFLUX();
+    for (int i = 1; i <= grid.ncells; ++i) {
+      EXPECT_EQ(flow.dpx(i), 0.0f) << i;
+      EXPECT_EQ(flow.dpy(i), 0.0f) << i;
+    }
+    for (int it = 1; it <= 2; ++it) {
+      iterate();
+      for (int i = 1; i <= grid.ncells; ++i) {
+        EXPECT_EQ(flow.p(i), p) << i;
+        EXPECT_EQ(flow.u(i), 0.0f) << i;
+        EXPECT_EQ(flow.v(i), 0.0f) << i;
+        EXPECT_EQ(flow.pp(i), 0.0f) << i;
+        if (flow.iwet(i) != 0) {
+          EXPECT_EQ(linsys.su(i), 0.0f) << i;
+        }
+        for (int k = 1; k <= grid.ncface(i); ++k) EXPECT_EQ(flow.flux(i, k), 0.0f) << i << " " << k;
+      }
+    }
+    for (int i = 1; i <= grid.ncellsD; ++i) flow.dpx(i) = r(-1.0f, 1.0f), flow.dpy(i) = r(-1.0f, 1.0f);
+    FLOW_IMP_FLUX_SKEW();
+    for (int i = 1; i <= grid.ncells; ++i)
+      for (int k = 1; k <= grid.ncface(i); ++k) EXPECT_EQ(flow.flux(i, k), 0.0f) << i << " " << k;
   }
 }
 
@@ -401,6 +479,23 @@ TEST_F(OuterIteration, StaticSourcesOfBothTimeSchemes) {
     EXPECT_EQ(flow.su0(i), 0.0f);
     EXPECT_EQ(flow.sv0(i), 0.0f);
     EXPECT_NEAR(flow.sup0(i), grid.areap(i) * 1.962 / (9.81 * dt), 1e-6 * grid.areap(i));
+  }
+}
+
+// The storage source of the continuity equation is its sink coefficient times the old level,
+// rounded alike: a level that has not changed leaves no imbalance at all, on cells of any area.
+// (Rounded as A p1 / (9.81 dt) instead, each cell of a mesh made or lost water of the order of
+// its rounding every step, and the lake at rest drifted.)
+TEST_F(OuterIteration, UnchangedLevelLeavesExactlyNoStorageImbalance) {
+  support::make_jittered_tri_mesh(8, 10.0f, 0.3f);
+  state();
+  Rng r{3};
+  for (int i = 1; i <= grid.ncellsD; ++i) flow.p1(i) = flow.p(i) = 9.81f * r(-1.0f, 1.0f);
+  flow_time.iorder = 1;
+  for (const float dt : {20.0f, 7.0f, 60.0f}) {
+    flow_time.dt = dt;
+    FLOW_SRCSNK_STATIC();
+    for (int i = 1; i <= grid.ncells; ++i) EXPECT_EQ(flow.sup0(i) + flow.spp0(i) * flow.p(i), 0.0f) << i << " " << dt;
   }
 }
 
@@ -724,18 +819,35 @@ TEST_F(OuterIteration, PressureCorrectionCoefficientsAndSources) {
 TEST_F(OuterIteration, SkewSourceOnlyWithALaggedGradient) {
   support::make_jittered_tri_mesh(5, 10.0f, 0.3f);
   state();
-  pp_system(true);
+  // Each system from the same face fluxes (the momentum coefficients depend on them).
+  const FaceArray<float> flux0 = flow.flux;
+  auto system = [&] {
+    flow.flux = flux0;
+    pp_system(true);
+    return linsys.su;
+  };
+  auto gradients = [](float s) {
+    for (int i = 1; i <= grid.ncellsD; ++i) flow.dppx(i) = s * 0.01f * grid.y(i), flow.dppy(i) = -s * 0.02f;
+  };
+  // What the previous solve left of pp (a fifth of it): uneven, so the skewed parts have room.
+  for (int i = 1; i <= grid.ncellsD; ++i) flow.pp(i) = 0.2f * (0.05f * grid.x(i) - 0.03f * grid.y(i));
+  gradients(0.0f);
+  const Array1<float> plain = system();
   auto imbalance_source = [](int i) {
     double q = 0.0;
     for (int k = 1; k <= grid.ncface(i); ++k) q += flow.flux(i, k);
     return flow.sup0(i) + flow.spp0(i) * flow.p(i) - q;
   };
-  for (int i = 1; i <= grid.ncells; ++i) EXPECT_NEAR(linsys.su(i), imbalance_source(i), 1e-4 * (std::fabs(flow.sup0(i)) + 1.0));
-  for (int i = 1; i <= grid.ncellsD; ++i) flow.dppx(i) = 0.01f * grid.y(i), flow.dppy(i) = -0.02f;
-  pp_system(true);
+  for (int i = 1; i <= grid.ncells; ++i) EXPECT_NEAR(plain(i), imbalance_source(i), 1e-4 * (std::fabs(flow.sup0(i)) + 1.0));
+  gradients(1.0f);
+  const Array1<float> skewed = system();
   double moved = 0.0;
-  for (int i = 1; i <= grid.ncells; ++i) moved = std::max(moved, std::fabs(linsys.su(i) - imbalance_source(i)));
+  for (int i = 1; i <= grid.ncells; ++i) moved = std::max(moved, std::fabs(static_cast<double>(skewed(i)) - plain(i)));
   EXPECT_GT(moved, 1e-4);
+  // A uniform pp (a flat correction) bounds the skewed parts to nothing, whatever the gradients.
+  flow.pp.fill(0.07f);
+  const Array1<float> flat = system();
+  for (int i = 1; i <= grid.ncells; ++i) EXPECT_EQ(flat(i), plain(i)) << i;
 }
 
 // ---- Correction ------------------------------------------------------------------------------

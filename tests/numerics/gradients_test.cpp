@@ -305,6 +305,32 @@ TEST(Gradients, CorrectedGradientsFedBackStayBoundedAndSettleOnAnyMesh) {
   }
 }
 
+// A uniform field (a flat water surface) has exactly no gradient on any mesh, by every method and
+// wet/dry option, with dry cells among the wet: the weights of a mesh cell sum to zero only to
+// rounding, so the sums are formed from differences to the cell's own value.
+TEST(Gradients, UniformFieldHasExactlyNoGradientOnAnyMesh) {
+  for (const MeshCase& mc : feedback_meshes()) {
+    SCOPED_TRACE(mc.name);
+    for (int method : {1, 2}) {
+      mc.build();
+      init_numerics(method, 0);
+      for (int c = 1; c <= grid.ncells; c += 5) flow.iwet(c) = 0;
+      Array1<float> level(grid.ncellsD), zero(grid.ncellsD);
+      level.fill(9.81f * 0.3f);
+      for (int opt : {0, 1, 2}) {
+        Array1<float> gx(grid.ncellsD), gy(grid.ncellsD), ux(grid.ncellsD), uy(grid.ncellsD), vx(grid.ncellsD),
+            vy(grid.ncellsD);
+        GRADXY(level, opt, method, 0, gx, gy);
+        GRADXYVEC(level, level, opt, method, 0, ux, uy, vx, vy);
+        for (int c = 1; c <= grid.ncells; ++c) {
+          EXPECT_TRUE(gx(c) == 0.0f && gy(c) == 0.0f) << method << " " << opt << " " << c;
+          EXPECT_TRUE(ux(c) == 0.0f && uy(c) == 0.0f && vx(c) == 0.0f && vy(c) == 0.0f) << method << " " << opt << " " << c;
+        }
+      }
+    }
+  }
+}
+
 TEST(Gradients, CorrectedGradientsOnTelescopingGrid) {
   make_tel(refined_tel_text(6, 10.0f, 3, 4));
   init_numerics(2, 0);

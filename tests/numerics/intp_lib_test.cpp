@@ -170,6 +170,35 @@ TEST(FaceValues, LinearFieldExactAtRegularFacesAndUniformFieldEverywhere) {
   }
 }
 
+// On a mesh the weighted sum (1 - f) a + f b, rounded, can leave [a, b] by a bit; kept between
+// them, a uniform field (a flat water surface) has exactly its value at every face, with or
+// without the skewness correction, wet or dry.
+TEST(FaceValues, UniformFieldIsExactAtEveryFaceOfAMesh) {
+  for (const bool quads : {false, true}) {
+    SCOPED_TRACE(quads ? "quadrilaterals" : "triangles");
+    if (quads)
+      make_jittered_quad_mesh(16, 10.0f, 0.3f);
+    else
+      make_jittered_tri_mesh(16, 10.0f, 0.3f);
+    init_numerics(2, 0);
+    for (int c = 1; c <= grid.ncells; c += 7) flow.iwet(c) = 0;
+    Array1<float> level(grid.ncellsD), zero(grid.ncellsD);
+    FaceArray<float> fk(grid.ncellsD, grid.nmaxfaces);
+    for (const float eta : {0.3f, 1.7f, -2.25f, 0.1f}) {
+      level.fill(9.81f * eta);
+      for (const bool skew : {false, true}) {
+        hydro.skewcorr = skew;
+        for (int opt : {0, 1, 2}) {
+          INTP_CELL2FACE(level, opt, fk, zero, zero);
+          for (int c = 1; c <= grid.ncells; ++c)
+            for (int k = 1; k <= grid.ncface(c); ++k)
+              EXPECT_EQ(fk(c, k), level(c)) << eta << " " << skew << " " << opt << " " << c << " " << k;
+        }
+      }
+    }
+  }
+}
+
 TEST(FaceValues, JointPassAddsTangentialTermsAndClamps) {
   make_tel(refined_tel_text(4, 10.0f, 2, 3));
   init_numerics(2, 0);

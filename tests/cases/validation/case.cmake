@@ -5,9 +5,17 @@
 add_executable(make_case ${CMAKE_CURRENT_LIST_DIR}/make_case.cpp)
 target_link_libraries(make_case PRIVATE tavlib)
 
-# validation_case(<test> <generator case> <checker> <control file> [THREADS n...] [LEGS hours [EXACT]])
+# validation_case(<test> <generator case> <checker> <control file> [THREADS n...] [LEGS hours [EXACT]]
+#                 [REFERENCE <generator case> <control file>])
 function(validation_case name gen checker cards)
-  cmake_parse_arguments(V "EXACT" "LEGS" "THREADS" ${ARGN})
+  cmake_parse_arguments(V "EXACT" "LEGS" "THREADS;REFERENCE" ${ARGN})
+  set(ref_case "")
+  set(ref_cards "")
+  if(V_REFERENCE)
+    list(GET V_REFERENCE 0 ref_case)
+    list(GET V_REFERENCE 1 ref_cards)
+    set(ref_cards ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${ref_cards})
+  endif()
   if(NOT V_THREADS)
     set(V_THREADS 1 4)
   endif()
@@ -26,6 +34,8 @@ function(validation_case name gen checker cards)
       -DTHREADS=${threads}
       -DLEGS=${V_LEGS}
       -DEXACT=$<$<BOOL:${V_EXACT}>:--exact>
+      -DREF_CASE=${ref_case}
+      -DREF_CARDS=${ref_cards}
       -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run_validation.cmake)
   # The runs go one after the other, most of their time on one thread, and their threads wait
   # passively: two processors keep the machine full without starving the team of the
@@ -52,4 +62,10 @@ validation_case(basin_wet_dry slosh slosh slosh.tavcards)
 validation_case(basin_wet_dry_three_level slosh slosh3 slosh3.tavcards)
 validation_case(seiche_mesh mesh_seiche mesh_seiche mesh_seiche.tavcards)
 validation_case(seiche_rough_mesh mesh_seiche_rough mesh_seiche_rough mesh_seiche_rough.tavcards)
+# Real meshes under the default settings (skewness correction on): a lake at rest on jittered
+# triangles and on quadrilaterals and triangles, and the seiche on jittered triangles against the
+# Cartesian basin at the same step and scheme.
+validation_case(lake_at_rest_triangles mesh_lake mesh_lake mesh_lake.tavcards)
+validation_case(lake_at_rest_mixed_mesh mixed_lake mixed_lake mixed_lake.tavcards)
+validation_case(seiche_skewed_mesh skew_seiche skew_seiche skew_seiche.tavcards REFERENCE seiche cart_seiche.tavcards)
 validation_case(culvert_basins culvert_basins culvert_basins culvert_basins.tavcards)

@@ -402,6 +402,138 @@ def check_beach(r, run, base):
     r.line("wet cells' water - inflow (m^3), <= hdry A per wetting", 0.0, drift, bound)
 
 
+def read_2dm(path):
+    """Node coordinates and bed (positive up) by node ID, and the elements' node lists."""
+    nodes, elements = {}, []
+    with open(path) as f:
+        for line in f:
+            w = line.split()
+            if w and w[0] == "ND":
+                nodes[int(w[1])] = (float(w[2]), float(w[3]), -float(w[4]))
+            elif w and w[0] in ("E3T", "E4Q"):
+                elements.append([int(v) for v in w[2:-1]])
+    return nodes, elements
+
+
+def mesh_angles(nodes, elements):
+    """The smallest and largest interior angle of the mesh (degrees)."""
+    lo, hi = 180.0, 0.0
+    for e in elements:
+        for k in range(len(e)):
+            p, q, s = nodes[e[k - 1]], nodes[e[k]], nodes[e[(k + 1) % len(e)]]
+            ux, uy, vx, vy = p[0] - q[0], p[1] - q[1], s[0] - q[0], s[1] - q[1]
+            a = math.degrees(math.atan2(abs(ux * vy - uy * vx), ux * vx + uy * vy))
+            lo, hi = min(lo, a), max(hi, a)
+    return lo, hi
+
+
+def tecplot_history(path, ncells):
+    """The zones of a Tecplot history file: (time in hours, block of the variables by cell) for
+    the active cells; the blocks are x y u v uv h zs zb taub vis iwet, each value as written
+    (shortest exact, so the floats come back bit for bit)."""
+    zones = []
+    with open(path) as f:
+        text = f.read()
+    for part in text.split(" title=")[1:]:
+        head, _, body = part.partition(" i =")
+        t = float(head.split('zone t="')[1].split('"')[0])
+        words = body.split()
+        n = int(words[0])
+        values = np.array(words[1:], dtype=np.float64)
+        zones.append((t, values[: (len(values) // n) * n].reshape(-1, n)[:, :ncells]))
+    return zones
+
+
+def check_mesh_lake(r, run, base, angles=(18.0, 140.0)):
+    """Still water at +0.3 m over bumps, an island and a corner shoal on a jittered mesh, default
+    settings, 6 h. Read from the cell values of the Tecplot history (every 12 steps: the OLVA
+    datasets of a mesh hold node averages). A flat surface gives the pressure gradient, the
+    skewed parts of the face fluxes and the storage imbalance exactly zero, so the scheme keeps
+    the lake exactly at rest; the tolerances are what a user asks of a lake at rest: speeds of
+    at most 1e-5 m/s, a level within 1e-6 m of where it started (about 30 single-precision steps
+    of 0.3 m), no cell that wets or dries, and speeds that do not grow."""
+    nodes, elements = read_2dm(os.path.join(run, base + ".2dm"))
+    lo, hi = mesh_angles(nodes, elements)
+    r.line("smallest angle (deg) <= %g" % angles[0], angles[0], lo, 0.0, ok=lo <= angles[0])
+    r.line("largest angle (deg) >= %g" % angles[1], angles[1], hi, 0.0, ok=hi >= angles[1])
+    zones = tecplot_history(os.path.join(run, base + "_tecplot.his"), len(elements))
+    t = np.array([z[0] for z in zones])
+    r.line("history zones over 6 h (at least)", 30, len(zones), 0, ok=len(zones) >= 30 and t[-1] >= 6.0 - 1e-6)
+    wet0 = zones[0][1][10] == 1
+    # The case must have what it claims: an island and a corner that stay dry.
+    r.line("dry cells at the start (at least)", 10, int(np.sum(~wet0)), 0, ok=np.sum(~wet0) >= 10)
+    zs0 = zones[0][1][6]
+    speeds = np.array([float(np.max(np.hypot(b[2], b[3])[wet0])) for _, b in zones])
+    r.line("max speed, every zone (m/s)", 0.0, float(speeds.max()), 1e-5)
+    # Not growing: the last hour's speeds within 1e-7 m/s of the first hour's (a drift of 1e-5 m/s
+    # an hour, the fault this case was made for, would exceed it a hundredfold).
+    first, last = speeds[t <= 1.0 + 1e-6].max(), speeds[t >= 5.0 - 1e-6].max()
+    r.line("max speed, last hour - first hour (m/s)", 0.0, float(last - first), 1e-7, ok=last - first <= 1e-7)
+    dz = max(float(np.max(np.abs(b[6] - zs0)[wet0])) for _, b in zones)
+    r.line("max level change (m)", 0.0, dz, 1e-6)
+    changed = sum(int(np.sum((b[10] == 1) != wet0)) for _, b in zones)
+    r.line("cells whose wet state changed", 0, changed, 0)
+
+
+def check_mixed_lake(r, run, base):
+    # Quadrilaterals below triangles: the triangles' angles span 17 to 142 degrees.
+    _, elements = read_2dm(os.path.join(run, base + ".2dm"))
+    quads = sum(1 for e in elements if len(e) == 4)
+    r.line("quadrilaterals, triangles (both)", 1, int(quads > 0 and quads < len(elements)), 0)
+    check_mesh_lake(r, run, base)
+
+
+def fundamental(times_h, eta, x, L):
+    """The amplitude of the basin's first mode cos(pi x / L) in each written field, by projection
+    (points with no value count as 0; a seiche has none)."""
+    m = np.cos(math.pi * x / L)
+    return times_h * 3600.0, (np.where(eta == NULL, 0.0, eta) @ m) / float(m @ m)
+
+
+def period_and_decay(t, a, T1):
+    """The period from the zero crossings of the mode's amplitude, and its decay per period: the
+    mean ratio of the amplitudes fitted over successive periods."""
+    z = zero_crossings(t, a)
+    T = 2.0 * (z[-1] - z[0]) / (len(z) - 1)
+    w = 2 * math.pi / T
+    fits = []
+    for k in range(int(t[-1] // T)):
+        m = (t >= k * T) & (t < (k + 1) * T)
+        A = np.c_[np.cos(w * t[m]), np.sin(w * t[m]), np.ones(m.sum())]
+        c = np.linalg.lstsq(A, a[m], rcond=None)[0]
+        fits.append(math.hypot(c[0], c[1]))
+    ratios = [b / a for a, b in zip(fits, fits[1:])]
+    return T, float(np.mean(ratios)), fits
+
+
+def check_skew_seiche(r, run, base, ref):
+    """The seiche on jittered triangles (angles 17 to 141 degrees), default settings, against the
+    same basin on its Cartesian grid at the same step and scheme (the reference run). The level
+    of the first mode is projected from every written field, 90 s apart: a crossing interpolated
+    between two fields is off by far less than a second. The period must be 2L/sqrt(gh) to
+    0.5 % (the Cartesian grid gives 0.05 %). The two-level scheme damps the mode by about 9 % a
+    period; the mesh may add little to that: its decay ratio per period within 1 % of the
+    Cartesian grid's. Without friction the mode can only lose energy."""
+    L, h = 10000.0, 10.0
+    T1 = 2 * L / math.sqrt(G * h)
+    nodes, elements = read_2dm(os.path.join(run, base + ".2dm"))
+    lo, hi = mesh_angles(nodes, elements)
+    r.line("smallest angle (deg) <= 18", 18.0, lo, 0.0, ok=lo <= 18.0)
+    r.line("largest angle (deg) >= 140", 140.0, hi, 0.0, ok=hi >= 140.0)
+    x = np.array([nodes[k][0] for k in sorted(nodes)])
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    tm, am = fundamental(t, eta, x, L)
+    T, decay, fits = period_and_decay(tm, am, T1)
+    r.line("period (s) vs 2L/sqrt(gh)", T1, T, 0.005 * T1)
+    r.line("periods whose fundamental grew", 0, sum(1 for a, b in zip(fits, fits[1:]) if b > a), 0)
+    rdir, rbase = os.path.split(ref)
+    _, _, xc, _ = read_tel(os.path.join(rdir, rbase + ".tel"))
+    tc, etac = dataset(os.path.join(rdir, rbase + "_wse.h5"), "Water_Elevation")
+    Tc, decayc, _ = period_and_decay(*fundamental(tc, etac, xc, L), T1)
+    r.line("Cartesian period (s), same step", T1, Tc, 0.005 * T1)
+    r.line("decay ratio per period vs Cartesian grid", decayc, decay, 0.01 * decayc)
+
+
 def check_slosh(r, run, base, wtime=0.0):
     """A closed basin sloshing onto its beach: the shore line runs up and down 100 m of beach,
     columns of cells wet and dry again, and no water may be made or lost. The water in the basin
@@ -567,6 +699,7 @@ def main():
     p.add_argument("--label", default="")
     p.add_argument("--exact", action="store_true")
     p.add_argument("--summary", default="")
+    p.add_argument("--ref", default="", help="a reference run: its directory and base name")
     a = p.parse_args()
     *dirs, base = a.dirs
     r = Report(a.label or base, a.summary)
@@ -575,6 +708,8 @@ def main():
     elif a.check == "hotstart":
         r.case = a.label or base + " hot start"
         check_hotstart(r, dirs[0], dirs[1], base, a.at, a.exact)
+    elif a.ref:
+        globals()["check_" + a.check](r, dirs[0], base, a.ref)
     else:
         globals()["check_" + a.check](r, dirs[0], base)
     return r.close()

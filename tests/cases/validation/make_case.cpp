@@ -3,7 +3,9 @@
 // case starts from a given water level, the initial-condition file ic.h5 (an OLVA dataset
 // "Datasets/Water_Elevation", one value per cell), as the OLVA library writes it.
 //   make_case <case> [<base>]     case: lake, lake_slosh, seiche, channel, beach, slosh, tidal, fill,
-//                                 mesh_seiche, mesh_seiche_rough, tel_seiche, culvert_basins
+//                                 mesh_seiche, mesh_seiche_rough, tel_seiche, mesh_lake, mixed_lake,
+//                                 skew_seiche, culvert_basins
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -170,6 +172,65 @@ bool write_mesh_seiche(const std::string& name, double shift) {
   return write_ic_values(eta);
 }
 
+// A mesh over nx x ny squares of size d whose interior nodes are moved by up to `shift` of d in
+// each direction (a fixed pseudo-random sequence), as a mesh generator leaves a mesh: the rows
+// below `quad_rows` stay quadrilaterals, the others are split into two triangles along
+// alternating diagonals. Bed (positive up) and initial level are given at the nodes.
+struct JitteredMesh {
+  int nx = 0, ny = 0, quad_rows = 0;
+  double d = 0.0, shift = 0.0;
+  std::function<double(double, double)> zb, eta;
+};
+
+bool write_jittered_mesh(const JitteredMesh& m, const std::string& name) {
+  unsigned seed = 12345u;
+  auto jitter = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return (((seed >> 8) % 10001u) / 10000.0 * 2.0 - 1.0) * m.shift;
+  };
+  std::vector<double> x, y;
+  auto node = [&](int i, int j) { return j * (m.nx + 1) + i + 1; };
+  for (int j = 0; j <= m.ny; ++j)
+    for (int i = 0; i <= m.nx; ++i) {
+      const bool inside = i > 0 && i < m.nx && j > 0 && j < m.ny;
+      x.push_back(i * m.d + (inside ? jitter() * m.d : 0.0));
+      y.push_back(j * m.d + (inside ? jitter() * m.d : 0.0));
+    }
+  FILE* f = std::fopen(name.c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "MESH2D\n");
+  int e = 0;
+  for (int j = 0; j < m.ny; ++j)
+    for (int i = 0; i < m.nx; ++i) {
+      const int a = node(i, j), b = node(i + 1, j), c = node(i + 1, j + 1), d = node(i, j + 1);
+      if (j < m.quad_rows) {
+        std::fprintf(f, "E4Q %d %d %d %d %d 1\n", ++e, a, b, c, d);
+      } else if ((i + j) % 2 == 0) {
+        std::fprintf(f, "E3T %d %d %d %d 1\n", ++e, a, b, c);
+        std::fprintf(f, "E3T %d %d %d %d 1\n", ++e, a, c, d);
+      } else {
+        std::fprintf(f, "E3T %d %d %d %d 1\n", ++e, a, b, d);
+        std::fprintf(f, "E3T %d %d %d %d 1\n", ++e, b, c, d);
+      }
+    }
+  // Depth positive down; %.9g keeps every float bit.
+  for (size_t k = 0; k < x.size(); ++k) std::fprintf(f, "ND %zu %.9g %.9g %.9g\n", k + 1, x[k], y[k], -m.zb(x[k], y[k]));
+  if (std::fclose(f) != 0) return false;
+  std::vector<float> eta;
+  for (size_t k = 0; k < x.size(); ++k) eta.push_back(static_cast<float>(m.eta(x[k], y[k])));
+  return write_ic_values(eta);
+}
+
+// 2 km x 1 km of bumps 2.5 m deep on average, an island (a hump 5 m high) near the middle and a
+// shoal rising to +2.5 m in the south-east corner; still water at +0.3 m leaves both dry.
+double bumpy_bed(double x, double y) {
+  const double pi = 3.14159265358979;
+  const double r = std::hypot(x - 2000.0, y);
+  return -2.5 + 0.8 * std::sin(2.0 * pi * x / 700.0) * std::cos(2.0 * pi * y / 500.0) +
+         5.0 * std::exp(-((x - 1200.0) * (x - 1200.0) + (y - 550.0) * (y - 550.0)) / (220.0 * 220.0)) +
+         5.0 * std::max(0.0, 1.0 - r / 500.0);
+}
+
 }  // namespace
 
 // Two closed basins of 10 x 10 cells of 10 m side by side, not joined by any face (the grid's
@@ -244,6 +305,15 @@ int main(int argc, char** argv) {
     good = write_tel_seiche(base + ".tel");
   } else if (c == "mesh_seiche" || c == "mesh_seiche_rough") {
     good = write_mesh_seiche(base + ".2dm", c == "mesh_seiche" ? 0.1 : 0.2);
+  } else if (c == "mesh_lake" || c == "mixed_lake") {
+    // A shift of 0.22 gives angles of 16 to 140 degrees (triangles) and 17 to 142 (mixed).
+    JitteredMesh m{20, 10, c == "mixed_lake" ? 5 : 0, 100.0, 0.22, bumpy_bed, [](double, double) { return 0.3; }};
+    good = write_jittered_mesh(m, base + ".2dm");
+  } else if (c == "skew_seiche") {
+    // The seiche basin of "seiche" as triangles of 17 to 141 degrees (the layout of mesh_seiche).
+    JitteredMesh m{100, 6, 0, 100.0, 0.22, [](double, double) { return -10.0; },
+                   [](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / 10000.0); }};
+    good = write_jittered_mesh(m, base + ".2dm");
   } else if (c == "fill") {
     // 1 km x 1 km, 2 m deep, filled through its west end.
     g = {20, 20, 50.0, [](double) { return -2.0; }};

@@ -7,6 +7,8 @@
 #   SUMMARY              validation.txt, the table the checkers append to
 #   THREADS              thread counts, each a run of its own in WORK_DIR/t<n> (default 1); the
 #                        first is checked, the others must give the same output files
+#   REF_CASE, REF_CARDS  optional: a reference run (another generator case and control file) in
+#                        WORK_DIR/ref, one thread, handed to the checker as --ref <dir>/<base>
 #   LEGS                 optional: hot-start legs, "hours" of the first leg, run from the same cards
 #                        with HOT_START_TIME, then continued from its hot-start file; EXACT
 #                        "--exact" when the continued run must equal the whole run bit for bit
@@ -18,17 +20,28 @@ endif()
 file(READ ${CARDS} cards_text)
 
 function(run_tav dir extra_cards)
+  # The case, control file and base name may be given after the two arguments (a reference run).
+  set(gen_case ${CASE})
+  set(run_cards ${cards_name})
+  set(run_base ${base})
+  set(run_text "${cards_text}")
+  if(ARGC GREATER 2)
+    set(gen_case ${ARGV2})
+    get_filename_component(run_cards ${ARGV3} NAME)
+    get_filename_component(run_base ${ARGV3} NAME_WE)
+    file(READ ${ARGV3} run_text)
+  endif()
   file(MAKE_DIRECTORY ${dir})
   # Cards before the file's own, so that the file's own come after them where both are given.
-  file(WRITE ${dir}/${cards_name} "${extra_cards}${cards_text}")
-  execute_process(COMMAND ${MAKE_CASE} ${CASE} ${base} WORKING_DIRECTORY ${dir} RESULT_VARIABLE gen)
+  file(WRITE ${dir}/${run_cards} "${extra_cards}${run_text}")
+  execute_process(COMMAND ${MAKE_CASE} ${gen_case} ${run_base} WORKING_DIRECTORY ${dir} RESULT_VARIABLE gen)
   if(NOT gen EQUAL 0)
-    message(FATAL_ERROR "make_case ${CASE} ended with status ${gen}")
+    message(FATAL_ERROR "make_case ${gen_case} ended with status ${gen}")
   endif()
   # tav2d's threads sleep at the end of a parallel loop rather than spin (its own default, with
   # no OMP_WAIT_POLICY given): the tests share the machine, and a spinning team on a busy machine
   # makes small runs crawl.
-  execute_process(COMMAND ${TAV_EXE} ${cards_name} WORKING_DIRECTORY ${dir} INPUT_FILE /dev/null
+  execute_process(COMMAND ${TAV_EXE} ${run_cards} WORKING_DIRECTORY ${dir} INPUT_FILE /dev/null
                   OUTPUT_VARIABLE console RESULT_VARIABLE status)
   file(WRITE ${dir}/console.txt "${console}")
   if(NOT status EQUAL 0)
@@ -52,7 +65,13 @@ list(GET THREADS 0 first)
 foreach(n IN LISTS THREADS)
   run_tav(${WORK_DIR}/t${n} "NUM_THREADS ${n}\n")
 endforeach()
-check(${CASE_CHECK} ${WORK_DIR}/t${first} ${base})
+set(ref_arg "")
+if(REF_CASE)
+  run_tav(${WORK_DIR}/ref "NUM_THREADS 1\n" ${REF_CASE} ${REF_CARDS})
+  get_filename_component(ref_base ${REF_CARDS} NAME_WE)
+  set(ref_arg --ref ${WORK_DIR}/ref/${ref_base})
+endif()
+check(${CASE_CHECK} ${WORK_DIR}/t${first} ${base} ${ref_arg})
 foreach(n IN LISTS THREADS)
   if(NOT n EQUAL first)
     check(threads ${WORK_DIR}/t${first} ${WORK_DIR}/t${n} ${base} --label "${base} ${first}/${n} threads")
