@@ -570,15 +570,14 @@ def check_culvert_basins(r, run, base):
     linearly, dh = (sqrt(0.5) - 2.52385e-4 t)^2, reaching 0 at 2802 s; then both stand at 0.75 m.
     Tolerances: the discharge printed after the first step comes from the end cells' levels at the
     end of that step, which the barrel has drawn 6 mm below (and raised above) their basins'
-    levels, 1.3 % less head-root than the start's: 1.5 %. The printed discharge against the law
+    levels, which lowers it by 1.3 %: 1.5 %. The printed discharge against the law
     at the end cells' written levels (90 s) checks the formula in the run itself: 1e-4 (float
     levels). The basin means follow the law within 0.01 m up to 2000 s (the draw-down of the end
     cells slows the exchange a little); at the end every cell within 1 mm of 0.75 m (what is left
-    of the sloshing, damped by friction). The water sum A h: the culvert moves the same Q out of
-    one cell and into the other, so it changes only by the flow step's float rounding; the
-    storage terms A p / (g dt) of 10 m^3/s per cell carry 6e-7 m^3/s each, and the cells of a
-    uniform basin share their levels, so those errors add up instead of cancelling: measured
-    2.7e-6 of the volume over the 360 steps, the same with the structure's sinks left out; 5e-6."""
+    of the sloshing, damped by friction). The water sum A h within 1e-6 of its start: the culvert
+    takes the same Q out of one cell that it puts into the other, and the outer iterations close
+    every step's balance, so it changes only by float rounding (measured 3.5e-7 over the 360
+    steps)."""
     area, zb, xc, _ = read_tel(os.path.join(run, base + ".tel"))
     t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
     _, p = dataset(os.path.join(run, base + "_wse.h5"), "Pressure")
@@ -609,7 +608,7 @@ def check_culvert_basins(r, run, base):
     r.line("max |dh - law| up to 2000 s (m)", 0.0, worst, 0.01)
     r.line("max |eta - 0.75| at %g s (m)" % (t[-1] * 3600.0), 0.0, float(np.max(np.abs(eta[-1] - 0.75))), 1e-3)
     water = np.array([float(np.sum(area * (pk.astype(np.float64) / G - zb))) for pk in p])
-    r.line("max |sum A h / start - 1|", 0.0, float(np.max(np.abs(water / water[0] - 1.0))), 5e-6)
+    r.line("max |sum A h / start - 1|", 0.0, float(np.max(np.abs(water / water[0] - 1.0))), 1e-6)
 
 
 def kind(path):
