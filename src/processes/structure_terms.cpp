@@ -33,14 +33,18 @@ namespace {
 
 float face_sign(int code) { return code <= 2 ? 1.0f : -1.0f; }
 
-// The sink of one side of a discharge q across the head dh, by the derivative dq of q by that
-// side's level: at least twice the secant slope q / dh. Both sides' levels move within one solve
-// while each sees only its own slope, so a slope below the secant's double overshoots; with the
-// square-root laws (tangent = half the secant) the levels would swing across equality with
-// growing amplitude wherever the structure outweighs the cells' storage. With the larger slope the
-// outer iterations reach the same discharges without overshoot.
-float side_sink(float dq, float q, float dh) {
-  return std::max(std::fabs(dq), 2.0f * std::fabs(q) / std::max(dh, kRootFloor * kRootFloor));
+// The sink of one side of a discharge q across the head dh, by the derivatives of q by that
+// side's level (own) and by the other side's: where q depends on both levels alike, at least twice
+// the secant slope q / dh. Both sides' levels move within one solve while each sees only its own
+// slope, so a slope below the secant's double overshoots; with the square-root laws (tangent =
+// half the secant) the levels would swing across equality with growing amplitude wherever the
+// structure outweighs the cells' storage. With the larger slope the outer iterations reach the
+// same discharges without overshoot. Never beyond four times either slope: a side whose level
+// does not drive the discharge (free flow, critical flow) keeps its own slope.
+float side_sink(float own, float other, float q, float dh) {
+  const float t = std::fabs(own);
+  const float secant = 2.0f * std::fabs(q) / std::max(dh, kRootFloor * kRootFloor);
+  return std::max(t, std::min({secant, 4.0f * t, 4.0f * std::fabs(other)}));
 }
 
 // Method-1 cell c with discharge q and derivatives dq1, dq2 in the pressure-correction system.
@@ -55,10 +59,10 @@ void pp_cell(int c, int dir, int opp, float q, float dq1, float dq2) {
     const float ds = g.ds(c, k);
     if (d == opp) {
       L.su(nb) -= q * ds;
-      L.sp(nb) -= side_sink(q >= 0.0f ? dq2 : dq1, q, dh) * ds / 9.81f;
+      L.sp(nb) -= (q >= 0.0f ? side_sink(dq2, dq1, q, dh) : side_sink(dq1, dq2, q, dh)) * ds / 9.81f;
     } else if (d == dir) {
       L.su(nb) += q * ds;
-      L.sp(nb) -= side_sink(q > 0.0f ? dq1 : dq2, q, dh) * ds / 9.81f;
+      L.sp(nb) -= (q > 0.0f ? side_sink(dq1, dq2, q, dh) : side_sink(dq2, dq1, q, dh)) * ds / 9.81f;
     }
   }
 }
@@ -188,7 +192,8 @@ void STRUCT_COEF_PP() {
     L.su(c1) -= Q;
     L.su(c2) += Q;
     const float dh = std::fabs(f.p(c1) - f.p(c2)) / 9.81f;
-    const float d1 = side_sink(v.cv_dq1(i), Q, dh) / 9.81f, d2 = side_sink(v.cv_dq2(i), Q, dh) / 9.81f;
+    const float d1 = side_sink(v.cv_dq1(i), v.cv_dq2(i), Q, dh) / 9.81f;
+    const float d2 = side_sink(v.cv_dq2(i), v.cv_dq1(i), Q, dh) / 9.81f;
     L.sp(c1) -= Q >= 0.0f ? d2 : d1;
     L.sp(c2) -= Q >= 0.0f ? d1 : d2;
   }

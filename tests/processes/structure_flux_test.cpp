@@ -294,6 +294,25 @@ TEST_F(StructureFlux, PressureCorrectionTerms) {
   }
 }
 
+// A weir in free flow: its discharge hangs on the upstream level alone, and each side keeps its
+// own slope (the downstream one next to nothing).
+TEST_F(StructureFlux, FreeFlowKeepsEachSidesOwnSlope) {
+  structures("WEIR 1 1 5 1 2 1 0.5443 0.5443 0.0 1\n");
+  level(4, 1.0f);
+  level(6, -0.9f);
+  STRUCT_FLUX();
+  clear_system();
+  STRUCT_COEF_PP();
+  EXPECT_FLOAT_EQ(linsys.sp(4), -std::fabs(weirs.wr_dq2(1)) * 10.0f / 9.81f);
+  EXPECT_LT(std::fabs(linsys.sp(6)), 1e-4f);  // at most four times its own slope, 1.4e-6
+  // Near equal levels it depends on both alike: the secant rule holds there.
+  level(6, 0.999f);
+  STRUCT_FLUX();
+  clear_system();
+  STRUCT_COEF_PP();
+  EXPECT_GT(-linsys.sp(6), 1.9f * std::fabs(weirs.wr_dq1(1)) * 10.0f / 9.81f);
+}
+
 TEST_F(StructureFlux, CulvertAndMoundInThePressureCorrection) {
   structures(culvert(1, 0, 1.0f, 1.0f, -1.0f, -1.0f) + "RUBBLE_MOUND 1 1 5 1.0 0.4 3\n");
   level(1, 0.7f);
