@@ -249,29 +249,76 @@ struct BED_LAYER {
   Array1<PERC_DATASET> perc{kPercentileSlots};  // slot s: the s-th percentile of PERCENTILE_LIST
 };
 
-// Per cell and size class unless said; pbk per cell, class and layer; db per cell and layer.
+// The sediment state arrays, created once by the sediment set-up and kept for the whole run.
+// Every array is indexed from 1 with the cell fastest: (cell), (cell, class), (cell, layer) and
+// pbk (cell, class, layer). Cell dimensions run over ncellsD unless said; nsed and nlay are the
+// counts as the set-up leaves them. "Several" marks an array that only a run with several size
+// classes has; an array whose existence depends on a setting stays empty without it, and no
+// routine may touch it then. Lengths m, concentrations kg/m^3, transport rates kg/m/s, stresses Pa.
 struct SED_STATE {
-  Array1<float> zb1;
-  Array2<float> Ctk, Ctk1, Ctk2, btk, btk1, btk2, pbk1;
-  Array3<float> pbk;
-  Array2<float> db, db1;
-  // Read by the output: total concentration and capacity, fraction suspended, total transport,
-  // the bed's d50 and d90 (m), zb at the sediment set-up; per class the capacity; per cell and
-  // percentile slot (PERCENTILE_LIST order) the percentile diameter (m).
-  Array1<float> Ct, Ctstar, rs, Qtx, Qty, d50, d90, zb0;
-  Array1<float> rsCt;  // largest normalised concentration residual over the classes this step
-  Array2<float> Ctkstar, dper;
-  // Read by the save points and the debug output: alphat and the suspended- and total-load
-  // adaptation lengths per cell; per cell and class the sediment mixing coefficient and the
-  // suspended-load correction factor.
-  Array1<float> alphat, vLsus, vLtot;
-  Array2<float> epsvk, bsk;
-  // Per cell and class: the capacity of the class for a bed of that class alone, and the hiding
-  // and exposure factor (1 without a hiding formula).
-  Array2<float> CtstarP, varsigma;
-  // Per class: the class diameters (m); the class limits (m, nsed + 1 values, class k between
-  // dlim(k) and dlim(k+1)) and their natural logarithms.
+  // ---- Per size class ----
+  // Class diameters; class limits (nsed + 1, class k from dlim(k) to dlim(k+1), ascending;
+  // several) and their natural logarithms (several). The several-class set-up holds diam and dlim
+  // in millimetres until the bed layers are composed, metres after.
   Array1<float> diam, dlim, lndlim;
+  // Fall velocity (m/s), dimensionless grain size D*, critical Shields parameter, critical stress,
+  // Corey shape factor.
+  Array1<float> wsfall, dstar, theta_cr, tau_cr, corey_sf;
+
+  // ---- Per cell ----
+  // Median and 90th percentile diameter of the bed surface ("D50", "D90").
+  Array1<float> d50, d90;
+  // Total-load concentration and capacity, fraction in suspension (1.0 at the start), total
+  // transport ("Concentration", "Capacity", "Fraction_Suspended", "Total_Sediment_Transport").
+  Array1<float> Ct, Ctstar, rs, Qtx, Qty;
+  // Normalised residual of the class equation last solved, and the largest over the classes this
+  // step ("Conc_Norm_Res").
+  Array1<float> rsCtk, rsCt;
+  // Bed change of the step (positive up); bed elevation at the previous level and at the start of
+  // the run ("Morphology_Change" is zb - zb0).
+  Array1<float> dzb, zb1, zb0;
+  // Total-load adaptation coefficient (1.0); adaptation lengths: bed and suspended with
+  // ADAPTATION_METHOD_TOTAL 5 or 6, total with 3, 5 or 6.
+  Array1<float> alphat, vLbed, vLsus, vLtot;
+  // Non-erodible elevation, -999 where none; the ascending list of hard-bottom cells (nhardbottom
+  // of SED_PARAMS entries).
+  Array1<float> hardbottom;
+  Array1<int> idhardbottom;
+
+  // ---- Per cell and size class ----
+  // Concentration, its previous level and the level before (three-level time scheme only).
+  Array2<float> Ctk, Ctk1, Ctk2;
+  // Capacity of each class, and for a bed of that class alone.
+  Array2<float> Ctkstar, CtstarP;
+  // Fraction in suspension (1.0); mixing coefficient (m^2/s); the second result of the LUND-KAVO
+  // capacity kernels; concentration gradients (kg/m^4).
+  Array2<float> rsk, sedmix, capaux, dCtkdx, dCtkdy;
+  // Hiding and exposure factor (1.0; with a hiding formula only).
+  Array2<float> varsigma;
+  // Total-load correction factor with its previous level and the level before (three-level
+  // scheme only), and the suspended-load factor; all start at TOTAL_LOAD_CORR_FACTOR_CONSTANT.
+  Array2<float> btk, btk1, btk2, bsk;
+  // Bed exchange term and bed-slope term of each class.
+  Array2<float> Sb, bslopek;
+  // Several: bed change of each class, surface fractions at the previous level, the sorting
+  // step's work array.
+  Array2<float> dzbk, pbk1, sortwork;
+  // Wave-induced transport of each class and its rate for a bed of that class alone (m^2/s; with
+  // WAVE_INDUCED_SED_TRANS only).
+  Array2<float> Qws, Qwsrate;
+  // ncells x nsed, with SED_TRAN_FORMULATION A-D only; nothing reads it.
+  Array2<float> adwork;
+
+  // ---- Per cell and bed layer ----
+  // Layer thicknesses and their previous level (several).
+  Array2<float> db, db1;
+  // Fraction of class k in layer j (layer 1 the mixing layer): one class and one layer of 1.0 in
+  // a run of one grain size.
+  Array3<float> pbk;
+
+  // Per cell and percentile slot (PERCENTILE_LIST order): the surface layer's percentile diameter
+  // (m) where the output writes it (several).
+  Array2<float> dper;
 };
 
 extern SED_PARAMS sedpar;

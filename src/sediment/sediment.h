@@ -1,9 +1,9 @@
 // Sediment properties, transport and morphology: the settings with their defaults, card handler
 // and size-class and bed-layer blocks; the bed composition from percentile diameters, the
-// percentile diameters of the surface layer and the hiding and exposure factors; placeholders for
-// the transport capacities; empty set-up, summary and transport step. The records are in
-// sed_records.h, the formula library in sed_formulas.h, the profile-factor table in
-// profile_table.h.
+// percentile diameters of the surface layer and the hiding and exposure factors; the state arrays
+// and the bed layers; placeholders for the transport capacities; empty set-up, summary and
+// transport step. The records are in sed_records.h, the formula library in sed_formulas.h, the
+// profile-factor table in profile_table.h.
 #pragma once
 
 #include <string>
@@ -40,15 +40,103 @@ void SED_IMP();
 // The composition mode of bed layer 1, 0 when no layer is defined.
 int bed_layer1_comp_mode();
 
+// ---- The state arrays ------------------------------------------------------------------------
+// One routine per group of SED_STATE: each sizes its arrays from the grid and the settings as they
+// stand at the call, gives them their starting values, and leaves empty those whose setting is
+// off. The set-up calls the cell group first, the class and layer groups once the classes are
+// decided (with several classes the layer group is the first step of bed_layers_init), and the
+// cell-and-class group last.
+// Per cell: d50, d90, Ct, Ctstar, rs (1), Qtx, Qty, rsCtk, rsCt, dzb, alphat (1), zb1
+// and zb0 (copies of zb), vLbed and vLsus (ADAPTATION_METHOD_TOTAL 5 or 6), vLtot (3, 5 or 6;
+// the ADAPTATION_LENGTH_* values), hardbottom (-999), no hard-bottom list;
+void sed_state_cell_arrays();
+// per layer, the bed: one grain size, pbk of one class and one layer of 1.0; several classes, pbk
+// (ncellsD x nsed x nlay, 0 until composed), pbk1, dzbk, sortwork, db, db1 and dper (0); once
+// nsed and nlay are final;
+void sed_state_layer_arrays();
+// per class: diam, and with several classes dlim and lndlim (nsed + 1); wsfall, dstar, theta_cr,
+// tau_cr (0); corey_sf (SEDIMENT_COREY_SHAPE_FACTOR); once nsed is final;
+void sed_state_class_arrays();
+// per cell and class: Ctk, Ctk1, Ctk2 (three-level scheme), Ctkstar, CtstarP, rsk (1), capaux,
+// sedmix, dCtkdx, dCtkdy, Sb, bslopek (0), adwork (ncells x nsed, formulation A-D), varsigma (1,
+// with a hiding formula), Qws and Qwsrate (WAVE_INDUCED_SED_TRANS), btk, btk1, btk2 (three-level
+// scheme) and bsk (TOTAL_LOAD_CORR_FACTOR_CONSTANT); once the hiding formula's default and the
+// wave-induced switch are settled.
+void sed_state_cell_class_arrays();
+// The time scheme keeps a third level (Ctk2, btk2).
+bool three_level_scheme();
+
+// ---- Bed layers (several size classes) ---------------------------------------------------------
+// The thickness limits, before the classes are set up: the largest thickness at least twice the
+// smallest, the reference thickness within [2.5 x smallest, largest], a constant mixing layer at
+// least the smallest.
+void bed_thickness_limits();
+// The bed once the classes exist, with diam and dlim in millimetres: the bed arrays
+// (sed_state_layer_arrays), the composition of every specified layer, the layers without one,
+// diam and dlim in metres with pbk1 and lndlim, the surface percentiles, the thicknesses; the
+// percentile fields read on the way are released. The steps, in that order:
+void bed_layers_init();
+// Every layer that a card specifies: its composition mode, then its fractions. Layer 1 must be
+// specified ("ERROR: Bed composition for first layer must be specified").
+void bed_layers_compose();
+// A layer whose mode no card gives takes it from its percentile datasets: none, the fractions
+// list (or nothing); one, D50_SIGMA (a D50 dataset and a sigma of at least 1, else a stop); two,
+// a stop; three, D16_D50_D84, D35_D50_D90 or PERCENTILES; more, PERCENTILES.
+void bed_layer_composition_mode(int layer);
+// The fractions of one layer by its mode, marking the percentiles the output writes; a cell
+// without a positive median and spread stops the run.
+void bed_layer_composition(int layer);
+// Layers 2.. without a composition take the fractions and the mode of the layer above.
+void bed_layers_copy_down();
+// diam and dlim from millimetres to metres; pbk1 = pbk(:, :, 1); lndlim = ln dlim.
+void bed_layers_to_metres();
+// d50, d90 and the other percentiles the output writes (dper), from the surface layer.
+void bed_surface_percentiles();
+// db by each layer's thickness input (a constant, LAYER_THICKNESS with its value, a dataset; none:
+// layer 1 the largest thickness, a lower layer that of layer 1), then db1 = db.
+void bed_layer_thicknesses();
+void release_percentile_fields();
+
+// ---- Bed composition from grain-size statistics (diameters in millimetres) --------------------
+// Class limits dlim (nsed + 1) evenly spaced in the logarithm: the lowest class centred on the
+// 0.1 % quantile of the finest D50 of the active cells (at least 0.05 mm), the highest on the
+// 98 % quantile of the coarsest, both with the geometric standard deviation sigma.
+void BEDCOMP_LIMITS(int nsed, const Array1<float>& d50, float sigma, Array1<float>& dlim);
 // Bed composition of one layer under a log-normal grain-size distribution, for the active cells:
 // the fraction of class k is the density at diam(k) times the class width, the fractions of a
-// cell scaled to sum to 1. The spread is ln(sigma) (D50_SIGMA) or ln((D90/D35)^0.61). Diameters,
-// limits and fields share one unit (millimetres where the datasets are read). `frac` is
-// (ncellsD, nsed); a cell without positive diameters or spread keeps its fractions.
+// cell scaled to sum to 1. The spread is ln(sigma) (D50_SIGMA), ln sqrt(D84/D16) or
+// ln((D90/D35)^0.61). Diameters, limits and fields share one unit (millimetres where the datasets
+// are read). `frac` is (ncellsD, nsed), or the plane of one layer of pbk; a cell without positive
+// diameters or spread keeps its fractions.
 void BEDCOMP_D50_SIGMA(int nsed, const Array1<float>& diam, const Array1<float>& dlim, const Array1<float>& d50,
                        float sigma, Array2<float>& frac);
+void BEDCOMP_D16_D50_D84(int nsed, const Array1<float>& diam, const Array1<float>& dlim, const Array1<float>& d16,
+                         const Array1<float>& d50, const Array1<float>& d84, Array2<float>& frac);
 void BEDCOMP_D35_D50_D90(int nsed, const Array1<float>& diam, const Array1<float>& dlim, const Array1<float>& d35,
                          const Array1<float>& d50, const Array1<float>& d90, Array2<float>& frac);
+void BEDCOMP_D50_SIGMA(int nsed, const Array1<float>& diam, const Array1<float>& dlim, const Array1<float>& d50,
+                       float sigma, Array3<float>& pbk, int layer);
+void BEDCOMP_D16_D50_D84(int nsed, const Array1<float>& diam, const Array1<float>& dlim, const Array1<float>& d16,
+                         const Array1<float>& d50, const Array1<float>& d84, Array3<float>& pbk, int layer);
+void BEDCOMP_D35_D50_D90(int nsed, const Array1<float>& diam, const Array1<float>& dlim, const Array1<float>& d35,
+                         const Array1<float>& d50, const Array1<float>& d90, Array3<float>& pbk, int layer);
+// The fractions of layer L from its percentile datasets (read into their slots, counted in
+// npercdset): the cumulative percentage at each class limit, linear in the diameter between the
+// percentile diameters, 0 below the finest and 100 above the coarsest; each class at least 1e-10,
+// scaled to sum to 1. A cell that holds less than 0.8 stops the run at once (a warning naming the
+// cell and layer, no pause).
+void BEDCOMP_INIT(int layer);
+// The fractions of layers 1 to nlay - 1 from the datasets <frac_dset_path>k(L) of
+// frac_dset_file, the bottom layer a copy of the layer above; a dataset that cannot be read is
+// reported and leaves its class as it was.
+void BEDCOMP_FRACTIONS_DSET();
+std::string fraction_dataset_path(int k, int layer);
+// A percentile dataset that cannot be read: four lines on the console and in the log, the pause,
+// the stop.
+[[noreturn]] void BEDCOMP_DSET_ERROR(const std::string& file, const std::string& path);
+// A slot's dataset into its values (ncellsD; the dummy cells 0); a failed read clears `given`
+// and stops with BEDCOMP_DSET_ERROR.
+void read_percentile_dataset(PERC_DATASET& slot);
 
 // The grain diameter (m) of every active cell below which iper percent of the surface layer lies,
 // interpolated in the logarithm of the class limits; dummy cells are not written.

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <new>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -233,10 +234,17 @@ void spectral_input_header() {
     if (fr.status() == kReadEnd) wave_read_stop(u, "spectral input", "the frequency list", FieldRead::End);
     if (!fr.ok() || fr.last_null() || fr.slash_seen() || !std::isfinite(f))
       wave_read_stop(u, "spectral input", "the frequency list", FieldRead::Bad);
+    // A frequency of zero or below has no period: every wave number of its bin would be wrong.
+    if (k == 1 && !(f > 0.0f))
+      fatal_stop(Channel::Both,
+                 {"ERROR: The frequencies of the spectral input " + path + " must be above zero: frequency 1 is " +
+                  (std::ostringstream() << f).str() + " (record " + std::to_string(u.position()) + ")"},
+                 "", false);
     if (k > 1 && !(f > freqs.back()))
       fatal_stop(Channel::Both,
                  {"ERROR: The frequencies of the spectral input " + path + " do not increase: frequency " +
-                  std::to_string(k) + " is" + list_item(f) + " after" + list_item(freqs.back())},
+                  std::to_string(k) + " is" + list_item(f) + " after" + list_item(freqs.back()) + " (record " +
+                  std::to_string(u.position()) + ")"},
                  "", false);
     freqs.push_back(f);
   }

@@ -107,6 +107,10 @@ class WaveOutFile {
   bool is_open() const { return requested_; }
   const std::string& path() const { return path_; }
   void line(std::string_view text);
+  // Stops the run when the file could not be created or extended at its place (no name, a
+  // directory or FIFO there, a directory that does not exist): checked for every file before any
+  // is committed, so that none of an earlier run's outputs is cut when one cannot be written.
+  void check_place() const;
   // Creates or extends the file and writes the lines held back; stops the run when it cannot.
   void commit();
   void flush();
@@ -174,12 +178,13 @@ struct ColumnWork {
   // (rows, bins): relative angular frequency on the column and on the previous one; -1 where not
   // computed.
   Array2<float> sigc, sigp;
-  // (0:rows, 2, bins): phase speed and group velocity at corner row j1 + r of corner column
-  // i + s - 1, s = 1, 2.
+  // (0:rows, 2, bins): phase speed and group velocity at corner row j1 + r of the step's west
+  // corner column i - nstep + 1 (s = 1) and of corner column i + 1 (s = 2).
   Array3<float> ccorn, cgcorn;
   Array1<float> xnew;            // GSR: the values a half sweep computes
   Array1<float> line_c, line_d;  // ADI: one line's eliminated coefficients, max(rows, bins)
   Array2<float> wsave;           // (rows, bins): the column step's copy of wac
+  Array2<float> turn;            // (rows, bins): refraction speed at the bin's centre over dtheta
   Array1<float> wsum;            // (rows): the saved row sums of the limiter
   long long disp_calls = 0;      // dispersion evaluations made with this work
   // When set, the solvers' console lines are kept here for the caller to write in order.
@@ -540,6 +545,12 @@ enum class FieldRead {
 // One free-format read of n values into v[0..n-1], beginning on the unit's next record; it may
 // span records and drops the rest of its last one. v is written only up to the failure.
 FieldRead wave_read_values(TextUnit& u, long long n, float* v);
+// The nf0 x nd0 densities of one spectrum record into v, read as wave_read_values reads. A
+// negative density stops the run, naming the file, the record and the bin: the height reported
+// from the sum would not be the height marched. With `height` above 0 (the significant height the
+// record gives at its nest point) a record without energy stops as well: the seed that replaces an
+// empty spectrum, one spike, would be scaled up to that height.
+FieldRead wave_read_spectrum(TextUnit& u, std::string_view kind, float* v, float height);
 // Stops the run after "ERROR: Could not read <item> of the <kind> file <path> ..." with the
 // record where the read failed and why.
 [[noreturn]] void wave_read_stop(const TextUnit& u, std::string_view kind, std::string_view item, FieldRead r);
@@ -604,6 +615,8 @@ void wave_friction_mud();       // friction and mud fields of the pass
 void wave_current_wind();       // current and wind fields of the pass
 void wave_structure_depths();   // structure depths, uniform columns, corner depths
 void wave_block_depths();       // block cells become land
+// The cells of "block.dat" read and checked at the set-up, before any output is replaced.
+void wave_check_block_cells();
 void wave_cell_types();         // cell types and reflection cell lists
 void wave_deep_columns();       // leading columns passed quickly
 
@@ -784,10 +797,12 @@ void wave_write_point_spectrum(WaveOutFile& f, int p);
 // mean depth times speed; over the cell and up to 14 cells before it along its row that are at
 // least 0.01 m deep (0 when none is).
 float wave_flux_estimate(int I, int J, CellIJ c);
-// The values of a line-form record header (its first 150 characters): the index, then up to seven
-// values into dest[0..6]; those before a gap or a value that is not a number are taken (a null
-// item leaves its value). The number of values before the gap (8: the whole line).
-int wave_line_header_values(const std::string& line, double& idate, float* const dest[7]);
+// The values of a line-form record header (its first 150 characters) of the record of `u` last
+// read: the index, then up to seven values into dest[0..6]; those before a gap or a value that
+// is not a number are taken (a null item leaves its value). The number of values before the gap
+// (8: the whole line). A value that reads as NaN or infinite stops the run, naming u's file and
+// record.
+int wave_line_header_values(const TextUnit& u, const std::string& line, double& idate, float* const dest[7]);
 // spec_stamp from idate: high part trunc(idate / 100000) and low part, or the low part alone for
 // an index below 100000000.
 void wave_stamp_from_idate();

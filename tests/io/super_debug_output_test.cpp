@@ -173,6 +173,7 @@ TEST_F(SuperDebugOutput, TextSeriesAgreeWithTheDatasets) {
   OUTPUT_INIT();
   OBSCELL_INIT();
   SAVEPOINT_INIT();
+  REPLACE_EARLIER_RESULTS();
   for (int step = 0; step <= 8; ++step) {
     flow_time.nstep = step;
     flow_time.timesec = 450.0f * static_cast<float>(step);
@@ -256,9 +257,9 @@ TEST_F(SuperDebugOutput, DebugSedimentAndPercentileDatasets) {
 }
 
 TEST_F(SuperDebugOutput, DebugWindStressOfACurve) {
-  wind.windcurve = true;
-  wind.windcurvetaux = 0.125f;
-  wind.windcurvetauy = -0.5f;
+  wind.windcurve_on = true;
+  wind.tauwindcx = 0.125f;
+  wind.tauwindcy = -0.5f;
   WRITE_DEBUG();
   EXPECT_NE(dataset_line("Simulation/Wind_Stress_Debug").find("|0.125:-0.5,-999.0:-999.0,0.125:-0.5,"),
             std::string::npos);

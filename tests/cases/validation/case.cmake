@@ -56,12 +56,14 @@ validation_case(lake_at_rest_open lake lake_open lake_open.tavcards)
 validation_case(lake_settles lake lake_settles lake_settles.tavcards)
 validation_case(manning_channel channel channel channel.tavcards)
 validation_case(tidal_channel tidal tidal tidal.tavcards)
+validation_case(tidal_constituents tidal tidal_const tidal_const.tavcards)
 validation_case(basin_filled fill fill fill.tavcards)
 validation_case(beach_wet_dry beach beach beach.tavcards)
 validation_case(basin_wet_dry slosh slosh slosh.tavcards)
 validation_case(basin_wet_dry_three_level slosh slosh3 slosh3.tavcards)
 validation_case(seiche_mesh mesh_seiche mesh_seiche mesh_seiche.tavcards)
 validation_case(seiche_rough_mesh mesh_seiche_rough mesh_seiche_rough mesh_seiche_rough.tavcards)
+validation_case(wind_setup wind_setup wind_setup wind_setup.tavcards)
 # Real meshes under the default settings (skewness correction on): a lake at rest on jittered
 # triangles and on quadrilaterals and triangles, and the seiche on jittered triangles against the
 # Cartesian basin at the same step and scheme.

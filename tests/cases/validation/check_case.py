@@ -351,10 +351,96 @@ def check_tidal(r, run, base):
     r.line("phase, closed end - mouth cell (deg)", 0.0, ph_end - ph_mouth, 2.0)
 
 
+def check_tidal_const(r, run, base):
+    """The tidal channel forced by the table's M2 (A = 0.1 m, phase 0) from 2013-02-14 00:00.
+
+    The boundary level is f A cos(w (t + t0) + (V0 + u) - phase) with the published values of
+    2013 (f = 1.022, V0 + u = 270.449 deg) and t0 = 1056 h, the start's hours into its year. A
+    least-squares fit of mean, M2 and M4 over the last 48 h of the four days (the ramp ends at
+    12 h), with M2's argument so formed, gives each cell's amplitude and its phase against the
+    forcing.
+    Frictionless linear theory gives eta(x) = f A cos(k (L - x)) / cos(kL): the closed end/mouth
+    ratio is 1/cos(kL) = 1.186 and the mouth is in phase with the forcing. Both observed cells lie
+    half a cell (200 m) inside the channel, which moves the ratio by -0.2 % and the mouth
+    amplitude by +0.2 %; the rest of the 2 % is the discretisation (400 m cells, 120 s steps: a
+    few tenths of a percent of phase speed, which kL = 0.57 turns into about 1 % at the end) and
+    the ramp's transient free seiche, which nothing damps but the scheme. A tidal clock counted
+    from the start instead of 1 January (1056 h of M2 is 311 deg of phase) or a wrong V0 + u fails
+    the phase by far. A nodal factor left at 1 moves the amplitude by only 2.2 %, so the mouth
+    amplitude is also held to theory at the cell's own place within 1 %: the boundary sets the
+    level there, half a cell away, and the fit's M4 and mean leave M2 alone (got 0.2 %).
+    """
+    A, f, eq, t0 = 0.1, 1.022, 270.449, 1056.0
+    h, L = 10.0, 40000.0
+    w = math.radians(28.9841042) / 3600.0
+    k = w / math.sqrt(G * h)
+    t, e = series(os.path.join(run, base + "_eta.txt"))
+    m = t >= 48 * 3600.0
+    theta = w * (t[m] + t0 * 3600.0) + math.radians(eq)
+
+    def fit(y):
+        X = np.c_[np.ones(m.sum()), np.cos(theta), np.sin(theta), np.cos(2 * theta), np.sin(2 * theta)]
+        c = np.linalg.lstsq(X, y[m], rcond=None)[0]
+        return math.hypot(c[1], c[2]), math.degrees(math.atan2(c[2], c[1]))
+
+    a_mouth, ph_mouth = fit(e[:, 0])
+    a_end, _ = fit(e[:, 1])
+    ratio = 1.0 / math.cos(k * L)
+    r.line("closed-end / mouth amplitude", ratio, a_end / a_mouth, 0.02 * ratio)
+    r.line("mouth amplitude (m), f A", f * A, a_mouth, 0.02 * f * A)
+    at_cell = f * A * math.cos(k * (L - 200.0)) / math.cos(k * L)
+    r.line("mouth amplitude (m), f A cos(k(L-x))/cos(kL)", at_cell, a_mouth, 0.01 * at_cell)
+    r.line("mouth phase against f A cos(w(t+t0)+V0+u) (deg)", 0.0, ph_mouth, 2.0)
+
+
 def ramp(t_h, dur_h, dt_h):
     """The start-up ramp as the time control forms it, in single precision."""
     T = np.float32(max(dur_h, dt_h))
     return float(np.float32(0.5) - np.float32(0.5) * np.cos(np.float32(min(np.float32(t_h), T) * np.float32(3.1415927)) / T))
+
+
+def check_wind_setup(r, run, base):
+    """Wind set-up in a closed basin at rest: friction and advection drop out and the surface
+    slope balances the stress, g h deta/dx = 0.0012 Cd(W) W^2 with Cd(10) = (0.4 / (14.56 -
+    2 ln 10))^2 (Hsu 1988), 3.950e-6 for h = 5 m.
+
+    Tolerances. The depth varies +-0.4 % along the basin (+-2 cm on 5 m); each face is compared
+    with its own mean depth, the fitted slope with the undisturbed 5 m. The cosine ramp over 6 h
+    leaves a free seiche (period 2L/sqrt(gh) = 2857 s) of at most pi^2/((wT)^2 - pi^2) = 0.44 %
+    of the set-up's amplitude, barely damped by friction: it moves the fitted slope by up to
+    0.53 % and a single face's by up to 0.7 %. Round-off in p = 9.81 eta is near 1e-5 of the
+    slope. Hence 1 % for the fit and 2 % per face; the faults looked for are far larger (a wrong
+    drag law or constant, the stress divided by h, the direction from/towards swapped: sign).
+    The faces compared are those between the columns of the fit: the face between a wall column
+    and its neighbour carries the wall cell's one-sided pressure gradient (5.6 % steeper, the
+    next face 0.3 % flatter, the same in every row), an error of the flow's wall treatment that
+    a balance of the whole basin does not see."""
+    nx, ny, dx, W = 100, 10, 100.0, 10.0
+    cd = (0.4 / (14.56 - 2.0 * math.log(W))) ** 2
+    kin = 0.0012 * cd * W * W  # kinematic stress, m^2/s^2
+    slope0 = kin / (G * 5.0)
+    r.line("Cd(10 m/s), Hsu (1988)", 0.0016146, cd, 5e-8)
+    _, zb, x, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    xs = x.reshape(ny, nx)[0]
+    for hour in (10.0, 11.0, 12.0):
+        k = int(np.argmin(np.abs(t - hour)))
+        r.line("output time (h)", hour, float(t[k]), 1e-6)
+        e = eta[k].astype(np.float64).reshape(ny, nx)
+        # Fitted over every row, the columns but the first and last.
+        inner = slice(1, nx - 1)
+        fit = np.polyfit(np.tile(xs[inner], ny), e[:, inner].ravel(), 1)[0]
+        r.line("fitted slope at %g h" % hour, slope0, float(fit), 0.01 * slope0)
+        h = (e - zb.reshape(ny, nx))[:, inner]
+        face = (e[:, inner][:, 1:] - e[:, inner][:, :-1]) / dx
+        hf = 0.5 * (h[:, 1:] + h[:, :-1])
+        ratio = face / (kin / (G * hf))
+        worst = float(ratio.ravel()[np.argmax(np.abs(ratio.ravel() - 1.0))])
+        r.line("worst inner face slope / own-depth value, %g h" % hour, 1.0, worst, 0.02)
+    # Set-up, not set-down: the downwind end is higher.
+    e = eta[-1].reshape(ny, nx)
+    r.line("east end minus west end at 12 h (m)", slope0 * (xs[-1] - xs[0]), float(e[:, -1].mean() - e[:, 0].mean()),
+           0.02 * slope0 * (xs[-1] - xs[0]))
 
 
 def check_fill(r, run, base):
