@@ -69,6 +69,7 @@ void reset_modules() {
   weirs = WEIR_DATA{};
   culverts = CULVERT_DATA{};
   mounds = RUBBLE_MOUND_DATA{};
+  struct_work = STRUCT_WORK{};
   saldata = SAL_DATA{};
   q3d = Q3D_SETTINGS{};
   watch_data = WATCH_DATA{};
