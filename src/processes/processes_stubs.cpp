@@ -1,9 +1,17 @@
 #include "processes/processes.h"
 
+#include "sediment/sed_records.h"
+
 namespace tav {
 
 SAL_DATA saldata;
 Q3D_SETTINGS q3d;
+STRUCT_HARDBOTTOM_CALLS struct_hardbottom_calls;
+
+void STRUCT_HARDBOTTOM() {
+  ++struct_hardbottom_calls.calls;
+  struct_hardbottom_calls.nhardbottom_seen = sedpar.nhardbottom;
+}
 
 void STRUCT_WRITE() {}
 void STRUCT_FLUX() {}
