@@ -43,19 +43,19 @@ float flow_force(int i) {
     if (hydro.waveflux) F += fricarr.fricsink(i) * (kX ? f.us(i) : f.vs(i)) / grid.areap(i);
   }
   // Met stations fill the per-cell wind like a field.
-  const bool field = w.windfield || w.metsta;
+  const bool field = w.windfield_on || w.metsta_on;
   if (w.windframe == 0) {
-    if (w.windcurve) F += kX ? w.windcurvetaux : w.windcurvetauy;
+    if (w.windcurve_on) F += kX ? w.tauwindcx : w.tauwindcy;
     if (field) F += kX ? w.tauwindx(i) : w.tauwindy(i);
   } else {
     // Lagrangian frame: the stress follows the wind relative to the current u - us.
     const float u = kX ? f.u(i) : f.v(i), us = kX ? f.us(i) : f.vs(i);
-    if (w.windcurve) F += ((kX ? w.windcurveu : w.windcurvev) - u + us) * w.windcoef(i) / grid.areap(i);
+    if (w.windcurve_on) F += ((kX ? w.uwindc : w.vwindc) - u + us) * w.windcoef(i) / grid.areap(i);
     if (field) F += ((kX ? w.uwind(i) : w.vwind(i)) - u + us) * w.windcoef(i) / grid.areap(i);
   }
   // The wind module holds the pressure gradient over the water density (m/s^2); times the depth
   // it is a force per unit area like the rest.
-  if (w.pressfield) F -= (kX ? w.dpatmx(i) : w.dpatmy(i)) * f.h(i);
+  if (w.presfield_on) F -= (kX ? w.dpatmx(i) : w.dpatmy(i)) * f.h(i);
   return F;
 }
 

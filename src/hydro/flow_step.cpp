@@ -48,10 +48,10 @@ void momentum_coefficients() {
 
 // Wind and pressure at the step's time, each evaluation only while its input is in force.
 void wind_pressure_eval() {
-  if (wind.windcurve) WIND_CURVE_EVAL();
-  if (wind.presscurve) PRES_CURVE_EVAL();
-  if (wind.windfield || wind.pressfield) WINDPRESFIELD_EVAL();
-  if (wind.metsta) METSTA_EVAL();
+  if (wind.windcurve_on) WIND_CURVE_EVAL();
+  if (wind.prescurve_on) PRES_CURVE_EVAL();
+  if (wind.windfield_on || wind.presfield_on) WINDPRESFIELD_EVAL();
+  if (wind.metsta_on) METSTA_EVAL();
 }
 
 bool failed() { return run_control.solstatus == STATUS_FAILED; }

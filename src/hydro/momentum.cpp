@@ -19,12 +19,12 @@ void COEFFSOURCESINK_UV(AcoefFn fn) {
   const int n = g.ncells;
   const bool slope = fric.bedslopefric;
   const bool lag = wind.windframe == 1;
-  const bool lagcurve = lag && wind.windcurve;
+  const bool lagcurve = lag && wind.windcurve_on;
   // Met stations fill the per-cell wind like a field.
-  const bool lagfield = lag && !wind.windcurve && (wind.windfield || wind.metsta);
+  const bool lagfield = lag && !wind.windcurve_on && (wind.windfield_on || wind.metsta_on);
   const bool massflux = flow_waves_present() && hydro.waveflux;
   const bool stream = massflux && fric.bblstream;
-  const bool pres = wind.pressfield;
+  const bool pres = wind.presfield_on;
   const bool q3 = q3d.q3don && q3d.q3dtoflow;
   const bool vegon = vegetation_on();
   const float ramp = flow_time.ramp, rhow = hydro.rhow;
@@ -49,8 +49,8 @@ void COEFFSOURCESINK_UV(AcoefFn fn) {
     if (lagcurve || lagfield) {
       for (int i = r.first; i <= r.last; ++i) {
         const float c = wind.windcoef(i);
-        const float wx = lagcurve ? wind.windcurveu : wind.uwind(i);
-        const float wy = lagcurve ? wind.windcurvev : wind.vwind(i);
+        const float wx = lagcurve ? wind.uwindc : wind.uwind(i);
+        const float wy = lagcurve ? wind.vwindc : wind.vwind(i);
         ls.su(i) += (wx + f.us(i)) * c;
         ls.sv(i) += (wy + f.vs(i)) * c;
         ls.sp(i) -= c;

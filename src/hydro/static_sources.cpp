@@ -24,8 +24,8 @@ void FLOW_SRCSNK_STATIC() {
   const bool fixedframe = wind.windframe == 0;
   // A curve is uniform and wins over a field; met stations fill the same per-cell stress as a
   // field, so they count as one.
-  const bool curve = fixedframe && wind.windcurve;
-  const bool field = fixedframe && !wind.windcurve && (wind.windfield || wind.metsta);
+  const bool curve = fixedframe && wind.windcurve_on;
+  const bool field = fixedframe && !wind.windcurve_on && (wind.windfield_on || wind.metsta_on);
   // The level of the water a cell had at a previous level, by its wet flag there.
   const auto own_level = [&](int i, const Array1<float>& p, const Array1<int>& wet, const Array1<float>& held) {
     return wet(i) == 1 ? p(i) : 9.81f * (g.zb(i) + held(i));
@@ -64,8 +64,8 @@ void FLOW_SRCSNK_STATIC() {
     if (curve) {
 #pragma omp for schedule(static)
       for (int i = 1; i <= n; ++i) {
-        f.su0(i) += wind.windcurvetaux * g.areap(i);
-        f.sv0(i) += wind.windcurvetauy * g.areap(i);
+        f.su0(i) += wind.tauwindcx * g.areap(i);
+        f.sv0(i) += wind.tauwindcy * g.areap(i);
       }
     } else if (field) {
 #pragma omp for schedule(static)

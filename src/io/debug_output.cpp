@@ -66,11 +66,11 @@ void sediment_datasets(const DebugWriter& w) {
 void wind_dataset(const DebugWriter& w) {
   const WIND_DATA& wd = wind;
   OUTPUT_WORK& s = output_work;
-  if (wd.windcurve) {
-    const float tx = wd.windcurvetaux, ty = wd.windcurvetauy;
+  if (wd.windcurve_on) {
+    const float tx = wd.tauwindcx, ty = wd.tauwindcy;
     w.vec("Wind_Stress_Debug", fill_cells(s.s1, [&](int) { return tx; }), fill_cells(s.s2, [&](int) { return ty; }),
           "none", kWetCells);
-  } else if (wd.windfield) {
+  } else if (wd.windfield_on) {
     w.vec("Wind_Stress_Debug", cell_field_or_zero(s.s1, wd.tauwindx), cell_field_or_zero(s.s2, wd.tauwindy), "none",
           kWetCells);
   }

@@ -139,9 +139,9 @@ void wind_group(const Writer& w, bool& announced) {
   const OUTPUT_SETTINGS& o = output;
   OUTPUT_WORK& s = output_work;
   const WIND_DATA& wd = wind;
-  if (wd.windfield || wd.metsta) {
+  if (wd.windfield_on || wd.metsta_on) {
     ANNOUNCE_OUTPUT(announced, w.t());
-    if (wd.iwndfield != 7) {
+    if (wd.WINDFIELD_TYPE != 7) {
       w.vec(GROUP_WIND, "Wind_Velocity", wd.uwind, wd.vwind, "m/s", kAllCells);
       if (o.WIND_MAG_OUTPUT) {
         fill_cells(s.s1, [&](int i) { return std::sqrt(wd.uwind(i) * wd.uwind(i) + wd.vwind(i) * wd.vwind(i)); });
@@ -153,9 +153,9 @@ void wind_group(const Writer& w, bool& announced) {
       fill_cells(s.s1, [&](int i) { return std::sqrt(wd.tauwindx(i) * wd.tauwindx(i) + wd.tauwindy(i) * wd.tauwindy(i)); });
       w.scal(GROUP_WIND, "Wind_Stress_Magnitude", s.s1, "N/m^2", kAllCells);
     }
-  } else if (wd.windcurve) {
+  } else if (wd.windcurve_on) {
     ANNOUNCE_OUTPUT(announced, w.t());
-    const float cu = wd.windcurveu, cv = wd.windcurvev;
+    const float cu = wd.uwindc, cv = wd.vwindc;
     fill_cells(s.s1, [&](int) { return cu; });
     fill_cells(s.s2, [&](int) { return cv; });
     w.vec(GROUP_WIND, "Wind_Velocity", s.s1, s.s2, "m/s", kAllCells);

@@ -150,11 +150,11 @@ void OUTPUT_INIT() {
     if (!roller) o.ROLLER_ENERGY_OUTPUT = o.ROLLER_STRESS_OUTPUT = o.ROLLER_DISSIPATION_OUTPUT = false;
     if (!hydro.waveflux) o.WAVE_VELOCITY_OUTPUT = o.WAVE_VELOCITY_MAGNITUDE_OUTPUT = false;
   }
-  if (!wind.metsta && !wind.windcurve && !wind.windfield) {
+  if (!wind.metsta_on && !wind.windcurve_on && !wind.windfield_on) {
     o.group(GROUP_WIND).list_no = 0;
     o.WIND_MAG_OUTPUT = o.WIND_STRESS_OUTPUT = o.WIND_STRESS_MAG_OUTPUT = false;
   }
-  if (!wind.presscurve && !wind.pressfield) o.ATM_PRESS_OUTPUT = false;
+  if (!wind.prescurve_on && !wind.presfield_on) o.ATM_PRESS_OUTPUT = false;
 
   const float now = flow_time.timehrs;
   for (int g = 1; g <= kOutputGroups; ++g) {

@@ -134,9 +134,9 @@ void WRITE_ASCII_GLOBAL(bool& announced) {
   IS_OUTPUT_TIME(GROUP_WAVE);
   if (IS_OUTPUT_TIME(GROUP_WIND)) {
     const WIND_DATA& wd = wind;
-    if (wd.windcurve || wd.windfield || wd.metsta) ANNOUNCE_OUTPUT(announced, t);
-    if (wd.windfield || wd.metsta) {
-      if (wd.iwndfield != 7) w.vec("Wind_Velocity", "wind", wd.uwind, wd.vwind);
+    if (wd.windcurve_on || wd.windfield_on || wd.metsta_on) ANNOUNCE_OUTPUT(announced, t);
+    if (wd.windfield_on || wd.metsta_on) {
+      if (wd.WINDFIELD_TYPE != 7) w.vec("Wind_Velocity", "wind", wd.uwind, wd.vwind);
       if (output.WIND_STRESS_OUTPUT) w.vec("Wind_Stress", "wndstr", wd.tauwindx, wd.tauwindy);
     }
   }

@@ -108,7 +108,7 @@ void put_field(std::ostream& os, int n, const Array1<float>& a) {
   put_block(os, n, [&](std::string& o, int i) { put_float(o, x[i]); });
 }
 
-bool wind_columns() { return wind.windcurve || wind.windfield; }
+bool wind_columns() { return wind.windcurve_on || wind.windfield_on; }
 
 // Items 1 to 5 of a Tecplot zone; `history` selects the history file's zone and wave lines.
 void tecplot_zone(std::ostream& os, bool history) {
@@ -121,7 +121,7 @@ void tecplot_zone(std::ostream& os, bool history) {
   if (sedpar.CALC_SEDIMENT_TRANSPORT) out += " ,\"sed\"\n";
   if (saldata.calcsal) out += " ,\"sal\"\n";
   if (wind_columns()) out += " ,\"tauwindx\",\"tauwindy\"\n";
-  if (wind.pressfield) out += " ,\"pressatm\"\n";
+  if (wind.presfield_on) out += " ,\"pressatm\"\n";
   if (history) {
     std::string t;
     put_float(t, flow_time.timesec / 3600.0f);
@@ -154,7 +154,7 @@ void tecplot_zone(std::ostream& os, bool history) {
     put_field(os, n, wind.tauwindx);
     put_field(os, n, wind.tauwindy);
   }
-  if (wind.pressfield) put_field(os, n, wind.pressatm);
+  if (wind.presfield_on) put_field(os, n, wind.pressatm);
 }
 
 [[noreturn]] void tecplot_write_failed(const std::string& file) {

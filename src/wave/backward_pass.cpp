@@ -207,6 +207,7 @@ void wave_backward_pass(int lead) {
     inject_walls();
     // Single-column steps: the distance from the previous column is this column's width, whatever
     // the forward march's last step left.
+    w.nstep = 1;
     w.stepdist = w.dxl(i);
     COLUMN_STEP(i, lead);
     started = true;

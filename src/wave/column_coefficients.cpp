@@ -5,17 +5,18 @@
 //     - inflow from the row below, the row above, the bin below, the bin above
 //   = max(aW, 0) w + Dx w + max(-S, 0) w
 //
-// aW, aE the fluxes (Cg cos theta + u) / stepdist through the upstream and downstream faces; the
-// row fluxes (Cg sin theta + v) / dyl and the refraction speeds at the bin edges upwinded;
-// Ky and Ddir the lateral and directional diffraction, Dx a relaxation towards w (kap = 1e-4
-// akap); S the sum of the sink rates less the wind input. A net sink (S >= 0) is implicit; a net
-// source (S < 0, the wind outweighing whitecapping and the other sinks) acts on the action w the
-// previous column sends in. On the diagonal a source takes away the dominance the outflow gives
-// it: once the growth rate passes aE plus the outflow (short waves under strong wind over long
-// columns) the system has a negative mode, the Gauss-Seidel sweeps diverge and the bin keeps the
-// previous column's action. The first and last rows of a segment
-// close the system by their cell type: a grid edge with zero gradient, land behind that sends
-// nothing in, or a wall that reflects the bins leaving through it into their mirror bins.
+// aW, aE the fluxes (Cg cos theta + u) / stepdist through the upstream and downstream faces of
+// the step (which may span several columns); the row fluxes (Cg sin theta + v) / dyl and the
+// refraction speeds of the bins upwinded; Ky and Ddir the lateral and directional diffraction
+// (the latter only where the field varies across the rows), Dx a relaxation towards w
+// (kap = 1e-4 akap); S the sum of the sink rates less the wind input. A net sink (S >= 0) is
+// implicit; a net source (S < 0, the wind outweighing whitecapping and the other sinks) acts on
+// the action w the previous column sends in. On the diagonal a source takes away the dominance
+// the outflow gives it: once the growth rate passes aE plus the outflow (short waves under strong
+// wind over long columns) the system has a negative mode, the Gauss-Seidel sweeps diverge and the
+// bin keeps the previous column's action. The first and last rows of a segment close the system
+// by their cell type: a grid edge with zero gradient, land behind that sends nothing in, or a
+// wall that reflects the bins leaving through it into their mirror bins.
 #include <algorithm>
 #include <cmath>
 
@@ -64,6 +65,7 @@ int COLUMN_COEFFICIENTS(ColumnWork& c, const ColumnSegment& seg, int i, float f,
   const int j1 = seg.j1, j2 = seg.j2, jd1 = w.jd1, jd2 = w.jd2, nb = jd2 - jd1 + 1;
   const float omega = w.twopi * f;
   const float dtheta = w.dtheta, stepdist = w.stepdist;
+  const int i0 = step_first_column(i), ip = step_previous_column(i);
 
   float akap = o.akap;
   if (i <= lead && akap >= 1.0f) akap = 1.0f;
@@ -154,7 +156,7 @@ int COLUMN_COEFFICIENTS(ColumnWork& c, const ColumnSegment& seg, int i, float f,
       nlf = cqf * F;
     }
     // Height of the previous column for mud and the refraction damping; mud rate coefficient.
-    const float H = i >= 2 ? w.view_hgt(i - 1, j) : w.hsin;
+    const float H = i >= 2 ? w.view_hgt(ip, j) : w.hsin;
     const float depth_ratio = std::min(1.0f, H / (std::fabs(d) + 0.01f));
     const float mud =
         o.imud >= 0 ? w.mudf(i, j) * depth_ratio : std::sqrt(2.0f * w.mudf(i, j) / omega) * depth_ratio;
@@ -162,7 +164,7 @@ int COLUMN_COEFFICIENTS(ColumnWork& c, const ColumnSegment& seg, int i, float f,
     const float dyl = w.dyl(j);
     const float Ky = kap * (2.0f / omega) / (dyl * dyl);
     // Bottom friction: the previous column's height over sqrt(depth), strong coefficients eased.
-    const float hs = i >= 2 ? w.view_hgt(i - 1, j) / std::sqrt(h) : 0.01f;
+    const float hs = i >= 2 ? w.view_hgt(ip, j) / std::sqrt(h) : 0.01f;
     float fr = w.fric(i, j);
     if (fr > 0.08f && hs > 0.5f) fr = 0.08f + (fr - 0.08f) * (w.tpeak >= 8.0f ? 0.25f : 0.5f);
     const float fric_coef = hs * (0.5f * om2 / std::sqrt(kG)) * fr;
@@ -172,13 +174,13 @@ int COLUMN_COEFFICIENTS(ColumnWork& c, const ColumnSegment& seg, int i, float f,
     const bool no_floor = i >= 2 && w.dep(i - 1, j) < 0.1f;
     const float depth_gain = 2.0f - std::tanh(d / 2.0f);
 
-    // Face means of the corner currents and half-sum differences over the cell.
-    const float u00 = w.ucorn(i, j), u10 = w.ucorn(i + 1, j), u01 = w.ucorn(i, j + 1), u11 = w.ucorn(i + 1, j + 1);
-    const float v00 = w.vcorn(i, j), v10 = w.vcorn(i + 1, j), v01 = w.vcorn(i, j + 1), v11 = w.vcorn(i + 1, j + 1);
+    // Face means of the corner currents and half-sum differences over the step's control volume.
+    const float u00 = w.ucorn(i0, j), u10 = w.ucorn(i + 1, j), u01 = w.ucorn(i0, j + 1), u11 = w.ucorn(i + 1, j + 1);
+    const float v00 = w.vcorn(i0, j), v10 = w.vcorn(i + 1, j), v01 = w.vcorn(i0, j + 1), v11 = w.vcorn(i + 1, j + 1);
     const float uW = (u00 + u01) / 2.0f, uE = (u10 + u11) / 2.0f;
     const float vS = (v00 + v10) / 2.0f, vN = (v01 + v11) / 2.0f;
-    const float dhx = ((w.depc(i + 1, j) + w.depc(i + 1, j + 1)) - (w.depc(i, j) + w.depc(i, j + 1))) / 2.0f;
-    const float dhy = ((w.depc(i, j + 1) + w.depc(i + 1, j + 1)) - (w.depc(i, j) + w.depc(i + 1, j))) / 2.0f;
+    const float dhx = ((w.depc(i + 1, j) + w.depc(i + 1, j + 1)) - (w.depc(i0, j) + w.depc(i0, j + 1))) / 2.0f;
+    const float dhy = ((w.depc(i0, j + 1) + w.depc(i + 1, j + 1)) - (w.depc(i0, j) + w.depc(i + 1, j))) / 2.0f;
     const float duy = ((u01 + u11) - (u00 + u10)) / 2.0f, dux = uE - uW;
     const float dvx = ((v10 + v11) - (v00 + v01)) / 2.0f, dvy = vN - vS;
     const float u = w.curu(i, j), v = w.curv(i, j);
@@ -188,6 +190,31 @@ int COLUMN_COEFFICIENTS(ColumnWork& c, const ColumnSegment& seg, int i, float f,
       DISPERSION_CURRENT(w.theta(jd1), h, u, v, omega, c0, cg0, s0, k0);
       ++calls;
     }
+
+    // Refraction speed of every bin at its own direction, from the depth and current gradients
+    // over the step. The energy of a bin turns at that speed and is upwinded between bins
+    // (donor-cell with the bins' own speeds): a beam follows Snell's law. Taken at the edge the
+    // energy crosses, the speed would be that of a direction half a bin nearer the normal, and
+    // the beam would lag by about half a bin's worth of its turning.
+    const auto turning = [&](float te, float ke, float se) {
+      const float ch = std::cosh(std::min(10.0f, ke * h));
+      const float Re = (kG / 2.0f) * ke / (se * ch * ch);
+      const float s2 = std::sin(2.0f * te), st = std::sin(te), ct = std::cos(te);
+      return Re * (st * dhx / stepdist - ct * dhy / dyl) + 0.5f * s2 * dux / stepdist + st * st * dvx / stepdist -
+             (0.5f * s2 * dvy + ct * ct * duy) / dyl;
+    };
+    for (int m = jd1; m <= jd2; ++m) {
+      float t = turning(w.theta(m), w.colwk(j, k, m), c.sigc(j, m)) / dtheta;
+      if (damp_refraction) t *= damp;
+      c.turn(j, m) = t;
+    }
+    // Directional diffraction acts where the field varies along the column: it is weighted by
+    // the diffraction parameter |a''| / (k^2 a) (at most 1) of the amplitude a = sqrt(action)
+    // of the inflow across the rows (a segment's end row mirrored). A laterally uniform sea has
+    // none, and keeps its direction and energy.
+    const float a0 = std::sqrt(c.wsum(j));
+    const float am = j > j1 ? std::sqrt(c.wsum(j - 1)) : a0, ap = j < j2 ? std::sqrt(c.wsum(j + 1)) : a0;
+    const float curvature = std::fabs(ap - 2.0f * a0 + am) / (dyl * dyl * a0);
 
     for (int m = jd1; m <= jd2; ++m) {
       const int n = K0 + m - jd1 + 1;
@@ -210,32 +237,18 @@ int COLUMN_COEFFICIENTS(ColumnWork& c, const ColumnSegment& seg, int i, float f,
       const float avg = (cS * cgS + cN * cgN) / 2.0f;
       const float Dx = kap * 0.5f * ((cE * cgE + cW * cgW) / (2.0f * dyl * dyl) + avg / (stepdist * stepdist)) / omega;
 
-      // The bin's edges: mean wave number, group velocity and depth ratio, and the refraction
-      // speed through each edge (depth and current gradients).
+      // The bin's edges: mean wave number, group velocity and depth ratio.
       const float tlo = w.theta(m) - dtheta / 2.0f, thi = w.theta(m) + dtheta / 2.0f;
-      float clo_ = c0, cglo = cg0, slo = s0, klo = k0, chi_ = c0, cghi = cg0, shi = s0, khi = k0;
+      float clo = c0, cglo = cg0, slo = s0, klo = k0, chi = c0, cghi = cg0, shi = s0, khi = k0;
       if (!still) {
-        DISPERSION_CURRENT(tlo, h, u, v, omega, clo_, cglo, slo, klo);
-        DISPERSION_CURRENT(thi, h, u, v, omega, chi_, cghi, shi, khi);
+        DISPERSION_CURRENT(tlo, h, u, v, omega, clo, cglo, slo, klo);
+        DISPERSION_CURRENT(thi, h, u, v, omega, chi, cghi, shi, khi);
         calls += 2;
       }
       const float kbar = (klo + khi) / 2.0f, cgbar = (cglo + cghi) / 2.0f;
       const float khbar = (klo * h + khi * h) / 2.0f;
-      const float nbar = (cglo + cghi) / (clo_ + chi_);
-      const float Ddir = kap * kbar * cgbar / (dtheta * dtheta);
-      const auto turning = [&](float te, float ke, float se) {
-        const float ch = std::cosh(std::min(10.0f, ke * h));
-        const float Re = (kG / 2.0f) * ke / (se * ch * ch);
-        const float s2 = std::sin(2.0f * te), st = std::sin(te), ct = std::cos(te);
-        return Re * (st * dhx / stepdist - ct * dhy / dyl) + 0.5f * s2 * dux / stepdist + st * st * dvx / stepdist -
-               (0.5f * s2 * dvy + ct * ct * duy) / dyl;
-      };
-      float clo = turning(tlo, klo, slo) / dtheta;
-      float chi = turning(thi, khi, shi) / dtheta;
-      if (damp_refraction) {
-        clo *= damp;
-        chi *= damp;
-      }
+      const float nbar = (cglo + cghi) / (clo + chi);
+      const float Ddir = kap * kbar * cgbar / (dtheta * dtheta) * std::min(1.0f, curvature / (kbar * kbar));
 
       // Sources and sinks (rates; the wind input negative), with the wind-sea floor on wac.
       const float wv = c.wac(j, m);
@@ -269,7 +282,7 @@ int COLUMN_COEFFICIENTS(ColumnWork& c, const ColumnSegment& seg, int i, float f,
       const float friction = fric_coef / (sk * sk);
       windrate *= sqf;
       if (w.iprp_pass == 3 && type == 2) windrate = wc = 0.0f;
-      if (U < 0.01f && !bwd) wc = 0.0f;
+      if (U < 0.01f) wc = 0.0f;
       const float dis = std::isfinite(dbr) ? std::max(dbr, wc) : wc;
       float mudrate;
       if (o.imud >= 0) {
@@ -301,8 +314,7 @@ int COLUMN_COEFFICIENTS(ColumnWork& c, const ColumnSegment& seg, int i, float f,
       float A1 = std::max(S, 0.0f) + aE + Ky * avg;
       if (bN >= 0.0f) A1 += bN;
       if (bS < 0.0f) A1 -= bS;
-      if (chi >= 0.0f) A1 += chi;
-      if (clo < 0.0f) A1 -= clo;
+      A1 += std::fabs(c.turn(j, m));
       if (interior) A1 += Dx;
       A1 += 2.0f * Ddir;
       e.a[1] = A1;
@@ -312,11 +324,11 @@ int COLUMN_COEFFICIENTS(ColumnWork& c, const ColumnSegment& seg, int i, float f,
       e.a[3] = Ky * (avg / 2.0f - cN * cgN) + std::min(bN, 0.0f);
       e.t[3] = n + nb;
       if (m > jd1) {
-        e.a[4] = -std::max(clo, 0.0f) - Ddir;
+        e.a[4] = -std::max(c.turn(j, m - 1), 0.0f) - Ddir;
         e.t[4] = n - 1;
       }
       if (m < jd2) {
-        e.a[5] = std::min(chi, 0.0f) - Ddir;
+        e.a[5] = std::min(c.turn(j, m + 1), 0.0f) - Ddir;
         e.t[5] = n + 1;
       }
       // No energy enters from behind land, nor grows from what lies there.

@@ -3,6 +3,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "wave/dispersion.h"
@@ -25,6 +26,14 @@ long long for_segment_rows(int j1, int j2, Body body) {
   for (int j = j1; j <= j2; ++j) total += body(j);
   return total;
 }
+
+// A step that ends on column i and advances nstep columns is one control volume from the west face
+// of its first column, i - nstep + 1, to the east face of column i: the action enters through the
+// first face from the previous computed column i - nstep and leaves through the last. Taking
+// the group velocity and the depth and current differences across the whole volume keeps the
+// energy flux and the turning of a long step in deep water as those of its single columns.
+inline int step_first_column(int i) { return std::max(1, i - wave.nstep + 1); }
+inline int step_previous_column(int i) { return std::max(1, i - wave.nstep); }
 
 // The wind of cell (i, j) of the wind field: speed (m/s) and direction (radians, towards).
 inline void cell_wind(int i, int j, float& speed, float& dir) {

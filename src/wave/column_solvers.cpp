@@ -156,7 +156,7 @@ void column_system_alloc(ColumnWork& w, int rows, int bins) {
     w.xnew.resize(cap);
   }
   if (w.wac.size1() != rows || w.wac.size2() != bins) {
-    for (Array2<float>* a : {&w.wac, &w.sigc, &w.sigp, &w.wsave}) a->resize(rows, bins);
+    for (Array2<float>* a : {&w.wac, &w.sigc, &w.sigp, &w.wsave, &w.turn}) a->resize(rows, bins);
     w.ccorn.resize(0, rows, 1, 2, 1, bins);
     w.cgcorn.resize(0, rows, 1, 2, 1, bins);
     w.wsum.resize(rows);

@@ -56,10 +56,12 @@ void COLUMN_STEP(int i, int lead);
 // raised to a share of the peak that falls off away from it.
 void column_structure_spreading(ColumnWork& c, int i, int j1, int j2);
 // Relative angular frequency sigc of rows j1..j2 and bins jd1..jd2 on column i, the wave numbers
-// colwk(j, k, m), and sigp on column i - 1 (sigc again on column 1), at frequency freq(k).
+// colwk(j, k, m), and sigp on the previous computed column i - nstep (sigc again on column 1), at
+// frequency freq(k).
 void COLUMN_SIGMA_TABLES(ColumnWork& c, int i, int j1, int j2, int k);
-// Phase speed ccorn and group velocity cgcorn at the corner rows j1..j2 + 1 of corner columns i and
-// i + 1, every bin, at frequency f (Hz).
+// Phase speed ccorn and group velocity cgcorn at the corner rows j1..j2 + 1 of the corner columns
+// i - nstep + 1 (the west face of the step's first column) and i + 1, every bin, at frequency f
+// (Hz).
 void COLUMN_CORNER_TABLES(ColumnWork& c, int i, int j1, int j2, float f);
 // The peak component of every row of the segment (they do not depend on the frequency bin):
 // hpk, sigpk, cpk, lpk, slopepk of segment rows q = 1..j2 - j1 + 1.

@@ -1,8 +1,9 @@
 // The wave kinematics a segment's system is built from: the relative angular frequency of every
-// row and direction bin on the column and on the previous one (the action of the previous column
-// is its energy over that frequency), phase speed and group velocity at the cell corners (the
-// face fluxes are corner means), and the peak component of each row that the breaking formulas
-// use. Without current at a cell or corner the dispersion does not depend on the direction: it
+// row and direction bin on the column and on the previous computed one (the action of the previous
+// column is its energy over that frequency), phase speed and group velocity at the corners of the
+// step's control volume (the face fluxes are corner means; a step over several columns takes the
+// west corners of its first column), and the peak component of each row that the breaking
+// formulas use. Without current at a cell or corner the dispersion does not depend on the direction: it
 // is evaluated once and copied to every bin.
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,8 @@ void COLUMN_SIGMA_TABLES(ColumnWork& c, int i, int j1, int j2, int k) {
                                         w.colwk(j, k, m) = kn;
                                       });
     if (i != 1) {
-      calls += dispersion_bins(std::max(w.dep(i - 1, j), 0.01f), w.curu(i - 1, j), w.curv(i - 1, j), omega,
+      const int ip = step_previous_column(i);
+      calls += dispersion_bins(std::max(w.dep(ip, j), 0.01f), w.curu(ip, j), w.curv(ip, j), omega,
                                [&](int m, float, float, float sigma, float) { c.sigp(j, m) = sigma; });
     } else {
       for (int m = w.jd1; m <= w.jd2; ++m) c.sigp(j, m) = c.sigc(j, m);
@@ -35,11 +37,12 @@ void COLUMN_SIGMA_TABLES(ColumnWork& c, int i, int j1, int j2, int k) {
 void COLUMN_CORNER_TABLES(ColumnWork& c, int i, int j1, int j2, float f) {
   WAVE_STATIC_ARRAYS& w = wave;
   const float omega = w.twopi * f;
+  const int i0 = step_first_column(i);
   c.disp_calls += for_segment_rows(j1, j2 + 1, [&](int j) {
     const int r = j - j1;
     long long calls = 0;
     for (int s = 1; s <= 2; ++s) {
-      const int ic = i + s - 1;
+      const int ic = s == 1 ? i0 : i + 1;
       calls += dispersion_bins(std::max(w.depc(ic, j), 0.01f), w.ucorn(ic, j), w.vcorn(ic, j), omega,
                                [&](int m, float cp, float cg, float, float) {
                                  c.ccorn(r, s, m) = cp;

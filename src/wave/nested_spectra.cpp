@@ -65,7 +65,7 @@ Further read_further(TextUnit& u, int m) {
   w.sptide = std::max(w.sptide, wl);
 
   std::vector<float> v(static_cast<size_t>(w.nf0) * static_cast<size_t>(w.nd0));
-  const FieldRead r = wave_read_values(u, static_cast<long long>(v.size()), v.data());
+  const FieldRead r = wave_read_spectrum(u, w.pass_no == 2 ? "second wave" : "spectral input", v.data(), w.hnest(m));
   if (r == FieldRead::End) {
     wave_input_ended();
     return Further::End;

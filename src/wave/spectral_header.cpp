@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <new>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -233,6 +234,12 @@ void spectral_input_header() {
     if (fr.status() == kReadEnd) wave_read_stop(u, "spectral input", "the frequency list", FieldRead::End);
     if (!fr.ok() || fr.last_null() || fr.slash_seen() || !std::isfinite(f))
       wave_read_stop(u, "spectral input", "the frequency list", FieldRead::Bad);
+    // A frequency of zero or below has no period: every wave number of its bin would be wrong.
+    if (k == 1 && !(f > 0.0f))
+      fatal_stop(Channel::Both,
+                 {"ERROR: The frequencies of the spectral input " + path + " must be above zero: frequency 1 is " +
+                  (std::ostringstream() << f).str()},
+                 "", false);
     if (k > 1 && !(f > freqs.back()))
       fatal_stop(Channel::Both,
                  {"ERROR: The frequencies of the spectral input " + path + " do not increase: frequency " +

@@ -244,7 +244,9 @@ PassInput wave_spectrum_input() {
   }
 
   std::vector<float> v(static_cast<size_t>(w.nf0) * static_cast<size_t>(w.nd0));
-  const FieldRead r = wave_read_values(*values, static_cast<long long>(v.size()), v.data());
+  // The nest point's height of the record just read; pass 2 may keep that of pass 1.
+  const float height = w.opt.ibnd != 0 && w.pass_no != 2 ? w.hnest(1) : 0.0f;
+  const FieldRead r = wave_read_spectrum(*values, w.pass_no == 2 ? "second wave" : "spectral input", v.data(), height);
   if (r == FieldRead::End) {
     wave_input_ended();
     return PassInput::End;

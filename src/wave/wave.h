@@ -174,12 +174,13 @@ struct ColumnWork {
   // (rows, bins): relative angular frequency on the column and on the previous one; -1 where not
   // computed.
   Array2<float> sigc, sigp;
-  // (0:rows, 2, bins): phase speed and group velocity at corner row j1 + r of corner column
-  // i + s - 1, s = 1, 2.
+  // (0:rows, 2, bins): phase speed and group velocity at corner row j1 + r of the step's west
+  // corner column i - nstep + 1 (s = 1) and of corner column i + 1 (s = 2).
   Array3<float> ccorn, cgcorn;
   Array1<float> xnew;            // GSR: the values a half sweep computes
   Array1<float> line_c, line_d;  // ADI: one line's eliminated coefficients, max(rows, bins)
   Array2<float> wsave;           // (rows, bins): the column step's copy of wac
+  Array2<float> turn;            // (rows, bins): refraction speed at the bin's centre over dtheta
   Array1<float> wsum;            // (rows): the saved row sums of the limiter
   long long disp_calls = 0;      // dispersion evaluations made with this work
   // When set, the solvers' console lines are kept here for the caller to write in order.
@@ -540,6 +541,12 @@ enum class FieldRead {
 // One free-format read of n values into v[0..n-1], beginning on the unit's next record; it may
 // span records and drops the rest of its last one. v is written only up to the failure.
 FieldRead wave_read_values(TextUnit& u, long long n, float* v);
+// The nf0 x nd0 densities of one spectrum record into v, read as wave_read_values reads. A
+// negative density stops the run, naming the file, the record and the bin: the height reported
+// from the sum would not be the height marched. With `height` above 0 (the significant height the
+// record gives at its nest point) a record without energy stops as well: the seed that replaces an
+// empty spectrum, one spike, would be scaled up to that height.
+FieldRead wave_read_spectrum(TextUnit& u, std::string_view kind, float* v, float height);
 // Stops the run after "ERROR: Could not read <item> of the <kind> file <path> ..." with the
 // record where the read failed and why.
 [[noreturn]] void wave_read_stop(const TextUnit& u, std::string_view kind, std::string_view item, FieldRead r);

@@ -70,8 +70,8 @@ TEST_F(AlongString, UniformForcingGivesALinearSetup) {
                         Case{"east faces, 1 km cells", 2, 21, 1000.0f, false},
                         Case{"north faces, 0.5 m cells", 21, 2, 0.5f, true}}) {
     basin(k.ni, k.nj, k.size, 10.0f);
-    wind.windcurve = true;
-    (k.along_x ? wind.windcurvetaux : wind.windcurvetauy) = tau;
+    wind.windcurve_on = true;
+    (k.along_x ? wind.tauwindcx : wind.tauwindcy) = tau;
     Array1<int> cells, faces;
     cells_faces(k.along_x ? row(2, 1, 21, N) : column(2, 1, 21, E), cells, faces);
     const Array1<float> in(21);  // zero, so that out is the correction itself
@@ -94,8 +94,8 @@ TEST_F(AlongString, CrossShoreSetupFromTheFirstCell) {
   for (const bool ns : {true, false}) {
     basin(6, 6, 200.0f, 5.0f);
     flow.p.fill(9.81f * 0.2f);
-    wind.windcurve = true;
-    (ns ? wind.windcurvetaux : wind.windcurvetauy) = f;
+    wind.windcurve_on = true;
+    (ns ? wind.tauwindcx : wind.tauwindcy) = f;
     CROSS_SHORE_BC& b = add_record<CROSS_SHORE_BC>(ns ? row(6, 1, 6, N) : column(1, 1, 6, W));
     CROSS_SHORE_SETUP();
     for (int k = 1; k <= 6; ++k) {
@@ -145,8 +145,8 @@ TEST_F(AlongString, LongshoreCurrentBalancesForcingAndFriction) {
       wavefields.Worb.fill(0.3f);
       wavefields.Wper.fill(8.0f);
     }
-    wind.windcurve = true;
-    wind.windcurvetauy = k.force;
+    wind.windcurve_on = true;
+    wind.tauwindcy = k.force;
     CROSS_SHORE_BC& b = add_record<CROSS_SHORE_BC>(row(5, 1, 5, N));  // longshore current along y
     for (int it = 1; it <= 12; ++it) {
       hydro.iter = it;
@@ -170,8 +170,8 @@ TEST_F(AlongString, LongshoreCurrentBalancesForcingAndFriction) {
 TEST_F(AlongString, MixingAndDryCells) {
   basin(7, 3, 50.0f, 2.0f);
   flow.vis.fill(5.0f);
-  wind.windcurve = true;
-  wind.windcurvetaux = 1e-4f;
+  wind.windcurve_on = true;
+  wind.tauwindcx = 1e-4f;
   CROSS_SHORE_BC& b = add_record<CROSS_SHORE_BC>(column(1, 1, 3, W));  // east/west string: xsu
   for (int it = 1; it <= 10; ++it) {
     hydro.iter = it;
@@ -189,9 +189,9 @@ TEST_F(AlongString, MixingAndDryCells) {
 // and the current sweep visits the cells there are.
 TEST_F(AlongString, ShortStrings) {
   basin(3, 3, 100.0f, 2.0f);
-  wind.windcurve = true;
-  wind.windcurvetaux = 1e-4f;
-  wind.windcurvetauy = 1e-4f;
+  wind.windcurve_on = true;
+  wind.tauwindcx = 1e-4f;
+  wind.tauwindcy = 1e-4f;
   const float step = 2e-4f * 100.0f / (9.81f * 4.0f);
   for (int n : {1, 2}) {
     Array1<int> cells, faces;

@@ -59,8 +59,8 @@ Rec& level_string(const Pairs& p, float base) {
 // with the wind-and-wave switch on impose their corrected levels, which a wind along the string
 // makes differ from the current ones.
 TEST_F(BoundPP, WaterLevelFacesFixTheOutsidePressure) {
-  wind.windcurve = true;
-  wind.windcurvetaux = 1e-3f;
+  wind.windcurve_on = true;
+  wind.tauwindcx = 1e-3f;
   struct Case {
     const char* what;
     std::function<Array1<float>*()> add;  // adds the record, returns the levels it should impose

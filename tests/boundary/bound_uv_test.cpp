@@ -137,8 +137,8 @@ TEST_F(BoundUV, VelocityStringImposesOnlyWhereItFlowsIn) {
 TEST_F(BoundUV, DampedBoundaryBalancesStillAndInflowingFaces) {
   const int c = cell(2, 1);
   add_record<WSE_BC>(row(1, 1, 3, S));
-  wind.windcurve = true;
-  wind.windcurvetauy = 1e-4f;
+  wind.windcurve_on = true;
+  wind.tauwindcy = 1e-4f;
   for (int i = 1; i <= grid.ncellsD; ++i) {
     flow.dvx(i) = 0.001f * grid.x(i) * grid.x(i);
     flow.fc(i) = 1e-4f;
@@ -264,8 +264,8 @@ TEST_F(BoundUV, OutsideCellWithoutDepthTakesThePlainCopy) {
 TEST_F(BoundUV, CrossShoreFacesLetTheLongshoreCurrentIn) {
   // An east/west string on the west column, forced by a wind stress along x.
   CROSS_SHORE_BC& b = add_record<CROSS_SHORE_BC>(column(1, 1, 3, W));
-  wind.windcurve = true;
-  wind.windcurvetaux = 2e-4f;
+  wind.windcurve_on = true;
+  wind.tauwindcx = 2e-4f;
   hydro.iter = 1;
   face_flux(cell(1, 1), W, -3.0f);
   face_flux(cell(1, 2), W, 2.0f);

@@ -68,26 +68,26 @@ TEST_F(FlowForce, EachTermAlone) {
       {"a flow-only run without wind", [] {}, [] { return 0.0f; }, [] { return 0.0f; }},
       {"wind curve and wind field both add",
        [] {
-         wind.windcurve = wind.windfield = true;
-         wind.windcurvetaux = 1e-4f;
-         wind.windcurvetauy = -2e-4f;
+         wind.windcurve_on = wind.windfield_on = true;
+         wind.tauwindcx = 1e-4f;
+         wind.tauwindcy = -2e-4f;
          wind.tauwindx.fill(3e-4f);
          wind.tauwindy.fill(5e-4f);
        },
        [] { return 1e-4f + 3e-4f; }, [] { return -2e-4f + 5e-4f; }},
       {"met stations fill the field",
        [] {
-         wind.metsta = true;
+         wind.metsta_on = true;
          wind.tauwindx.fill(3e-4f);
        },
        [] { return 3e-4f; }, [] { return 0.0f; }},
       {"Lagrangian frame, wind velocity u - us: nothing",
        [] {
          wind.windframe = 1;
-         wind.windcurve = wind.windfield = true;
+         wind.windcurve_on = wind.windfield_on = true;
          wind.windcoef.fill(50.0f);
-         wind.windcurveu = 0.75f - 0.25f;
-         wind.windcurvev = -0.5f - 0.125f;
+         wind.uwindc = 0.75f - 0.25f;
+         wind.vwindc = -0.5f - 0.125f;
          wind.uwind.fill(0.5f);
          wind.vwind.fill(-0.625f);
        },
@@ -95,14 +95,14 @@ TEST_F(FlowForce, EachTermAlone) {
       {"Lagrangian frame, relative wind times the coefficient per area",
        [] {
          wind.windframe = 1;
-         wind.windcurve = true;
+         wind.windcurve_on = true;
          wind.windcoef.fill(50.0f);
-         wind.windcurveu = 2.0f;
+         wind.uwindc = 2.0f;
        },
        [&] { return (2.0f - 0.75f + 0.25f) * 50.0f / area; }, [&] { return (0.0f + 0.5f + 0.125f) * 50.0f / area; }},
       {"atmospheric pressure gradient times the depth",
        [] {
-         wind.pressfield = true;
+         wind.presfield_on = true;
          wind.dpatmx.fill(1e-3f);
          wind.dpatmy.fill(-2e-3f);
        },

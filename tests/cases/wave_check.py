@@ -163,3 +163,44 @@ def read_text_field(path, ni, nj):
 def options_line(work):
     with open(os.path.join(work, "case.opt")) as f:
         return f.readline().split()
+
+
+def depth_file(depths, dx):
+    """The text of a depth file of square cells dx (m) holding depths (NJ, NI): its header
+    "NI NJ dx", then the rows j = NJ..1."""
+    nj, ni = depths.shape
+    lines = ["%d %d %g" % (ni, nj, dx)]
+    for j in range(nj - 1, -1, -1):
+        lines.append(" ".join("%g" % d for d in depths[j]))
+    return "\n".join(lines) + "\n"
+
+
+def beach_depths(ni, nj, d0, slope, dx):
+    """Depths (NJ, NI) of a plane beach from d0 at column 1 falling by slope per metre along the
+    march, the same in every row (rounded to 1e-6 m so the file holds them exactly)."""
+    row = np.round(d0 - slope * dx * np.arange(ni), 6)
+    return np.tile(row, (nj, 1))
+
+
+def single_bin_spectrum(T, hm0, nd, bin_):
+    """The text of a spectrum file of one record: three frequencies 1/T - 0.01, 1/T, 1/T + 0.01
+    over nd direction bins (width pi/(nd + 1)), all of the energy of a sea of height hm0 in the
+    middle frequency and direction bin `bin_` (bin nd//2 + 1 travels along the march, each bin
+    further turns by the bin width)."""
+    f = 1.0 / T
+    dtheta = math.pi / (nd + 1)
+    density = hm0 * hm0 / (16.0 * 0.01 * dtheta)
+    lines = ["3 %d" % nd, "%.6g %.6g %.6g" % (f - 0.01, f, f + 0.01), "1 0.0 0.0 %.6g 0.0" % f]
+    for k in range(3):
+        values = ["0"] * nd
+        if k == 1:
+            values[bin_ - 1] = "%.6g" % density
+        lines.append(" ".join(values))
+    return "\n".join(lines) + "\n"
+
+
+def snell_direction(T, h0, theta0, h, wavenumber=exact_k):
+    """Direction (degrees) in depth h of a wave of period T travelling at theta0 (degrees) in
+    depth h0 over straight parallel contours: sin(theta)/c constant, c from linear theory (or
+    from the given wave number of T and h)."""
+    return math.degrees(math.asin(math.sin(math.radians(theta0)) * wavenumber(T, h0) / wavenumber(T, h)))

@@ -146,8 +146,12 @@ TEST(ListReader, FiniteOnlyRefusesNonNumbers) {
         r.read(d);
       const bool taken = r.ok();
       EXPECT_EQ(taken, c.finite || !guarded);
-      if (!taken) EXPECT_EQ(r.status(), kReadBadValue);
-      if (!taken) EXPECT_EQ(c.is_float ? f : d, 7.0);
+      if (!taken) {
+        EXPECT_EQ(r.status(), kReadBadValue);
+      }
+      if (!taken) {
+        EXPECT_EQ(c.is_float ? f : d, 7.0);
+      }
     }
   }
   ListReader r("nan 1.5 42 inf");
@@ -226,7 +230,9 @@ TEST(TextUnit, ValuesLeftBoundsWhatReadsCanTake) {
       ended = r.status() == kReadEnd;
       n += ended ? 0 : 1;
     }
-    if (ended) EXPECT_LE(n, c.left) << c.text;
+    if (ended) {
+      EXPECT_LE(n, c.left) << c.text;
+    }
   }
 }
 

@@ -306,7 +306,9 @@ TEST_F(OuterIteration, WettingAndDryingCellsKeepTheWater) {
       PVFC();
       double after = 0.0;
       for (int i = 1; i <= grid.ncells; ++i) after += w1 * water(i, flow.p, flow.iwet, flow.hheld);
-      if (c.levels == 1 || pass == passes) EXPECT_LT(std::fabs(after - before), kRoundOff * scale);
+      if (c.levels == 1 || pass == passes) {
+        EXPECT_LT(std::fabs(after - before), kRoundOff * scale);
+      }
     }
   }
 }
@@ -511,8 +513,8 @@ TEST_F(OuterIteration, WaveAndWindSourcesActOnlyUnderTheirSwitches) {
   wavefields.wavestry.fill(-0.02f);
   wind.tauwindx.fill(0.003f);
   wind.tauwindy.fill(0.004f);
-  wind.windcurvetaux = -0.005f;
-  wind.windcurvetauy = 0.006f;
+  wind.tauwindcx = -0.005f;
+  wind.tauwindcy = 0.006f;
   FLOW_SRCSNK_STATIC();
   const Array1<float> su = flow.su0, sv = flow.sv0;
   struct Case {
@@ -533,9 +535,9 @@ TEST_F(OuterIteration, WaveAndWindSourcesActOnlyUnderTheirSwitches) {
     SCOPED_TRACE(c.name);
     run_control.runmode = c.runmode;
     wind.windframe = c.frame;
-    wind.windcurve = c.curve;
-    wind.windfield = c.field;
-    wind.metsta = c.metsta;
+    wind.windcurve_on = c.curve;
+    wind.windfield_on = c.field;
+    wind.metsta_on = c.metsta;
     FLOW_SRCSNK_STATIC();
     for (int i = 1; i <= grid.ncells; ++i) {
       EXPECT_NEAR(flow.su0(i) - su(i), c.dx * grid.areap(i), 1e-4);
@@ -598,8 +600,8 @@ TEST_F(OuterIteration, MomentumForcingTermsUnderTheirSwitches) {
   wind.windcoef.fill(2.0f);
   wind.uwind.fill(5.0f);
   wind.vwind.fill(-4.0f);
-  wind.windcurveu = 7.0f;
-  wind.windcurvev = 1.0f;
+  wind.uwindc = 7.0f;
+  wind.vwindc = 1.0f;
   flow.us.fill(0.1f);
   flow.vs.fill(-0.2f);
   wind.dpatmx.fill(1e-4f);
@@ -618,13 +620,13 @@ TEST_F(OuterIteration, MomentumForcingTermsUnderTheirSwitches) {
     std::function<void(int, double&, double&, double&)> want;  // added su, sv, sp of cell i
   };
   const Case cases[] = {
-      {"Lagrangian field", [] { wind.windframe = 1; wind.windfield = true; },
+      {"Lagrangian field", [] { wind.windframe = 1; wind.windfield_on = true; },
        [](int i, double& x, double& y, double& s) { x = 2.0 * (5.0 + 0.1); y = 2.0 * (-4.0 - 0.2); s = -2.0; (void)i; }},
-      {"Lagrangian met stations", [] { wind.windframe = 1; wind.metsta = true; },
+      {"Lagrangian met stations", [] { wind.windframe = 1; wind.metsta_on = true; },
        [](int, double& x, double& y, double& s) { x = 2.0 * 5.1; y = 2.0 * -4.2; s = -2.0; }},
-      {"Lagrangian curve over field", [] { wind.windframe = 1; wind.windcurve = true; wind.windfield = true; },
+      {"Lagrangian curve over field", [] { wind.windframe = 1; wind.windcurve_on = true; wind.windfield_on = true; },
        [](int, double& x, double& y, double& s) { x = 2.0 * 7.1; y = 2.0 * 0.8; s = -2.0; }},
-      {"fixed frame: no drag here", [] { wind.windfield = true; }, [](int, double&, double&, double&) {}},
+      {"fixed frame: no drag here", [] { wind.windfield_on = true; }, [](int, double&, double&, double&) {}},
       {"streaming without waves", [] { fric.bblstream = true; hydro.waveflux = true; }, [](int, double&, double&, double&) {}},
       {"streaming without wave flux", [] { fric.bblstream = true; run_control.runmode = RUN_STEERING; },
        [](int, double&, double&, double&) {}},
@@ -634,7 +636,7 @@ TEST_F(OuterIteration, MomentumForcingTermsUnderTheirSwitches) {
          x = fricarr.fricsink(i) * 0.1 + 0.6 * d;
          y = -fricarr.fricsink(i) * 0.2 + 0.8 * d;
        }},
-      {"atmospheric pressure", [] { wind.pressfield = true; },
+      {"atmospheric pressure", [] { wind.presfield_on = true; },
        [](int i, double& x, double& y, double&) {
          x = -flow.h(i) * grid.areap(i) * 1e-4;
          y = flow.h(i) * grid.areap(i) * 2e-4;
@@ -661,7 +663,7 @@ TEST_F(OuterIteration, MomentumForcingTermsUnderTheirSwitches) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     wind.windframe = 0;
-    wind.windcurve = wind.windfield = wind.metsta = wind.pressfield = false;
+    wind.windcurve_on = wind.windfield_on = wind.metsta_on = wind.presfield_on = false;
     fric.bblstream = false;
     hydro.waveflux = false;
     run_control.runmode = RUN_FLOW_ONLY;

@@ -248,9 +248,9 @@ TEST_F(GlobalOutput, SedimentFractionsLayersAndPercentiles) {
 }
 
 TEST_F(GlobalOutput, WindCurveIsUniformAndAlwaysHasItsMagnitude) {
-  wind.windcurve = true;
-  wind.windcurveu = 3.0f;
-  wind.windcurvev = -4.0f;
+  wind.windcurve_on = true;
+  wind.uwindc = 3.0f;
+  wind.vwindc = -4.0f;
   run_output("TIME_LIST_1 1 0 0 0\n", {});
   output.group(GROUP_WIND).list_no = 1;  // the wind module's card
   OUTPUT_INIT();
@@ -352,8 +352,8 @@ TEST_F(GlobalOutput, TecplotTextDoesNotDependOnTheThreadCount) {
 TEST_F(GlobalOutput, TecplotOptionalColumns) {
   sedpar.CALC_SEDIMENT_TRANSPORT = true;
   saldata.calcsal = true;
-  wind.windcurve = true;
-  wind.pressfield = true;
+  wind.windcurve_on = true;
+  wind.presfield_on = true;
   run_output("GLOBAL_TECPLOT_FILES ON\n", {{0, 0.0f}});
   OUTPUT_CLOSE();
   const auto snap = parse_tecplot(path("run_tecplot.dat"), 1);

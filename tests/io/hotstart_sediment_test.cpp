@@ -226,7 +226,9 @@ TEST_F(HotStartSediment, SeveralClassesFoundAndMissing) {
         if (c.conc == Conc::AllClasses || (c.conc == Conc::FirstClass && k == 1)) want = file_concentration(i, k);
         EXPECT_EQ(s.Ctk(i, k), want) << k;
         EXPECT_EQ(s.Ctk1(i, k), want) << k;
-        if (c.conc == Conc::Total) EXPECT_EQ(s.Ctkstar(i, k), want) << k;
+        if (c.conc == Conc::Total) {
+          EXPECT_EQ(s.Ctkstar(i, k), want) << k;
+        }
       }
     }
   }

@@ -148,8 +148,12 @@ TEST_F(HotStartTest, FileHoldsTheStateOfTheRunningModules) {
         EXPECT_EQ(f[2], "m^2/s^2");
         EXPECT_EQ(f[4].find("-999"), std::string::npos) << l;
       }
-      if (f[0] == "Datasets/Fraction_2 (4)") EXPECT_EQ(f[4].substr(0, 20), "0.1666666716337204,0");
-      if (f[0] == "Datasets/Depth") EXPECT_EQ(f[4].substr(0, 4), "2.0,");
+      if (f[0] == "Datasets/Fraction_2 (4)") {
+        EXPECT_EQ(f[4].substr(0, 20), "0.1666666716337204,0");
+      }
+      if (f[0] == "Datasets/Depth") {
+        EXPECT_EQ(f[4].substr(0, 4), "2.0,");
+      }
     }
     sedpar = SED_PARAMS{};
     saldata = SAL_DATA{};

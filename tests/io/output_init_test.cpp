@@ -30,7 +30,9 @@ TEST_F(OutputInit, GroupFilesFollowTheInputVersion) {
     EXPECT_EQ(output.tecplot_his_file, path("run_tecplot.his"));
     EXPECT_EQ(output.diag_file, path("run_diag.h5"));
     for (int g = 1; g <= kOutputGroups; ++g) {
-      if (!c.own_files) EXPECT_EQ(output.group(g).file_name, output.sol_file);
+      if (!c.own_files) {
+        EXPECT_EQ(output.group(g).file_name, output.sol_file);
+      }
     }
     if (c.own_files) {
       EXPECT_EQ(output.group(GROUP_WSE).file_name, path("run_wse.h5"));

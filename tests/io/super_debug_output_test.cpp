@@ -256,9 +256,9 @@ TEST_F(SuperDebugOutput, DebugSedimentAndPercentileDatasets) {
 }
 
 TEST_F(SuperDebugOutput, DebugWindStressOfACurve) {
-  wind.windcurve = true;
-  wind.windcurvetaux = 0.125f;
-  wind.windcurvetauy = -0.5f;
+  wind.windcurve_on = true;
+  wind.tauwindcx = 0.125f;
+  wind.tauwindcy = -0.5f;
   WRITE_DEBUG();
   EXPECT_NE(dataset_line("Simulation/Wind_Stress_Debug").find("|0.125:-0.5,-999.0:-999.0,0.125:-0.5,"),
             std::string::npos);

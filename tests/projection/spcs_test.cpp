@@ -170,8 +170,9 @@ TEST_F(SpcsTest, EveryZoneResolvesInTheDatabase) {
       EXPECT_TRUE(name.starts_with(datum == 0 ? "NAD27 / " : "NAD83 / ")) << z.fips << " " << name;
       char code4[8];
       std::snprintf(code4, sizeof code4, "%04d", z.fips);
-      if (auto it = state_of.find(code4); it != state_of.end())
+      if (auto it = state_of.find(code4); it != state_of.end()) {
         EXPECT_NE(name.find(it->second), std::string::npos) << z.fips << " " << name;
+      }
       if (datum == 1) {
         const std::string method = method_of(crs);
         const std::string expected = kTransverseMercator.count(z.fips) ? "Transverse Mercator"

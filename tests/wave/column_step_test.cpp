@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "column_fixture.h"
@@ -74,9 +75,10 @@ TEST_F(ColumnStep, ShoalingFollowsLinearTheory) {
   for (int j = 1; j <= 21; ++j) EXPECT_NEAR(wave.view_hgt(161, j), H[161], 1e-5f * H[161]) << j;
 }
 
-// The same beach with waves arriving at 30 degrees. The mean direction of the
-// middle row follows Snell's law within 1.5 degrees (the first-order upwinding over 5-degree bins
-// turns the waves a little less) and the height Ks Kr within 4 %.
+// The same beach with waves arriving at 30 degrees. The mean direction of the middle row follows
+// Snell's law within a quarter of a 5-degree bin (each bin turns at the speed of its own
+// direction; the spreading of the upwinding over the bins is what is left) and the height Ks Kr
+// within 4 %.
 TEST_F(ColumnStep, RefractionFollowsSnellsLaw) {
   frame(200, 41, 35, {0.1f}, [](int i, int) { return 10.0f - 0.05f * static_cast<float>(i - 1); }, 5.0f);
   wave.opt.akap = 1.0f;
@@ -93,7 +95,7 @@ TEST_F(ColumnStep, RefractionFollowsSnellsLaw) {
                {3, 16.72, 1.196}, {2, 13.68, 1.300}, {1.5, 11.86, 1.385}};
   for (const auto& t : table) {
     const size_t i = static_cast<size_t>(std::lround((10.0 - t.d) / 0.05)) + 1;
-    EXPECT_NEAR(dir[i], t.theta, 1.5) << "depth " << t.d;
+    EXPECT_NEAR(dir[i], t.theta, 1.25) << "depth " << t.d;
     EXPECT_NEAR(H[i] / H[1], t.ratio, 0.04 * t.ratio) << "depth " << t.d;
   }
 }
@@ -124,6 +126,46 @@ TEST_F(ColumnStep, RefractionAcrossTheMarch) {
   march(1, 30);
   const double shear = -0.002 * 300.0 / (exact_cg(10, 50.0) + 0.41) * 180.0 / 3.141592653589793;
   EXPECT_NEAR(mean_dir(11), shear, 0.25 * std::fabs(shear));
+}
+
+// The directional diffraction couples the bins of a row only where the amplitude of the inflow
+// varies across the rows: a laterally uniform sea on a flat bed has no coupling between bins at
+// all (nothing refracts either), so nothing spreads it into oblique bins; a row beside a gap in
+// the field is coupled, the more the sharper the gap, at most with the full coefficient.
+TEST_F(ColumnStep, DirectionalDiffractionOnlyWhereTheFieldVaries) {
+  frame(4, 9, 35, {0.1f}, [](int, int) { return 10.0f; });
+  wave.opt.akap = 1.0f;
+  // Bins 4 and 5 of row j's bin 24 (30 degrees) after the system is built from the row actions a(j).
+  const auto slots = [&](const std::vector<float>& a, int j) {
+    ColumnWork& c = wave.col;
+    column_system_alloc(c, wave.NJ, wave.jd2);
+    c.wac.fill(0.0f);
+    for (int r = 1; r <= 9; ++r) {
+      c.wac(r, 24) = a[static_cast<size_t>(r - 1)];
+      c.wsum(r) = 1e-6f + a[static_cast<size_t>(r - 1)];
+    }
+    build(2, 1, 9);
+    const int n = unknown(1, j, 24);
+    return std::make_pair(c.amat(4, n), c.amat(5, n));
+  };
+  const std::vector<float> uniform(9, 1.0f);
+  for (int j = 1; j <= 9; ++j) {
+    EXPECT_EQ(slots(uniform, j).first, 0.0f) << j;
+    EXPECT_EQ(slots(uniform, j).second, 0.0f) << j;
+  }
+  std::vector<float> dip(uniform), gap(uniform);
+  dip[4] = 0.8f;
+  gap[4] = 0.0f;
+  const auto dip5 = slots(dip, 5), gap5 = slots(gap, 5), gap4 = slots(gap, 4), gap2 = slots(gap, 2);
+  EXPECT_LT(dip5.first, 0.0f);
+  EXPECT_EQ(dip5.first, dip5.second);
+  EXPECT_LT(gap5.first, dip5.first);
+  EXPECT_LT(gap4.first, 0.0f);
+  EXPECT_EQ(gap2.first, 0.0f);
+  // The full coefficient kap k cg / dtheta^2 where the gap is sharp.
+  float c = 0.0f, cg = 0.0f, sigma = 0.0f, k = 0.0f;
+  DISPERSION_CURRENT(0.0f, 10.0f, 0.0f, 0.0f, kTwoPi * 0.1f, c, cg, sigma, k);
+  EXPECT_NEAR(-gap5.first, 1e-4f * k * cg / (wave.dtheta * wave.dtheta), 1e-6f * k * cg / (wave.dtheta * wave.dtheta));
 }
 
 // 8 s waves of 0.9325 m at 10 m (deep-water height 1 m) on a 1:50 beach. In the
@@ -565,13 +607,14 @@ TEST_F(ColumnStep, SourcesAndSinks) {
   EXPECT_LT(run(2, 20.0f, tiny).rate, run(2, 0.0f, tiny).rate);
   EXPECT_GT(strong.wac, 0.0f);
 
-  // Whitecapping of a bin holding energy stays at 0.05 m/s and goes below 0.01 m/s, but not in
-  // the backward pass.
+  // Whitecapping of a bin holding energy stays at 0.05 m/s and goes below 0.01 m/s, in the
+  // backward pass too: reflected swell without wind keeps its energy.
   const float e = 0.05f;
   EXPECT_GT(run(2, 0.05f, e).diag, run(2, 0.05f, 0.0f).diag);
   EXPECT_EQ(run(2, 0.005f, e).diag, run(2, 0.005f, 0.0f).diag);
   wave.bwd_pass = 1;
-  EXPECT_GT(run(2, 0.005f, e).diag, run(2, 0.005f, 0.0f).diag);
+  EXPECT_GT(run(2, 0.05f, e).diag, run(2, 0.05f, 0.0f).diag);
+  EXPECT_EQ(run(2, 0.005f, e).diag, run(2, 0.005f, 0.0f).diag);
   wave.bwd_pass = 0;
 
   // Breaking and whitecapping do not add: the larger of the two (a rate that is not a number

@@ -306,6 +306,67 @@ TEST_F(SpectralInput, MalformedRecordStops) {
   }
 }
 
+// A spectrum the model cannot march stops the run with its file and record, on the console and in
+// the log: densities below zero or not numbers, frequencies that are not above zero or do not
+// increase, and a nested record that gives its nest point a height but holds no energy. A record
+// without energy and without a nest height stays a calm sea.
+TEST_F(SpectralInput, BadSpectrumStops) {
+  struct Row {
+    const char *options, *text, *error;  // error nullptr: the run goes through
+  } rows[] = {
+      {"1 0 0 0 0 0 0 0 0 0\n", "3 2\n0.1 0.2 0.3\n1 0 0 0.1 0\n1 1\n1 -0.5\n1 1\n",
+       "ERROR: The spectral input file run/spec.in holds a negative density (-0.5) at record 5: frequency 2, "
+       "direction bin 2"},
+      {"1 0 0 0 0 0 0 0 0 0\n", "3 2\n0.1 0.2 0.3\n1 0 0 0.1 0\n1 1\nNaN 1\n1 1\n",
+       "ERROR: Could not read the values of a spectrum of the spectral input file run/spec.in: record 5 holds a value "
+       "that is not a finite number"},
+      {"1 0 0 0 0 0 0 0 0 0\n", "3 2\n0.1 0.2 0.3\n1 0 0 0.1 0\n1 1\n1 1\n1 -Infinity\n",
+       "ERROR: Could not read the values of a spectrum of the spectral input file run/spec.in: record 6 holds a value "
+       "that is not a finite number"},
+      // The second spectrum is bad: the run stops there, not at its end.
+      {"1 0 0 0 0 0 0 0 0 0\n", "3 2\n0.1 0.2 0.3\n1 0 0 0.1 0\n1 1 1 1 1 1\n2 0 0 0.1 0\n1 1 1 1 -1e-6 1\n",
+       "ERROR: The spectral input file run/spec.in holds a negative density (-1e-06) at record 6: frequency 3, "
+       "direction bin 1"},
+      {"1 0 0 0 0 0 0 0 0 0\n", "3 2\n0.1 0.3 0.2\n1 0 0 0.1 0\n1 1 1 1 1 1\n",
+       "ERROR: The frequencies of the spectral input run/spec.in do not increase: frequency 3 is  0.200000003     after "
+       " 0.300000012    "},
+      {"1 0 0 0 0 0 0 0 0 0\n", "3 2\n0 0.1 0.2\n1 0 0 0.1 0\n1 1 1 1 1 1\n",
+       "ERROR: The frequencies of the spectral input run/spec.in must be above zero: frequency 1 is 0"},
+      {"1 0 0 0 0 0 0 0 0 0\n", "3 2\n-0.1 0.1 0.2\n1 0 0 0.1 0\n1 1 1 1 1 1\n",
+       "ERROR: The frequencies of the spectral input run/spec.in must be above zero: frequency 1 is -0.1"},
+      {"1 0 0 0 0 0 0 0 0 0\n", "3 2\n0.1 0.2 0.3\n1 0 0 0.1 0\n0 0\n0 0\n0 0\n", nullptr},
+      // Nested input: the height of the nest point asks for waves.
+      {"1 !ibnd\n", "3 2 1 0\n0.1 0.2 0.3\n1 0 0 0.1 0 10 20 0.8\n0 0\n0 0\n0 0\n",
+       "ERROR: The spectrum at records 4 to 6 of the spectral input file run/spec.in holds no energy while its nest "
+       "point gives a height of 0.8 m"},
+      {"1 !ibnd\n", "3 2 1 0\n0.1 0.2 0.3\n1 0 0 0.1 0 10 20 0\n0 0\n0 0\n0 0\n", nullptr},
+      // The second spectrum of a time step is read apart from the first.
+      {"1 !ibnd\n",
+       "3 2 2 0\n0.1 0.2 0.3\n1 0 0 0.1 0 10 20 0.8\n1 1 1 1 1 1\n1 0 0 0.1 0 10 40 0.8\n1 1 1 -2 1 1\n",
+       "ERROR: The spectral input file run/spec.in holds a negative density (-2) at record 6: frequency 2, "
+       "direction bin 2"},
+      {"1 !ibnd\n",
+       "3 2 2 0\n0.1 0.2 0.3\n1 0 0 0.1 0 10 20 0.8\n1 1 1 1 1 1\n1 0 0 0.1 0 10 40 0.8\n0 0 0 0 0 0\n",
+       "ERROR: The spectrum at records 6 to 6 of the spectral input file run/spec.in holds no energy while its nest "
+       "point gives a height of 0.8 m"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    reset_modules();
+    std::filesystem::remove("run/TAV_DIAG.txt");
+    write_inputs("run/bay.sim", r.options);
+    write("run/spec.in", r.text);
+    const int status = run({"run/bay.sim"});
+    if (!r.error) {
+      EXPECT_EQ(status, 0) << out();
+      continue;
+    }
+    EXPECT_EQ(status, 1) << out();
+    EXPECT_TRUE(has_line(r.error)) << out();
+    EXPECT_NE(read("run/TAV_DIAG.txt").find(std::string(r.error) + "\n"), std::string::npos);
+  }
+}
+
 // A steered run that outlasts its spectral input starts it again.
 TEST_F(SpectralInput, SteeredRunStartsTheInputAgain) {
   write_inputs("waves/bay.sim");

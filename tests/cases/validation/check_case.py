@@ -357,6 +357,50 @@ def ramp(t_h, dur_h, dt_h):
     return float(np.float32(0.5) - np.float32(0.5) * np.cos(np.float32(min(np.float32(t_h), T) * np.float32(3.1415927)) / T))
 
 
+def check_wind_setup(r, run, base):
+    """Wind set-up in a closed basin at rest: friction and advection drop out and the surface
+    slope balances the stress, g h deta/dx = 0.0012 Cd(W) W^2 with Cd(10) = (0.4 / (14.56 -
+    2 ln 10))^2 (Hsu 1988), 3.950e-6 for h = 5 m.
+
+    Tolerances. The depth varies +-0.4 % along the basin (+-2 cm on 5 m); each face is compared
+    with its own mean depth, the fitted slope with the undisturbed 5 m. The cosine ramp over 6 h
+    leaves a free seiche (period 2L/sqrt(gh) = 2857 s) of at most pi^2/((wT)^2 - pi^2) = 0.44 %
+    of the set-up's amplitude, barely damped by friction: it moves the fitted slope by up to
+    0.53 % and a single face's by up to 0.7 %. Round-off in p = 9.81 eta is near 1e-5 of the
+    slope. Hence 1 % for the fit and 2 % per face; the faults looked for are far larger (a wrong
+    drag law or constant, the stress divided by h, the direction from/towards swapped: sign).
+    The faces compared are those between the columns of the fit: the face between a wall column
+    and its neighbour carries the wall cell's one-sided pressure gradient (5.6 % steeper, the
+    next face 0.3 % flatter, the same in every row), an error of the flow's wall treatment that
+    a balance of the whole basin does not see."""
+    nx, ny, dx, W = 100, 10, 100.0, 10.0
+    cd = (0.4 / (14.56 - 2.0 * math.log(W))) ** 2
+    kin = 0.0012 * cd * W * W  # kinematic stress, m^2/s^2
+    slope0 = kin / (G * 5.0)
+    r.line("Cd(10 m/s), Hsu (1988)", 0.0016146, cd, 5e-8)
+    _, zb, x, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    xs = x.reshape(ny, nx)[0]
+    for hour in (10.0, 11.0, 12.0):
+        k = int(np.argmin(np.abs(t - hour)))
+        r.line("output time (h)", hour, float(t[k]), 1e-6)
+        e = eta[k].astype(np.float64).reshape(ny, nx)
+        # Fitted over every row, the columns but the first and last.
+        inner = slice(1, nx - 1)
+        fit = np.polyfit(np.tile(xs[inner], ny), e[:, inner].ravel(), 1)[0]
+        r.line("fitted slope at %g h" % hour, slope0, float(fit), 0.01 * slope0)
+        h = (e - zb.reshape(ny, nx))[:, inner]
+        face = (e[:, inner][:, 1:] - e[:, inner][:, :-1]) / dx
+        hf = 0.5 * (h[:, 1:] + h[:, :-1])
+        ratio = face / (kin / (G * hf))
+        worst = float(ratio.ravel()[np.argmax(np.abs(ratio.ravel() - 1.0))])
+        r.line("worst inner face slope / own-depth value, %g h" % hour, 1.0, worst, 0.02)
+    # Set-up, not set-down: the downwind end is higher.
+    e = eta[-1].reshape(ny, nx)
+    r.line("east end minus west end at 12 h (m)", slope0 * (xs[-1] - xs[0]), float(e[:, -1].mean() - e[:, 0].mean()),
+           0.02 * slope0 * (xs[-1] - xs[0]))
+
+
 def check_fill(r, run, base):
     """A closed basin filled by one flux boundary gains the sum of r(t_n) Q dt over its steps."""
     Q, dt, dur = 100.0, 60.0, 1.0

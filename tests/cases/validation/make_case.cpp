@@ -4,7 +4,7 @@
 // "Datasets/Water_Elevation", one value per cell), as the OLVA library writes it.
 //   make_case <case> [<base>]     case: lake, lake_slosh, seiche, channel, beach, slosh, tidal, fill,
 //                                 mesh_seiche, mesh_seiche_rough, tel_seiche, mesh_lake, mixed_lake,
-//                                 skew_seiche
+//                                 skew_seiche, wind_setup
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -62,6 +62,14 @@ bool write_inflow(const std::string& name, double q, double period, double hours
     const double t = k / 12.0;
     std::fprintf(f, "%.9g %.9g\n", t, q * std::sin(2.0 * 3.14159265358979 * t / period));
   }
+  return std::fclose(f) == 0;
+}
+
+// A constant XY series from 0 to `hours` (the wind curve's speed or direction).
+bool write_constant_xys(const std::string& name, double value, double hours) {
+  FILE* f = std::fopen(name.c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "XYS 1 2 \"%s\"\n0.0 %.9g\n%.9g %.9g\n", name.c_str(), value, hours, value);
   return std::fclose(f) == 0;
 }
 
@@ -293,6 +301,11 @@ int main(int argc, char** argv) {
     JitteredMesh m{100, 6, 0, 100.0, 0.22, [](double, double) { return -10.0; },
                    [](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / 10000.0); }};
     good = write_jittered_mesh(m, base + ".2dm");
+  } else if (c == "wind_setup") {
+    // 10 km x 1 km, 5 m deep, closed; a wind of 10 m/s from the west (270 degrees) at 10 m.
+    g = {100, 10, 100.0, [](double) { return -5.0; }};
+    good = write_tel(g, base + ".tel") && write_constant_xys("speed.xys", 10.0, 24.0) &&
+           write_constant_xys("direction.xys", 270.0, 24.0);
   } else if (c == "fill") {
     // 1 km x 1 km, 2 m deep, filled through its west end.
     g = {20, 20, 50.0, [](double) { return -2.0; }};
