@@ -37,7 +37,7 @@ constexpr float kDegToRad = 0.017453292f;
 // Two-digit labels of the per-class dataset names: the output's names cannot hold more classes.
 constexpr int kMaxClassLabels = 99;
 
-// ---- Step 1: derived constants ---------------------------------------------------------------
+// ---- Derived constants --------------------------------------------------------------------------
 
 void derive_constants() {
   SED_PARAMS& p = sedpar;
@@ -47,7 +47,7 @@ void derive_constants() {
   sedconst = sed_constants(p, hydro);
 }
 
-// ---- Step 4: one grain size ------------------------------------------------------------------
+// ---- One grain size -----------------------------------------------------------------------------
 
 PERC_DATASET* layer1_median_slot() {
   if (bed_layers.size() < 1) return nullptr;
@@ -101,7 +101,7 @@ void single_grain_size() {
   for (int i = 1; i <= n; ++i) s.d90(i) = 2.5f * s.d50(i);
 }
 
-// ---- Step 5: several size classes ------------------------------------------------------------
+// ---- Several size classes -----------------------------------------------------------------------
 
 // The limits of classes derived from layer 1's composition, from its median field and a spread
 // (the layer's sigma, or one from the means of two percentile fields).
@@ -209,7 +209,7 @@ void several_size_classes() {
   bed_layers_init();
 }
 
-// ---- Step 8: adaptation lengths --------------------------------------------------------------
+// ---- Adaptation lengths -------------------------------------------------------------------------
 
 void adaptation_lengths() {
   SED_PARAMS& p = sedpar;
@@ -226,7 +226,7 @@ void adaptation_lengths() {
   sedstate.vLtot = std::move(v);
 }
 
-// ---- Step 11: hiding and exposure defaults ---------------------------------------------------
+// ---- Hiding and exposure defaults ---------------------------------------------------------------
 
 void hiding_defaults() {
   SED_PARAMS& p = sedpar;
@@ -243,7 +243,7 @@ void hiding_defaults() {
   }
 }
 
-// ---- Step 14: constant waves -----------------------------------------------------------------
+// ---- Constant waves -----------------------------------------------------------------------------
 
 // The flow-side wave fields at all three levels, from the constants: the per-step interpolation
 // then keeps them, and the wave wet/dry step derives the wave length and orbital velocities from
@@ -271,7 +271,7 @@ void constant_waves() {
   w.waveangle.fill(angle);
 }
 
-// ---- Step 16: wave-induced transport ---------------------------------------------------------
+// ---- Wave-induced transport ---------------------------------------------------------------------
 
 void wave_induced_transport() {
   SED_PARAMS& p = sedpar;
@@ -286,7 +286,7 @@ void wave_induced_transport() {
 
 }  // namespace
 
-// ---- Step 6: fall velocity and threshold of motion per class ---------------------------------
+// ---- Fall velocity and threshold of motion per class --------------------------------------------
 
 void sed_class_properties() {
   const SED_PARAMS& p = sedpar;
