@@ -19,5 +19,8 @@ if [ -z "$input" ]; then
 fi
 "$root/build/tav2d" "$input" </dev/null
 echo
+# The example's own account of itself: the comment lines that open its control file.
+sed -n '/^!/!q; s/^! \{0,1\}//p' "$input"
+echo
 echo "Example '$name' finished. Results and the diagnostic log are in:"
 echo "  $out  (log: $out/TAV_DIAG.txt)"

@@ -12,6 +12,7 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DTAV_CHECKED=ON -DTAV_TESTS=ON -DTAV_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)"
+# The sanitized program is built too (the fuzzing tests run it): a change that breaks it shows here.
+cmake --build "$build" -j "$(nproc)" --target all tav2d_asan
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" --timeout 900

@@ -254,6 +254,7 @@ void check_tidal_pairing() {
 
 void settle_start_date_values() {
   const NamedConstituents table;
+  bool named = bnd.ntdbwse + bnd.ntdbwsevel > 0;  // database constituents take the year too
   for (int r = 1; r <= bnd.ntidal; ++r) {
     TIDAL_BC& t = bnd.tidalbc(r);
     if (t.tname.size() < t.ncon) continue;  // harmonic constituents: no names
@@ -262,7 +263,14 @@ void settle_start_date_values() {
       if (k == 0) continue;
       t.tnodal(j) = table.nodal(k);
       t.teqarg(j) = table.eqarg(k) * kDegToRad;
+      named = named || t.tidal;
     }
+  }
+  // Without a start year the constituents keep neutral corrections and their hours count from
+  // the run's start, not from 1 January: the tide has its form but not its date.
+  if (named && flow_time.startdate[0] < 1) {
+    DiagBlock log;
+    both("WARNING: No starting date given: tidal constituents use nodal factor 1.0 and equilibrium argument 0.0");
   }
   const double run_jday = flow_time.startjday;
   const auto unset = [](double v) { return std::abs(v + 999.0) < 1.0e-4; };

@@ -120,11 +120,18 @@ void finish_node_string(const std::string& file, const std::string& where, const
     if (nodes(i) < 1 || nodes(i) > grid.nnodes)
       string_stop("Node" + num(nodes(i)) + " of the node string is not a mesh node", file, where);
   NODESTRING_FACES(nn, nodes, n, cells, faces);
-  for (int i = 1; i <= n; ++i)
+  for (int i = 1; i <= n; ++i) {
     if (cells(i) == 0)
       string_stop("Segment" + num(i) + " of the node string (nodes" + num(nodes(i)) +
                       num(nodes(i + 1)) + ") is not a face of an active cell",
                   file, where);
+    // An open boundary on an edge between two elements would force the flow inside the mesh.
+    if (!open_slot(cells(i), faces(i)))
+      string_stop("Segment" + num(i) + " of the node string (nodes" + num(nodes(i)) + num(nodes(i + 1)) +
+                      ") is not on the boundary of the mesh: it is shared by elements" + num(cells(i)) + " and" +
+                      num(grid.cell2cell(cells(i), faces(i))),
+                  file, where);
+  }
 }
 
 [[noreturn]] void invalid_type() {

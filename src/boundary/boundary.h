@@ -88,7 +88,7 @@ void check_tidal_pairing();
 // Values that depend on the run's start date, formed once every card is read so that the place
 // of STARTING_DATE_TIME among the cards does not matter: the nodal factors and equilibrium
 // arguments of named tidal constituents, and the parent start or offset that a PARENT
-// sub-block gave in terms of the other.
+// sub-block gave in terms of the other. Tidal constituents without a start date get one warning.
 void settle_start_date_values();
 
 // The boundary initialisation (bound_init.cpp): every string read and every boundary of kinds 1

@@ -1,6 +1,7 @@
 #include "core/platform.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,13 +84,42 @@ bool path_exists(const std::string& path) {
   return !path.empty() && ::lstat(path.c_str(), &st) == 0;
 }
 
+bool directory_exists(const std::string& path) {
+  struct stat st{};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool remove_file(const std::string& path) { return std::remove(path.c_str()) == 0; }
+
+bool is_character_device(const std::string& path) {
+  struct stat st{};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+bool remove_output_file(const std::string& path) {
+  if (!path_exists(path) || is_character_device(path)) return true;
+  return remove_file(path);
+}
 
 std::string temp_name_for(const std::string& path) {
   return path + ".tmp" + std::to_string(static_cast<long>(::getpid()));
 }
 
 bool commit_temp_file(const std::string& temp, const std::string& path) {
+  if (is_character_device(path)) {
+    bool ok = false;
+    {
+      std::ifstream in(temp, std::ios::binary);
+      std::ofstream out(path, std::ios::binary);
+      ok = in && out;
+      char buf[1 << 16];
+      while (ok && in.read(buf, sizeof buf).gcount() > 0) ok = static_cast<bool>(out.write(buf, in.gcount()));
+      out.flush();
+      ok = ok && static_cast<bool>(out);
+    }
+    std::remove(temp.c_str());
+    return ok;
+  }
   if (std::rename(temp.c_str(), path.c_str()) != 0) {
     std::remove(temp.c_str());
     return false;
@@ -111,6 +141,52 @@ bool write_file_atomically(const std::string& path, const std::string& content) 
     }
   }
   return commit_temp_file(tmp, path);
+}
+
+namespace {
+
+volatile sig_atomic_t g_stop_signal = 0;
+constexpr int kStopSignals[] = {SIGTERM, SIGINT};
+struct sigaction g_old_actions[2];
+bool g_caught[2] = {false, false};
+
+extern "C" void note_stop_signal(int sig) { g_stop_signal = sig; }
+
+}  // namespace
+
+void catch_stop_signals() {
+  g_stop_signal = 0;
+  struct sigaction sa{};
+  sa.sa_handler = note_stop_signal;
+  sigemptyset(&sa.sa_mask);
+  // Reads and writes under way go on; the handler is reset by its first signal, so that a second
+  // one ends a run that does not reach its next check.
+  sa.sa_flags = SA_RESTART | SA_RESETHAND;
+  for (int k = 0; k < 2; ++k) {
+    struct sigaction old{};
+    if (g_caught[k] || ::sigaction(kStopSignals[k], nullptr, &old) != 0) continue;
+    // A signal ignored by whoever started the program (nohup, a background job) stays ignored.
+    if (old.sa_handler == SIG_IGN) continue;
+    if (::sigaction(kStopSignals[k], &sa, nullptr) == 0) {
+      g_old_actions[k] = old;
+      g_caught[k] = true;
+    }
+  }
+}
+
+void release_stop_signals() {
+  for (int k = 0; k < 2; ++k) {
+    if (g_caught[k]) ::sigaction(kStopSignals[k], &g_old_actions[k], nullptr);
+    g_caught[k] = false;
+  }
+}
+
+int stop_signal() { return g_stop_signal; }
+
+std::string signal_name(int sig) {
+  if (sig == SIGTERM) return "SIGTERM";
+  if (sig == SIGINT) return "SIGINT";
+  return "signal " + std::to_string(sig);
 }
 
 }  // namespace tav

@@ -43,14 +43,34 @@ std::string input_file_problem(const std::string& path);
 std::string output_place_problem(const std::string& path);
 // Anything at the path: a file, a directory, a link.
 bool path_exists(const std::string& path);
+// A directory (or a link to one).
+bool directory_exists(const std::string& path);
 bool remove_file(const std::string& path);
+// A character device (or a link to one): /dev/null, /dev/full.
+bool is_character_device(const std::string& path);
+// Clears the place of an output file that the run writes anew: a file (or link) there is removed;
+// a character device stays, since it takes the output as it stands (/dev/null), and is never
+// removed, also when the program runs as root. False when something there cannot be removed.
+bool remove_output_file(const std::string& path);
 
 // Writes a file that replaces an earlier one without ever leaving it half written: the content
 // goes to a temporary name in the same directory and is renamed over the target when complete.
 // Returns false (and leaves the target untouched) when any step fails.
 bool write_file_atomically(const std::string& path, const std::string& content);
-// The temporary name used beside path, and the rename that completes it.
+// The temporary name used beside path, and the rename that completes it. A character device at
+// path is not renamed over: the content is written into it (a full device fails the commit).
 std::string temp_name_for(const std::string& path);
 bool commit_temp_file(const std::string& temp, const std::string& path);
+
+// SIGTERM and SIGINT ask the run to stop: the handler only notes the signal, and the run stops at
+// its next check (after the writes of the current step), with its files closed. A second signal
+// ends the process at once, as without the handler.
+void catch_stop_signals();
+// The actions the signals had before catch_stop_signals (the end of a run in a longer process).
+void release_stop_signals();
+// The signal that asked the run to stop, 0 when none did.
+int stop_signal();
+// "SIGTERM", "SIGINT" or the number.
+std::string signal_name(int sig);
 
 }  // namespace tav

@@ -5,6 +5,7 @@
 
 #include "core/array.h"
 #include "core/console.h"
+#include "core/platform.h"
 
 namespace tav {
 
@@ -36,6 +37,13 @@ void fatal_stop(Channel channel, std::initializer_list<std::string_view> lines, 
 void fatal_stop(Channel channel, const std::vector<std::string>& lines, std::string_view pause_line, bool wait) {
   write_lines(channel, lines);
   stop_run(pause_line, wait);
+}
+
+void stop_if_signalled(std::string_view where) {
+  const int sig = stop_signal();
+  if (sig == 0) return;
+  fatal_stop(Channel::Both, {"ERROR: The run was stopped by " + signal_name(sig) + " " + std::string(where)}, "",
+             false);
 }
 
 void pause_run(std::string_view pause_line) {

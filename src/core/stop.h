@@ -40,6 +40,11 @@ enum class Channel { Console, Both };
 [[noreturn]] void fatal_stop(Channel channel, const std::vector<std::string>& lines,
                              std::string_view pause_line = kPressAnyKey, bool wait = true);
 
+// The stop asked for by SIGTERM or SIGINT (catch_stop_signals), at a point where the run's files
+// are complete: "ERROR: The run was stopped by <signal> <where>" on the console and in the log,
+// no pause. Nothing when no signal came. Never inside an OpenMP region.
+void stop_if_signalled(std::string_view where);
+
 // A pause without a stop: writes the line, waits for one line only on a terminal, goes on.
 void pause_run(std::string_view pause_line);
 

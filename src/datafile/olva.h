@@ -41,6 +41,7 @@ inline constexpr int kOvGridDimensions = -4602;
 inline constexpr int kOvGridExtrusion = -4603;
 inline constexpr int kOvGridExtrudeCount = -4604;
 inline constexpr int kOvNoRoom = -9901;          // no buffer, paths do not fit, Mins without Maxs
+inline constexpr int kOvLibraryFault = -9902;    // the HDF5 library failed on the file (a damaged file)
 
 // ---- Group kinds ("Grouptype") ---------------------------------------------------------------
 inline constexpr std::string_view kOvKindGeneric = "Generic";
@@ -64,6 +65,16 @@ struct OPEN_ID_INFO {
   int kind = -1;     // 1 file, 2 group, 3 datatype, 4 dataspace, 5 dataset, 6 attribute
   std::string name;  // the object's HDF5 path, at most 511 characters
 };
+
+// ---- Damaged files ----------------------------------------------------------------------------
+// Opens the file read-only and reads every group, attribute and dataset of it in a child process
+// (fork), out of harm's way: the HDF5 library (1.10) decodes the object headers of a damaged file
+// without bounds checks and may read or write out of bounds or crash on them. kOvLibraryFault when
+// the child does not come back (a crash, a fault report of a sanitizer, no end within `seconds`);
+// 0 when it read everything; kOvFailure when the library refused the file in order (it is no HDF5
+// file, or something in it cannot be read): callers then read it as they always do and report
+// what they find. Call it before the process itself opens an untrusted file.
+int ovWalkInChild(std::string_view name, unsigned seconds = 600);
 
 // ---- Library, files and groups -------------------------------------------------------------
 int ovInitialize();

@@ -225,6 +225,7 @@ hid_t ovpCreateGroup(hid_t parent, std::string_view path, std::string_view kind)
     if (next < 0) {
       H5Plist gcpl(H5Pcreate(H5P_GROUP_CREATE));
       H5Pset_local_heap_size_hint(gcpl, 1);
+      H5Pset_obj_track_times(gcpl, false);
       next = H5Gcreate2(here, name.c_str(), H5P_DEFAULT, gcpl, H5P_DEFAULT);
       if (next < 0) return next;
       created = true;

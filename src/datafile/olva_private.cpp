@@ -215,7 +215,9 @@ int ovpWriteStringDset(hid_t handle, std::string_view name, std::string_view tex
   H5Type type(string_type(text.size() + 1));
   hsize_t one = 1;
   H5Space space(H5Screate_simple(1, &one, &one));
-  H5Dset dset(H5Dcreate2(handle, cstr(name).c_str(), type, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
+  H5Plist plist(H5Pcreate(H5P_DATASET_CREATE));
+  H5Pset_obj_track_times(plist, false);
+  H5Dset dset(H5Dcreate2(handle, cstr(name).c_str(), type, space, H5P_DEFAULT, plist, H5P_DEFAULT));
   if (!dset.ok()) return h5status(dset.get());
   std::string s(text);
   return h5status(H5Dwrite(dset, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, s.c_str()));
@@ -231,6 +233,7 @@ int ovpWriteStringDsetArray(hid_t handle, std::string_view name, const std::vect
   H5Type type(string_type(width));
   H5Space space(H5Screate_simple(1, &n, &n));
   H5Plist plist(H5Pcreate(H5P_DATASET_CREATE));
+  H5Pset_obj_track_times(plist, false);
   H5Pset_chunk(plist, 1, &n);
   H5Pset_deflate(plist, 9);
   H5Dset dset(H5Dcreate2(handle, cstr(name).c_str(), type, space, H5P_DEFAULT, plist, H5P_DEFAULT));
@@ -330,6 +333,8 @@ hid_t ovpCreateDataspace(const DSET_CREATE_PROPS& p) {
 hid_t ovpBuildCreateProps(const DSET_CREATE_PROPS& p) {
   hid_t plist = H5Pcreate(H5P_DATASET_CREATE);
   if (plist <= 0) return plist;
+  // No object times: the same run writes the same bytes, whenever it runs.
+  H5Pset_obj_track_times(plist, false);
   if (p.chunked) {
     herr_t r = H5Pset_chunk(plist, p.rank, p.chunkdims.data());
     if (r < 0) {

@@ -14,6 +14,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/array.h"
 #include "projection/projection.h"
@@ -153,6 +155,13 @@ void mesh_connectivity();
 // Writes the mesh dumps whose output cards are ON (_node2cell, _cell2node, _cell2cell, _geo), all
 // or none: called once the mesh set-up has succeeded, so a failed set-up leaves no mixed set.
 void write_mesh_dumps();
+// The same in two steps: the dumps' texts (suffix, text) of the mesh as it is now, and their
+// writing, which the set-up makes only once every other input is checked too.
+std::vector<std::pair<std::string, std::string>> mesh_dump_texts();
+void write_mesh_dumps(const std::vector<std::pair<std::string, std::string>>& dumps);
+// Stops the run when a dump's place holds what no file can replace (a directory, a FIFO): checked
+// before any dump is written, so that none of them is.
+void check_mesh_dump_places(const std::vector<std::pair<std::string, std::string>>& dumps);
 
 // Area, centroid and per-edge measures of one polygon with corners (px, py)(1..n), in either
 // order; n <= nmax. Per edge k (corner k to k+1, n to 1): unit normal (fx, fy) pointing away

@@ -65,7 +65,9 @@ void nodestring_of_dummy(int d, int& s, int& l) {
 
 }  // namespace
 
-void write_mesh_dumps() {
+void write_mesh_dumps() { write_mesh_dumps(mesh_dump_texts()); }
+
+std::vector<std::pair<std::string, std::string>> mesh_dump_texts() {
   std::vector<std::pair<std::string, std::string>> dumps;  // suffix, text
   if (output.NODE_TO_CELL_OUTPUT) dumps.emplace_back("_node2cell.txt", node2cell_dump_text());
   if (output.CELL_TO_NODE_OUTPUT)
@@ -76,6 +78,19 @@ void write_mesh_dumps() {
                                                          [](int i) { return grid.ncface(i); }));
   }
   if (output.GEOMETRY_OUTPUT) dumps.emplace_back("_geo.txt", geometry_dump_text());
+  return dumps;
+}
+
+void check_mesh_dump_places(const std::vector<std::pair<std::string, std::string>>& dumps) {
+  const std::string base = rtrim(run_files.flowdir) + rtrim(run_files.cardbase);
+  for (const auto& [suffix, text] : dumps) {
+    if (const std::string problem = output_place_problem(base + suffix); !problem.empty())
+      fatal_stop(Channel::Both, {"ERROR: Could not write file " + base + suffix + ": it " + problem});
+  }
+}
+
+void write_mesh_dumps(const std::vector<std::pair<std::string, std::string>>& dumps) {
+  check_mesh_dump_places(dumps);
   // All or nothing: every dump goes to its temporary name first, and only when all are written
   // do they replace the dumps of an earlier run.
   const std::string base = rtrim(run_files.flowdir) + rtrim(run_files.cardbase);

@@ -82,8 +82,10 @@ void set_start_values(bool with_yearday) {
 }
 
 // STARTING_JDATE: a word whose characters 1-2 are the year (0-20 the 2000s, 21-99 the 1900s) and
-// 3-5 the day of the year. Year, day of year, month and day are set; the start day number waits
-// for STARTING_JDATE_HOUR.
+// 3-5 the day of the year. Year, day of year, month and day are set, and the derived start values
+// follow at once from the time of day as it stands (00:00 unless a start card set it): a run
+// given this card alone would otherwise start its tides and series at day number 0, with no
+// offset into its year. STARTING_JDATE_HOUR, after it, moves the start to its hour.
 void read_start_yearday() {
   std::string w;
   card_word(w, 12);
@@ -97,8 +99,9 @@ void read_start_yearday() {
   // The calendar routine's own report follows this line, which names the card.
   if (yday < 1 || yday > (year % 4 == 0 ? 366 : 365)) both("ERROR: Invalid day of the year on card STARTING_JDATE: " + w);
   d[0] = year;
-  flow_time.iyearday = yday;
   YEARDAY2DATE(d[0], yday, d[1], d[2]);
+  set_start_values(false);
+  flow_time.iyearday = yday;
 }
 
 // Spin-up steps stay at the start time: a count beyond this would never let the run move on.

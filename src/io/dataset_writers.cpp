@@ -1,13 +1,14 @@
 // Cell dataset writers. Each call maps the cells to one row of dataset points, opens the file
 // (creating it when it does not exist), creates the dataset group the first time its path is met,
 // appends the row and closes the file, so the file is complete between calls. Every status is
-// checked: output that cannot be written stops the run with the dataset's path in the log,
+// checked: output that cannot be written stops the run naming the dataset and its file,
 // rather than going missing. An existing file that does not open as an OLVA file is left alone.
 #include <cmath>
 #include <string>
 
 #include "core/array.h"
 #include "core/console.h"
+#include "core/platform.h"
 #include "core/stop.h"
 #include "core/text.h"
 #include "datafile/olva.h"
@@ -20,12 +21,13 @@ namespace tav {
 
 namespace {
 
-// The details of a dataset that could not be created or written go to the log; the stop on the
-// console only points there (kSeeLog).
+// The dataset that could not be created or written and its file, on the console and in the log,
+// before the stop's pointer to the log (kSeeLog): a user who sees only the console must learn
+// which file failed (a missing directory, a full disk).
 void log_dataset_failure(const char* what, const std::string& path, const std::string& file) {
   DiagBlock log;
-  diag(std::string("ERROR: COULD NOT ") + what + " DATASET - " + path);
-  diag(" File: " + file);
+  both(std::string("ERROR: COULD NOT ") + what + " DATASET - " + path);
+  both(" File: " + file);
 }
 constexpr std::string_view kSeeLog = "ERROR: See TAV_DIAG.txt";
 
@@ -85,16 +87,31 @@ bool takes_rows(hid_t group, int n, bool vector) {
   return !vector || ovGetNumComponents(group, c) < 0 || c == 2;
 }
 
-// Opens or creates file and dataset, then appends one step with `append(group)`.
+// A file created under a temporary name, removed when a stop leaves it unfinished.
+struct NewFile {
+  std::string temp;
+  ~NewFile() {
+    if (!temp.empty()) remove_file(temp);
+  }
+};
+
+// Opens or creates file and dataset, then appends one step with `append(group)`. A new file is
+// built under a temporary name beside it and renamed into place once closed: a run killed while
+// it writes the first step of a file leaves no half-made file (later steps are appended in place).
 template <typename Append>
 void append_step(const std::string& file_name, const std::string& group, const std::string& name, bool vector,
                  const std::string& units, Append append) {
   const std::string file = rtrim(file_name);
   const std::string path = rtrim(group) + rtrim(name);
+  NewFile created;
   WriteHandles h;
   if (ovOpenFile(file, false, h.file) < 0) {
     h.file = -1;
-    if (ovCreateFile(file, false, h.file) < 0) {
+    if (!path_exists(file)) {
+      created.temp = temp_name_for(file);
+      if (path_exists(created.temp)) remove_file(created.temp);
+    }
+    if (ovCreateFile(created.temp.empty() ? file : created.temp, false, h.file) < 0) {
       h.file = -1;
       log_dataset_failure("WRITE", path, file);
       fatal_stop(Channel::Both, {kSeeLog}, kPressReturn);
@@ -109,6 +126,14 @@ void append_step(const std::string& file_name, const std::string& group, const s
   if (append(h.group) < 0 || !h.close()) {
     log_dataset_failure("WRITE", path, file);
     fatal_stop(Channel::Both, {kSeeLog}, kPressReturn);
+  }
+  if (!created.temp.empty()) {
+    const bool committed = commit_temp_file(created.temp, file);
+    created.temp.clear();  // renamed, or removed by the failed commit
+    if (!committed) {
+      log_dataset_failure("WRITE", path, file);
+      fatal_stop(Channel::Both, {kSeeLog}, kPressReturn);
+    }
   }
 }
 

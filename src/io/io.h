@@ -8,6 +8,7 @@
 
 #include <array>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ struct OUTPUT_WORK {
   Array1<int> decision{kOutputGroups};    // 1 write, 0 not
   Array1<float> s1, s2, s3;               // scratch fields of one call (ncellsD)
   std::vector<std::string> text_parts;    // per-thread text of a Tecplot block
+  // Changes to an earlier run's results that the set-up has decided on, made only once every
+  // input is read and checked (REPLACE_EARLIER_RESULTS).
+  std::vector<std::function<void()>> at_start;
 };
 extern OUTPUT_WORK output_work;
 
@@ -68,6 +72,18 @@ void OUTPUT_SUMMARY();
 // Removes whatever is left at an output file's path (cold start); one that cannot be removed
 // stops the run with "ERROR: Could not access output file ".
 void delete_output_file(const std::string& name);
+// An earlier run's results are removed, cut or continued only once the set-up has read and
+// checked every input, so that a run that stops on bad input leaves them as they were: the set-up
+// queues each change with replace_at_start, and REPLACE_EARLIER_RESULTS (the end of the set-up,
+// before the first output) makes them in the order they were queued.
+void replace_at_start(std::function<void()> change);
+// Queues the removal of an earlier output file (delete_output_file); a directory in its place
+// stops the set-up at once.
+void queue_removal(const std::string& name);
+void REPLACE_EARLIER_RESULTS();
+// An output file whose directory does not exist stops the set-up, naming the file and what
+// names it (a card, or "hot-start file"), instead of the first write hours into the run.
+void check_output_directory(const std::string& file, const std::string& what);
 
 // ---- Observation cells, save points, ASCII super-file output, debug datasets ----------------
 // Observation cells: the set-up checks the card's cell IDs (an unknown or inactive one stops the

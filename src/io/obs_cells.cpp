@@ -109,10 +109,12 @@ void OBSCELL_INIT() {
     for (int i = 1; i <= o.nvars; ++i) {
       if (!has_file(g, i)) continue;
       // A hot start continues the earlier run's file below a further header.
-      if (hotstart.cold_start)
-        replace_series_text(o.file_names(i), header);
-      else
-        append_series_text(o.file_names(i), header);
+      replace_at_start([file = o.file_names(i), header, cold = hotstart.cold_start] {
+        if (cold)
+          replace_series_text(file, header);
+        else
+          append_series_text(file, header);
+      });
     }
     o.obs_cells = index(g);
   }

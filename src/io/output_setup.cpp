@@ -68,11 +68,11 @@ std::string file_part(const std::string& path) {
 
 }  // namespace
 
-// Anything left at the path is removed; a failure ends the run (a stale file would otherwise
-// be appended to).
+// Anything left at the path is removed (a device such as /dev/null stays); a failure ends the run
+// (a stale file would otherwise be appended to).
 void delete_output_file(const std::string& name) {
   const std::string f = rtrim(name);
-  if (!path_exists(f) || remove_file(f)) return;
+  if (remove_output_file(f)) return;
   fatal_stop(Channel::Both, {"", "ERROR: Could not access output file ", ""}, kPressAnyKeyAtMargin);
 }
 
@@ -191,12 +191,37 @@ void OUTPUT_INIT() {
     o.TOTAL_VEL_OUTPUT = o.TOTAL_VEL_MAG_OUTPUT = o.WAVE_VELOCITY_OUTPUT = o.WAVE_VELOCITY_MAGNITUDE_OUTPUT = false;
   if (!o.TOTAL_VEL_OUTPUT) o.TOTAL_VEL_MAG_OUTPUT = false;
 
+  for (const OUTPUT_GROUP& gr : o.group)
+    if (gr.is_on) check_output_directory(gr.file_name, "output file");
   if (hotstart.cold_start) {
-    delete_output_file(o.sol_file);
+    queue_removal(o.sol_file);
     for (const OUTPUT_GROUP& gr : o.group)
-      if (gr.is_on) delete_output_file(gr.file_name);
+      if (gr.is_on) queue_removal(gr.file_name);
   }
-  delete_output_file(o.diag_file);
+  queue_removal(o.diag_file);
+}
+
+void queue_removal(const std::string& name) {
+  // What no removal can clear (a directory) stops the set-up now, not half-way through the
+  // removals with some earlier results already gone.
+  if (directory_exists(rtrim(name))) delete_output_file(name);
+  replace_at_start([name] { delete_output_file(name); });
+}
+
+void replace_at_start(std::function<void()> change) { output_work.at_start.push_back(std::move(change)); }
+
+void REPLACE_EARLIER_RESULTS() {
+  // Taken first: a change that stops the run must not be made again by a later call.
+  std::vector<std::function<void()>> changes = std::move(output_work.at_start);
+  output_work.at_start.clear();
+  for (const auto& change : changes) change();
+}
+
+void check_output_directory(const std::string& file, const std::string& what) {
+  std::string dir, base, ext;
+  SPLIT_PATH(rtrim(file), dir, base, ext);
+  if (is_blank(dir) || directory_exists(dir)) return;
+  fatal_stop(Channel::Both, {"ERROR: The directory of the " + what + " " + rtrim(file) + " does not exist"});
 }
 
 void OUTPUT_SUMMARY() {

@@ -8,6 +8,7 @@
 #include "core/console.h"
 #include "core/fortran_format.h"
 #include "core/platform.h"
+#include "core/stop.h"
 #include "core/text.h"
 #include "grid/grid.h"
 #include "hydro/flow_state.h"
@@ -40,7 +41,8 @@ Turn grid_turn() {
 
 float at(const Array2<float>& a, int i, int k) { return i <= a.size1() && k <= a.size2() ? a(i, k) : 0.0f; }
 
-// The active cell whose centre is nearest to (x, y); the first of equal distances.
+// The active cell whose centre is nearest to (x, y); the first of equal distances. 0 when no
+// centre lies nearer than 1e10 m (coordinates beyond every cell, or not numbers).
 int nearest_cell(float x, float y) {
   const bool mesh = grid.npolycells > 0;
   const Array1<float>& cx = mesh ? grid.x : grid.xg;
@@ -56,6 +58,30 @@ int nearest_cell(float x, float y) {
     }
   }
   return found;
+}
+
+// Every point of a group in use is tied to its cell before any file is touched: a point that no
+// cell is near would index the arrays with cell 0.
+void tie_points_to_cells() {
+  for (int g = 1; g <= 4; ++g) {
+    SAVE_POINT_GROUP& s = output.savept(g);
+    if (!s.is_on) continue;
+    for (int p = 1; p <= s.npoints; ++p) {
+      const int found = nearest_cell(s.point_x(p), s.point_y(p));
+      if (found == 0) {
+        fatal_stop(Channel::Both, {"ERROR: The save point " + rtrim(s.point_names(p)) + " at (" +
+                                   trim(list_item(s.point_x(p))) + ", " + trim(list_item(s.point_y(p))) +
+                                   ") lies beyond every cell of the grid"});
+      }
+      const int id = s.point_cells(p);
+      if (id >= 1 && id <= grid.ncells && id != found) {
+        both("WARNING: Specifie cell ID for Save Point may be incorrect");
+        both(" Specified Cell ID: " + list_item(id));
+        both(" Calculated Cell ID: " + list_item(found));
+      }
+      s.point_cells(p) = found;
+    }
+  }
 }
 
 // One data line: value(p) gives the values of point p (one or two).
@@ -127,20 +153,28 @@ void SAVEPOINT_INIT() {
     output.savept(4).is_on = false;
   }
 
+  tie_points_to_cells();
+
+  // The files are written only once every input of the set-up is checked; their texts are
+  // formed now.
   if (!hotstart.cold_start) {
     // The earlier run's files continue; only a variable new to this run gets a header.
     for (int g = 1; g <= 4; ++g) {
       const SAVE_POINT_GROUP& s = output.savept(g);
       if (!s.is_on) continue;
-      for (int v = 1; v <= s.nvars; ++v)
-        if (!file_exists(s.file_names(v))) replace_series_text(s.file_names(v), SAVEPOINT_HEADER(s.npoints, g, v));
+      for (int v = 1; v <= s.nvars; ++v) {
+        replace_at_start([file = s.file_names(v), header = SAVEPOINT_HEADER(s.npoints, g, v)] {
+          if (!file_exists(file)) replace_series_text(file, header);
+        });
+      }
     }
   } else {
     grid.hprojdesc.clear();
     grid.vprojdesc.clear();
+    std::vector<std::string> old_files;
     for (const SAVE_POINT_GROUP& s : output.savept)
-      for (int v = 1; v <= s.nvars; ++v)
-        if (file_exists(s.file_names(v))) remove_file(s.file_names(v));
+      for (int v = 1; v <= s.nvars; ++v) old_files.push_back(s.file_names(v));
+    std::vector<std::pair<std::string, std::string>> headers;
     std::string list = "TAV_FLOW_SAVE_PTS_FILENAMES\n" + keyword("SAVE_POINT_LABEL") + "\"" +
                        rtrim(output.save_point_label) + "\"\n";
     for (int g = 1; g <= 4; ++g) {
@@ -148,25 +182,15 @@ void SAVEPOINT_INIT() {
       if (!s.is_on) continue;
       for (int v = 1; v <= s.nvars; ++v) {
         list += pad(s.file_names(v), kPathLen) + "\n";
-        replace_series_text(s.file_names(v), SAVEPOINT_HEADER(s.npoints, g, v));
+        headers.emplace_back(s.file_names(v), SAVEPOINT_HEADER(s.npoints, g, v));
       }
     }
-    replace_series_text(list_file, list);
-  }
-
-  for (int g = 1; g <= 4; ++g) {
-    SAVE_POINT_GROUP& s = output.savept(g);
-    if (!s.is_on) continue;
-    for (int p = 1; p <= s.npoints; ++p) {
-      const int found = nearest_cell(s.point_x(p), s.point_y(p));
-      const int id = s.point_cells(p);
-      if (id >= 1 && id <= grid.ncells && id != found) {
-        both("WARNING: Specifie cell ID for Save Point may be incorrect");
-        both(" Specified Cell ID: " + list_item(id));
-        both(" Calculated Cell ID: " + list_item(found));
-      }
-      s.point_cells(p) = found;
-    }
+    replace_at_start([old_files, headers, list_file, list] {
+      for (const std::string& f : old_files)
+        if (file_exists(f)) remove_file(f);
+      for (const auto& [file, header] : headers) replace_series_text(file, header);
+      replace_series_text(list_file, list);
+    });
   }
 }
 

@@ -115,7 +115,7 @@ void STAT_CARDS(const std::string& keyword, bool& found) {
 void STAT_INIT() {
   STAT_DATA& s = stat_data;
   s.stat_group = rtrim(output.sim_label) + "/";
-  if (hotstart.cold_start) delete_output_file(s.stat_file);
+  if (hotstart.cold_start) queue_removal(s.stat_file);
   const bool waves = run_control.runmode >= RUN_STEERING;
   const bool sed = sedpar.CALC_SEDIMENT_TRANSPORT, sal = saldata.calcsal;
   const float dtbase = flow_time.dtbase;

@@ -396,9 +396,15 @@ inline F4 gamma(F4 x) {
 }
 }  // namespace lanes
 
-// The weights with a vector form; the other weights run the scalar loop.
+// The weights with a vector form; the other weights run the scalar loop. Told apart by a
+// specialisation, not by comparing the pointers: g++ 12 does not take a comparison of function
+// pointers as a constant expression under -fsanitize=undefined.
+template <float (*W)(float)>
+inline constexpr bool kGammaWeight = false;
+template <>
+inline constexpr bool kGammaWeight<nv_gamma> = true;
 template <Scheme S, float (*W)(float)>
-inline constexpr bool kLanes = S == Scheme::kHlpa || W == nv_gamma;
+inline constexpr bool kLanes = S == Scheme::kHlpa || kGammaWeight<W>;
 
 // Adds the owned faces of regular cell P in one list (X: the x list) to the batch; a face that
 // stores nothing writes its zeros at once (FILL as in visit).

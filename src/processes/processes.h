@@ -17,9 +17,13 @@ struct SAL_DATA {
   Array1<float> rsal;  // normalised residual of the salinity solve, per cell
 };
 
+// What current the waves see (the quasi-3D card's word, stored as its position).
+enum : int { kWaveVelNone = 0, kWaveVelMean = 1, kWaveVelSurface = 2, kWaveVelWeighted = 3 };
+
 struct Q3D_SETTINGS {
   bool q3don = false;
   bool q3dtoflow = false;  // the dispersion terms act on the flow
+  int WAVE_EFFECTIVE_VELOCITY = kWaveVelMean;
   Array1<float> f3dxx, f3dxy, f3dyy;  // dispersion terms (m^3/s^2), ncellsD
   Array1<float> f3du, f3dv;           // their force per unit area (m^2/s^2), written by the flow
 };
@@ -48,5 +52,9 @@ void Q3D_CARDS(const std::string& keyword, bool& found);
 void Q3D_ALLOC();
 void Q3D_PRINT();
 void Q3D_EVAL();
+// The current the waves see at every active cell (u out, v out): until the profiles are built,
+// the depth mean less the wave mass flux, (u - us, v - vs), at a wet cell and 0 at a dry one;
+// dummy cells are not written.
+void Q3D_WAVE_VEL(Array1<float>& uw, Array1<float>& vw);
 
 }  // namespace tav

@@ -9,6 +9,7 @@
 #include "core/fortran_format.h"
 #include "core/parallel.h"
 #include "core/stop.h"
+#include "core/text.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "io/io.h"
@@ -19,8 +20,6 @@
 #include "steering/steering.h"
 
 namespace tav {
-
-namespace {
 
 // Without a positive time step the clock never advances and the loop would never end.
 void check_time_step() {
@@ -46,6 +45,8 @@ void check_time_step() {
   }
 }
 
+namespace {
+
 // A run that starts at or after its end (a hot start from an earlier run's last output, say)
 // writes nothing new and would otherwise end like a run that did its work.
 void no_step_warning() {
@@ -64,7 +65,6 @@ void no_step_warning() {
 
 void FLOW_DRIVER() {
   FLOW_SETUP();
-  check_time_step();
   FLOW_TIME& t = flow_time;
   while (t.tend > t.timesec) {
     TIMESTEP_CONTROL();
@@ -79,6 +79,8 @@ void FLOW_DRIVER() {
       if (stat_data.stat_sed.stat_on) SED_STAT();
       if (stat_data.stat_sal.stat_on) SAL_STAT();
     }
+    // A stop asked for by a signal comes here, with the step's output written whole.
+    stop_if_signalled("at " + trim(fmt_F(t.timehrs, 14, 4)) + " hrs, after step " + std::to_string(t.nstep));
     UPDATE();
   }
   if (t.nstep == 0) no_step_warning();

@@ -10,6 +10,7 @@
 #include "core/platform.h"
 #include "core/stop.h"
 #include "core/text.h"
+#include "datafile/olva.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "io/io.h"
@@ -101,6 +102,13 @@ void initial_flow_state() {
   if (q3d.q3don) Q3D_EVAL();
 }
 
+// A damaged HDF5 file can make the HDF5 library fault while it reads the file's headers: such a
+// file is read once in a child process first, and refused when the child does not come back.
+void refuse_damaged_file(const std::string& file, const std::string& what) {
+  if (!file_exists(file) || ovWalkInChild(file) != kOvLibraryFault) return;
+  fatal_stop(Channel::Both, {"ERROR: The " + what + " " + file + " is damaged: the HDF5 library fails reading it"});
+}
+
 }  // namespace
 
 void flow_setup_read_grid() {
@@ -112,6 +120,7 @@ void flow_setup_read_grid() {
                                                        : rtrim(run_files.flowdir) + rtrim(run_files.cardbase) + ".2dm");
   try {
     if (grid.igridtype == 0) {
+      refuse_damaged_file(rtrim(grid.gridfile), "grid file");
       READ_GRID_CART();
     } else if (grid.igridtype == 1) {
       READ_GRID_TEL();
@@ -122,8 +131,11 @@ void flow_setup_read_grid() {
     }
     if (grid.igridtype > 1) {
       GRID_GEOM_MESH();
-      // Only a mesh whose set-up succeeded leaves its dumps, all of them from one run.
-      write_mesh_dumps();
+      // Only a mesh whose set-up succeeded leaves its dumps, all of them from one run, and only
+      // once every other input has been checked too.
+      auto dumps = mesh_dump_texts();
+      check_mesh_dump_places(dumps);
+      replace_at_start([dumps = std::move(dumps)] { write_mesh_dumps(dumps); });
     } else {
       GRID_GEOM_TEL();
     }
@@ -136,17 +148,25 @@ void FLOW_SETUP() {
   READ_INPUT_VERSION();
   set_defaults();
   CARD_LOOP();
-  // A cold start that writes hot-start files must not leave an older one that looks current.
-  if (hotstart.cold_start && hotstart.hs_out_on && file_exists(rtrim(hotstart.hs_file)))
-    remove_file(rtrim(hotstart.hs_file));
+  // An earlier hot-start file stays until this run writes its own over it (renamed over it
+  // whole), so a run that stops on its input, or crashes, leaves the last restart in place. A
+  // place where no hot-start file can be written is refused now, not at its first write.
+  if (hotstart.hs_out_on) check_output_directory(hotstart.hs_file, "hot-start file");
   flow_setup_read_grid();
   init_modules();
   summaries();
-  if (!hotstart.cold_start) READ_HOTSTART();
+  if (!hotstart.cold_start) {
+    refuse_damaged_file(rtrim(hotstart.ic_file), "hot-start file");
+    READ_HOTSTART();
+  }
   STEERING_START();
   START_TIMING();
   if (!hotstart.cold_start) HOTSTART_REINIT();
   initial_flow_state();
+  check_time_step();
+  // Every input is read and checked: only now do the earlier run's results give way.
+  stop_if_signalled("during the set-up");
+  REPLACE_EARLIER_RESULTS();
 
   const std::string super_name = rtrim(run_files.flowdir) + rtrim(run_files.cardbase);
   if (output.super_on) {

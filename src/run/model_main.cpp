@@ -24,6 +24,9 @@ void MODEL_MAIN(const std::vector<std::string>& args) {
   run_control.args = args;
   GET_RUN_ARGS(args);
   PRINT_BANNER();
+  // From here on SIGTERM and SIGINT end the run in order (after the prompts for the file names,
+  // where a Ctrl-C must still end the program at once).
+  catch_stop_signals();
   if (run_control.runmode == RUN_WAVE_ONLY) {
     START_TIMING();
     DiagBlock log_open_while_waves_run;
@@ -53,7 +56,13 @@ int model_main(const std::vector<std::string>& args, const Console& console) {
   console_attach(console);
   reset_modules();
   int status = 0;
+  // The signals take their earlier actions as soon as the run has ended, before the wait for
+  // Enter after a stop: a Ctrl-C there ends the program.
+  struct SignalsReleased {
+    ~SignalsReleased() { release_stop_signals(); }
+  };
   try {
+    SignalsReleased released;
     MODEL_MAIN(args);
   } catch (const RunStop& s) {
     if (s.wait && console.interactive) {

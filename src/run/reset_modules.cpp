@@ -33,6 +33,7 @@ void reset_modules() {
   steering = STEERING_SETTINGS{};
   roller = ROLLER_DATA{};
   roller_work = ROLLER_WORK{};
+  transfer_work = TRANSFER_WORK{};
   smooth_work = SMOOTH_WORK{};
   wavefields = WAVE_FORCING_FIELDS{};
   wavegrid = WAVEGRID_FIELDS{};

@@ -35,6 +35,9 @@ void FLOW_SETUP();
 void flow_setup_read_grid();
 void TIMESTEP_CONTROL();
 void UPDATE();
+// A time step that cannot carry the run to its end (none, or too small for the clock) stops the
+// run; the set-up checks it with the other inputs, before any earlier result is replaced.
+void check_time_step();
 
 // Routines that no driver calls yet.
 // Cell latitudes (grid.celllat, per active cell) from the float property "Lats" of the group that

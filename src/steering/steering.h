@@ -2,8 +2,9 @@
 // and the wave grid (coupling_data.h), the surface roller's settings, the coupled start and the
 // per-step wave forcing. Built so far: the settings and the start-up pre-read of the steering
 // cards, the exchange arrays, the interpolation coefficients and their caches, the wave-grid
-// smoothing, the boundary water level, the roller's cards, summary, set-up, solver and datasets;
-// the coupled start, WAVE_EVAL and WAVE_WETDRY are empty.
+// smoothing, the boundary water level, the roller's cards, summary, set-up, solver and datasets,
+// the wave physics and the transfers between the grids (SETWAVE, GETWAVE); the coupled start,
+// WAVE_EVAL and WAVE_WETDRY are empty.
 #pragma once
 
 #include <string>
@@ -127,9 +128,91 @@ void WAVE_EVAL();
 // Wet and dry state of the wave fields on the flow cells, each flow step of a steered run.
 void WAVE_WETDRY();
 
-// Wave number k (rad/m) of waves of absolute angular frequency omega (rad/s) travelling in
-// direction theta (rad) in depth h (m) on the current (u, v) (m/s), improved until it changes by
-// less than `tolerance`. Until the coupling is built: the explicit wave number without current.
+// ---- Wave physics on the flow side -----------------------------------------------------------
+// Linear wave theory with gravity 9.81 (9.806 in the blocking solver, the wave-length solver and
+// DISPERSION_CURRENT), wave energy over the density 0.613125 H^2. Depth h, height H, length L in
+// m, period T in s, angular frequencies in rad/s, directions in radians; a relative depth kh is
+// capped at 10 before it enters a hyperbolic sine. The first three are pure (called inside the
+// parallel loops over cells).
+
+// Near-bed orbital velocity (m/s): pi min(H, 0.78 h) / (max(T, 2) sinh(min(2 pi h / L, 10))).
+float WAVE_ORBITAL_VELOCITY(float h, float H, float T, float L);
+// Representative orbital velocity (m/s), an empirical fit: 0.19 (1 + tanh(1.34 - 7.76 Tn / T)) H / Tn,
+// Tn = sqrt(h / 9.81).
+float WAVE_ORBITAL_REP(float h, float H, float T);
+// Fraction of breaking waves Qb = exp(-(Hmax / H)^2), Hmax = (0.88 / k) tanh(gamma k h / 0.88),
+// k = 2 pi / L (gamma the breaker index).
+void WAVE_BREAK_FRACTION(float h, float H, float L, float gamma, float& Qb);
+// Removes from wxrs1, wyrs1 the momentum the depth-mean wave mass flux carries: minus the
+// divergence of h (us, vs) (us, vs), (us, vs) = (wcos, wsin) 0.613125 H^2 / (c h), by central
+// differences over roller.dx2, dy2 at the interior points (grids of at least 3 x 3). A point
+// drier than 0.01 m, or without waves (no height or period), carries no flux.
+void WAVE_FLUX_FORCING();
+
+// The wave-number solvers with a current (nothing of the running system calls them). Newton on
+// 9.81 k tanh(kh) = (omega - k Un)^2, Un the current along theta, from the explicit estimate k0
+// without current; at most 6 steps. An iterate outside 1e-6..1e6 (waves blocked by an opposing
+// current) gives 2 k0; a NaN iterate writes a report (console and log) and gives k0; otherwise
+// the first iterate that changes by less than `tolerance`, or the sixth.
 float wavenumber(float omega, float theta, float h, float u, float v, float tolerance = 0.001f);
+// The same with gravity 9.806, at most 10 steps and tolerance 1e-4; a blocked or NaN iterate
+// gives 2.5 k0 with a WARNING or ERROR report. Also the relative frequency, the celerity and the
+// group velocity.
+void WAVENUMBER_BLOCKING(float omega, float theta, float h, float u, float v, float& k, float& sigma, float& c,
+                         float& cg);
+// Wave length 2 pi / k (m) with gravity 9.806, at most 6 steps; 0 without convergence. An iterate
+// below 1e-8 is replaced by half the one before, and gives 0 if that is still below.
+float WAVE_LENGTH_CURRENT(float omega, float theta, float h, float u, float v, float tolerance = 0.001f);
+
+// Further formulas nothing calls.
+// Near-bed orbital velocity (m/s) of a JONSWAP spectrum of significant height Hs and peak period
+// Tp (97 components from 0.2 fp), the current u along the waves.
+void WAVE_ORBITAL_SPECTRUM(float Hs, float Tp, float h, float u, float v, float& ub);
+// Cnoidal waves of height H and period T in depth h: the Ursell number H L^2 / h^3, the wave
+// length L, the celerity C and the variance of the surface over H^2 (0.125 for a sine; capped
+// there), the elliptic parameter found by Newton passes written to the console.
+void CNOIDAL_WAVE(float H, float h, float T, float& Ur, float& L, float& C, float& shape);
+// Radiation-stress forcing per flow cell (wavestrx, wavestry over the density) from Whgt, Wlen,
+// the total depth and the wave direction, minus the divergence by DERX_CELL and DERY_CELL; a
+// component that is NaN or above 10 is reported with a pause.
+void WAVE_STRESS_FLOWGRID();
+// Breaking dissipation (W/m^2) of the Battjes-Janssen kind from depth, height, period, length.
+float WAVE_BREAK_DISSIPATION(float h, float H, float T, float L);
+// On the wave grid: wxrs1, wyrs1 from the radiation stresses of wheight, wcos, wsin (k from
+// DISPERSION_CURRENT); wdissip = |-dF/dx - dF/dy| wbreak, F the energy flux. Edge-clamped central
+// differences over roller.dx2, dy2.
+void WAVE_RADSTRESS_WAVEGRID();
+void WAVE_DISS_WAVEGRID();
+
+// ---- Flow-to-wave and wave-to-flow transfer -----------------------------------------------------
+
+// target(i, j) = sum of fw_wgt(i, j, k) source(fw_cell(i, j, k)), k = 1..n (0 for n = 0): a
+// flow-cell field (ncellsD) onto the wave grid.
+void INTPOLATE_FLWAV(const Array1<float>& source, Array2<float>& target);
+// The bilinear stencil of each cell (wf_ij, wf_wgt) over the wave grid; 0 for a cell outside it.
+// Every cell, dummy cells included.
+void INTPOLATE_WAVFL(const Array2<float>& source, Array1<float>& target);
+
+// Before a wave run of a steered simulation: the water level (by steering.wlmethod), the current
+// (velmethod, after WAVE_EFFECTIVE_VELOCITY) and the bed (bedmethod) onto the wave grid, dry
+// points treated, into wse_wav, u_wav, v_wav, dep_wav, htot_wav and the wave model's exchange
+// planes wlev, flowu, flowv and depth0. The method lines go to the console and the log.
+void SETWAVE();
+// After a wave run: the wave model's result planes, turned back from its marching orientation,
+// into the eight wave-grid fields; in debug mode the NaN scan (a NaN stops the run); the mass-flux
+// correction; the smoothing and the breaking mask; the roller; then the eight fields onto the
+// flow cells at the next wave time, bounded and rotated into the flow grid's axes.
+void GETWAVE();
+// Scans a wave-grid field for NaN, i outer and j inner: each one is reported on the console and
+// the log as label(i, j)= value and set to 0, and `found` becomes 1 (never reset here).
+void WAVEGRID_NAN_CHECK(int niw, int njw, Array2<float>& field, const std::string& label, int& found);
+
+// The transfer's work arrays, kept from call to call (wave-grid fields, 25 MB each on a 2500 x
+// 2500 grid) and sized by the call that needs them: the three flux terms of the mass-flux
+// forcing (also the radiation stresses of WAVE_RADSTRESS_WAVEGRID) and the energy flux.
+struct TRANSFER_WORK {
+  Array2<float> axx, ayy, axy;
+};
+extern TRANSFER_WORK transfer_work;
 
 }  // namespace tav

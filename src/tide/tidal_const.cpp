@@ -1,5 +1,5 @@
-// Tidal constituent table: the constant columns, Schureman's astronomical arguments, nodal
-// factors and nodal corrections, and the yearly rows built from them once, on first use.
+// Tidal constituent table: the constant columns, and Schureman's astronomical arguments, nodal
+// factors and nodal corrections, from which the values of any year are formed.
 #include "tide/tidal_const.h"
 
 #include <array>
@@ -14,7 +14,7 @@ constexpr double kDeg = std::numbers::pi / 180.0;
 // Angles of the lunar node cycle, in degrees, and the nodal factors that depend on them.
 struct Nodal {
   double xi, nu, nu1, nu2, Q, R;
-  double fM2, fO1, fK1, fK2, fJ1, fOO1, fMF, fMM, fM3;
+  double fM2, fO1, fK1, fK2, fJ1, fOO1, fMF, fMM, fM3, fM1, fL2;
   double uM2, uO1, uK1, uK2;
 };
 
@@ -63,9 +63,8 @@ const ConstituentDef kConst[kNumTidalConst] = {
    [](const Nodal& n) { return -2 * n.xi - n.nu; }, [](const Nodal& n) { return n.fOO1; }},
   {"LDA2", 29.4556255f,  2, { 2, -1,  0,  1,  0,  180}, u_M2, f_M2},
   {"S1",   15.0f,        1, { 1,  0,  0,  0,  0,    0}, zero, one},
-  // No nodal-factor formula for M1 and L2: f is held at 0.
   {"M1",   14.4966936f,  1, { 1, -1,  1,  0,  0,  -90},
-   [](const Nodal& n) { return n.xi - n.nu + n.Q; }, zero},
+   [](const Nodal& n) { return n.xi - n.nu + n.Q; }, [](const Nodal& n) { return n.fM1; }},
   {"J1",   15.5854435f,  1, { 1,  1,  1, -1,  0,  -90},
    [](const Nodal& n) { return -n.nu; }, [](const Nodal& n) { return n.fJ1; }},
   {"MM",   0.5443747f,   0, { 0,  1,  0, -1,  0,    0}, zero, [](const Nodal& n) { return n.fMM; }},
@@ -85,7 +84,7 @@ const ConstituentDef kConst[kNumTidalConst] = {
   {"M3",   43.4761581f,  3, { 3, -3,  3,  0,  0,    0},
    [](const Nodal& n) { return 3 * n.xi - 3 * n.nu; }, [](const Nodal& n) { return n.fM3; }},
   {"L2",   29.5284786f,  2, { 2, -1,  2, -1,  0,  180},
-   [](const Nodal& n) { return n.uM2 - n.R; }, zero},
+   [](const Nodal& n) { return n.uM2 - n.R; }, [](const Nodal& n) { return n.fL2; }},
   {"2MK3", 42.9271393f,  3, { 3, -4,  3,  0,  0,   90},
    [](const Nodal& n) { return 2 * n.uM2 - n.uK1; },
    [](const Nodal& n) { return n.fM2 * n.fM2 * n.fK1; }},
@@ -136,6 +135,13 @@ Nodal nodal_terms(double N_deg, double p_deg) {
   n.fMF = sinI * sinI / 0.1578;
   n.fMM = (2.0 / 3.0 - sinI * sinI) / 0.5021;
   n.fM3 = std::pow(cosHalfI, 6) / 0.8758;
+  // M1 and L2 are each a pair of lines whose sum swings with the perigee (P) as well as with the
+  // node; their factors are O1's and M2's times that swing (1/Qa and 1/Ra of Schureman).
+  const double tanHalfI2 = sinHalfI * sinHalfI / (cosHalfI * cosHalfI);
+  const double secHalfI2 = 1.0 / (cosHalfI * cosHalfI);
+  n.fL2 = n.fM2 * std::sqrt(1.0 - 12.0 * tanHalfI2 * std::cos(2 * P) + 36.0 * tanHalfI2 * tanHalfI2);
+  n.fM1 = n.fO1 * std::sqrt(0.25 + 1.5 * cosI * std::cos(2 * P) * secHalfI2 +
+                            2.25 * cosI * cosI * secHalfI2 * secHalfI2);
 
   n.xi = xi / kDeg;
   n.nu = nu / kDeg;
@@ -161,20 +167,6 @@ TIDAL_CONST_TABLE build_table() {
     t.name(k) = kConst[k - 1].name;
     t.speed(k) = kConst[k - 1].speed;
     t.species(k) = kConst[k - 1].species;
-  }
-  t.nodal.resize(1, kTidalYears, 0, kNumTidalConst);
-  t.eqarg.resize(1, kTidalYears, 0, kNumTidalConst);
-  for (int r = 1; r <= kTidalYears; ++r) {
-    const int year = kTidalFirstYear - 1 + r;
-    const TidalYearValues v = tidal_year_values(year);
-    t.nodal(r, 0) = static_cast<float>(year);
-    t.eqarg(r, 0) = static_cast<float>(year);
-    for (int k = 1; k <= kNumTidalConst; ++k) {
-      t.nodal(r, k) = three_decimals(v.f(k));
-      // Reduced again after rounding, so that 359.9996 is stored as 0.0, not 360.0.
-      t.eqarg(r, k) = three_decimals(wrap(v.V0(k) + v.u(k), 0.0));
-      if (t.eqarg(r, k) >= 360.0f) t.eqarg(r, k) = 0.0f;
-    }
   }
   return t;
 }
@@ -235,15 +227,13 @@ void TIDAL_CONST_INIT(int year, Array1<std::string>& names, Array1<float>& speed
     speeds(k) = t.speed(k);
     species(k) = t.species(k);
   }
-  // The row is the one whose year column equals the year; a year outside the table keeps the
-  // neutral f = 1, V0 + u = 0.
-  const float fyear = static_cast<float>(year);
-  for (int r = 1; r <= kTidalYears; ++r) {
-    if (t.nodal(r, 0) != fyear) continue;
-    for (int k = 1; k <= kNumTidalConst; ++k) {
-      nodal(k) = t.nodal(r, k);
-      eqarg(k) = t.eqarg(r, k);
-    }
+  if (year < 1) return;  // no start date: neutral corrections
+  const TidalYearValues v = tidal_year_values(year);
+  for (int k = 1; k <= kNumTidalConst; ++k) {
+    nodal(k) = three_decimals(v.f(k));
+    // Reduced again after rounding, so that 359.9996 comes back as 0.0, not 360.0.
+    eqarg(k) = three_decimals(wrap(v.V0(k) + v.u(k), 0.0));
+    if (eqarg(k) >= 360.0f) eqarg(k) = 0.0f;
   }
 }
 

@@ -1,13 +1,12 @@
-// The built-in table of tidal constituents: 37 constituents with their speeds and, for every year
-// from 1850 to 2050, their nodal factors f and equilibrium arguments V0 + u at 00:00 on 1 January.
-// A tidal boundary forces sum_k f_k A_k cos(omega_k t + (V0 + u)_k - phase_k) with t in hours
-// since 00:00 on 1 January of the run's start year, so the year's row is all a caller needs.
+// The built-in table of tidal constituents: 37 constituents with their speeds and, for any year,
+// their nodal factors f and equilibrium arguments V0 + u at 00:00 on 1 January. A tidal boundary
+// forces sum_k f_k A_k cos(omega_k t + (V0 + u)_k - phase_k) with t in hours since 00:00 on
+// 1 January of the run's start year, so the year's values are all a caller needs.
 //
-// The yearly rows follow Schureman's formulas for the mean astronomical arguments (s, h, p, p1,
+// The yearly values follow Schureman's formulas for the mean astronomical arguments (s, h, p, p1,
 // N at the year's start, T = 180 degrees at midnight), the nodal factors and the nodal
-// corrections u. They are computed once, on first use, and stored rounded to three decimals.
-// "M1" and "L2" have no nodal-factor formula here and hold f = 0.0 in every row, so within the
-// table's years they contribute nothing to any forcing.
+// corrections u, and are rounded to three decimals as published tables give them. They are
+// formed on each call, for whatever year is asked (a few hundred trigonometric evaluations).
 #pragma once
 
 #include <string>
@@ -17,33 +16,28 @@
 namespace tav {
 
 constexpr int kNumTidalConst = 37;
-constexpr int kTidalFirstYear = 1850;
-constexpr int kTidalLastYear = 2050;
-constexpr int kTidalYears = kTidalLastYear - kTidalFirstYear + 1;  // 201 rows
 
-// Read-only after it is built. Constituents are indexed 1..37 in table order ("M2", "S2", "N2",
-// "K1", ...). Row r of the yearly tables is the year 1849 + r: column 0 holds the year as a real,
-// column k the value of constituent k.
+// The constant columns, read-only after they are built. Constituents are indexed 1..37 in table
+// order ("M2", "S2", "N2", "K1", ...).
 struct TIDAL_CONST_TABLE {
   Array1<std::string> name;  // upper case, at most 6 characters, no trailing blanks
   Array1<float> speed;       // degrees per hour
   Array1<int> species;       // about the cycles per day: 0 long-period, 1 diurnal, 2 semidiurnal,
                              // 3 terdiurnal, 4, 6, 8 shallow-water over-tides
-  Array2<float> nodal;       // kTidalYears x (0..37): year, then f (dimensionless)
-  Array2<float> eqarg;       // kTidalYears x (0..37): year, then V0 + u in degrees, [0, 360)
 };
 
 // The table, built on the first call (safe from any thread).
 const TIDAL_CONST_TABLE& tidal_const_table();
 
 // Fills the caller's arrays (resized to 1..37) with the names, speeds and species of the table and
-// the nodal factors and equilibrium arguments of `year`. A year outside 1850..2050 (year 0 when no
-// start date is known yet) gives f = 1.0 and V0 + u = 0.0 for every constituent, silently.
+// the nodal factors f and equilibrium arguments V0 + u (degrees, [0, 360)) of `year`, each
+// rounded to three decimals. Year 0 means that no start date is known: it gives f = 1.0 and
+// V0 + u = 0.0 for every constituent (as does any year before 1, which no date card makes).
 void TIDAL_CONST_INIT(int year, Array1<std::string>& names, Array1<float>& speeds,
                       Array1<int>& species, Array1<float>& nodal, Array1<float>& eqarg);
 
 // ---------------------------------------------------------------------------------------------
-// The rule behind the yearly rows, unrounded, for any year.
+// The rule behind the yearly values, unrounded.
 
 // Mean astronomical arguments at 00:00 on 1 January of the year, in degrees, not reduced: the
 // Moon's mean longitude s, the Sun's h, the lunar perigee p, the solar perigee p1, the ascending

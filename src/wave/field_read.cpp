@@ -1,11 +1,13 @@
 // Free-format reads of the wave model's field files (depth, water level, reflection, friction,
 // mud, current, wind): a row, a list or a whole field of values, and the stop that names the file
 // and the record when one cannot be read.
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
 
 #include "core/console.h"
+#include "core/fortran_format.h"
 #include "core/stop.h"
 #include "core/text_input.h"
 #include "wave/wave.h"

@@ -54,7 +54,7 @@ Further read_further(TextUnit& u, int m) {
   double index = w.idate;
   float ws = 0.0f, wd = 0.0f, fp = w.fpeak, wl = w.sptide;
   float* dest[] = {&ws, &wd, &fp, &wl, &w.xnest(m), &w.ynest(m), &w.hnest(m)};
-  if (wave_line_header_values(line, index, dest) == 8) {
+  if (wave_line_header_values(u, line, index, dest) == 8) {
     w.idate = index;
     wave_stamp_from_idate();
   }
@@ -163,17 +163,20 @@ void child_rotation() {
 
 }  // namespace
 
-int wave_line_header_values(const std::string& line, double& idate, float* const dest[7]) {
+int wave_line_header_values(const TextUnit& u, const std::string& line, double& idate, float* const dest[7]) {
   ListReader r(fixlen(line, 150));
   double t = 0.0;
   r.read(t);
-  if (!r.ok() || r.slash_seen() || !std::isfinite(t)) return 0;
+  if (!r.ok() || r.slash_seen()) return 0;
+  // A wind, peak frequency or water level that is not a number would run the spectrum on it.
+  if (!std::isfinite(t)) wave_read_stop(u, "spectral input", "the record header", FieldRead::Bad);
   idate = t;
   int n = 1;
   for (int q = 0; q < 7; ++q) {
     float v = 0.0f;
     r.read(v);
     if (!r.ok() || r.slash_seen()) break;
+    if (!r.last_null() && !std::isfinite(v)) wave_read_stop(u, "spectral input", "the record header", FieldRead::Bad);
     if (!r.last_null()) *dest[q] = v;
     ++n;
   }

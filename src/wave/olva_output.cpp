@@ -41,6 +41,14 @@ struct OlvaHandles {
   }
 };
 
+// A file created under a temporary name, removed when a stop leaves it unfinished.
+struct NewOlvaFile {
+  std::string temp;
+  ~NewOlvaFile() {
+    if (!temp.empty()) remove_file(temp);
+  }
+};
+
 // The lines of a failed write of the wave results.
 std::vector<std::string> write_failed_lines(const std::string& path) {
   return {"ERROR: COULD NOT WRITE DATASET - " + path, " File: " + wave.files.olva};
@@ -136,13 +144,20 @@ void WAVE_OLVA_OUTPUT() {
   ovInitialize();
   // What holds the name and cannot be removed keeps the results from being written: the run
   // stops rather than go on to a success without them.
-  if (w.spec_count == 1 && path_exists(name) && !remove_file(name))
+  if (w.spec_count == 1 && !remove_output_file(name))
     fatal_stop(Channel::Both, {"ERROR: Could not access: " + name.substr(0, 50)}, "Press <RETURN> to continue");
+  // A new file is made under a temporary name and renamed into place once closed, so that a run
+  // killed during its first write leaves no half-made file.
+  NewOlvaFile created;
   OlvaHandles h;
   if (ovOpenFile(name, false, h.file) < 0) {
     h.file = -1;
     con("");
-    if (ovCreateFile(name, false, h.file) < 0) {
+    if (!path_exists(name)) {
+      created.temp = temp_name_for(name);
+      if (path_exists(created.temp)) remove_file(created.temp);
+    }
+    if (ovCreateFile(created.temp.empty() ? name : created.temp, false, h.file) < 0) {
       h.file = -1;
       both("ERROR CREATING OLVA FILE " + name);
       stop_run("", false);
@@ -211,6 +226,11 @@ void WAVE_OLVA_OUTPUT() {
   const int file_closed = ovCloseFile(h.file);
   h.file = -1;
   if (data_closed < 0 || file_closed < 0) fatal_stop(Channel::Both, write_failed_lines("Dataset"), "", false);
+  if (!created.temp.empty()) {
+    const bool committed = commit_temp_file(created.temp, name);
+    created.temp.clear();
+    if (!committed) fatal_stop(Channel::Both, write_failed_lines("Dataset"), "", false);
+  }
 }
 
 }  // namespace tav

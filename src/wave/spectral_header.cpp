@@ -238,12 +238,13 @@ void spectral_input_header() {
     if (k == 1 && !(f > 0.0f))
       fatal_stop(Channel::Both,
                  {"ERROR: The frequencies of the spectral input " + path + " must be above zero: frequency 1 is " +
-                  (std::ostringstream() << f).str()},
+                  (std::ostringstream() << f).str() + " (record " + std::to_string(u.position()) + ")"},
                  "", false);
     if (k > 1 && !(f > freqs.back()))
       fatal_stop(Channel::Both,
                  {"ERROR: The frequencies of the spectral input " + path + " do not increase: frequency " +
-                  std::to_string(k) + " is" + list_item(f) + " after" + list_item(freqs.back())},
+                  std::to_string(k) + " is" + list_item(f) + " after" + list_item(freqs.back()) + " (record " +
+                  std::to_string(u.position()) + ")"},
                  "", false);
     freqs.push_back(f);
   }

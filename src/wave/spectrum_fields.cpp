@@ -326,15 +326,11 @@ void wave_current_wind() {
   }
 }
 
-void wave_block_depths() {
-  WAVE_STATIC_ARRAYS& w = wave;
-  w.blocks.clear();
-  w.block_on = 0;
-  if (!file_exists("block.dat")) return;
-  w.block_on = 1;
-  con(" *** block.dat FILE FOUND ***");
-  con("     Read block cell file");
-  con("");
+namespace {
+
+// The cells of "block.dat": its count, then one cell i j a line. A cell must lie inside the frame
+// of ni x nj cells, or (with `turned`) inside that frame or the one turned a quarter.
+std::vector<CellIJ> read_block_cells(int ni, int nj, bool turned) {
   TextUnit u;
   if (!u.open("block.dat")) fatal_stop(Channel::Both, {"ERROR: Could not open block.dat"}, "", false);
   long long n = 0;
@@ -343,6 +339,7 @@ void wave_block_depths() {
   if (!r.ok() || r.last_null() || r.slash_seen() || n < 0)
     fatal_stop(Channel::Both, {"ERROR: Could not read the number of block cells from record 1 of block.dat"}, "",
                false);
+  std::vector<CellIJ> cells;
   for (long long k = 1; k <= n; ++k) {
     int i = 0, j = 0;
     ListReader c(u);
@@ -352,14 +349,37 @@ void wave_block_depths() {
                  {"ERROR: Could not read block cell " + std::to_string(k) + " of " + std::to_string(n) +
                   " from record " + std::to_string(u.position()) + " of block.dat"},
                  "", false);
-    if (i < 1 || i > w.NI || j < 1 || j > w.NJ)
+    const bool inside = (i >= 1 && i <= ni && j >= 1 && j <= nj) || (turned && i >= 1 && i <= nj && j >= 1 && j <= ni);
+    if (!inside)
       fatal_stop(Channel::Both,
                  {"ERROR: The block cell (" + std::to_string(i) + ", " + std::to_string(j) + ") in record " +
-                  std::to_string(u.position()) + " of block.dat lies outside the grid of NI = " +
-                  std::to_string(w.NI) + ", NJ = " + std::to_string(w.NJ) + " cells"},
+                  std::to_string(u.position()) + " of block.dat lies outside the grid of NI = " + std::to_string(ni) +
+                  ", NJ = " + std::to_string(nj) + " cells"},
                  "", false);
-    w.blocks.push_back({i, j});
+    cells.push_back({i, j});
   }
+  return cells;
+}
+
+}  // namespace
+
+void wave_check_block_cells() {
+  // Read at the set-up as well as by every pass, so that a bad file stops the run before the
+  // outputs of an earlier run are replaced. A pass with wind may march in a frame turned a quarter
+  // (NI and NJ exchanged): the pass itself checks the cells against its own frame.
+  if (file_exists("block.dat")) read_block_cells(wave.NI, wave.NJ, true);
+}
+
+void wave_block_depths() {
+  WAVE_STATIC_ARRAYS& w = wave;
+  w.blocks.clear();
+  w.block_on = 0;
+  if (!file_exists("block.dat")) return;
+  w.block_on = 1;
+  con(" *** block.dat FILE FOUND ***");
+  con("     Read block cell file");
+  con("");
+  w.blocks = read_block_cells(w.NI, w.NJ, false);
   // Land for the march, except in the seaward column.
   for (const CellIJ& b : w.blocks)
     if (b.i != 1) w.dep(b.i, b.j) = 0.0f;

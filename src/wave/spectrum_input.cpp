@@ -50,8 +50,10 @@ bool plain_header(TextUnit& u) {
   ListReader r(u);
   r.read(w.idate).read(w.windspd).read(w.winddir).read(w.fpeak).read(w.sptide);
   if (r.status() == kReadEnd) return false;
-  if (r.status() > 0 || !std::isfinite(w.idate))
-    wave_read_stop(u, "spectral input", "the record header", FieldRead::Bad);
+  // A wind, peak frequency or water level that is not a number would give a field of zeros.
+  const bool finite = std::isfinite(w.idate) && std::isfinite(w.windspd) && std::isfinite(w.winddir) &&
+                      std::isfinite(w.fpeak) && std::isfinite(w.sptide);
+  if (r.status() > 0 || !finite) wave_read_stop(u, "spectral input", "the record header", FieldRead::Bad);
   return true;
 }
 
@@ -140,7 +142,7 @@ Header line_header(bool& stamped) {
   // Up to eight values; those before a gap or a value that is not a number are taken.
   w.hnest(1) = 0.0f;
   float* dest[] = {&w.windspd, &w.winddir, &w.fpeak, &w.sptide, &w.xnest(1), &w.ynest(1), &w.hnest(1)};
-  const int n = wave_line_header_values(line, w.idate, dest);
+  const int n = wave_line_header_values(u, line, w.idate, dest);
   stamped = n == 8;
   return Header::Read;
 }
@@ -156,6 +158,9 @@ void second_file_header() {
   float ws = 0.0f, wd = 0.0f, fp = 0.0f, wl = 0.0f, xn = 0.0f, yn = 0.0f, hn = 0.0f;
   r.read(index).read(ws).read(wd).read(fp).read(wl).read(xn).read(yn).read(hn);
   if (!r.ok() || r.slash_seen()) return;
+  for (float v : {ws, wd, fp, wl, xn, yn, hn})
+    if (!std::isfinite(v) || !std::isfinite(index))
+      wave_read_stop(w.spec2_unit, "second wave", "the record header", FieldRead::Bad);
   w.windspd = ws;
   w.winddir = std::fabs(ws) < 0.001f ? 0.0f : wd;
   if (std::fabs(fp) > 0.001f) w.fpeak = fp;
@@ -251,8 +256,8 @@ PassInput wave_spectrum_input() {
     wave_input_ended();
     return PassInput::End;
   }
-  if (r == FieldRead::Bad)
-    wave_read_stop(*values, w.pass_no == 2 ? "second wave" : "spectral input", "the values of a spectrum", r);
+  const char* kind = w.pass_no == 2 ? "second wave" : "spectral input";
+  if (r == FieldRead::Bad) wave_read_stop(*values, kind, "the values of a spectrum", r);
   size_t n = 0;
   for (int k = 1; k <= w.nf0; ++k)
     for (int j = 1; j <= w.nd0; ++j) w.spec(k, j) = v[n++];

@@ -107,6 +107,10 @@ class WaveOutFile {
   bool is_open() const { return requested_; }
   const std::string& path() const { return path_; }
   void line(std::string_view text);
+  // Stops the run when the file could not be created or extended at its place (no name, a
+  // directory or FIFO there, a directory that does not exist): checked for every file before any
+  // is committed, so that none of an earlier run's outputs is cut when one cannot be written.
+  void check_place() const;
   // Creates or extends the file and writes the lines held back; stops the run when it cannot.
   void commit();
   void flush();
@@ -611,6 +615,8 @@ void wave_friction_mud();       // friction and mud fields of the pass
 void wave_current_wind();       // current and wind fields of the pass
 void wave_structure_depths();   // structure depths, uniform columns, corner depths
 void wave_block_depths();       // block cells become land
+// The cells of "block.dat" read and checked at the set-up, before any output is replaced.
+void wave_check_block_cells();
 void wave_cell_types();         // cell types and reflection cell lists
 void wave_deep_columns();       // leading columns passed quickly
 
@@ -791,10 +797,12 @@ void wave_write_point_spectrum(WaveOutFile& f, int p);
 // mean depth times speed; over the cell and up to 14 cells before it along its row that are at
 // least 0.01 m deep (0 when none is).
 float wave_flux_estimate(int I, int J, CellIJ c);
-// The values of a line-form record header (its first 150 characters): the index, then up to seven
-// values into dest[0..6]; those before a gap or a value that is not a number are taken (a null
-// item leaves its value). The number of values before the gap (8: the whole line).
-int wave_line_header_values(const std::string& line, double& idate, float* const dest[7]);
+// The values of a line-form record header (its first 150 characters) of the record of `u` last
+// read: the index, then up to seven values into dest[0..6]; those before a gap or a value that
+// is not a number are taken (a null item leaves its value). The number of values before the gap
+// (8: the whole line). A value that reads as NaN or infinite stops the run, naming u's file and
+// record.
+int wave_line_header_values(const TextUnit& u, const std::string& line, double& idate, float* const dest[7]);
 // spec_stamp from idate: high part trunc(idate / 100000) and low part, or the low part alone for
 // an index below 100000000.
 void wave_stamp_from_idate();

@@ -43,6 +43,7 @@ void flush_outputs() {
 }
 
 void commit_outputs() {
+  for (const WaveOutFile* f : wave_out_files()) f->check_place();
   for (WaveOutFile* f : wave_out_files()) f->commit();
 }
 
@@ -80,7 +81,9 @@ bool first_call() {
   wave_read_field_files();
   wave_output_setup();
   const bool more = wave_spectral_header();
+  wave_check_block_cells();
   // Only now, with every input read, are the previous run's outputs replaced.
+  stop_if_signalled("during the set-up");
   commit_outputs();
   w.set_up = true;
   if (!more) return false;
@@ -166,6 +169,8 @@ void WAVE_MODEL() {
   while (more) {
     more = one_spectrum();
     if (!more || steered()) break;
+    // The outputs of the spectrum are written and flushed: a stop asked for by a signal ends here.
+    stop_if_signalled("after spectrum " + std::to_string(w.spec_count));
     wave_exchange_dims(false);
     wave_orient(0);
     keep_breaking_formula();

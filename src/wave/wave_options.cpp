@@ -22,10 +22,11 @@ namespace tav {
 
 namespace {
 
-// One option: an integer or a real member of WAVE_OPTIONS.
+// One option: an integer or a real member of WAVE_OPTIONS, and its name in messages.
 struct OptionSlot {
   int WAVE_OPTIONS::*i = nullptr;
   float WAVE_OPTIONS::*f = nullptr;
+  const char* name = "";
   void read(ListReader& r, WAVE_OPTIONS& o) const {
     if (i)
       r.read(o.*i);
@@ -42,27 +43,40 @@ struct OptionSlot {
 
 // The 25 values of the fixed layout's first line and of "std.dat", in their order.
 const OptionSlot kLineOrder[] = {
-    {&WAVE_OPTIONS::iprp},   {&WAVE_OPTIONS::icur},   {&WAVE_OPTIONS::ibk},    {&WAVE_OPTIONS::irs},
-    {&WAVE_OPTIONS::kout},   {&WAVE_OPTIONS::ibnd},   {&WAVE_OPTIONS::iwet},   {&WAVE_OPTIONS::ibf},
-    {&WAVE_OPTIONS::iark},   {&WAVE_OPTIONS::iarkr},  {nullptr, &WAVE_OPTIONS::akap},
-    {nullptr, &WAVE_OPTIONS::bf},                     {nullptr, &WAVE_OPTIONS::ark},
-    {nullptr, &WAVE_OPTIONS::arkr},                   {&WAVE_OPTIONS::iwvbk},  {&WAVE_OPTIONS::nonln},
-    {&WAVE_OPTIONS::igrav},  {&WAVE_OPTIONS::irunup}, {&WAVE_OPTIONS::imud},   {&WAVE_OPTIONS::iwnd},
-    {&WAVE_OPTIONS::isolv},  {&WAVE_OPTIONS::iolva},  {&WAVE_OPTIONS::iproc},  {&WAVE_OPTIONS::iview},
-    {&WAVE_OPTIONS::iroll},
+    {&WAVE_OPTIONS::iprp, nullptr, "iprp"},     {&WAVE_OPTIONS::icur, nullptr, "icur"},
+    {&WAVE_OPTIONS::ibk, nullptr, "ibk"},       {&WAVE_OPTIONS::irs, nullptr, "irs"},
+    {&WAVE_OPTIONS::kout, nullptr, "kout"},     {&WAVE_OPTIONS::ibnd, nullptr, "ibnd"},
+    {&WAVE_OPTIONS::iwet, nullptr, "iwet"},     {&WAVE_OPTIONS::ibf, nullptr, "ibf"},
+    {&WAVE_OPTIONS::iark, nullptr, "iark"},     {&WAVE_OPTIONS::iarkr, nullptr, "iarkr"},
+    {nullptr, &WAVE_OPTIONS::akap, "akap"},     {nullptr, &WAVE_OPTIONS::bf, "bf"},
+    {nullptr, &WAVE_OPTIONS::ark, "ark"},       {nullptr, &WAVE_OPTIONS::arkr, "arkr"},
+    {&WAVE_OPTIONS::iwvbk, nullptr, "iwvbk"},   {&WAVE_OPTIONS::nonln, nullptr, "nonln"},
+    {&WAVE_OPTIONS::igrav, nullptr, "igrav"},   {&WAVE_OPTIONS::irunup, nullptr, "irunup"},
+    {&WAVE_OPTIONS::imud, nullptr, "imud"},     {&WAVE_OPTIONS::iwnd, nullptr, "iwnd"},
+    {&WAVE_OPTIONS::isolv, nullptr, "isolv"},   {&WAVE_OPTIONS::iolva, nullptr, "iolva"},
+    {&WAVE_OPTIONS::iproc, nullptr, "iproc"},   {&WAVE_OPTIONS::iview, nullptr, "iview"},
+    {&WAVE_OPTIONS::iroll, nullptr, "iroll"},
 };
 constexpr int kLineValues = 25;
 constexpr int kStdIbk = 3;   // place of ibk in "std.dat"
 constexpr int kStdKout = 5;  // place of kout
 constexpr int kStdIwet = 7;  // the places from iwet on replace the options
 
-// Reads the values of one option line in order into o; the number of places read (a read stops
-// at the first value that cannot be read or at the end of the line).
-int read_option_line(const std::string& line, WAVE_OPTIONS& o) {
+// A value in an option's place that is not a number ("x", "nan" for an integer option) would leave
+// the option and every later one of the line at their defaults without a word.
+[[noreturn]] void not_a_number(const char* option, const std::string& file) {
+  both(std::string("ERROR: The wave option ") + option + " is not a number in " + file);
+  stop_run("", false);
+}
+
+// Reads the values of one option line of `file` in order into o; the number of places read (a
+// read stops at the end of the line; a value that is not a number stops the run).
+int read_option_line(const std::string& line, WAVE_OPTIONS& o, const std::string& file) {
   ListReader r(fixlen(line, 150));
   int n = 0;
   for (const OptionSlot& s : kLineOrder) {
     s.read(r, o);
+    if (r.status() > 0) not_a_number(s.name, file);
     if (!r.ok()) break;
     ++n;
   }
@@ -77,32 +91,32 @@ struct Tag {
 // Tried at each column in this order; "!iark" and "!ark" only when no "r" follows.
 const Tag kTags[] = {
     {"!free", {}},
-    {"!iprp", {&WAVE_OPTIONS::iprp}},
-    {"!icur", {&WAVE_OPTIONS::icur}},
-    {"!ibre", {&WAVE_OPTIONS::ibk}},
-    {"!irs", {&WAVE_OPTIONS::irs}},
-    {"!kout", {&WAVE_OPTIONS::kout}},
-    {"!inest", {&WAVE_OPTIONS::inest}},
-    {"!ibnd", {&WAVE_OPTIONS::ibnd}},
-    {"!iwet", {&WAVE_OPTIONS::iwet}},
-    {"!ibf", {&WAVE_OPTIONS::ibf}},
-    {"!iark", {&WAVE_OPTIONS::iark}},
-    {"!iarkr", {&WAVE_OPTIONS::iarkr}},
-    {"!akap", {nullptr, &WAVE_OPTIONS::akap}},
-    {"!bf", {nullptr, &WAVE_OPTIONS::bf}},
-    {"!ark", {nullptr, &WAVE_OPTIONS::ark}},
-    {"!arkr", {nullptr, &WAVE_OPTIONS::arkr}},
-    {"!iwvb", {&WAVE_OPTIONS::iwvbk}},
-    {"!nonln", {&WAVE_OPTIONS::nonln}},
-    {"!igrav", {&WAVE_OPTIONS::igrav}},
-    {"!irunu", {&WAVE_OPTIONS::irunup}},
-    {"!imud", {&WAVE_OPTIONS::imud}},
-    {"!iwnd", {&WAVE_OPTIONS::iwnd}},
-    {"!isolv", {&WAVE_OPTIONS::isolv}},
-    {"!iolva", {&WAVE_OPTIONS::iolva}},
-    {"!iproc", {&WAVE_OPTIONS::iproc}},
-    {"!iview", {&WAVE_OPTIONS::iview}},
-    {"!iroll", {&WAVE_OPTIONS::iroll}},
+    {"!iprp", {&WAVE_OPTIONS::iprp, nullptr, "iprp"}},
+    {"!icur", {&WAVE_OPTIONS::icur, nullptr, "icur"}},
+    {"!ibre", {&WAVE_OPTIONS::ibk, nullptr, "ibk"}},
+    {"!irs", {&WAVE_OPTIONS::irs, nullptr, "irs"}},
+    {"!kout", {&WAVE_OPTIONS::kout, nullptr, "kout"}},
+    {"!inest", {&WAVE_OPTIONS::inest, nullptr, "inest"}},
+    {"!ibnd", {&WAVE_OPTIONS::ibnd, nullptr, "ibnd"}},
+    {"!iwet", {&WAVE_OPTIONS::iwet, nullptr, "iwet"}},
+    {"!ibf", {&WAVE_OPTIONS::ibf, nullptr, "ibf"}},
+    {"!iark", {&WAVE_OPTIONS::iark, nullptr, "iark"}},
+    {"!iarkr", {&WAVE_OPTIONS::iarkr, nullptr, "iarkr"}},
+    {"!akap", {nullptr, &WAVE_OPTIONS::akap, "akap"}},
+    {"!bf", {nullptr, &WAVE_OPTIONS::bf, "bf"}},
+    {"!ark", {nullptr, &WAVE_OPTIONS::ark, "ark"}},
+    {"!arkr", {nullptr, &WAVE_OPTIONS::arkr, "arkr"}},
+    {"!iwvb", {&WAVE_OPTIONS::iwvbk, nullptr, "iwvbk"}},
+    {"!nonln", {&WAVE_OPTIONS::nonln, nullptr, "nonln"}},
+    {"!igrav", {&WAVE_OPTIONS::igrav, nullptr, "igrav"}},
+    {"!irunu", {&WAVE_OPTIONS::irunup, nullptr, "irunup"}},
+    {"!imud", {&WAVE_OPTIONS::imud, nullptr, "imud"}},
+    {"!iwnd", {&WAVE_OPTIONS::iwnd, nullptr, "iwnd"}},
+    {"!isolv", {&WAVE_OPTIONS::isolv, nullptr, "isolv"}},
+    {"!iolva", {&WAVE_OPTIONS::iolva, nullptr, "iolva"}},
+    {"!iproc", {&WAVE_OPTIONS::iproc, nullptr, "iproc"}},
+    {"!iview", {&WAVE_OPTIONS::iview, nullptr, "iview"}},
+    {"!iroll", {&WAVE_OPTIONS::iroll, nullptr, "iroll"}},
 };
 
 const Tag* find_tag(const std::string& line) {
@@ -203,6 +217,7 @@ void wave_read_tagged_options(TextUnit& u) {
     if (!tag->slot.i && !tag->slot.f) continue;  // "!free"
     ListReader r(line);
     tag->slot.read(r, o);
+    if (r.status() > 0) not_a_number(tag->slot.name, u.path() + " (record " + std::to_string(u.position()) + ")");
     // A negative kout asks for heights only, of its |kout| cells, which follow all the same.
     if (tag->slot.i == &WAVE_OPTIONS::kout && o.kout != 0)
       read_tagged_cells(u, std::llabs(o.kout), tag->text, o.ijsel, o.ijsel_rec);
@@ -215,7 +230,7 @@ int wave_apply_std_dat(const std::string& line) {
   WAVE_OPTIONS& o = wave.opt;
   WAVE_OPTIONS v = o;
   v.ibk = 0;
-  const int n = read_option_line(line, v);
+  const int n = read_option_line(line, v, "std.dat");
   if (n == kLineValues) o.kout = v.kout;
   for (int k = kStdIwet; k <= n; ++k) kLineOrder[k - 1].copy(v, o);
   return n >= kStdIbk ? v.ibk : 0;
@@ -236,7 +251,7 @@ void wave_read_options() {
   u.rewind();
   wave.opt_fixed = !(u.read_record(first) && fixlen(first, 80).find('!') != std::string::npos);
   if (wave.opt_fixed)
-    read_option_line(first, o);
+    read_option_line(first, o, u.path());
   else
     wave_read_tagged_options(u);
   check_finite(u.path());

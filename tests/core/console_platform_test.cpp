@@ -1,6 +1,7 @@
 // The diagnostic log and file replacement: a log that is complete at any moment, and a result
 // file that is never seen half written.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -194,6 +195,65 @@ TEST_F(AtomicWrite, ReplacesWholeOrNotAtAll) {
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_)) ++entries;
   EXPECT_EQ(entries, 2);  // result.txt and blocked
+}
+
+// A device at the place of a file written whole takes the content and stays a device: a link to
+// /dev/null takes it, one to /dev/full refuses it, and neither link is replaced by a file (as root
+// a rename would replace the device itself). remove_output_file leaves a device alone too.
+TEST_F(AtomicWrite, DevicesTakeTheContentAndStay) {
+  const auto null_link = dir_ / "null.txt", full_link = dir_ / "full.txt";
+  std::filesystem::create_symlink("/dev/null", null_link);
+  std::filesystem::create_symlink("/dev/full", full_link);
+  EXPECT_TRUE(write_file_atomically(null_link.string(), "to nowhere\n"));
+  EXPECT_FALSE(write_file_atomically(full_link.string(), "no room\n"));
+  EXPECT_TRUE(remove_output_file(null_link.string()));
+  for (const auto& link : {null_link, full_link}) {
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
+    EXPECT_TRUE(is_character_device(link.string())) << link;
+  }
+  const auto plain = dir_ / "plain.txt";
+  std::ofstream(plain) << "old\n";
+  EXPECT_TRUE(remove_output_file(plain.string()));
+  EXPECT_FALSE(std::filesystem::exists(plain));
+  EXPECT_TRUE(remove_output_file((dir_ / "nothing.txt").string()));
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_)) ++entries;
+  EXPECT_EQ(entries, 2);  // the two links, no temporary file
+}
+
+// SIGTERM and SIGINT only note the signal; stop_if_signalled stops where the run is complete, with
+// its ERROR line on the console and in the log; a second signal finds the earlier action again.
+TEST_F(DiagLog, SignalsStopTheRunWhereItChecks) {
+  const auto log = dir_ / "TAV_DIAG.txt";
+  diag_set_path(log.string());
+  for (int sig : {SIGTERM, SIGINT}) {
+    std::ostringstream out;
+    console_attach(Console{&out, nullptr, false});
+    diag_create();
+    catch_stop_signals();
+    EXPECT_NO_THROW(stop_if_signalled("at 0.5000 hrs"));
+    ASSERT_EQ(::raise(sig), 0);
+    EXPECT_EQ(stop_signal(), sig);
+    const std::string line = "ERROR: The run was stopped by " + signal_name(sig) + " at 0.5000 hrs";
+    try {
+      stop_if_signalled("at 0.5000 hrs");
+      FAIL() << "no stop";
+    } catch (const RunStop& s) {
+      EXPECT_EQ(s.status, 1);
+      EXPECT_FALSE(s.wait);
+    }
+    EXPECT_EQ(out.str(), line + "\n");
+    EXPECT_EQ(slurp(log), line + "\n");
+    // The handler was used up by the signal; the run's end restores what was there before.
+    struct sigaction now{};
+    ::sigaction(sig, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+    release_stop_signals();
+  }
+  // A new run starts without the old signal.
+  catch_stop_signals();
+  EXPECT_EQ(stop_signal(), 0);
+  release_stop_signals();
 }
 
 }  // namespace

@@ -321,6 +321,41 @@ TEST_F(OlvaTest, CoordinateGroupCarriesVersionTwo) {
   ovCloseFile(f);
 }
 
+// No object records when it was made or changed: two runs with the same results write the same
+// bytes, whenever they run.
+TEST_F(OlvaTest, ObjectsCarryNoTimes) {
+  hid_t f = new_file();
+  hid_t g = -1;
+  ASSERT_GE(ovCreateScalarDataset(f, "Results/Depth", "m", "Hours", 1, g), 0);
+  const float v[3] = {1, 2, 3};
+  ASSERT_GE(ovAppendScalarStep(g, 0.5, 3, v), 0);
+  ovCloseGroup(g);
+  ASSERT_GE(ovpWriteStringDsetArray(f, "Names", {"a", "bc"}, 4), 0);
+  ovCloseFile(f);
+
+  hid_t raw = H5Fopen(path("t.h5").c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
+  ASSERT_GE(raw, 0);
+  std::vector<std::string> timed;
+  int objects = 0;
+  struct Visit {
+    std::vector<std::string>* timed;
+    int* objects;
+  } visit{&timed, &objects};
+  H5Ovisit2(
+      raw, H5_INDEX_NAME, H5_ITER_INC,
+      [](hid_t, const char* name, const H5O_info_t* info, void* data) -> herr_t {
+        auto& w = *static_cast<Visit*>(data);
+        ++*w.objects;
+        if (info->mtime != 0 || info->ctime != 0 || info->atime != 0 || info->btime != 0)
+          w.timed->push_back(name);
+        return 0;
+      },
+      &visit, H5O_INFO_TIME);
+  H5Fclose(raw);
+  EXPECT_GE(objects, 8);  // the root, the header datasets, the groups, Values, Times, Mins, Maxs, Names
+  EXPECT_TRUE(timed.empty()) << timed.front();
+}
+
 TEST_F(OlvaTest, LibraryVersionInitialisationAndDebugPrint) {
   float v = 0;
   EXPECT_EQ(ovGetLibraryVersion(v), 1);

@@ -12,6 +12,8 @@
 //   nolog                 the log's own place is what the case damages: the ERROR line is looked
 //                         for on the console only
 //   unchanged <name>      the file must be left as the case gives it (an earlier run's output)
+//   earlier <name>        an earlier run's result: a run that stops before its own results begin
+//                         (before its time loop or first output) must leave it as it was
 // Lines beginning with "#" say why the case is kept.
 #pragma once
 
@@ -37,6 +39,7 @@ struct FuzzCase {
   bool expect_whole_line = false;
   bool nolog = false;
   std::vector<std::string> unchanged;
+  std::vector<std::string> earlier;
   std::vector<std::string> notes;
 
   std::string* file(const std::string& name);

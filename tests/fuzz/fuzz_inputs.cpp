@@ -25,6 +25,10 @@ const char* target_name(Target t) {
     case Target::WaveOptions: return "wave options";
     case Target::WaveDepth: return "wave depth grid";
     case Target::WaveSpectra: return "wave spectra";
+    case Target::Boundary: return "boundary block";
+    case Target::Series: return "series file";
+    case Target::HotStart: return "hot-start file";
+    case Target::OutputCards: return "output cards";
   }
   return "?";
 }
@@ -159,13 +163,32 @@ void int_attr(hid_t obj, const char* name, int v) {
   H5Sclose(sp);
 }
 
+// Object creation without modification times: the same recipe gives the same bytes, whatever
+// the clock.
+hid_t untimed(hid_t cls) {
+  const hid_t p = H5Pcreate(cls);
+  H5Pset_obj_track_times(p, false);
+  return p;
+}
+
 hid_t make_group(hid_t file, const std::string& path, const std::string& kind) {
   hid_t g = H5Gopen2(file, path.c_str(), H5P_DEFAULT);
   if (g < 0) {
-    g = H5Gcreate2(file, path.c_str(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+    const hid_t gcpl = untimed(H5P_GROUP_CREATE);
+    g = H5Gcreate2(file, path.c_str(), H5P_DEFAULT, gcpl, H5P_DEFAULT);
+    H5Pclose(gcpl);
     if (!kind.empty()) string_attr(g, "Grouptype", kind);
   }
   return g;
+}
+
+void double_attr(hid_t obj, const char* name, double v) {
+  const hsize_t one = 1;
+  const hid_t sp = H5Screate_simple(1, &one, nullptr);
+  const hid_t a = H5Acreate2(obj, name, H5T_IEEE_F64LE, sp, H5P_DEFAULT, H5P_DEFAULT);
+  H5Awrite(a, H5T_NATIVE_DOUBLE, &v);
+  H5Aclose(a);
+  H5Sclose(sp);
 }
 
 void write_string_dset(hid_t loc, const char* name, const std::string& text) {
@@ -173,7 +196,9 @@ void write_string_dset(hid_t loc, const char* name, const std::string& text) {
   H5Tset_size(t, text.size() + 1);
   const hsize_t one = 1;
   const hid_t sp = H5Screate_simple(1, &one, nullptr);
-  const hid_t d = H5Dcreate2(loc, name, t, sp, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+  const hid_t dcpl = untimed(H5P_DATASET_CREATE);
+  const hid_t d = H5Dcreate2(loc, name, t, sp, H5P_DEFAULT, dcpl, H5P_DEFAULT);
+  H5Pclose(dcpl);
   H5Dwrite(d, t, H5S_ALL, H5S_ALL, H5P_DEFAULT, text.c_str());
   H5Dclose(d);
   H5Sclose(sp);
@@ -186,7 +211,7 @@ void write_dset(hid_t file, const Dset& d) {
   const hid_t sp = d.scalar ? H5Screate(H5S_SCALAR) : H5Screate_simple(static_cast<int>(dims.size()), dims.data(), nullptr);
   hid_t type = d.kind == Kind::Str ? H5Tcopy(H5T_C_S1) : H5Tcopy(file_type_of(d.kind));
   if (d.kind == Kind::Str) H5Tset_size(type, 16);
-  const hid_t dcpl = H5Pcreate(H5P_DATASET_CREATE);
+  const hid_t dcpl = untimed(H5P_DATASET_CREATE);
   if (d.huge) {
     std::vector<hsize_t> chunk(dims.size(), 1);
     chunk.back() = 1024;
@@ -223,7 +248,9 @@ std::string grid_bytes(const GridRecipe& g, const std::string& scratch) {
   {
     const hsize_t one = 1;
     const hid_t sp = H5Screate_simple(1, &one, nullptr);
-    const hid_t d = H5Dcreate2(f, "File Version", H5T_IEEE_F32LE, sp, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+    const hid_t dcpl = untimed(H5P_DATASET_CREATE);
+    const hid_t d = H5Dcreate2(f, "File Version", H5T_IEEE_F32LE, sp, H5P_DEFAULT, dcpl, H5P_DEFAULT);
+    H5Pclose(dcpl);
     const float v = 2.0f;
     H5Dwrite(d, H5T_NATIVE_FLOAT, H5S_ALL, H5S_ALL, H5P_DEFAULT, &v);
     H5Dclose(d);
@@ -512,6 +539,15 @@ void mutate_grid(Rng& r, GridRecipe& g) {
 
 // ---- Runs ----------------------------------------------------------------------------------
 
+// Earlier results beside a run: a stop in the set-up must leave them as they were.
+void add_earlier_results(FuzzCase& c, const std::vector<std::string>& names) {
+  for (const std::string& n : names) {
+    c.set_file(n, "an earlier run's " + n + "\n");
+    c.earlier.push_back(n);
+  }
+}
+
+
 enum class Base { Tel, Mesh, Cart, Steered };
 
 FuzzCase base_case(Base b, GridRecipe* grid = nullptr) {
@@ -539,6 +575,8 @@ FuzzCase base_case(Base b, GridRecipe* grid = nullptr) {
   c.set_file("bay.tavcards", cards + "END_PARAMETERS\n");
   c.args = {"bay.tavcards"};
   if (b == Base::Steered) c.args = {"bay.tavcards", "bay.sim", "2", "1", "1", "1"};
+  add_earlier_results(c, {"bay_sol.h5", "Hot_Start.h5"});
+  if (b == Base::Mesh) add_earlier_results(c, {"bay_geo.txt", "bay_node2cell.txt", "bay_cell2node.txt", "bay_cell2cell.txt"});
   return c;
 }
 
@@ -581,6 +619,7 @@ FuzzCase command_line_case(Rng& r) {
 struct WaveRun {
   FuzzCase c;
   std::string sim, opt, dep, spc;
+  int base = 0;
 };
 
 std::string number(double v) {
@@ -623,6 +662,20 @@ std::string spectrum_text(const std::vector<double>& freqs, int records, double 
     }
   }
   return t;
+}
+
+// A spectrum record header with edge values (plain form: index, wind speed and direction, peak
+// frequency, water level), or a line of densities with negative, zero or non-finite values.
+std::string spectrum_line(Rng& r) {
+  if (r.chance(0.5)) {
+    std::string l = r.chance(0.7) ? std::to_string(r.below(4)) : extreme(r);
+    for (int k = 0; k < 4; ++k) l += " " + (r.chance(0.5) ? extreme(r) : number(0.1 * r.below(10)));
+    return l;
+  }
+  static const std::vector<std::string> kDensity = {"0", "-0.1", "-1e-30", "nan", "inf", "0.5", "1e38", "-0"};
+  std::string l;
+  for (size_t k = 0, n = 1 + r.below(8); k < n; ++k) l += (k ? " " : "") + pick(r, kDensity);
+  return l;
 }
 
 constexpr int kWaveBases = 5;
@@ -682,6 +735,7 @@ WaveRun wave_base(int which) {
       break;
   }
   c.args = {w.sim};
+  w.base = which < kWaveBases ? which : kWaveBases - 1;
   return w;
 }
 
@@ -726,9 +780,22 @@ FuzzCase wave_case(Rng& r, Target t, size_t rounds) {
     case Target::WaveSim: file = w.c.file(w.sim), line = sim_line; break;
     case Target::WaveOptions: file = w.c.file(w.opt), line = option_line; break;
     case Target::WaveDepth: file = w.c.file(w.dep); break;
-    default: file = w.c.file(w.spc); break;
+    default: file = w.c.file(w.spc), line = spectrum_line; break;
   }
   for (size_t k = 0; k < rounds; ++k) mutate_text(r, *file, line);
+  // The outputs of an earlier run, which a run that stops in its set-up must leave alone.
+  static const std::vector<std::vector<std::string>> kOutputs = {{"bay_selhts.out", "bay_spec.out"},
+                                                                 {"beach.wav", "beach.brk", "beach.rad"},
+                                                                 {"case.wav"},
+                                                                 {"case.wav", "case.obs", "case.sel", "case.nst"},
+                                                                 {"case.wav", "case.rad"}};
+  add_earlier_results(w.c, kOutputs[static_cast<size_t>(w.base)]);
+  // Now and then a "block.dat" of cells to block, read by every pass.
+  if (r.chance(0.05)) {
+    std::string block = "2\n" + std::to_string(1 + r.below(4)) + " " + std::to_string(1 + r.below(3)) + "\n3 2\n";
+    mutate_text(r, block, nullptr);
+    w.c.set_file("block.dat", block);
+  }
   // Now and then the override file of the options, read from the working directory.
   if (t == Target::WaveOptions && r.chance(0.15)) {
     std::string std_dat = "1 0 1 1 0 0 0 0 0 0 1.0 0.0 0.5 0.3 2 0 0 0 1 0 0 0 2 0 0\n";
@@ -763,9 +830,324 @@ FuzzCase file_kind_case(Rng& r, long index) {
   }
   const size_t how = r.below(3);
   c.remove_file(name);
+  c.earlier.erase(std::remove(c.earlier.begin(), c.earlier.end(), name), c.earlier.end());
   if (how == 0) c.specials.push_back({"fifo", name, ""});
   if (how == 1) c.specials.push_back({"dir", name, ""});
   if (how == 2) c.specials.push_back({"link", name, pick(r, kTargets)});
+  return c;
+}
+
+// ---- A channel run: open boundaries, series, a hot start and the output cards ----------------
+
+// 6 x 3 cells of 100 m, 2 m deep; cell (i, j) has the ID (j - 1) 6 + i.
+constexpr int kChanNi = 6, kChanNj = 3, kChanCells = kChanNi * kChanNj;
+
+std::string channel_tel() {
+  std::string t = "a channel of 6 x 3 cells of 100 m\n0.0 0.0 0.0 18\n";
+  auto id = [](int i, int j) { return (j - 1) * kChanNi + i; };
+  for (int j = 1; j <= kChanNj; ++j) {
+    for (int i = 1; i <= kChanNi; ++i) {
+      const int n = j < kChanNj ? id(i, j + 1) : 0, e = i < kChanNi ? id(i + 1, j) : 0;
+      const int so = j > 1 ? id(i, j - 1) : 0, w = i > 1 ? id(i - 1, j) : 0;
+      t += std::to_string(id(i, j)) + " " + number(100.0 * i - 50.0) + " " + number(100.0 * j - 50.0) + " 100 100  " +
+           std::to_string(n) + " 0 " + std::to_string(e) + " 0 " + std::to_string(so) + " 0 " + std::to_string(w) +
+           " 0  2.0\n";
+    }
+  }
+  return t;
+}
+
+// A series file of n pairs (hours, value) from 0 to 2 hours.
+std::string xys(const char* name, int n, double base, double amp) {
+  std::string t = std::string("XYS 1 ") + std::to_string(n) + " \"" + name + "\"\n";
+  for (int k = 0; k < n; ++k) {
+    const double h = 2.0 * k / std::max(n - 1, 1);
+    t += number(h) + " " + number(base + amp * std::sin(h)) + "\n";
+  }
+  return t;
+}
+
+constexpr const char* kChannelCards =
+    "! a channel between a water level and an inflow: two spin-up steps and six of ten minutes\n"
+    "TAV_VERSION               3.8\n"
+    "HYDRO_TIMESTEP            600.0\n"
+    "SIMULATION_DURATION       1.0\n"
+    "SPIN_UP_ITERATIONS        2\n"
+    "NUM_THREADS               2\n"
+    "MANNINGS_N_CONSTANT       0.025\n"
+    "BOUNDARY_BEGIN\n"
+    "  NAME West\n"
+    "  CELLSTRING bay.bid 1\n"
+    "  WSE_BEGIN\n"
+    "    WSE_CURVE west.xys\n"
+    "    TIME_INTERP_ORDER 2\n"
+    "  WSE_END\n"
+    "BOUNDARY_END\n"
+    "BOUNDARY_BEGIN\n"
+    "  NAME East\n"
+    "  CELLSTRING bay.bid 2\n"
+    "  FLUX_BEGIN\n"
+    "    FLUX_CURVE east.xys\n"
+    "    FLUX_UNITS m^3/s\n"
+    "  FLUX_END\n"
+    "BOUNDARY_END\n"
+    "TIME_LIST_1               1 0 1 0.25\n"
+    "WSE_OUT_TIMES_LIST        1\n"
+    "VEL_OUT_TIMES_LIST        1\n"
+    "TIME_SERIES_INCREMENT     600\n"
+    "ELEV_OBS_CELLS_BEGIN\n"
+    "2\n"
+    "9\n"
+    "ELEV_OBS_CELLS_END\n"
+    "SAVE_POINT P1 9 250 150 HYDRO\n"
+    "HYDRO_OUTPUT_INTERVAL     0.25\n"
+    "HOT_START_TIME            0.5\n";
+
+// An OLVA hot-start file as the writer makes it, and the damage done to it.
+struct HotRecipe {
+  int ncells = kChanCells;  // another count: a file of another grid
+  double time = 0.5;
+  bool level = true, pressure = false, velocity = true;
+  std::vector<std::pair<int, double>> level_changes;  // cell (0-based), value
+  int extra_steps = 0;                               // steps after the first, later times
+  std::vector<std::pair<size_t, unsigned char>> byte_changes;
+  long truncate_at = -1;
+};
+
+// Writes the hot-start file as the program's writer lays it out (an OLVA dataset group per
+// quantity: Values, Times, Mins, Maxs and its attributes), through the HDF5 library.
+std::string hotstart_bytes(const HotRecipe& h, const std::string& scratch) {
+  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+  const hid_t f = H5Fcreate(scratch.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+  if (f < 0) return "";
+  write_string_dset(f, "File Type", "Olva");
+  {
+    const hsize_t one = 1;
+    const hid_t sp = H5Screate_simple(1, &one, nullptr);
+    const hid_t dcpl = untimed(H5P_DATASET_CREATE);
+    const hid_t d = H5Dcreate2(f, "File Version", H5T_IEEE_F32LE, sp, H5P_DEFAULT, dcpl, H5P_DEFAULT);
+    H5Pclose(dcpl);
+    const float v = 2.0f;
+    H5Dwrite(d, H5T_NATIVE_FLOAT, H5S_ALL, H5S_ALL, H5P_DEFAULT, &v);
+    H5Dclose(d);
+    H5Sclose(sp);
+  }
+  H5Gclose(make_group(f, "Datasets", ""));
+  const int n = std::max(h.ncells, 0);
+  const hsize_t steps = static_cast<hsize_t>(h.extra_steps + 1);
+  std::vector<double> level(static_cast<size_t>(n), 0.05);
+  for (const auto& [cell, v] : h.level_changes)
+    if (n > 0) level[static_cast<size_t>(cell) % level.size()] = v;
+  // One quantity: values(step, cell, component) from value(cell, component).
+  auto quantity = [&](const std::string& name, const char* units, int components, auto value) {
+    const std::string g = "Datasets/" + name;
+    const hid_t grp = make_group(f, g, components == 2 ? "DATASET VECTOR" : "DATASET SCALAR");
+    int_attr(grp, "Data Type", 0);
+    int_attr(grp, "DatasetCompression", 0);
+    string_attr(grp, "DatasetUnits", units);
+    string_attr(grp, "TimeUnits", "Hours");
+    double_attr(grp, "Reftime", 0.0);
+    if (components == 2) {
+      int_attr(grp, "DatasetLocationI", 0);
+      int_attr(grp, "DatasetLocationJ", 0);
+      int_attr(grp, "LocalCoords", 1);
+    } else {
+      int_attr(grp, "DatasetLocation", 0);
+    }
+    H5Gclose(grp);
+    Dset values = dset((g + "/Values").c_str(), Kind::F32);
+    values.dims = components == 2 ? std::vector<hsize_t>{steps, static_cast<hsize_t>(n), 2}
+                                   : std::vector<hsize_t>{steps, static_cast<hsize_t>(n)};
+    Dset times = dset((g + "/Times").c_str(), Kind::F64), mins = dset((g + "/Mins").c_str(), Kind::F32),
+         maxs = dset((g + "/Maxs").c_str(), Kind::F32);
+    for (hsize_t k = 0; k < steps; ++k) {
+      times.values.push_back(h.time + static_cast<double>(k));
+      double lo = 0.0, hi = 0.0;
+      for (int c = 0; c < n; ++c) {
+        for (int m = 0; m < components; ++m) {
+          const double v = value(c, m);
+          values.values.push_back(v);
+          lo = c == 0 && m == 0 ? v : std::min(lo, v);
+          hi = c == 0 && m == 0 ? v : std::max(hi, v);
+        }
+      }
+      mins.values.push_back(lo);
+      maxs.values.push_back(hi);
+    }
+    for (const Dset& d : {values, times, mins, maxs}) write_dset(f, d);
+  };
+  if (h.level) quantity("Water_Elevation", "m", 1, [&](int c, int) { return level[static_cast<size_t>(c)]; });
+  if (h.pressure) quantity("Water_Pressure", "m^2/s^2", 1, [&](int c, int) { return 9.81 * level[static_cast<size_t>(c)]; });
+  if (h.velocity) quantity("Current_Velocity", "m/s", 2, [](int, int) { return 0.01; });
+  H5Fclose(f);
+  std::ifstream in(scratch, std::ios::binary);
+  std::stringstream b;
+  b << in.rdbuf();
+  ::unlink(scratch.c_str());
+  std::string bytes = b.str();
+  for (const auto& [pos, v] : h.byte_changes)
+    if (!bytes.empty()) bytes[pos % bytes.size()] = static_cast<char>(v);
+  if (h.truncate_at >= 0 && static_cast<size_t>(h.truncate_at) < bytes.size())
+    bytes.resize(static_cast<size_t>(h.truncate_at));
+  return bytes;
+}
+
+void mutate_hotstart(Rng& r, HotRecipe& h) {
+  switch (r.below(8)) {
+    case 0:  // a file of another grid
+      h.ncells = static_cast<int>(r.below(40));
+      break;
+    case 1: {  // a time at the edges
+      static const double kt[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, -1.0, 0.0, 1e30, 1e-30, 2.0, 0.999, 1e10};
+      h.time = kt[r.below(sizeof kt / sizeof kt[0])];
+      break;
+    }
+    case 2: {  // levels at the edges
+      static const double kv[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, -999.0, 3e38, -3e38, -2.0, -1.999, 1e-45, 1e39};
+      for (size_t k = 0, m = 1 + r.below(3); k < m; ++k)
+        h.level_changes.emplace_back(static_cast<int>(r.below(kChanCells)), kv[r.below(sizeof kv / sizeof kv[0])]);
+      break;
+    }
+    case 3:  // a quantity missing, or the level as pressure
+      if (r.chance(0.5))
+        h.velocity = false;
+      else
+        h.level = false, h.pressure = r.chance(0.7);
+      break;
+    case 4:  // more steps: the last one counts
+      h.extra_steps = 1 + static_cast<int>(r.below(3));
+      break;
+    case 5:
+    case 6:  // bytes flipped, set or cleared, anywhere in the file
+      for (size_t k = 0, m = 1 + r.below(6); k < m; ++k)
+        h.byte_changes.emplace_back(r.next(), static_cast<unsigned char>(r.below(256)));
+      break;
+    case 7:  // cut short, at any length
+      h.truncate_at = static_cast<long>(r.below(12000));
+      break;
+  }
+}
+
+FuzzCase channel_case(bool hot) {
+  FuzzCase c;
+  c.set_file("bay.tel", channel_tel());
+  c.set_file("bay.bid", "2\n3\n1 7 13\n3\n6 12 18\n");
+  c.set_file("west.xys", xys("west", 13, 0.0, 0.1));
+  c.set_file("east.xys", xys("east", 13, -20.0, 10.0));
+  std::string cards = kChannelCards;
+  if (hot) cards += "INITIAL_CONDITION_FILE    hs.h5\n";
+  c.set_file("bay.tavcards", cards + "END_PARAMETERS\n");
+  c.args = {"bay.tavcards"};
+  // A hot start appends to the earlier global output, which must then be OLVA files: none is laid
+  // beside it, so that the run goes on into its time loop.
+  if (!hot) add_earlier_results(c, {"bay_wse.h5", "bay_vel.h5"});
+  add_earlier_results(c, {"bay_eta.txt", "bay_eta.sp", "bay.spx", "Hot_Start.h5"});
+  return c;
+}
+
+// A line a boundary block may hold, with edge values.
+std::string boundary_line(Rng& r) {
+  static const std::vector<std::string> kKeys = {
+      "BOUNDARY_BEGIN", "BOUNDARY_END", "NAME", "CELLSTRING", "NODESTRING", "WSE_BEGIN", "WSE_END", "FLUX_BEGIN",
+      "FLUX_END", "VEL_BEGIN", "VEL_END", "WSE_CONSTANT", "WSE_CURVE", "WSE_OFFSET", "WSE_GRADIENTS",
+      "TIME_INTERP_ORDER", "FLUX_VALUE", "FLUX_CURVE", "FLUX_UNITS", "INFLOW_DIRECTION", "CONVEYANCE", "ORDER",
+      "TIME_SMOOTH_ITER", "TIME_SMOOTH_WIDTH", "WSE_ADJUSTMENT", "TIDAL_BEGIN", "TIDAL_END", "CONSTITUENT",
+      "INCIDENT_ANGLE", "HARMONIC_BEGIN", "HARMONIC", "HARMONIC_END", "VELOCITY_DAMPING", "QDRIVER_CELLSTRING",
+      "HDRIVER_CELLSTRING"};
+  static const std::vector<std::string> kNames = {"bay.bid", "west.xys", "east.xys", "bay.tel", "nosuch.xys",
+                                                  "bay.2dm", "M2", "K1", "m^3/s", "ft^3/s", "furlongs", "ON"};
+  std::string line = "  " + pick(r, kKeys);
+  for (size_t k = 0, n = r.below(4); k < n; ++k) line += " " + (r.chance(0.6) ? extreme(r) : pick(r, kNames));
+  return line;
+}
+
+// A line of a series file: a header or a pair.
+std::string series_line(Rng& r) {
+  if (r.chance(0.3)) return std::string(r.chance(0.5) ? "XYS" : "TIME_SERIES") + " 1 " + extreme(r) + " \"x\"";
+  return extreme(r) + " " + (r.chance(0.5) ? extreme(r) : number(static_cast<double>(r.below(5))));
+}
+
+// An output card with edge values: observation cells, save points, time lists, output and
+// hot-start files and times.
+std::string output_line(Rng& r) {
+  // full.h5 and null.h5 are links to /dev/full (a full disk) and /dev/null: never a device's own
+  // name, which a faulty run as root could remove.
+  static const std::vector<std::string> kFiles = {"nodir/x.h5", "out/bay_wse.h5", "full.h5", "null.h5", "bay.tel",
+                                                  "", ".", "sub/", "bay_wse.h5", "x.h5", "'nodir/hs.h5'"};
+  switch (r.below(9)) {
+    case 0: {
+      std::string l = "TIME_LIST_" + std::to_string(1 + r.below(5)) + " " + extreme(r);
+      for (size_t k = 0, n = r.below(7); k < n; ++k) l += " " + (r.chance(0.5) ? extreme(r) : number(0.25 * r.below(5)));
+      return l;
+    }
+    case 1: {
+      std::string l = "TIME_SERIES_" + std::to_string(1 + r.below(5)) + " " + extreme(r);
+      for (size_t k = 0, n = r.below(5); k < n; ++k) l += " " + (r.chance(0.5) ? extreme(r) : number(0.25 * r.below(5)));
+      return l;
+    }
+    case 2: {
+      static const std::vector<std::string> kGroups = {"HYDRO", "SEDIMENT", "SALINITY", "WAVE", "FLOW", "x"};
+      return "SAVE_POINT P" + std::to_string(r.below(3)) + " " + (r.chance(0.5) ? extreme(r) : std::to_string(r.below(20))) +
+             " " + (r.chance(0.6) ? extreme(r) : number(50.0 * r.below(13))) + " " +
+             (r.chance(0.6) ? extreme(r) : number(50.0 * r.below(7))) + " " + pick(r, kGroups);
+    }
+    case 3: {
+      static const std::vector<std::string> kBlocks = {"ELEV", "FLOW", "Q_TRANS", "BED"};
+      const std::string b = pick(r, kBlocks);
+      std::string l = b + "_OBS_CELLS_BEGIN\n";
+      for (size_t k = 0, n = r.below(4); k < n; ++k) l += (r.chance(0.6) ? extreme(r) : std::to_string(r.below(20))) + "\n";
+      return l + b + "_OBS_CELLS_END";
+    }
+    case 4: {
+      static const std::vector<std::string> kLists = {"WSE_OUT_TIMES_LIST", "VEL_OUT_TIMES_LIST",
+                                                      "EDDY_VISCOSITY_OUT_TIMES_LIST", "TIME_SERIES_INCREMENT",
+                                                      "HYDRO_OUTPUT_INTERVAL", "HOT_START_TIME",
+                                                      "AUTO_HOT_START_INTERVAL", "INITIAL_CONDITION_TIME"};
+      return pick(r, kLists) + " " + extreme(r) + (r.chance(0.3) ? " " + pick(r, kUnits) : "");
+    }
+    case 5: {
+      static const std::vector<std::string> kCardsF = {"WSE_OUT_FILE", "VEL_OUT_FILE", "HOT_START_OUTPUT_FILE",
+                                                       "INITIAL_CONDITION_FILE", "GLOBAL_WATER_LEVEL_OUTPUT"};
+      return pick(r, kCardsF) + " " + pick(r, kFiles);
+    }
+    case 6:
+      return "SAVE_POINT_BEGIN\n  NAME P9\n  CELL " + extreme(r) + "\n  COORDINATES " + extreme(r) + " " + extreme(r) +
+             "\n  GROUPS \"HYDRO\"\nSAVE_POINT_END";
+    case 7:
+      return std::string(r.chance(0.5) ? "GLOBAL_SUPER_FILES" : "GLOBAL_TECPLOT_FILES") + " " +
+             (r.chance(0.5) ? "ON" : extreme(r));
+    default:
+      return card_line(r);
+  }
+}
+
+FuzzCase channel_input(Rng& r, Target t, size_t rounds, long index) {
+  const bool hot = t == Target::HotStart || (t != Target::Series && r.chance(0.1));
+  FuzzCase c = channel_case(hot);
+  HotRecipe h;
+  switch (t) {
+    case Target::Boundary:
+      for (size_t k = 0; k < rounds; ++k) {
+        if (r.chance(0.2))
+          mutate_text(r, *c.file("bay.bid"), nullptr);
+        else
+          mutate_text(r, *c.file("bay.tavcards"), boundary_line);
+      }
+      break;
+    case Target::Series:
+      for (size_t k = 0; k < rounds; ++k) mutate_text(r, *c.file(r.chance(0.5) ? "west.xys" : "east.xys"), series_line);
+      break;
+    case Target::HotStart:
+      for (size_t k = 0; k < rounds; ++k) mutate_hotstart(r, h);
+      if (r.chance(0.2)) mutate_text(r, *c.file("bay.tavcards"), output_line);
+      break;
+    default:
+      for (size_t k = 0; k < rounds; ++k) mutate_text(r, *c.file("bay.tavcards"), output_line);
+      c.specials.push_back({"link", "full.h5", "/dev/full"});
+      c.specials.push_back({"link", "null.h5", "/dev/null"});
+      break;
+  }
+  if (hot) c.set_file("hs.h5", hotstart_bytes(h, scratch_h5(index)));
   return c;
 }
 
@@ -817,6 +1199,12 @@ FuzzCase make_input(std::uint64_t seed, long index) {
     case Target::WaveDepth:
     case Target::WaveSpectra:
       c = wave_case(r, t, rounds);
+      break;
+    case Target::Boundary:
+    case Target::Series:
+    case Target::HotStart:
+    case Target::OutputCards:
+      c = channel_input(r, t, rounds, index);
       break;
   }
   c.name = std::string(target_name(t)) + " #" + std::to_string(index);

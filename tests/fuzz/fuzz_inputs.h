@@ -10,8 +10,12 @@
 
 namespace tav::fuzz {
 
-// What an input damages; the index of an input chooses it in turn. The last four are the wave
-// model's own inputs, run on their own (tav2d with a .sim file).
+// What an input damages; the index of an input chooses it in turn. The wave targets are the wave
+// model's own inputs, run on their own (tav2d with a .sim file). Boundary, series, hot-start and
+// output-card inputs damage a channel run with two open boundaries, its series files, a hot-start
+// file it starts from, and its output cards (observation cells, save points, time lists, output
+// and hot-start files); earlier results lie beside the runs, and a run that stops in its set-up
+// must leave them as they were.
 enum class Target {
   Control,
   Telescoping,
@@ -22,9 +26,13 @@ enum class Target {
   WaveSim,
   WaveOptions,
   WaveDepth,
-  WaveSpectra
+  WaveSpectra,
+  Boundary,
+  Series,
+  HotStart,
+  OutputCards
 };
-inline constexpr int kTargets = 10;
+inline constexpr int kTargets = 14;
 const char* target_name(Target t);
 
 // The input of number `index` in the pass of `seed`.

@@ -1,9 +1,11 @@
 // The fuzzing harness of tav2d. Three commands:
 //   tav_fuzz fuzz --exe PATH [--sanitized PATH] [--runs N] [--budget SEC] [--seed S] [--jobs J]
 //                 [--timeout SEC] [--findings DIR] [--scratch DIR]
-//       runs N generated inputs (fewer when the budget of seconds runs out first) (control files, telescoping grids, meshes, HDF5 grids, command
-//       lines, non-regular files) through the executable; every failing input is written to
-//       the findings directory as a case, ready to be kept under tests/fuzz/regressions.
+//       runs N generated inputs (fewer when the budget of seconds runs out first): control files,
+//       telescoping grids, meshes, HDF5 grids, command lines, non-regular files, the wave model's
+//       inputs, boundary blocks, series files, hot-start files and output cards; every failing
+//       input is written to the findings directory as a case, ready to be kept under
+//       tests/fuzz/regressions. Without the sanitized build it says that it runs the plain one.
 //   tav_fuzz replay --exe PATH [--sanitized PATH] [--scratch DIR] DIR...
 //       runs kept cases (a case directory, or a directory of them); each must pass and, when it
 //       names an expected ERROR, stop with it on the console and in TAV_DIAG.txt.
@@ -22,6 +24,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fuzz_case.h"
@@ -106,8 +109,15 @@ RunSettings settings(const Options& o) {
     } else {
       s.exe = fs::absolute(o.sanitized).string();
     }
+  } else if (!o.sanitized.empty()) {
+    std::printf("note: %s has not been built (target tav2d_asan)\n", o.sanitized.c_str());
   }
   s.sanitized = file_holds(s.exe, "__asan_init");
+  // A pass on the plain build finds crashes and stops, not the reads out of bounds and undefined
+  // arithmetic that only the sanitizers report: say so where the pass is reported.
+  if (!s.sanitized)
+    std::printf("note: running the plain build %s, without the address and undefined-behaviour sanitizers\n",
+                s.exe.c_str());
   s.timeout = o.timeout;
   return s;
 }
@@ -247,22 +257,27 @@ int selfcheck(const Options& o) {
     const char* script;
     Verdict want;
     std::vector<Special> specials;
+    std::vector<std::string> earlier;  // earlier results, each a file holding "old"
   };
   const std::vector<Probe> probes = {
-      {"a clean stop", "echo 'ERROR: bad card'; echo 'ERROR: bad card' > TAV_DIAG.txt; exit 1", Verdict::Pass, {}},
-      {"a clean run", "echo ' END OF SIMULATION'; exit 0", Verdict::Pass, {}},
-      {"a crash", "kill -SEGV $$", Verdict::Crash, {}},
-      {"a hang", "exec sleep 30", Verdict::Hang, {}},
-      {"a blocking read of a FIFO", "cat bay.tavcards", Verdict::Hang, {{"fifo", "bay.tavcards", ""}}},
-      {"a long run", "echo '  START OF SIMULATION'; exec sleep 30", Verdict::LongRun, {}},
+      {"a clean stop", "echo 'ERROR: bad card'; echo 'ERROR: bad card' > TAV_DIAG.txt; exit 1", Verdict::Pass, {}, {}},
+      {"a clean run", "echo ' END OF SIMULATION'; exit 0", Verdict::Pass, {}, {}},
+      {"a crash", "kill -SEGV $$", Verdict::Crash, {}, {}},
+      {"a hang", "exec sleep 30", Verdict::Hang, {}, {}},
+      {"a blocking read of a FIFO", "cat bay.tavcards", Verdict::Hang, {{"fifo", "bay.tavcards", ""}}, {}},
+      {"a long run", "echo '  START OF SIMULATION'; exec sleep 30", Verdict::LongRun, {}, {}},
       {"a sanitizer report", "echo 'x.cpp:1:2: runtime error: signed integer overflow' >&2; exit 0",
-       Verdict::Sanitizer, {}},
-      {"an abort", "exit 134", Verdict::BadStatus, {}},
-      {"an error with status 0", "echo 'ERROR: bad card'; exit 0", Verdict::SilentSuccess, {}},
-      {"a mapping error with status 0", "echo 'MAPPING ERROR: x'; exit 0", Verdict::SilentSuccess, {}},
-      {"a stop without an error", "echo ' Problem in deriving llec2llec at 1 2'; exit 1", Verdict::SilentStop, {}},
+       Verdict::Sanitizer, {}, {}},
+      {"an abort", "exit 134", Verdict::BadStatus, {}, {}},
+      {"an error with status 0", "echo 'ERROR: bad card'; exit 0", Verdict::SilentSuccess, {}, {}},
+      {"a mapping error with status 0", "echo 'MAPPING ERROR: x'; exit 0", Verdict::SilentSuccess, {}, {}},
+      {"a stop without an error", "echo ' Problem in deriving llec2llec at 1 2'; exit 1", Verdict::SilentStop, {}, {}},
       {"an error not in the log", "echo 'ERROR: bad card'; echo 'other' > TAV_DIAG.txt; exit 1", Verdict::NotLogged,
-       {}},
+       {}, {}},
+      {"a set-up stop that cut a result", "echo > bay_wse.h5; echo 'ERROR: x' | tee TAV_DIAG.txt; exit 1",
+       Verdict::LostResults, {}, {"bay_wse.h5"}},
+      {"a run that replaced a result", "echo 'ntime= 1' > bay_wse.h5; cat bay_wse.h5; echo 'ERROR: x' | tee TAV_DIAG.txt; exit 1",
+       Verdict::Pass, {}, {"bay_wse.h5"}},
   };
   const std::string dir = o.scratch + "/stand-ins";
   fs::create_directories(dir);
@@ -278,6 +293,8 @@ int selfcheck(const Options& o) {
     FuzzCase c;
     c.name = p.what;
     c.specials = p.specials;
+    for (const std::string& e : p.earlier) c.set_file(e, "old\n");
+    c.earlier = p.earlier;
     Verdict got = Verdict::Pass;
     run_cases([&](long i, FuzzCase& x) { return i == 0 ? (x = c, true) : false; }, s, 1, o.scratch + "/runs",
               [&](long, const FuzzCase&, const Outcome& out) { got = judge(out); });
@@ -312,10 +329,15 @@ int selfcheck(const Options& o) {
     for (const auto& a : c.args) all += a + "\n";
     return all;
   };
+  // The second making comes more than a second after the first, so that anything the clock
+  // leaves in a file (an HDF5 object's times) shows.
+  std::vector<std::string> first;
+  for (long i = 0; i < 2 * kTargets; ++i) first.push_back(bytes(make_input(7, i)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   bool same = true, differ = false;
   for (long i = 0; i < 2 * kTargets; ++i) {
-    same = same && bytes(make_input(7, i)) == bytes(make_input(7, i));
-    differ = differ || bytes(make_input(7, i)) != bytes(make_input(8, i));
+    same = same && first[static_cast<size_t>(i)] == bytes(make_input(7, i));
+    differ = differ || first[static_cast<size_t>(i)] != bytes(make_input(8, i));
   }
   std::printf("%s inputs follow from seed and index alone\n", same && differ ? "ok  " : "FAIL");
   bad += same && differ ? 0 : 1;

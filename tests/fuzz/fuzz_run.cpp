@@ -31,6 +31,7 @@ const char* verdict_name(Verdict v) {
     case Verdict::SilentSuccess: return "ERROR line with status 0";
     case Verdict::SilentStop: return "status 1 without an ERROR line";
     case Verdict::NotLogged: return "ERROR line missing from TAV_DIAG.txt";
+    case Verdict::LostResults: return "earlier results changed by a run that stopped in its set-up";
     case Verdict::Unexpected: return "regression case did not stop as kept";
   }
   return "?";
@@ -152,13 +153,17 @@ Outcome finish(Slot& slot, int wstatus) {
   o.console = read_capped(slot.root / "stdout");
   o.errors = read_capped(slot.root / "stderr");
   collect_logs(slot.root / "work", o.logs);
-  for (const std::string& name : slot.c.unchanged) {
+  auto changed = [&](const std::string& name) {
     const std::string* before = slot.c.file(name);
     std::ifstream f(slot.root / "work" / name, std::ios::binary);
     std::stringstream now;
     now << f.rdbuf();
-    if (!f || !before || now.str() != *before) o.changed.push_back(name);
-  }
+    return !f || !before || now.str() != *before;
+  };
+  for (const std::string& name : slot.c.unchanged)
+    if (changed(name)) o.changed.push_back(name);
+  for (const std::string& name : slot.c.earlier)
+    if (changed(name)) o.earlier_changed.push_back(name);
   slot.pid = -1;
   return o;
 }
@@ -245,6 +250,11 @@ Verdict judge(const Outcome& o) {
   const std::vector<std::string> errors = error_lines(o.console);
   if (o.status == 0 && !errors.empty()) return Verdict::SilentSuccess;
   if (o.status == 1 && errors.empty()) return Verdict::SilentStop;
+  // A flow run's results begin with its first step or output, a wave run's with its first
+  // spectrum: a stop before that is a stop of the set-up, which must leave earlier results alone.
+  const bool results_begun = holds(o.console, "ntime=") || holds(o.console, "WRITING GLOBAL OUTPUT") ||
+                             holds(o.console, "inside time loop");
+  if (o.status == 1 && !results_begun && !o.earlier_changed.empty()) return Verdict::LostResults;
   if (!o.logs.empty()) {
     for (const std::string& e : errors) {
       bool logged = false;

@@ -21,6 +21,7 @@ struct Outcome {
   std::string errors;    // standard error (likewise)
   std::vector<std::string> logs;  // every regular TAV_DIAG.txt left in the directory tree
   std::vector<std::string> changed;  // files the case keeps unchanged that the run changed
+  std::vector<std::string> earlier_changed;  // the case's earlier results that the run changed
 };
 
 enum class Verdict {
@@ -33,6 +34,7 @@ enum class Verdict {
   SilentSuccess, // an ERROR line and status 0
   SilentStop,    // status 1 without an ERROR line
   NotLogged,     // an ERROR line missing from TAV_DIAG.txt
+  LostResults,   // a run that stopped in its set-up changed an earlier run's results
   Unexpected,    // a kept regression case did not stop as it must
 };
 

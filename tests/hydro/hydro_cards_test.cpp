@@ -71,11 +71,21 @@ TEST_F(HydroCards, TableOfCards) {
          EXPECT_EQ(hp.iterbase(3), 12);
          EXPECT_EQ(hp.iterbase(1), 0);
        }},
+      // Alone, the card starts the run at 00:00 of its day: tides count their hours from
+      // 1 January, 44 days and 1056 h before.
       {"STARTING_JDATE 13045\n",
        [&] {
          EXPECT_EQ(t.startdate, (std::array<int, 6>{2013, 2, 14, 0, 0, 0}));
          EXPECT_EQ(t.iyearday, 45);
-         EXPECT_EQ(t.startjday, 0.0);  // waits for STARTING_JDATE_HOUR
+         EXPECT_EQ(t.startjday, 41319.0);
+         EXPECT_EQ(t.starthrs, 24.0 * 41319.0);
+         EXPECT_EQ(t.hrsofyear, 1056.0);
+       }},
+      {"STARTING_DATE_TIME 2013-02-14 06:00:00\n",
+       [&] {
+         EXPECT_EQ(t.startjday, 41319.25);
+         EXPECT_EQ(t.hrsofyear, 1062.0);
+         EXPECT_EQ(t.iyearday, 44);
        }},
       {"STARTING_JDATE 99001\n", [&] { EXPECT_EQ(t.startdate, (std::array<int, 6>{1999, 1, 1, 0, 0, 0})); }},
       {"STARTING_JDATE 20366\nSTARTING_JDATE_HOUR 6\n",

@@ -47,10 +47,13 @@ TEST_F(TimeCards, StartDates) {
   EXPECT_EQ(flow_time.startdate, (std::array<int, 6>{2013, 11, 7, 10, 20, 0}));
   EXPECT_NEAR(flow_time.startjday, 41585.0 + 620.0 / 1440.0, 1e-9);
 
-  // STARTING_JDATE sets the date only; STARTING_JDATE_HOUR completes the start day number.
+  // STARTING_JDATE sets the date and keeps the time of day, and the start follows both;
+  // STARTING_JDATE_HOUR then moves it to its hour.
   hydro_cards("STARTING_JDATE 12060\n");
   EXPECT_EQ(flow_time.startdate, (std::array<int, 6>{2012, 2, 29, 10, 20, 0}));
-  EXPECT_NEAR(flow_time.startjday, 41585.0 + 620.0 / 1440.0, 1e-9);
+  EXPECT_NEAR(flow_time.startjday, DATE2JDAY(2012, 2, 29) + 620.0 / 1440.0, 1e-9);
+  EXPECT_NEAR(flow_time.hrsofyear, 59 * 24.0 + 620.0 / 60.0, 1e-9);
+  EXPECT_EQ(flow_time.iyearday, 60);
   hydro_cards("STARTING_JDATE_HOUR 6\n");
   EXPECT_EQ(flow_time.startdate, (std::array<int, 6>{2012, 2, 29, 6, 0, 0}));
   EXPECT_EQ(flow_time.startjday, DATE2JDAY(2012, 2, 29) + 0.25);

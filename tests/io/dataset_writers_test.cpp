@@ -2,6 +2,8 @@
 // independently with h5py), the round trip through the readers, and the stops on failure.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -230,7 +232,10 @@ TEST_F(DatasetWriters, OutputThatCannotBeWrittenStopsTheRun) {
       {"file that is not an OLVA file", text, "Sim/", "Depth", "ERROR: COULD NOT WRITE DATASET - Sim/Depth"},
       {"directory that does not exist", path("no/such/out.h5"), "Sim/", "Depth", "ERROR: COULD NOT WRITE DATASET - Sim/Depth"},
       {"row of another grid appended", good, "Sim/", "Depth", "ERROR: COULD NOT WRITE DATASET - Sim/Depth", true},
+      {"full disk", path("full.h5"), "Sim/", "Depth", "ERROR: COULD NOT WRITE DATASET - Sim/Depth"},
   };
+  // A full disk: a link to /dev/full, which takes no byte.
+  std::filesystem::create_symlink("/dev/full", path("full.h5"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     console_.clear();
@@ -240,7 +245,10 @@ TEST_F(DatasetWriters, OutputThatCannotBeWrittenStopsTheRun) {
     const RunStop s = expect_stop([&] { WRITE_SCAL_DSET(c.file, c.group, c.name, values, "m", 2.0f, 1); });
     EXPECT_EQ(s.status, 1);
     EXPECT_TRUE(s.wait);
-    EXPECT_EQ(console_lines(), (std::vector<std::string>{"ERROR: See TAV_DIAG.txt", " Press <RETURN> to continue..."}));
+    // The dataset and its file on the console too: one who reads only the console learns which
+    // file failed.
+    EXPECT_EQ(console_lines(), (std::vector<std::string>{c.log_line, " File: " + c.file, "ERROR: See TAV_DIAG.txt",
+                                                         " Press <RETURN> to continue..."}));
     const std::vector<std::string> log = lines_of(log_text());
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[0], c.log_line);

@@ -52,9 +52,16 @@ TEST_F(OutputInit, GroupFilesFollowTheInputVersion) {
 }
 
 TEST_F(OutputInit, ListsAreCopiedAndNamesCompleted) {
+  // The directories the names give exist (a missing one stops the set-up): a relative one in the
+  // working directory, an absolute one with a blank.
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  std::filesystem::create_directories("sub");
+  std::filesystem::create_directories(path("abs dir"));
   cards("TIME_SERIES_1 4 -2 -1 0 1\nTIME_SERIES_2 2 5 6\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 3\n"
-        "EDDY_OUT_TIMES_LIST 2\nWSE_SOL_FILE sub/wse.h5\nEDDY_OUT_FILE \"/tmp/abs dir/eddy.h5\"\n");
+        "EDDY_OUT_TIMES_LIST 2\nWSE_SOL_FILE sub/wse.h5\nEDDY_OUT_FILE \"" + path("abs dir/eddy.h5") + "\"\n");
   OUTPUT_INIT();
+  std::filesystem::current_path(cwd);
   const OUTPUT_GROUP& wse = output.group(GROUP_WSE);
   EXPECT_TRUE(wse.is_on);
   EXPECT_EQ(wse.ntimes, 4);
@@ -64,7 +71,7 @@ TEST_F(OutputInit, ListsAreCopiedAndNamesCompleted) {
   EXPECT_EQ(output.group(GROUP_VEL).ntimes, 0);
   const OUTPUT_GROUP& eddy = output.group(GROUP_EDDY);
   EXPECT_TRUE(eddy.is_on);
-  EXPECT_EQ(eddy.file_name, "/tmp/abs dir/eddy.h5");
+  EXPECT_EQ(eddy.file_name, path("abs dir/eddy.h5"));
   // The group holds its own copy: a later change of the list does not reach it.
   output.time_list(2).times(1) = 99.0;
   EXPECT_EQ(eddy.times(1), 5.0);
@@ -130,6 +137,8 @@ TEST_F(OutputInit, ReferenceDateIsTheJulianDateOfTheStart) {
   EXPECT_NEAR(flow_time.reftime, 2456307.7708333333, 1e-9);
 }
 
+// Old files go on a cold start only, and only once the whole set-up has checked its inputs
+// (REPLACE_EARLIER_RESULTS, just before the first output): a set-up that stops keeps them all.
 TEST_F(OutputInit, OldFilesGoOnAColdStartOnly) {
   cards("TIME_LIST_1 1 0 1 1\nWSE_OUT_TIMES_LIST 1\n");
   const std::vector<std::string> old = {"run_sol.h5", "run_wse.h5", "run_vel.h5", "run_diag.h5"};
@@ -143,14 +152,34 @@ TEST_F(OutputInit, OldFilesGoOnAColdStartOnly) {
     for (const auto& f : old) write_file(path(f), "old");
     hotstart.cold_start = c.cold;
     OUTPUT_INIT();
+    for (const auto& f : old) EXPECT_TRUE(std::filesystem::exists(path(f))) << f << " before the set-up ends";
+    REPLACE_EARLIER_RESULTS();
     for (size_t k = 0; k < old.size(); ++k) EXPECT_EQ(std::filesystem::exists(path(old[k])), c.kept[k]) << old[k];
+    // Each change is made once.
+    write_file(path("run_wse.h5"), "new");
+    REPLACE_EARLIER_RESULTS();
+    EXPECT_TRUE(std::filesystem::exists(path("run_wse.h5")));
   }
+}
+
+// An output file in a directory that does not exist is refused at the set-up, naming it.
+TEST_F(OutputInit, MissingOutputDirectoryStops) {
+  cards("TIME_LIST_1 1 0 1 1\nWSE_OUT_TIMES_LIST 1\nWSE_OUT_FILE \"" + path("nodir/x.h5") + "\"\n");
+  const auto lines = support::lines_of_stop([] { OUTPUT_INIT(); });
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "ERROR: The directory of the output file " + path("nodir/x.h5") + " does not exist");
+  EXPECT_NE(log_text().find(lines.front() + "\n"), std::string::npos);
 }
 
 TEST_F(OutputInit, FilesThatCannotBeRemovedAndTooManyClassesStop) {
   std::filesystem::create_directories(path("run_sol.h5/inside"));
   bool waited = false;
-  const auto lines = support::lines_of_stop([] { OUTPUT_INIT(); }, &waited);
+  const auto lines = support::lines_of_stop(
+      [] {
+        OUTPUT_INIT();
+        REPLACE_EARLIER_RESULTS();
+      },
+      &waited);
   EXPECT_EQ(lines, (std::vector<std::string>{"", "ERROR: Could not access output file ", "",
                                              "Press any key to continue."}));
   EXPECT_TRUE(waited);

@@ -59,6 +59,7 @@ TEST_F(SeriesOutput, ObservationGroupsFilesHeadersAndValuesAtTheActiveCells) {
         "ELEV_OBS_CELLS_BEGIN\n4\n1\nELEV_OBS_CELLS_END\nFLOW_OBS_CELLS_BEGIN\n6\nFLOW_OBS_CELLS_END\n");
   OUTPUT_INIT();
   OBSCELL_INIT();
+  REPLACE_EARLIER_RESULTS();
   const OUTPUT_SETTINGS& o = output;
   // Raised to the time step; the groups without a block are off with -1.
   EXPECT_EQ(o.obs(1).increment, 60.0f);
@@ -94,6 +95,7 @@ TEST_F(SeriesOutput, ObservationLinesWrapAfter255Items) {
   cards(text + "FLOW_OBS_CELLS_END\n");
   OUTPUT_INIT();
   OBSCELL_INIT();
+  REPLACE_EARLIER_RESULTS();
   at_time(0.0f);
   OBSCELL_WRITE();
   const auto lines = file_lines("run_Qx.txt");
@@ -118,6 +120,7 @@ TEST_F(SeriesOutput, TransportAndBedCompositionFollowTheModules) {
   cards("Q_TRANS_OBS_CELLS_BEGIN\n3\nQ_TRANS_OBS_CELLS_END\nBED_OBS_CELLS_BEGIN\n3\nBED_OBS_CELLS_END\n");
   OUTPUT_INIT();
   OBSCELL_INIT();
+  REPLACE_EARLIER_RESULTS();
   at_time(0.0f);
   OBSCELL_WRITE();
   // Sediment transport off: only "sal" and the header-only "Csuspro" of the transport group.
@@ -135,6 +138,7 @@ TEST_F(SeriesOutput, ColdStartReplacesHotStartContinuesBelowANewHeader) {
   cards(block);
   OUTPUT_INIT();
   OBSCELL_INIT();
+  REPLACE_EARLIER_RESULTS();
   EXPECT_EQ(file_lines("run_eta.txt"), (std::vector<std::string>{"% time(hrs)         1"}));
   at_time(0.0f);
   OBSCELL_WRITE();
@@ -144,6 +148,7 @@ TEST_F(SeriesOutput, ColdStartReplacesHotStartContinuesBelowANewHeader) {
   hotstart.cold_start = false;
   cards(block);
   OBSCELL_INIT();
+  REPLACE_EARLIER_RESULTS();
   at_time(60.0f);
   OBSCELL_WRITE();
   EXPECT_EQ(file_lines("run_eta.txt"),
@@ -185,6 +190,7 @@ TEST_F(SeriesOutput, SavePointFilesHeadersAndValuesInGlobalAxes) {
   cards(kHydroPoint);
   OUTPUT_INIT();
   SAVEPOINT_INIT();
+  REPLACE_EARLIER_RESULTS();
   EXPECT_EQ(output.savept(1).point_cells(1), 2);  // (24, 6) is nearest to the centre (25, 5) of ID 3
   EXPECT_FALSE(console_.has_line("WARNING: Specifie cell ID for Save Point may be incorrect"));
   for (float t : {0.0f, 30.0f, 60.2f}) {
@@ -235,6 +241,7 @@ TEST_F(SeriesOutput, SavePointCellsTiesAndCardIdWarnings) {
     OUTPUT_DEFAULT();
     cards("SAVE_POINT P " + std::to_string(c.card_id) + " 15.0 5.0 FLOW\n");
     SAVEPOINT_INIT();
+    REPLACE_EARLIER_RESULTS();
     EXPECT_EQ(output.savept(1).point_cells(1), 1);
     const std::vector<std::string> warning = {"WARNING: Specifie cell ID for Save Point may be incorrect",
                                               " Specified Cell ID: " + list_item(c.card_id),
@@ -244,9 +251,26 @@ TEST_F(SeriesOutput, SavePointCellsTiesAndCardIdWarnings) {
   EXPECT_NE(log_text().find(" Calculated Cell ID: "), std::string::npos);
 }
 
+// A point that no cell centre is near would take cell 0 as its cell: the set-up stops, naming the
+// point and its coordinates, before any earlier file is touched.
+TEST_F(SeriesOutput, SavePointBeyondEveryCellStops) {
+  write_file(path("run_eta.sp"), "from an earlier run\n");
+  cards("SAVE_POINT P1 5 1e38 -1e38 HYDRO\n");
+  OUTPUT_INIT();
+  const auto lines = support::lines_of_stop([] { SAVEPOINT_INIT(); });
+  const std::string error = "ERROR: The save point \"P1\" at (" + trim(list_item(1e38f)) + ", " +
+                            trim(list_item(-1e38f)) + ") lies beyond every cell of the grid";
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), error);
+  EXPECT_NE(log_text().find(error + "\n"), std::string::npos);
+  REPLACE_EARLIER_RESULTS();
+  EXPECT_EQ(read_file(path("run_eta.sp")), "from an earlier run\n");
+}
+
 TEST_F(SeriesOutput, HotStartKeepsFilesSkipsTheRestartTimeAndHeadsNewFiles) {
   cards(kHydroPoint);
   SAVEPOINT_INIT();
+  REPLACE_EARLIER_RESULTS();
   at_time(0.0f);
   SAVEPOINT_WRITE();
   const std::string uv_before = read_file(path("run_uv.sp"));
@@ -260,6 +284,7 @@ TEST_F(SeriesOutput, HotStartKeepsFilesSkipsTheRestartTimeAndHeadsNewFiles) {
   grid.hprojdesc = "\"UTM 18\"";
   cards(kHydroPoint);
   SAVEPOINT_INIT();
+  REPLACE_EARLIER_RESULTS();
   for (float t : {1800.0f, 1860.0f}) {
     at_time(t);
     SAVEPOINT_WRITE();
@@ -279,6 +304,7 @@ TEST_F(SeriesOutput, SavePointGroupsOfModulesThatAreOffAndWideVectors) {
   for (int k = 1; k <= 200; ++k) text += "SAVE_POINT P" + std::to_string(k) + " 0 5.0 5.0 HYDRO SALT\n";
   cards(text);
   SAVEPOINT_INIT();  // salinity is off: its group neither gets a file nor writes
+  REPLACE_EARLIER_RESULTS();
   at_time(0.0f);
   SAVEPOINT_WRITE();
   EXPECT_FALSE(std::filesystem::exists(path("run_salt.sp")));
@@ -317,7 +343,9 @@ TEST_F(SeriesOutput, SedimentSeriesAtObservationCellsAndSavePoints) {
   cards("SEDIMENT_OUTPUT_INTERVAL 60 sec\nSAVE_POINT A 1 5.0 5.0 SED\nSAVE_POINT B 3 25.0 5.0 SED\n"
         "Q_TRANS_OBS_CELLS_BEGIN\n1\n3\nQ_TRANS_OBS_CELLS_END\n");
   OBSCELL_INIT();
+  REPLACE_EARLIER_RESULTS();
   SAVEPOINT_INIT();
+  REPLACE_EARLIER_RESULTS();
   at_time(0.0f);
   OBSCELL_WRITE();
   SAVEPOINT_WRITE();

@@ -488,6 +488,7 @@ TEST_F(StatTest, SalinityMeanAndItsMessage) {
   EXPECT_EQ(d.at("Salinity_Norm_Res"), "scalar|none|0.0,2.0|0.0,0.0");
 }
 
+// The old file goes once the set-up has checked every input (REPLACE_EARLIER_RESULTS).
 TEST_F(StatTest, ColdStartDeletesAnOldStatisticsFileAndAHotStartKeepsIt) {
   basin(2, 1);
   for (bool cold : {false, true}) {
@@ -495,12 +496,17 @@ TEST_F(StatTest, ColdStartDeletesAnOldStatisticsFileAndAHotStartKeepsIt) {
     hotstart.cold_start = cold;
     STAT_DEFAULT();
     STAT_INIT();
+    EXPECT_TRUE(std::filesystem::exists(path("run_stat.h5")));
+    REPLACE_EARLIER_RESULTS();
     EXPECT_EQ(std::filesystem::exists(path("run_stat.h5")), !cold);
   }
   // One that cannot be removed stops the run.
   std::filesystem::create_directories(path("run_stat.h5/kept"));
   hotstart.cold_start = true;
-  expect_stop([] { STAT_INIT(); });
+  expect_stop([] {
+    STAT_INIT();
+    REPLACE_EARLIER_RESULTS();
+  });
   EXPECT_TRUE(console_.has_line("ERROR: Could not access output file "));
 }
 

@@ -173,6 +173,7 @@ TEST_F(SuperDebugOutput, TextSeriesAgreeWithTheDatasets) {
   OUTPUT_INIT();
   OBSCELL_INIT();
   SAVEPOINT_INIT();
+  REPLACE_EARLIER_RESULTS();
   for (int step = 0; step <= 8; ++step) {
     flow_time.nstep = step;
     flow_time.timesec = 450.0f * static_cast<float>(step);

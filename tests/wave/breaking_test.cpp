@@ -264,10 +264,11 @@ TEST_F(Breaking, FlowCells) {
   EXPECT_GT(dbr(1), 0.0f);
   EXPECT_EQ(qb(3), 0.25f);
   EXPECT_EQ(dbr(3), 0.0f);
-  // Cell 1 by hand: the explicit wave number (the coupling's stand-in) and the Rayleigh cut.
+  // Cell 1 by hand: the flow side's wave number (no current here: the linear dispersion root)
+  // and the Rayleigh cut.
   const float omega = 6.2831855f / 8.0f;
-  const float k = dispersion_kh0(omega, 1.5f) / 1.5f;
-  EXPECT_EQ(wavenumber(omega, 0.3f, 1.5f, 0.0f, 0.0f), k);
+  const float k = wavenumber(omega, 0.3f, 1.5f, 0.0f, 0.0f);
+  EXPECT_NEAR(9.81f * k * std::tanh(k * 1.5f) / (omega * omega), 1.0f, 1e-5f);
   float q = 0, d = 0, r = 0;
   int flag = 0;
   BREAK_QB_DISS(WAVE_HMAX(1.5f, 0.0f, k), 0.8f / 1.4142135f, 0.125f, q, d, flag, r);

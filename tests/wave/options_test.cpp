@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -65,7 +66,7 @@ TEST_F(Options, FixedAndTaggedLayouts) {
          EXPECT_EQ(o.iview, 1);
          EXPECT_EQ(o.iroll, 1);
        }},
-      {"a value that cannot be read ends the fixed line", "1 1 x 1 1\n",
+      {"a line that ends early keeps the defaults of the options it does not give", "1 1\n",
        [](const WAVE_OPTIONS& o) {
          EXPECT_EQ(o.icur, 1);
          EXPECT_EQ(o.ibk, 0);
@@ -129,8 +130,6 @@ TEST_F(Options, FixedAndTaggedLayouts) {
          EXPECT_EQ(o.iview, 2);
          EXPECT_EQ(o.irs, 0);
        }},
-      {"an unreadable tagged value keeps the previous one", "2 !iwet\nx !iwet\n",
-       [](const WAVE_OPTIONS& o) { EXPECT_EQ(o.iwet, 2); }},
       {"every other tag", "2 !iprp\n3 !irs\n1 !ibnd\n1.5 !akap\n0.4 !bf\n3 !iwvb\n2 !nonln\n1 !igrav\n1 !irunu\n"
                           "1 !imud\n1 !iwnd\n1 !isolv\n2 !iolva\n3 !iproc\n1 !iroll\n1 !ibf\n",
        [](const WAVE_OPTIONS& o) {
@@ -156,6 +155,32 @@ TEST_F(Options, FixedAndTaggedLayouts) {
     wave = WAVE_STATIC_ARRAYS{};
     read_options(r.text);
     r.check(wave.opt);
+  }
+}
+
+// A value that is not a number where an option stands would leave that option (and, in a line of
+// values, every later one) at its default without a word: it stops the run, naming the option and
+// the file.
+TEST_F(Options, NonNumberStops) {
+  struct Row {
+    std::string options, std_dat, error;
+  } rows[] = {
+      {"1 1 x 1 1\n", "", "ERROR: The wave option ibk is not a number in options.std"},
+      {"1 0 0 0 nan\n", "", "ERROR: The wave option kout is not a number in options.std"},
+      {"2 !iwet\nx !iwet\n", "", "ERROR: The wave option iwet is not a number in options.std (record 2)"},
+      {"nan !iprp\n", "", "ERROR: The wave option iprp is not a number in options.std (record 1)"},
+      {"x !akap\n", "", "ERROR: The wave option akap is not a number in options.std (record 1)"},
+      {"1 0\n", "0 0 2 0 0 0 -1 0 x 1\n", "ERROR: The wave option iark is not a number in std.dat"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.options + r.std_dat);
+    wave = WAVE_STATIC_ARRAYS{};
+    clear_out();
+    std::filesystem::remove("std.dat");
+    if (!r.std_dat.empty()) write("std.dat", r.std_dat);
+    EXPECT_EQ(stop_status([&] { read_options(r.options); }), 1);
+    EXPECT_TRUE(has_line(r.error)) << out();
+    EXPECT_NE(read("TAV_DIAG.txt").find(r.error + "\n"), std::string::npos);
   }
 }
 
@@ -205,7 +230,7 @@ TEST_F(Options, StdDat) {
          EXPECT_EQ(o.akap, 1.0f);
        },
        false},
-      {"a line that stops early keeps what it read", "1 0 0 0\n", "0 0 2 0 0 0 -1 0 x 1\n",
+      {"a line that stops early keeps what it read", "1 0 0 0\n", "0 0 2 0 0 0 -1 0\n",
        [](const WAVE_OPTIONS& o) {
          EXPECT_EQ(o.ibk, 2);
          EXPECT_EQ(o.iwet, -1);

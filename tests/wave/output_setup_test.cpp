@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "core/fortran_format.h"
@@ -98,6 +99,36 @@ TEST_F(OutputSetup, BadPointsStop) {
     write_inputs("run/bay.sim", r.options);
     EXPECT_EQ(run({"run/bay.sim"}), 1);
     EXPECT_TRUE(has_line(r.error)) << out();
+  }
+}
+
+// A run that stops in its set-up leaves the outputs of an earlier run as they were: a block cell
+// outside the grid (read by every pass, and at the set-up for this reason), and an output that
+// cannot be created (a directory in its place) before any other output is cut.
+TEST_F(OutputSetup, SetUpStopKeepsEarlierOutputs) {
+  struct Row {
+    const char* what;
+    std::function<void()> damage;
+    std::string error;
+  } rows[] = {
+      {"a block cell outside the grid", [this] { write("block.dat", "1\n9 1\n"); },
+       "ERROR: The block cell (9, 1) in record 2 of block.dat lies outside the grid of NI = 3, NJ = 2 cells"},
+      {"a directory in the place of an output", [] {
+         std::filesystem::remove("run/radstress");
+         std::filesystem::create_directories("run/radstress/x");
+       },
+       "ERROR: Could not create the wave output file run/radstress: it is not a regular file"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::filesystem::remove_all("run");
+    std::filesystem::remove("block.dat");
+    write_inputs("run/bay.sim", "0 !iolva\n1 !irs\n1 !ibre\n");
+    for (const char* f : {"run/wavfld", "run/break", "run/radstress"}) write(f, "an earlier run's output\n");
+    r.damage();
+    EXPECT_EQ(run({"run/bay.sim"}), 1);
+    EXPECT_TRUE(has_line(r.error)) << out();
+    for (const char* f : {"run/wavfld", "run/break"}) EXPECT_EQ(read(f), "an earlier run's output\n") << f;
   }
 }
 

@@ -75,17 +75,17 @@ TEST_F(SpectralInput, BadHeaderStops) {
       {"3 0\n0.1 0.2 0.3\n", "ERROR: The spectral input spec.in gives 0 direction bins: at least 1 is needed"},
       {"3 4\n0.1 0.3 0.2\n",
        "ERROR: The frequencies of the spectral input spec.in do not increase: frequency 3 is" + list_item(0.2f) +
-           " after" + list_item(0.3f)},
+           " after" + list_item(0.3f) + " (record 2)"},
       {"3 4\n0.1 0.1 0.2\n",
        "ERROR: The frequencies of the spectral input spec.in do not increase: frequency 2 is" + list_item(0.1f) +
-           " after" + list_item(0.1f)},
+           " after" + list_item(0.1f) + " (record 2)"},
       {"three 4\n", "ERROR: Could not read the header of the spectral input spec.in (nf0 and nd0) ending at record 1"},
       {"3 4\n0.1 0.2\n",
        "ERROR: Could not read the frequency list of the spectral input file spec.in: the file ends after record 2"},
       // Counts beyond what the file holds stop before anything is sized by them.
       {"2147483647 4\n0.1 0.2 3*0.3\n",
        "ERROR: The frequencies of the spectral input spec.in do not increase: frequency 4 is" + list_item(0.3f) +
-           " after" + list_item(0.3f)},
+           " after" + list_item(0.3f) + " (record 2)"},
       {"3 100000000\n0.1 0.2 0.3\n1 0 0 0.1 0\n1 2 3\n",
        "ERROR: The spectral input spec.in gives 3 frequencies and 100000000 direction bins but holds only 8 values "
        "after its frequency list, fewer than one spectrum"},
@@ -329,11 +329,11 @@ TEST_F(SpectralInput, BadSpectrumStops) {
        "direction bin 1"},
       {"1 0 0 0 0 0 0 0 0 0\n", "3 2\n0.1 0.3 0.2\n1 0 0 0.1 0\n1 1 1 1 1 1\n",
        "ERROR: The frequencies of the spectral input run/spec.in do not increase: frequency 3 is  0.200000003     after "
-       " 0.300000012    "},
+       " 0.300000012     (record 2)"},
       {"1 0 0 0 0 0 0 0 0 0\n", "3 2\n0 0.1 0.2\n1 0 0 0.1 0\n1 1 1 1 1 1\n",
-       "ERROR: The frequencies of the spectral input run/spec.in must be above zero: frequency 1 is 0"},
+       "ERROR: The frequencies of the spectral input run/spec.in must be above zero: frequency 1 is 0 (record 2)"},
       {"1 0 0 0 0 0 0 0 0 0\n", "3 2\n-0.1 0.1 0.2\n1 0 0 0.1 0\n1 1 1 1 1 1\n",
-       "ERROR: The frequencies of the spectral input run/spec.in must be above zero: frequency 1 is -0.1"},
+       "ERROR: The frequencies of the spectral input run/spec.in must be above zero: frequency 1 is -0.1 (record 2)"},
       {"1 0 0 0 0 0 0 0 0 0\n", "3 2\n0.1 0.2 0.3\n1 0 0 0.1 0\n0 0\n0 0\n0 0\n", nullptr},
       // Nested input: the height of the nest point asks for waves.
       {"1 !ibnd\n", "3 2 1 0\n0.1 0.2 0.3\n1 0 0 0.1 0 10 20 0.8\n0 0\n0 0\n0 0\n",
@@ -365,6 +365,73 @@ TEST_F(SpectralInput, BadSpectrumStops) {
     EXPECT_TRUE(has_line(r.error)) << out();
     EXPECT_NE(read("run/TAV_DIAG.txt").find(std::string(r.error) + "\n"), std::string::npos);
   }
+}
+
+// A spectral input that cannot describe a sea stops the run with one ERROR line naming the file and
+// the record, on the console and in the log. Each input holds a good record first, so the stop
+// comes at the second spectrum, after the first was transformed.
+TEST_F(SpectralInput, BadSpectraStop) {
+  const std::string good = "1 0 0 0.1 0\n1 1\n1 1\n1 1\n";
+  const std::string file = "run/spec.in";
+  struct Row {
+    const char* what;
+    std::string text, error;
+  } rows[] = {
+      {"a header of NaNs", "3 2\n0.1 0.2 0.3\n" + good + "2 nan nan nan nan\n1 1\n1 1\n1 1\n",
+       "ERROR: Could not read the record header of the spectral input file " + file +
+           ": record 7 holds a value that is not a finite number"},
+      {"a water level that is NaN", "3 2\n0.1 0.2 0.3\n" + good + "2 0 0 0.1 nan\n1 1\n1 1\n1 1\n",
+       "ERROR: Could not read the record header of the spectral input file " + file +
+           ": record 7 holds a value that is not a finite number"},
+      {"a wind speed that is NaN", "3 2\n0.1 0.2 0.3\n" + good + "2 NaN 0 0.1 0\n1 1\n1 1\n1 1\n",
+       "ERROR: Could not read the record header of the spectral input file " + file +
+           ": record 7 holds a value that is not a finite number"},
+      {"an infinite peak frequency", "3 2\n0.1 0.2 0.3\n" + good + "2 0 0 inf 0\n1 1\n1 1\n1 1\n",
+       "ERROR: Could not read the record header of the spectral input file " + file +
+           ": record 7 holds a value that is not a finite number"},
+      {"a density that is NaN", "3 2\n0.1 0.2 0.3\n" + good + "2 0 0 0.1 0\n1 1\n1 nan\n1 1\n",
+       "ERROR: Could not read the values of a spectrum of the spectral input file " + file +
+           ": record 9 holds a value that is not a finite number"},
+      {"an infinite density", "3 2\n0.1 0.2 0.3\n" + good + "2 0 0 0.1 0\n-inf 1\n1 1\n1 1\n",
+       "ERROR: Could not read the values of a spectrum of the spectral input file " + file +
+           ": record 8 holds a value that is not a finite number"},
+      {"a negative density", "3 2\n0.1 0.2 0.3\n" + good + "2 0 0 0.1 0\n1 1\n1 -0.5\n1 1\n",
+       "ERROR: The spectrum ending at record 10 of the spectral input file " + file + " holds a negative density:" +
+           list_item(-0.5f) + " at frequency 2 of 3, direction bin 2"},
+      {"no energy and no wind in any record",
+       "3 2\n0.1 0.2 0.3\n1 0 0 0.1 0\n0 0\n0 0\n0 0\n2 0 0 0.1 0\n0 0\n0 0\n0 0\n",
+       "ERROR: The spectral input " + file +
+           " holds no energy in any of its 2 spectra (records 3 to 10), and none gives a wind: there are no waves to "
+           "transform"},
+      {"a frequency of 0", "3 2\n0 0.2 0.3\n" + good,
+       "ERROR: The frequencies of the spectral input " + file + " must be positive: frequency 1 is" + list_item(0.0f) +
+           " (record 2)"},
+      {"frequencies that go back", "3 2\n0.1 0.3 0.2\n" + good,
+       "ERROR: The frequencies of the spectral input " + file + " do not increase: frequency 3 is" + list_item(0.2f) +
+           " after" + list_item(0.3f) + " (record 2)"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    write_inputs("run/bay.sim");
+    write(file, r.text);
+    EXPECT_EQ(run({"run/bay.sim"}), 1);
+    const std::vector<std::string> errors = [&] {
+      std::vector<std::string> e;
+      for (const std::string& l : out_lines())
+        if (l.rfind("ERROR", 0) == 0) e.push_back(l);
+      return e;
+    }();
+    EXPECT_EQ(errors, std::vector<std::string>{r.error}) << out();
+    EXPECT_EQ(count_line(read("run/TAV_DIAG.txt"), r.error), 1);
+  }
+  // A calm record among others is a calm pass, and a calm record whose wind makes a sea is no
+  // fault either (iprp 0: the wind is used).
+  write_inputs("run/bay.sim");
+  write(file, "3 2\n0.1 0.2 0.3\n" + good + "2 0 0 0.1 0\n0 0\n0 0\n0 0\n");
+  EXPECT_EQ(run({"run/bay.sim"}), 0) << out();
+  write_inputs("run/bay.sim", "0 0 0 0 0 0 0 0 0 0\n");
+  write(file, "3 2\n0.1 0.2 0.3\n2 8 0 0.1 0\n0 0\n0 0\n0 0\n");
+  EXPECT_EQ(run({"run/bay.sim"}), 0) << out();
 }
 
 // A steered run that outlasts its spectral input starts it again.

@@ -351,6 +351,48 @@ def check_tidal(r, run, base):
     r.line("phase, closed end - mouth cell (deg)", 0.0, ph_end - ph_mouth, 2.0)
 
 
+def check_tidal_const(r, run, base):
+    """The tidal channel forced by the table's M2 (A = 0.1 m, phase 0) from 2013-02-14 00:00.
+
+    The boundary level is f A cos(w (t + t0) + (V0 + u) - phase) with the published values of
+    2013 (f = 1.022, V0 + u = 270.449 deg) and t0 = 1056 h, the start's hours into its year. A
+    least-squares fit of mean, M2 and M4 over the last 48 h of the four days (the ramp ends at
+    12 h), with M2's argument so formed, gives each cell's amplitude and its phase against the
+    forcing.
+    Frictionless linear theory gives eta(x) = f A cos(k (L - x)) / cos(kL): the closed end/mouth
+    ratio is 1/cos(kL) = 1.186 and the mouth is in phase with the forcing. Both observed cells lie
+    half a cell (200 m) inside the channel, which moves the ratio by -0.2 % and the mouth
+    amplitude by +0.2 %; the rest of the 2 % is the discretisation (400 m cells, 120 s steps: a
+    few tenths of a percent of phase speed, which kL = 0.57 turns into about 1 % at the end) and
+    the ramp's transient free seiche, which nothing damps but the scheme. A tidal clock counted
+    from the start instead of 1 January (1056 h of M2 is 311 deg of phase) or a wrong V0 + u fails
+    the phase by far. A nodal factor left at 1 moves the amplitude by only 2.2 %, so the mouth
+    amplitude is also held to theory at the cell's own place within 1 %: the boundary sets the
+    level there, half a cell away, and the fit's M4 and mean leave M2 alone (got 0.2 %).
+    """
+    A, f, eq, t0 = 0.1, 1.022, 270.449, 1056.0
+    h, L = 10.0, 40000.0
+    w = math.radians(28.9841042) / 3600.0
+    k = w / math.sqrt(G * h)
+    t, e = series(os.path.join(run, base + "_eta.txt"))
+    m = t >= 48 * 3600.0
+    theta = w * (t[m] + t0 * 3600.0) + math.radians(eq)
+
+    def fit(y):
+        X = np.c_[np.ones(m.sum()), np.cos(theta), np.sin(theta), np.cos(2 * theta), np.sin(2 * theta)]
+        c = np.linalg.lstsq(X, y[m], rcond=None)[0]
+        return math.hypot(c[1], c[2]), math.degrees(math.atan2(c[2], c[1]))
+
+    a_mouth, ph_mouth = fit(e[:, 0])
+    a_end, _ = fit(e[:, 1])
+    ratio = 1.0 / math.cos(k * L)
+    r.line("closed-end / mouth amplitude", ratio, a_end / a_mouth, 0.02 * ratio)
+    r.line("mouth amplitude (m), f A", f * A, a_mouth, 0.02 * f * A)
+    at_cell = f * A * math.cos(k * (L - 200.0)) / math.cos(k * L)
+    r.line("mouth amplitude (m), f A cos(k(L-x))/cos(kL)", at_cell, a_mouth, 0.01 * at_cell)
+    r.line("mouth phase against f A cos(w(t+t0)+V0+u) (deg)", 0.0, ph_mouth, 2.0)
+
+
 def ramp(t_h, dur_h, dt_h):
     """The start-up ramp as the time control forms it, in single precision."""
     T = np.float32(max(dur_h, dt_h))

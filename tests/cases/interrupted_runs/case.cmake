@@ -1,0 +1,8 @@
+# Runs stopped from outside, through the real tav2d: SIGTERM and SIGINT stop a run in order (ERROR
+# line on the console and in the log, status 1, outputs complete), and a run killed by SIGKILL at a
+# random moment, five times, leaves every output and hot-start file readable.
+add_test(NAME case_interrupted_runs
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/check_interrupted.py
+          $<TARGET_FILE:tav2d> ${CMAKE_BINARY_DIR}/cases/interrupted_runs)
+set_tests_properties(case_interrupted_runs PROPERTIES PROCESSORS 2 TIMEOUT 300
+                     ENVIRONMENT "OMP_WAIT_POLICY=PASSIVE")
