@@ -22,6 +22,16 @@ struct Q3D_SETTINGS {
   Array1<float> f3du, f3dv;           // their force per unit area (m^2/s^2), written by the flow
 };
 
+// Raises the hard bottom of the tide-gate cells to the gate bottoms, once, from the sediment
+// set-up. Built with the structures' sediment terms; until then it records its calls, and the
+// hard-bottom cells it found then.
+void STRUCT_HARDBOTTOM();
+struct STRUCT_HARDBOTTOM_CALLS {
+  int calls = 0;
+  int nhardbottom_seen = 0;
+};
+extern STRUCT_HARDBOTTOM_CALLS struct_hardbottom_calls;
+
 extern Q3D_SETTINGS q3d;
 
 void Q3D_DEFAULT();

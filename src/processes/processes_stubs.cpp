@@ -3,10 +3,17 @@
 #include "core/parallel.h"
 #include "grid/grid.h"
 #include "hydro/flow_state.h"
+#include "sediment/sed_records.h"
 
 namespace tav {
 
 Q3D_SETTINGS q3d;
+STRUCT_HARDBOTTOM_CALLS struct_hardbottom_calls;
+
+void STRUCT_HARDBOTTOM() {
+  ++struct_hardbottom_calls.calls;
+  struct_hardbottom_calls.nhardbottom_seen = sedpar.nhardbottom;
+}
 
 
 void Q3D_DEFAULT() { q3d = Q3D_SETTINGS{}; }

@@ -62,6 +62,7 @@ void reset_modules() {
   sedpar = SED_PARAMS{};
   sedstate = SED_STATE{};
   sedconst = SED_CONSTANTS{};
+  sed_bc_setup = SED_BC_SETUP{};
   proftable = PROFILE_TABLE{};
   sed_classes = Array1<SED_CLASS>{};
   bed_layers = Array1<BED_LAYER>{};
@@ -72,6 +73,7 @@ void reset_modules() {
   struct_work = STRUCT_WORK{};
   saldata = SAL_DATA{};
   q3d = Q3D_SETTINGS{};
+  struct_hardbottom_calls = STRUCT_HARDBOTTOM_CALLS{};
   watch_data = WATCH_DATA{};
   wave = WAVE_STATIC_ARRAYS{};
 }

@@ -199,6 +199,10 @@ TEST_F(GlobalOutput, SedimentFractionsLayersAndPercentiles) {
   sp.single_grain_size = false;
   sp.nsed = 2;
   sp.nlay = 3;
+  // The per-class names take the labels of the sediment set-up.
+  sp.class_labels.resize(2);
+  sp.class_labels(1) = "01";
+  sp.class_labels(2) = "02";
   sp.perc_needed(sp.perc_slot(5)) = true;
   sp.perc_needed(sp.perc_slot(50)) = true;
   sp.perc_needed(sp.perc_slot(84)) = true;
