@@ -20,6 +20,14 @@ CULVERT_DATA culverts;
 RUBBLE_MOUND_DATA mounds;
 STRUCT_WORK struct_work;
 
+void STRUCT_RESET() {
+  tidegates = TIDE_GATE_DATA{};
+  weirs = WEIR_DATA{};
+  culverts = CULVERT_DATA{};
+  mounds = RUBBLE_MOUND_DATA{};
+  struct_work = STRUCT_WORK{};
+}
+
 namespace {
 
 // A mesh has no face direction codes (its idirface is empty).

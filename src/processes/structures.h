@@ -122,6 +122,9 @@ extern STRUCT_WORK struct_work;
 void STRUCT_DEFAULT();
 void STRUCT_CARDS(const std::string& keyword, bool& found);
 void STRUCT_CULVERT_BLOCK();
+// Every structure record and the discharge files' work record back to their defaults.
+void STRUCT_RESET();
+
 // Cell IDs to active indexes (tide gates, weirs, culvert ends 1 then 2, mounds), then the bed
 // raised to gate bottoms and weir crests and lowered to culvert inverts, in that order. Every
 // check (IDs, a schedule for the gates, a back and a front face for every gate and weir cell)

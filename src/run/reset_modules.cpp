@@ -66,11 +66,7 @@ void reset_modules() {
   proftable = PROFILE_TABLE{};
   sed_classes = Array1<SED_CLASS>{};
   bed_layers = Array1<BED_LAYER>{};
-  tidegates = TIDE_GATE_DATA{};
-  weirs = WEIR_DATA{};
-  culverts = CULVERT_DATA{};
-  mounds = RUBBLE_MOUND_DATA{};
-  struct_work = STRUCT_WORK{};
+  STRUCT_RESET();
   saldata = SAL_DATA{};
   q3d = Q3D_SETTINGS{};
   struct_hardbottom_calls = STRUCT_HARDBOTTOM_CALLS{};

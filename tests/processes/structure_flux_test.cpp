@@ -47,13 +47,7 @@ class StructureFlux : public ::testing::Test {
     bnd = BC_RECORDS{};
     flow_time = FLOW_TIME{};
   }
-  static void reset() {
-    tidegates = TIDE_GATE_DATA{};
-    weirs = WEIR_DATA{};
-    culverts = CULVERT_DATA{};
-    mounds = RUBBLE_MOUND_DATA{};
-    struct_work = STRUCT_WORK{};
-  }
+  static void reset() { STRUCT_RESET(); }
   void structures(const std::string& text) {
     const auto refused = support::feed_cards(text, STRUCT_CARDS);
     ASSERT_TRUE(refused.empty());
