@@ -483,6 +483,29 @@ TEST_F(BoundBlocks, ParentStartAndOffsetAreSettledAfterTheCards) {
   settle_start_date_values();
   EXPECT_EQ(bnd.parentrec(1).time_offset, -3.0f);
   EXPECT_NEAR(bnd.parentrec(1).start_jday, flow_time.startjday - 0.125, 1e-9);
+
+  // Either order of the parent's start and the run's: the run starts 2013-02-15 00:00.
+  const struct {
+    std::string card;
+    float offset;
+    double start_from_run;  // days
+  } cases[] = {
+      {"STARTING_DATE_TIME 2013-02-14 00:00:00", -24.0f, -1.0},
+      {"STARTING_DATE_TIME 2013-02-14 00:05:00", -23.916667f, -1.0 + 5.0 / 1440.0},
+      {"RELATIVE_START_TIME 6", 6.0f, 0.25},
+  };
+  for (const auto& c : cases) {
+    for (const bool run_start_first : {true, false}) {
+      BOUND_DEFAULT();
+      flow_time.startjday = 0.0;
+      if (run_start_first) DATETIME2JDAY(2013, 2, 15, 0, 0, 0, flow_time.startjday);
+      block("WSE_BEGIN\nWSE_END\nPARENT_BEGIN\nCONTROL_FILE '" + ctl + "'\n" + c.card + "\nPARENT_END\n");
+      if (!run_start_first) DATETIME2JDAY(2013, 2, 15, 0, 0, 0, flow_time.startjday);
+      settle_start_date_values();
+      EXPECT_NEAR(bnd.parentrec(1).time_offset, c.offset, 2e-6) << c.card;
+      EXPECT_NEAR(bnd.parentrec(1).start_jday - flow_time.startjday, c.start_from_run, 1e-9) << c.card;
+    }
+  }
 }
 
 TEST_F(BoundBlocks, BlockErrors) {

@@ -19,14 +19,14 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// A telescoping parent of nx x ny cells of 10 m, the cells of its top row inactive; written with
+// A telescoping parent of nx x ny cells of `size` m, the cells of its top row inactive; written with
 // the inactive cells first when `inactive_first`. Returns the file's text and, per line, the
 // cell's (i, j).
 struct TelParent {
   std::string text;
   std::vector<std::pair<int, int>> cell;  // cell(n - 1) = (i, j) of file cell n
 };
-TelParent tel_parent(int nx, int ny, bool inactive_first) {
+TelParent tel_parent(int nx, int ny, bool inactive_first, double size = 10.0) {
   TelParent p;
   for (int pass = 0; pass < 2; ++pass)
     for (int j = 0; j < ny; ++j)
@@ -44,9 +44,9 @@ TelParent tel_parent(int nx, int ny, bool inactive_first) {
   for (size_t n = 0; n < p.cell.size(); ++n) {
     const auto [i, j] = p.cell[n];
     char line[200];
-    std::snprintf(line, sizeof line, "%d %g %g 10 10  %d 0 %d 0 %d 0 %d 0  %s\n", static_cast<int>(n) + 1,
-                  5.0 + 10 * i, 5.0 + 10 * j, number(i, j + 1), number(i + 1, j), number(i, j - 1), number(i - 1, j),
-                  j == ny - 1 ? "-999" : "5.0");
+    std::snprintf(line, sizeof line, "%d %.10g %.10g %.10g %.10g  %d 0 %d 0 %d 0 %d 0  %s\n", static_cast<int>(n) + 1,
+                  size * (i + 0.5), size * (j + 0.5), size, size, number(i, j + 1), number(i + 1, j), number(i, j - 1),
+                  number(i - 1, j), j == ny - 1 ? "-999" : "5.0");
     p.text += line;
   }
   return p;
@@ -242,6 +242,39 @@ TEST_F(BoundNest, ParentsThatCannotBeSetUpStopTheRun) {
   got = lines_of_stop([] { parent_sim_setup(); });
   EXPECT_EQ(Lines(got.end() - 3, got.end()),
             (Lines{"ERROR: Parent start time required for ADCIRC parent", a.grid_file, "  Press any key to continue."}));
+}
+
+// A parent in another projection: the boundary points are converted into it (copies), and the
+// parent's cells stay in its own frame. Parent cells of 1 km in UTM zone 17 from an origin at
+// (700 km, 4000 km); the grid in zone 18.
+TEST_F(BoundNest, BoundaryPointsAreConvertedIntoTheParentsProjection) {
+  grid.gridproj = PROJECTION_REC{1, 1, 18, 2, 9, 2, 0.0f};
+  const TelParent tp = tel_parent(4, 4, false, 1000.0);
+  PARENT_REC& p = flow_parent("TELESCOPING p.tel\nGRID_ORIGIN_X 700000\nGRID_ORIGIN_Y 4000000\n"
+                              "HORIZ_PROJ_BEGIN\nDATUM NAD83\nSYSTEM UTM\nZONE 17\nUNITS METERS\nHORIZ_PROJ_END\n",
+                              tp.text);
+  p.time_offset = 0.0f;
+  const double xl[2] = {1200.0, 2750.0}, yl[2] = {1700.0, 600.0};
+  Array1<float> x(2), y(2);
+  for (int k = 1; k <= 2; ++k) {
+    x(k) = static_cast<float>(700000.0 + xl[k - 1]);
+    y(k) = static_cast<float>(4000000.0 + yl[k - 1]);
+  }
+  PROJ_CONVERT(PROJECTION_REC{1, 1, 17, 2, 9, 2, 0.0f}, grid.gridproj, 2, x, y);
+  child_points({{x(1), y(1)}, {x(2), y(2)}});
+  parent_sim_setup();
+  EXPECT_EQ(p.pt_x(1), 500.0f);  // the parent's cells stay in its frame
+  nested({1, 2});
+  NEST_WSE_BC& b = bnd.nestwsebc(1);
+  nest_wse_bc_setup(b, 1);
+  EXPECT_EQ(b.xbnd(1), x(1));  // the record keeps the grid's coordinates
+  auto field = [&](int n) {
+    const auto [i, j] = tp.cell[static_cast<size_t>(n - 1)];
+    return 3.0 + 2.0e-4 * 1000.0 * (i + 0.5) - 1.0e-4 * 1000.0 * (j + 0.5);
+  };
+  // Float eastings and northings carry about 0.5 m: 1e-4 of a value near 3.
+  for (int k = 1; k <= 2; ++k)
+    EXPECT_NEAR(apply(b, k, field), 3.0 + 2.0e-4 * xl[k - 1] - 1.0e-4 * yl[k - 1], 3.0e-4) << k;
 }
 
 // Parent and child both local, in one system and unit: no conversion, no stop.
