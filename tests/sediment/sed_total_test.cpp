@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "boundary/boundary_records.h"
@@ -256,6 +258,30 @@ TEST_F(SedTotalTest, UpwindDivergenceAlongTheWaves) {
   EXPECT_FLOAT_EQ(sedstate.Sb(1, 1), 0.5f + 2.0f * 1e-3f / 4.0f);
   EXPECT_FLOAT_EQ(sedstate.Sb(2, 1), 0.5f + 2.0f * (2e-3f - 1e-3f) / 4.0f);
   EXPECT_FLOAT_EQ(sedstate.Sb(3, 1), 0.5f - 2.0f * 2e-3f / 4.0f);
+}
+
+TEST_F(SedTotalTest, LargeBedExchangeTermIsReportedAndTheStepGoesOn) {
+  wave_row();
+  sedstate.Sb(2, 1) = 50.0f;  // the cell's own divergence, 5e-4, takes it above 50
+  sedstate.Sb(3, 1) = 50.0f;  // its divergence is negative: stays below
+  sedstate.Ctk(2, 1) = 0.25f;
+  sedstate.Ctkstar(2, 1) = 0.5f;
+  support::ConsoleCapture cap;
+  SED_WAVE_TRANS();
+  const std::vector<std::string> l = cap.lines();
+  ASSERT_EQ(l.size(), 5u);
+  EXPECT_EQ(l[0].rfind(" acoef(i,k) ", 0), 0u);
+  std::istringstream faces(l[0].substr(12));
+  std::vector<float> a;
+  for (float x; faces >> x;) a.push_back(x);
+  EXPECT_EQ(a, (std::vector<float>{0.0f, 2.0f, 0.0f, -2.0f}));
+  const char* labels[] = {" pbk(i,ks,1)", " Qws(i,ks)", " Ctk(i,ks)", " Ctkstar(i,ks)"};
+  const float values[] = {1.0f, 2e-3f, 0.25f, 0.5f};
+  for (int r = 0; r < 4; ++r) {
+    EXPECT_EQ(l[static_cast<size_t>(r + 1)].rfind(labels[r], 0), 0u) << l[static_cast<size_t>(r + 1)];
+    EXPECT_FLOAT_EQ(std::stof(l[static_cast<size_t>(r + 1)].substr(std::strlen(labels[r]))), values[r]);
+  }
+  EXPECT_FLOAT_EQ(sedstate.Sb(2, 1), 50.0f + 5e-4f);
 }
 
 TEST_F(SedTotalTest, FaceFactorIsZeroWhereNothingMayCross) {
