@@ -53,10 +53,12 @@ GaussRule gauss_legendre(int n) {
 struct DepthQuadrature {
   std::vector<double> s, w;
   DepthQuadrature() {
+    // The grading stops 1e-12 from the ends: within 1e-14 of the surface nodes round to 1 itself,
+    // where the wind layer's logarithm is infinite.
     std::vector<double> cuts = {0.0};
-    for (int e = -14; e <= -1; ++e) cuts.push_back(std::pow(10.0, e));
+    for (int e = -12; e <= -1; ++e) cuts.push_back(std::pow(10.0, e));
     cuts.push_back(0.5);
-    for (int e = -1; e >= -14; --e) cuts.push_back(1.0 - std::pow(10.0, e));
+    for (int e = -1; e >= -12; --e) cuts.push_back(1.0 - std::pow(10.0, e));
     cuts.push_back(1.0);
     const GaussRule g = gauss_legendre(64);
     for (size_t p = 0; p + 1 < cuts.size(); ++p) {
@@ -66,6 +68,7 @@ struct DepthQuadrature {
         w.push_back(0.5 * (b - a) * g.w[i]);
       }
     }
+    for (double x : s) EXPECT_TRUE(x > 0.0 && x < 1.0) << x;
   }
   double integral(const std::function<double(double)>& f) const {
     double sum = 0.0;
@@ -103,6 +106,7 @@ void check_case(const Case& c) {
   // The size of the cross term is that of |u'||v'|: a cross integral near 0 by cancellation is
   // held to the same relative accuracy as the terms it cancels.
   const double sxy = c.h * q.integral([&](double s) { return std::fabs(c.ux(s) * c.uy(s)); });
+  ASSERT_TRUE(std::isfinite(ixx) && std::isfinite(ixy) && std::isfinite(iyy) && std::isfinite(sxy));
   // The closed forms add products of the parts in single precision: besides 1e-5 of the result,
   // each may be off by the rounding of its largest products, some ten float epsilons of the
   // integral of the parts' absolute sums (which matters only where the parts cancel).
