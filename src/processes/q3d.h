@@ -110,9 +110,10 @@ void Q3D_QUAD_POINTS(int n, const Array1<float>& sigma, float du, float dv, floa
 
 // Logarithmic surf-zone profile (viscosity nub (1 + m sigma)):
 // u' = Dx sigma + Ex ln(1 + m sigma) - Cx. A slope S <= 0 (nut at the water's viscosity) has no
-// such profile: the parameters then describe the quadratic profile of the same viscosity, marked
-// by m = 0, with Ex, Dx in place of Ax, Bx (u' = Dx sigma + Ex sigma^2 - Cx), and the other three
-// routines evaluate that.
+// such profile, and below m = 0.002 its two parts cancel beyond what can be computed: the
+// parameters then describe the quadratic profile of the same mean viscosity nub + S h / 2,
+// marked by m = 0, with Ex, Dx in place of Ax, Bx (u' = Dx sigma + Ex sigma^2 - Cx), and the
+// other three routines evaluate that. The sums of this family run in double.
 void Q3D_LOGSZ_PARAMS(float h, float tausx, float tausy, float taubx, float tauby, float nub, float S, float& Dx,
                       float& Dy, float& Ex, float& Ey, float& Cx, float& Cy, float& m);
 void Q3D_LOGSZ_DISP(float h, float Dx, float Dy, float Ex, float Ey, float Cx, float Cy, float m, float& fxx,

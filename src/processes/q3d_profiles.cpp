@@ -22,18 +22,27 @@ constexpr float kLnSurface = -11.511568f;
 
 float sign_of(float x) { return x < 0.0f ? -1.0f : 1.0f; }
 
-// Depth integrals of the logarithmic surf-zone shape with m > 0: P - 1 is the mean of
+// The logarithmic surf-zone profile for a small m is the difference of two large parts (Dx
+// sigma and Ex ln(1 + m sigma) nearly cancel), and the integrals below lose about m^-2 in
+// relative precision. In single precision f3dxx would be 7% off at m = 0.1 and negative at
+// m = 0.001, so this family's sums run in double (ln(1 + x) through log1p). What remains is the
+// rounding of the float parameters, some 8 eps / m of f3dxx; below m = 0.002, where that passes
+// 2e-4, the profile is the quadratic one of the same mean viscosity, within 0.2 m of it.
+constexpr float kLogszMinM = 2.0e-3f;
+
+// Depth integrals of the logarithmic surf-zone shape with m > 0: P - 1 = M is the mean of
 // ln(1 + m sigma), Q twice the mean of sigma ln(1 + m sigma), R the mean of ln^2(1 + m sigma).
 struct LogszIntegrals {
-  float P, Q, R;
+  double P, Q, R;
 };
-LogszIntegrals logsz_integrals(float m) {
-  const float L = std::log(1.0f + m);
-  const float P = (1.0f + 1.0f / m) * L;
-  const float Q = (1.0f - 1.0f / (m * m)) * L - 0.5f + 1.0f / m;
-  const float R = L * (P - 2.0f - 2.0f / m) + 2.0f;
+LogszIntegrals logsz_integrals(double m) {
+  const double L = std::log1p(m);
+  const double P = (1.0 + 1.0 / m) * L;
+  const double Q = (1.0 - 1.0 / (m * m)) * L - 0.5 + 1.0 / m;
+  const double R = L * (P - 2.0 - 2.0 / m) + 2.0;
   return {P, Q, R};
 }
+double logsz_mean_log(double m) { return ((std::log1p(m) - 1.0) * (1.0 + m) + 1.0) / m; }
 
 // Power-law shape of zero depth mean: ((1 + e)/e) sigma^(1/e) - 1.
 float power_shape(float sigma, float e) { return (1.0f + e) / e * std::pow(sigma, 1.0f / e) - 1.0f; }
@@ -97,24 +106,24 @@ void Q3D_QUAD_POINTS(int n, const Array1<float>& sigma, float du, float dv, floa
 
 void Q3D_LOGSZ_PARAMS(float h, float tausx, float tausy, float taubx, float tauby, float nub, float S, float& Dx,
                       float& Dy, float& Ex, float& Ey, float& Cx, float& Cy, float& m) {
-  if (!(S > 0.0f)) {
-    // No slope: the quadratic profile of the same viscosity, u' = Dx sigma + Ex sigma^2 - Cx.
+  m = S > 0.0f ? h * S / nub : 0.0f;
+  if (!(m >= kLogszMinM)) {
+    // No slope, or too little: the quadratic profile of the same mean viscosity,
+    // u' = Dx sigma + Ex sigma^2 - Cx.
     m = 0.0f;
-    Q3D_QUAD_PARAMS(h, tausx, tausy, taubx, tauby, nub, Ex, Ey, Dx, Dy);
+    Q3D_QUAD_PARAMS(h, tausx, tausy, taubx, tauby, S > 0.0f ? nub + S * h / 2.0f : nub, Ex, Ey, Dx, Dy);
     Cx = Ex * kThird + 0.5f * Dx;
     Cy = Ey * kThird + 0.5f * Dy;
     return;
   }
   const float rs = hydro.rhow * S;
-  m = h * S / nub;
   Dx = (tausx - taubx) / rs;
   Dy = (tausy - tauby) / rs;
   Ex = taubx / rs - Dx / m;
   Ey = tauby / rs - Dy / m;
-  const float L = std::log(1.0f + m);
-  const float M = ((L - 1.0f) * (1.0f + m) + 1.0f) / m;  // mean of ln(1 + m sigma)
-  Cx = 0.5f * Dx + Ex * M;
-  Cy = 0.5f * Dy + Ey * M;
+  const double M = logsz_mean_log(m);
+  Cx = static_cast<float>(0.5 * Dx + Ex * M);
+  Cy = static_cast<float>(0.5 * Dy + Ey * M);
 }
 
 void Q3D_LOGSZ_DISP(float h, float Dx, float Dy, float Ex, float Ey, float Cx, float Cy, float m, float& fxx,
@@ -124,13 +133,13 @@ void Q3D_LOGSZ_DISP(float h, float Dx, float Dy, float Ex, float Ey, float Cx, f
     return;
   }
   const LogszIntegrals I = logsz_integrals(m);
-  auto B = [&](float C1, float D1, float E1, float C2, float D2, float E2) {
-    return C1 * C2 + D1 * D2 / 3.0f + E1 * E2 * I.R + 0.5f * (E1 * D2 + D1 * E2) * I.Q +
-           (C1 * E2 + E1 * C2) * (1.0f - I.P) - 0.5f * (C1 * D2 + D1 * C2);
+  auto B = [&](double C1, double D1, double E1, double C2, double D2, double E2) {
+    return C1 * C2 + D1 * D2 / 3.0 + E1 * E2 * I.R + 0.5 * (E1 * D2 + D1 * E2) * I.Q +
+           (C1 * E2 + E1 * C2) * (1.0 - I.P) - 0.5 * (C1 * D2 + D1 * C2);
   };
-  fxx = h * B(Cx, Dx, Ex, Cx, Dx, Ex);
-  fxy = h * B(Cx, Dx, Ex, Cy, Dy, Ey);
-  fyy = h * B(Cy, Dy, Ey, Cy, Dy, Ey);
+  fxx = static_cast<float>(h * B(Cx, Dx, Ex, Cx, Dx, Ex));
+  fxy = static_cast<float>(h * B(Cx, Dx, Ex, Cy, Dy, Ey));
+  fyy = static_cast<float>(h * B(Cy, Dy, Ey, Cy, Dy, Ey));
 }
 
 void Q3D_LOGSZ_SURFDEV(float Dx, float Dy, float Ex, float Ey, float Cx, float Cy, float m, float& udsx,
@@ -139,9 +148,9 @@ void Q3D_LOGSZ_SURFDEV(float Dx, float Dy, float Ex, float Ey, float Cx, float C
     Q3D_QUAD_SURFDEV(Ex, Ey, Dx, Dy, udsx, udsy);
     return;
   }
-  const float L = std::log(1.0f + m);
-  udsx = Dx - Cx + Ex * L;
-  udsy = Dy - Cy + Ey * L;
+  const double L = std::log1p(static_cast<double>(m));
+  udsx = static_cast<float>(static_cast<double>(Dx) - Cx + Ex * L);
+  udsy = static_cast<float>(static_cast<double>(Dy) - Cy + Ey * L);
 }
 
 void Q3D_LOGSZ_POINTS(int n, const Array1<float>& sigma, float du, float dv, float Dx, float Dy, float Ex, float Ey,
@@ -151,10 +160,10 @@ void Q3D_LOGSZ_POINTS(int n, const Array1<float>& sigma, float du, float dv, flo
     return;
   }
   for (int j = 1; j <= n; ++j) {
-    const float s = sigma(j);
-    const float l = std::log(1.0f + m * s);
-    u(j) = du - Cx + Dx * s + Ex * l;
-    v(j) = dv - Cy + Dy * s + Ey * l;
+    const double s = sigma(j);
+    const double l = std::log1p(m * s);
+    u(j) = du + static_cast<float>(Dx * s + Ex * l - Cx);
+    v(j) = dv + static_cast<float>(Dy * s + Ey * l - Cy);
   }
 }
 

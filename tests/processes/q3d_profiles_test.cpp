@@ -302,6 +302,60 @@ TEST_F(Q3dProfiles, PublishedValues) {
   }
 }
 
+// The log surf-zone profile from its physics, for slopes down to none: the shear stress runs
+// linearly from taub to taus and the viscosity is nub (1 + m sigma), so du/dsigma =
+// h tau / (rho nu). Its parts cancel more and more as m falls; the routines must keep f3dxx
+// right (and never negative) there too. Tolerance: below m = 0.002 the routines take the
+// quadratic profile of the same mean viscosity, within 0.2 m; above, the rounding of the float
+// parameters leaves some 8 eps / m; 5e-4 covers both.
+TEST_F(Q3dProfiles, LogSurfZoneWithLittleSlope) {
+  const GaussRule g = gauss_legendre(64);
+  const float h = 1.3f, S = 0.05f, tsx = 0.5f, tbx = 0.1f, tsy = -0.2f, tby = 0.05f;
+  for (double m : {1e-5, 1e-4, 9e-4, 1.1e-3, 2.5e-3, 5e-3, 1e-2, 0.05, 0.1, 0.5, 3.0}) {
+    SCOPED_TRACE("m " + std::to_string(m));
+    const float nub = static_cast<float>(h * S / m);
+    // u(sigma) from the bed, by a 64-point rule on [0, sigma] (the integrand is smooth).
+    auto profile = [&](double ts, double tb, double s) {
+      double sum = 0.0;
+      for (size_t i = 0; i < g.x.size(); ++i) {
+        const double t = 0.5 * s * (1.0 + g.x[i]);
+        sum += 0.5 * s * g.w[i] * h * (tb + (ts - tb) * t) / (1025.0 * nub * (1.0 + m * t));
+      }
+      return sum;
+    };
+    double mx = 0, my = 0;
+    std::vector<double> ux(g.x.size()), uy(g.x.size());
+    for (size_t i = 0; i < g.x.size(); ++i) {
+      const double s = 0.5 * (1.0 + g.x[i]);
+      ux[i] = profile(tsx, tbx, s), uy[i] = profile(tsy, tby, s);
+      mx += 0.5 * g.w[i] * ux[i], my += 0.5 * g.w[i] * uy[i];
+    }
+    double ixx = 0, ixy = 0, iyy = 0;
+    for (size_t i = 0; i < g.x.size(); ++i) {
+      ixx += 0.5 * g.w[i] * h * (ux[i] - mx) * (ux[i] - mx);
+      ixy += 0.5 * g.w[i] * h * (ux[i] - mx) * (uy[i] - my);
+      iyy += 0.5 * g.w[i] * h * (uy[i] - my) * (uy[i] - my);
+    }
+    float Dx, Dy, Ex, Ey, Cx, Cy, mm, fxx, fxy, fyy;
+    Q3D_LOGSZ_PARAMS(h, tsx, tsy, tbx, tby, nub, S, Dx, Dy, Ex, Ey, Cx, Cy, mm);
+    EXPECT_EQ(mm == 0.0f, m < 2e-3);
+    Q3D_LOGSZ_DISP(h, Dx, Dy, Ex, Ey, Cx, Cy, mm, fxx, fxy, fyy);
+    EXPECT_NEAR(fxx, ixx, 5e-4 * ixx);
+    EXPECT_NEAR(fyy, iyy, 5e-4 * iyy);
+    EXPECT_NEAR(fxy, ixy, 5e-4 * std::sqrt(ixx * iyy));
+    // The surface deviation and a point at mid-depth, against the same profile.
+    float usx, usy;
+    Q3D_LOGSZ_SURFDEV(Dx, Dy, Ex, Ey, Cx, Cy, mm, usx, usy);
+    const double scale = std::sqrt(ixx / h);
+    EXPECT_NEAR(usx, profile(tsx, tbx, 1.0) - mx, 1e-3 * scale);
+    EXPECT_NEAR(usy, profile(tsy, tby, 1.0) - my, 1e-3 * std::sqrt(iyy / h));
+    Array1<float> sig(1), u(1), v(1);
+    sig(1) = 0.5f;
+    Q3D_LOGSZ_POINTS(1, sig, 0.0f, 0.0f, Dx, Dy, Ex, Ey, Cx, Cy, mm, u, v);
+    EXPECT_NEAR(u(1), profile(tsx, tbx, 0.5) - mx, 1e-3 * scale);
+  }
+}
+
 TEST_F(Q3dProfiles, ClosedForms) {
   const float h = 2.5f;
   float Ax, Ay, Bx, By, fxx, fxy, fyy;
