@@ -115,7 +115,7 @@ void correct_and_refresh() {
   BOUND_FLUX_FACES();
   FRIC_EVAL();
   FLOW_EDDYVIS();
-  if (q3d.q3don) Q3D_EVAL();
+  if (q3d.q3d_on) Q3D_EVAL();
   FLOW_STEP_STAT(0);
 }
 

@@ -68,7 +68,7 @@ void reset_modules() {
   bed_layers = Array1<BED_LAYER>{};
   STRUCT_RESET();
   saldata = SAL_DATA{};
-  q3d = Q3D_SETTINGS{};
+  q3d = Q3D_DATA{};
   struct_hardbottom_calls = STRUCT_HARDBOTTOM_CALLS{};
   watch_data = WATCH_DATA{};
   wave = WAVE_STATIC_ARRAYS{};
