@@ -123,6 +123,10 @@ void WINDPRESFIELD_INIT() {
     complete_and_check(w.windfile);
     if (w.presfield_on && type == 0) complete_and_check(w.presfile);
   }
+  // A single file's records are placed in time by the increment alone: without one every record
+  // would be due at the start and the last of the file would force the whole run.
+  if ((type == 6 || type == 7) && !(w.dtwind > 0.0f))
+    fatal_stop(Channel::Both, {"ERROR: Must specify wind time increment"}, kPressAnyKeyAtMargin);
   MET_GRID_INIT();
   WNDFL_INTPCOEF();
 

@@ -162,9 +162,13 @@ TEST_F(MetGrid, SetUpStops) {
   };
   const std::string fd = dir_.dir();
   const std::vector<Case> cases = {
-      {"no grid size", "WIND_PRESSURE_SINGLE_FILE met.dat\n", {"met.dat", "1 2 3\n"},
+      {"no time increment", "WIND_PRESSURE_SINGLE_FILE met.dat\nWIND_GRID_PARAMETERS 2 2 0 0 1 1\n",
+       {"met.dat", "1 2 3\n"}, {"ERROR: Must specify wind time increment", "Press any key to continue."}},
+      {"no grid size", "WIND_PRESSURE_SINGLE_FILE met.dat\nWIND_TIME_INCREMENT 1 hrs\n", {"met.dat", "1 2 3\n"},
        {"ERROR: Must specify wind grid size", "Press any key to continue."}},
-      {"no XY file", "WIND_PRESSURE_SINGLE_FILE met.dat\nWIND_GRID_PARAMETERS 2 2 0 0 1 1\nWIND_PRESSURE_XY_FILE pts.xy\n",
+      {"no XY file",
+       "WIND_PRESSURE_SINGLE_FILE met.dat\nWIND_GRID_PARAMETERS 2 2 0 0 1 1\nWIND_TIME_INCREMENT 1 hrs\n"
+       "WIND_PRESSURE_XY_FILE pts.xy\n",
        {"met.dat", "1 2 3\n"},
        {"ERROR: Wind location file: " + fd + "pts.xy not found", "  Press any key to continue."}},
       {"no field file", "WIND_PRESSURE_SINGLE_FILE met.dat\n", {},
@@ -181,11 +185,13 @@ TEST_F(MetGrid, SetUpStops) {
       {"Oceanweather without a header", "OCEANWEATHER_WIND_FILE s.win\n", {"s.win", "title\n"},
        {"ERROR: Could not read " + fd + "s.win, line 2", "  Press any key to continue."}},
       {"XY line unreadable",
-       "WIND_PRESSURE_SINGLE_FILE met.dat\nWIND_GRID_PARAMETERS 1 2 0 0 1 1\nWIND_PRESSURE_XY_FILE pts.xy\n",
+       "WIND_PRESSURE_SINGLE_FILE met.dat\nWIND_GRID_PARAMETERS 1 2 0 0 1 1\nWIND_TIME_INCREMENT 1 hrs\n"
+       "WIND_PRESSURE_XY_FILE pts.xy\n",
        {"met.dat", "1 2 3\n", "pts.xy", "0 0\nzero 1\n"},
        {"ERROR: Could not read " + fd + "pts.xy, line 2", "  Press any key to continue."}},
       {"XY file short",
-       "WIND_PRESSURE_SINGLE_FILE met.dat\nWIND_GRID_PARAMETERS 1 2 0 0 1 1\nWIND_PRESSURE_XY_FILE pts.xy\n",
+       "WIND_PRESSURE_SINGLE_FILE met.dat\nWIND_GRID_PARAMETERS 1 2 0 0 1 1\nWIND_TIME_INCREMENT 1 hrs\n"
+       "WIND_PRESSURE_XY_FILE pts.xy\n",
        {"met.dat", "1 2 3\n", "pts.xy", "0 0\n"},
        {"ERROR: Could not read " + fd + "pts.xy, line 2", "  Press any key to continue."}},
   };
