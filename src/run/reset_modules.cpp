@@ -9,6 +9,7 @@
 #include "hydro/hydro.h"
 #include "hydro/linsys.h"
 #include "io/io.h"
+#include "met/met_fields.h"
 #include "met/wind_data.h"
 #include "numerics/numerics.h"
 #include "processes/processes.h"
@@ -39,6 +40,7 @@ void reset_modules() {
   wavegrid = WAVEGRID_FIELDS{};
   coupling = COUPLING_DATA{};
   wind = WIND_DATA{};
+  metfield = MET_FIELD_DATA{};
   grid = GRID_DATA{};
   hydro = HYDRO_PARAMS{};
   fric = FRIC_PARAMS{};
