@@ -5,13 +5,16 @@
 
 #include <benchmark/benchmark.h>
 #include <omp.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 
+#include "bench_sizes.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "hydro/linsys.h"
@@ -34,12 +37,15 @@ inline int64_t fv_product_bytes() {
   return face_table(8) + n * 4 + n * 8 + int64_t{grid.ncellsD} * 4;
 }
 
-// Bytes of both triangular solves with the factors in force: the factor entries and their
-// columns, the row starts and U starts, y, and x written by the forward sweep, read and written
-// again by the backward one.
+// Bytes of both triangular solves with the factors in force (between solves, when the caller
+// names no equation, the pressure correction's): the factor entries and their columns, the row
+// starts and U starts, y, and x written by the forward sweep, read and written again by the
+// backward one.
 inline int64_t lu_solve_bytes() {
   const int64_t n = grid.ncells;
-  const int64_t entries = csr.luidx(grid.ncells + 1) - 1;
+  const ILU_FACTORS& f =
+      csr.lu().lufrom.made ? csr.lu() : csr.factors[static_cast<size_t>(csr.use[1].slot)];
+  const int64_t entries = f.luidx(grid.ncells + 1) - 1;
   return entries * 8 + n * 4 + n * 16;
 }
 

@@ -43,8 +43,7 @@ void size_for(SOLVER_WORK::Ilutp& w, int n) {
 // factorisation that runs out at row i of n grows at once to what the rows so far project for
 // the whole matrix (at least by half again, at most the fill limits allow): one growth on the
 // first call on a grid instead of several.
-void reserve_factors(int need, int i = 0, int n = 0, int fill = 0) {
-  CSR_STORAGE& c = csr;
+void reserve_factors(ILU_FACTORS& c, int need, int i = 0, int n = 0, int fill = 0) {
   if (c.luval.size() >= need) return;
   const long have = c.luval.size();
   long cap = std::max<long>(need, have + have / 2);
@@ -65,11 +64,12 @@ void ILUTP(int n, int& status) {
   const SOLVER_DATA& s = solver;
   const int fill = s.ilufill;
   const float drop = s.iludrop, pivot = s.ilupivot;
-  solver_work.lu.current = false;
-  c.lufrom.valid = false;
+  ILU_FACTORS& F = c.lu();
+  F.sweeps.current = false;
+  F.lufrom = {};
   ++c.factorisations;
-  if (c.perm.size() != 2 * n) c.perm.resize(2 * n);
-  if (c.luupper.size() != n) c.luupper.resize(n);
+  if (F.perm.size() != 2 * n) F.perm.resize(2 * n);
+  if (F.luupper.size() != n) F.luupper.resize(n);
   SOLVER_WORK::Ilutp& work = solver_work.ilutp;
   size_for(work, n);
   // The row being factorised, dense by column in wd: column j's value and its mark (set while j
@@ -90,12 +90,12 @@ void ILUTP(int n, int& status) {
   int* const mcol = work.mcol.data();
   int* const pending = work.pending.data();
   // perm[k]: cell of factor column k; iperm[cell]: its column.
-  const auto perm = one_based(c.perm.data());
-  const auto iperm = one_based(c.perm.data() + n);
+  const auto perm = one_based(F.perm.data());
+  const auto iperm = one_based(F.perm.data() + n);
   const auto csrrow = one_based(c.csrrow.data());
   const auto csrcol = one_based(c.csrcol.data());
   const auto csrval = one_based(c.csrval.data());
-  const auto luupper = one_based(c.luupper.data());
+  const auto luupper = one_based(F.luupper.data());
 
   parallel_for(1, n, [&](int j) {
     set_mark(j, 0.0f);
@@ -103,12 +103,12 @@ void ILUTP(int n, int& status) {
     iperm[j] = j;
   }, kCheapItems);
   // Initial room: the leading places and the entries of the matrix; more when rows need it.
-  reserve_factors(n + 1 + std::max(c.csrnnz, 1));
-  auto lv = one_based(c.luval.data());
-  auto li = one_based(c.luidx.data());
+  reserve_factors(F, n + 1 + std::max(c.csrnnz, 1));
+  auto lv = one_based(F.luval.data());
+  auto li = one_based(F.luidx.data());
   li[1] = n + 2;
   int f = n + 2;
-  c.npivots = 0;
+  F.npivots = 0;
 
   for (int i = 1; i <= n; ++i) {
     const int p0 = csrrow[i], p1 = csrrow[i + 1] - 1;
@@ -146,7 +146,7 @@ void ILUTP(int n, int& status) {
     // Eliminate with earlier rows, smallest column first. Every column an earlier row adds lies
     // right of that row, so taking the smallest pending column each time gives the ascending
     // order of the whole elimination.
-    const bool unpivoted = c.npivots == 0;
+    const bool unpivoted = F.npivots == 0;
     // Subtracts fact times the U part of factor row r from the row; `cols` maps a stored cell to
     // its current column.
     auto update = [&](int r, float fact, auto cols) {
@@ -182,10 +182,10 @@ void ILUTP(int n, int& status) {
     for (int k = 1; k <= lenu; ++k) set_mark(ucol[k], 0.0f);
 
     // At most ilufill multipliers and ilufill - 1 U entries: make room first.
-    if (f + 2 * fill > c.luval.size()) {
-      reserve_factors(f + 2 * fill, i, n, fill);
-      lv = one_based(c.luval.data());
-      li = one_based(c.luidx.data());
+    if (f + 2 * fill > F.luval.size()) {
+      reserve_factors(F, f + 2 * fill, i, n, fill);
+      lv = one_based(F.luval.data());
+      li = one_based(F.luidx.data());
     }
 
     // L part: the largest multipliers, stored with the cell their row's pivot column stands for.
@@ -230,7 +230,7 @@ void ILUTP(int n, int& status) {
       std::swap(perm[i], perm[j]);
       iperm[perm[i]] = i;
       iperm[perm[j]] = j;
-      ++c.npivots;
+      ++F.npivots;
     }
     for (int k = 2; k <= mu; ++k) {
       li[f] = perm[ucol[k]];
@@ -245,16 +245,16 @@ void ILUTP(int n, int& status) {
   }
 
   // Factor columns from cells to the final factor numbering (nothing to do without exchanges).
-  if (c.npivots > 0)
+  if (F.npivots > 0)
     for (int q = li[1]; q < li[n + 1]; ++q) li[q] = iperm[li[q]];
-  c.lufrom = {true, n, fill, drop, pivot};
+  F.lufrom = {true, true, n, fill, drop, pivot};
   status = 0;
 }
 
 void ILUTP_IF_CHANGED(int n, int& status) {
   CSR_STORAGE& c = csr;
   const SOLVER_DATA& s = solver;
-  const CSR_STORAGE::FactorStamp& f = c.lufrom;
+  const ILU_FACTORS::FactorStamp& f = c.lu().lufrom;
   if (f.valid && f.n == n && f.fill == s.ilufill && f.drop == s.iludrop && f.pivot == s.ilupivot) {
     ++c.reuses;
     status = 0;
@@ -265,18 +265,19 @@ void ILUTP_IF_CHANGED(int n, int& status) {
 
 void ILU0(int n) {
   CSR_STORAGE& c = csr;
-  solver_work.lu.current = false;
-  c.lufrom.valid = false;
+  ILU_FACTORS& F = c.lu();
+  F.sweeps.current = false;
+  F.lufrom = {};
   Array1<int>& iw = solver_work.iw;
   if (iw.size() != 2 * n) iw.resize(2 * n);
-  if (c.luupper.size() != n) c.luupper.resize(n);
+  if (F.luupper.size() != n) F.luupper.resize(n);
   parallel_for(1, n, [&](int j) { iw(j) = 0; }, kCheapItems);
-  reserve_factors(n + 1 + c.csrnnz);
-  Array1<float>& lv = c.luval;
-  Array1<int>& li = c.luidx;
+  reserve_factors(F, n + 1 + c.csrnnz);
+  Array1<float>& lv = F.luval;
+  Array1<int>& li = F.luidx;
   li(1) = n + 2;
   int f = n + 2;
-  c.npivots = 0;
+  F.npivots = 0;
   for (int i = 1; i <= n; ++i) {
     const int s = f;
     for (int p = c.csrrow(i); p < c.csrrow(i + 1); ++p) {
@@ -284,7 +285,7 @@ void ILU0(int n) {
       if (k == i) {
         lv(i) = c.csrval(p);
         iw(i) = i;
-        c.luupper(i) = f;
+        F.luupper(i) = f;
       } else {
         li(f) = k;
         lv(f) = c.csrval(p);
@@ -293,11 +294,11 @@ void ILU0(int n) {
       }
     }
     li(i + 1) = f;
-    for (int j = s; j < c.luupper(i); ++j) {
+    for (int j = s; j < F.luupper(i); ++j) {
       const int r = li(j);
       const float tl = lv(j) * lv(r);
       lv(j) = tl;
-      for (int q = c.luupper(r); q < li(r + 1); ++q)
+      for (int q = F.luupper(r); q < li(r + 1); ++q)
         if (iw(li(q)) != 0) lv(iw(li(q))) = lv(iw(li(q))) - tl * lv(q);
     }
     iw(i) = 0;

@@ -187,7 +187,7 @@ TEST_F(SolverTest, CompleteFactorisationSolvesExactly) {
   int status = -1;
   ILUTP(grid.ncells, status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(csr.npivots, 0);
+  EXPECT_EQ(csr.lu().npivots, 0);
   std::vector<double> b(26);
   for (int i = 1; i <= 25; ++i) b[static_cast<size_t>(i)] = std::cos(0.3 * i);
   EXPECT_LE(lu_solve_error(b), 1e-5);
@@ -212,7 +212,7 @@ TEST_F(SolverTest, FactorsAreKeptOnlyForTheSameMatrix) {
     Array1<int> li, up, perm;
     bool operator==(const Factors&) const = default;
   };
-  auto factors = [] { return Factors{csr.luval, csr.luidx, csr.luupper, csr.perm}; };
+  auto factors = [] { return Factors{csr.lu().luval, csr.lu().luidx, csr.lu().luupper, csr.lu().perm}; };
   int status = -1;
   // Through the cache; returns whether it factorised.
   auto factorise = [&] {
@@ -276,7 +276,7 @@ TEST_F(SolverTest, DropRulesAreStrict) {
     set_matrix({{{1, 1.0f}}, {{1, a21}, {2, 3.0f}}});
     int status;
     ILUTP(2, status);
-    EXPECT_EQ(csr.luupper(2) - csr.luidx(2), a21 == 0.001f ? 0 : 1) << a21;
+    EXPECT_EQ(csr.lu().luupper(2) - csr.lu().luidx(2), a21 == 0.001f ? 0 : 1) << a21;
   }
   // A U entry of exactly iludrop times the row's mean magnitude: dropped; a hair above: kept.
   auto udrop = [](float a11, float c, float a13) {
@@ -291,7 +291,7 @@ TEST_F(SolverTest, DropRulesAreStrict) {
     set_matrix({{{1, 7.996f}, {2, a12}, {3, 4.0f}}, {{2, 1.0f}}, {{3, 1.0f}}});
     int status;
     ILUTP(3, status);
-    EXPECT_EQ(csr.luidx(2) - csr.luupper(1), a12 == c ? 1 : 2) << a12;
+    EXPECT_EQ(csr.lu().luidx(2) - csr.lu().luupper(1), a12 == c ? 1 : 2) << a12;
   }
 }
 
@@ -307,19 +307,19 @@ TEST_F(SolverTest, FillLimitsKeepTheLargestEntries) {
   solver.ilufill = 8;
   int status;
   ILUTP(14, status);
-  EXPECT_EQ(csr.luidx(2) - csr.luupper(1), 7);
+  EXPECT_EQ(csr.lu().luidx(2) - csr.lu().luupper(1), 7);
   std::set<float> kept;
-  for (int q = csr.luupper(1); q < csr.luidx(2); ++q) kept.insert(csr.luval(q));
+  for (int q = csr.lu().luupper(1); q < csr.lu().luidx(2); ++q) kept.insert(csr.lu().luval(q));
   EXPECT_EQ(kept, (std::set<float>{6, 7, 8, 9, 10, 11, 12}));
-  EXPECT_EQ(csr.luupper(14) - csr.luidx(14), 8);
+  EXPECT_EQ(csr.lu().luupper(14) - csr.lu().luidx(14), 8);
 }
 
 TEST_F(SolverTest, ZeroPivotAndMagnitudeSplit) {
   set_matrix({{{1, 1.0f}}, {{1, 4.0f}, {2, 0.0f}}});  // row 2: t = 2, pivot 4 - 4 * 0 = 0
   int status;
   ILUTP(2, status);
-  EXPECT_EQ(csr.luval(2), 1.0f / ((0.001f + 0.0001f) * 2.0f));
-  EXPECT_NEAR(1.0f / csr.luval(2), 0.0022f, 1e-9f);
+  EXPECT_EQ(csr.lu().luval(2), 1.0f / ((0.001f + 0.0001f) * 2.0f));
+  EXPECT_NEAR(1.0f / csr.lu().luval(2), 0.0022f, 1e-9f);
 
   float v[6] = {1, -7, 3, 0.5f, -2, 6};
   int idx[6] = {1, 2, 3, 4, 5, 6};
@@ -348,16 +348,16 @@ TEST_F(SolverTest, PivotedFactorsStillInvertTheMatrixAndRepeat) {
   const Array1<int> cols = csr.csrcol;
   int status;
   ILUTP(4, status);
-  EXPECT_GT(csr.npivots, 0);
+  EXPECT_GT(csr.lu().npivots, 0);
   EXPECT_EQ(csr.csrcol, cols);  // the matrix keeps its cell numbering
   std::vector<double> b = {0, 1.0, -2.0, 0.5, 3.0};
   EXPECT_LE(lu_solve_error(b), 1e-5);
-  const Array1<float> lv = csr.luval;
-  const Array1<int> li = csr.luidx, lu = csr.luupper;
+  const Array1<float> lv = csr.lu().luval;
+  const Array1<int> li = csr.lu().luidx, lu = csr.lu().luupper;
   ILUTP(4, status);
-  EXPECT_EQ(csr.luval, lv);
-  EXPECT_EQ(csr.luidx, li);
-  EXPECT_EQ(csr.luupper, lu);
+  EXPECT_EQ(csr.lu().luval, lv);
+  EXPECT_EQ(csr.lu().luidx, li);
+  EXPECT_EQ(csr.lu().luupper, lu);
   EXPECT_LE(lu_solve_error(b), 1e-5);
 }
 
@@ -579,18 +579,18 @@ TEST_F(SolverTest, FactorsMatchThePlainRowByRowFactorisation) {
         const PlainFactors want = plain_ilutp(n);
         int status;
         ILUTP(n, status);
-        const int end = csr.luidx(n + 1);
+        const int end = csr.lu().luidx(n + 1);
         ASSERT_EQ(end, static_cast<int>(want.li.size()));
-        EXPECT_EQ(csr.npivots, want.npivots);
+        EXPECT_EQ(csr.lu().npivots, want.npivots);
         if (c.pivots && fill > 1) {
-          EXPECT_GT(csr.npivots, 0);
+          EXPECT_GT(csr.lu().npivots, 0);
         }
         // The inverse pivots at 1..n and the entries from n + 2 (place n + 1 is not used).
-        bool same = std::memcmp(&csr.luval(1), want.lv.data() + 1, sizeof(float) * static_cast<size_t>(n)) == 0 &&
-                    std::memcmp(&csr.luval(n + 2), want.lv.data() + n + 2, sizeof(float) * static_cast<size_t>(end - n - 2)) == 0;
-        for (int q = 1; q < end; ++q) same = same && csr.luidx(q) == want.li[static_cast<size_t>(q)];
-        for (int i = 1; i <= n; ++i) same = same && csr.luupper(i) == want.up[static_cast<size_t>(i)];
-        for (int k = 1; k <= 2 * n; ++k) same = same && csr.perm(k) == want.perm[static_cast<size_t>(k - 1)];
+        bool same = std::memcmp(&csr.lu().luval(1), want.lv.data() + 1, sizeof(float) * static_cast<size_t>(n)) == 0 &&
+                    std::memcmp(&csr.lu().luval(n + 2), want.lv.data() + n + 2, sizeof(float) * static_cast<size_t>(end - n - 2)) == 0;
+        for (int q = 1; q < end; ++q) same = same && csr.lu().luidx(q) == want.li[static_cast<size_t>(q)];
+        for (int i = 1; i <= n; ++i) same = same && csr.lu().luupper(i) == want.up[static_cast<size_t>(i)];
+        for (int k = 1; k <= 2 * n; ++k) same = same && csr.lu().perm(k) == want.perm[static_cast<size_t>(k - 1)];
         EXPECT_TRUE(same);
       }
     }
