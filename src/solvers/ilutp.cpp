@@ -57,20 +57,23 @@ void reserve_factors(ILU_FACTORS& c, int need, int i = 0, int n = 0, int fill = 
   c.luidx.resize_keep(static_cast<int>(cap));
 }
 
-}  // namespace
+// A CSR matrix of n rows, its columns 1..n.
+struct CsrView {
+  int n = 0, nnz = 0;
+  const int* row;
+  const int* col;
+  const float* val;
+};
 
-void ILUTP(int n, int& status) {
-  CSR_STORAGE& c = csr;
+// ILUTP of A into F (its factor arrays, perm, luupper and npivots), with the work arrays w; the
+// set-up loop on the calling thread alone when `serial`.
+void ilutp_rows(const CsrView& A, ILU_FACTORS& F, SOLVER_WORK::Ilutp& work, bool serial) {
   const SOLVER_DATA& s = solver;
+  const int n = A.n;
   const int fill = s.ilufill;
   const float drop = s.iludrop, pivot = s.ilupivot;
-  ILU_FACTORS& F = c.lu();
-  F.sweeps.current = false;
-  F.lufrom = {};
-  ++c.factorisations;
   if (F.perm.size() != 2 * n) F.perm.resize(2 * n);
   if (F.luupper.size() != n) F.luupper.resize(n);
-  SOLVER_WORK::Ilutp& work = solver_work.ilutp;
   size_for(work, n);
   // The row being factorised, dense by column in wd: column j's value and its mark (set while j
   // is in the row) side by side, so that the elimination's test and update of an entry touch one
@@ -92,18 +95,23 @@ void ILUTP(int n, int& status) {
   // perm[k]: cell of factor column k; iperm[cell]: its column.
   const auto perm = one_based(F.perm.data());
   const auto iperm = one_based(F.perm.data() + n);
-  const auto csrrow = one_based(c.csrrow.data());
-  const auto csrcol = one_based(c.csrcol.data());
-  const auto csrval = one_based(c.csrval.data());
+  const auto csrrow = one_based(A.row);
+  const auto csrcol = one_based(A.col);
+  const auto csrval = one_based(A.val);
   const auto luupper = one_based(F.luupper.data());
 
-  parallel_for(1, n, [&](int j) {
+  const auto init = [&](int j) {
     set_mark(j, 0.0f);
     perm[j] = j;
     iperm[j] = j;
-  }, kCheapItems);
+  };
+  if (serial) {
+    for (int j = 1; j <= n; ++j) init(j);
+  } else {
+    parallel_for(1, n, init, kCheapItems);
+  }
   // Initial room: the leading places and the entries of the matrix; more when rows need it.
-  reserve_factors(F, n + 1 + std::max(c.csrnnz, 1));
+  reserve_factors(F, n + 1 + std::max(A.nnz, 1));
   auto lv = one_based(F.luval.data());
   auto li = one_based(F.luidx.data());
   li[1] = n + 2;
@@ -247,7 +255,96 @@ void ILUTP(int n, int& status) {
   // Factor columns from cells to the final factor numbering (nothing to do without exchanges).
   if (F.npivots > 0)
     for (int q = li[1]; q < li[n + 1]; ++q) li[q] = iperm[li[q]];
-  F.lufrom = {true, true, n, fill, drop, pivot};
+}
+
+// Block-Jacobi ILUTP: each diagonal block of rows b(k-1)+1..b(k), b(k) = n k / nb, factorised
+// alone as ILUTP factorises a matrix (entries outside the block dropped), the blocks in
+// parallel, each into factors of its own, then joined in block order. Every block is computed by
+// the same serial code whatever thread takes it, so the factors do not depend on the threads.
+void ilutp_blocks(int n, int nb, ILU_FACTORS& F) {
+  const CSR_STORAGE& c = csr;
+  std::vector<ILU_FACTORS> parts(static_cast<size_t>(nb));
+  const auto first_row = [n, nb](int k) { return static_cast<int>(static_cast<long>(n) * k / nb) + 1; };
+#pragma omp parallel
+  {
+    SOLVER_WORK::Ilutp work;
+    std::vector<int> row, col;
+    std::vector<float> val;
+#pragma omp for schedule(dynamic, 1)
+    for (int k = 0; k < nb; ++k) {
+      const int r0 = first_row(k), r1 = first_row(k + 1) - 1, m = r1 - r0 + 1;
+      row.assign(1, 1);
+      col.clear();
+      val.clear();
+      for (int i = r0; i <= r1; ++i) {
+        for (int p = c.csrrow(i); p < c.csrrow(i + 1); ++p) {
+          const int j = c.csrcol(p);
+          if (j < r0 || j > r1) continue;
+          col.push_back(j - r0 + 1);
+          val.push_back(c.csrval(p));
+        }
+        row.push_back(static_cast<int>(col.size()) + 1);
+      }
+      ilutp_rows({m, static_cast<int>(col.size()), row.data(), col.data(), val.data()}, parts[static_cast<size_t>(k)],
+                 work, true);
+    }
+  }
+  // Joined: pivots and rows in place, the off-diagonal places after the n + 1 leading ones.
+  int total = n + 1, pivots = 0;
+  for (const ILU_FACTORS& q : parts) {
+    const int m = q.luupper.size();
+    total += q.luidx(m + 1) - q.luidx(1);
+    pivots += q.npivots;
+  }
+  if (F.luval.size() < total) {
+    F.luval.resize(total);
+    F.luidx.resize(total);
+  }
+  if (F.perm.size() != 2 * n) F.perm.resize(2 * n);
+  if (F.luupper.size() != n) F.luupper.resize(n);
+  int f = n + 2;
+  for (int k = 0; k < nb; ++k) {
+    const ILU_FACTORS& q = parts[static_cast<size_t>(k)];
+    const int r0 = first_row(k), m = q.luupper.size(), shift = r0 - 1;
+    for (int i = 1; i <= m; ++i) {
+      const int g = i + shift;
+      F.luval(g) = q.luval(i);
+      F.luidx(g) = f;
+      F.luupper(g) = f + (q.luupper(i) - q.luidx(i));
+      for (int p = q.luidx(i); p < q.luidx(i + 1); ++p) {
+        F.luval(f) = q.luval(p);
+        F.luidx(f) = q.luidx(p) + shift;
+        ++f;
+      }
+      F.perm(g) = q.perm(i) + shift;
+      F.perm(n + g) = q.perm(m + i) + shift;
+    }
+  }
+  F.luidx(n + 1) = f;
+  F.npivots = pivots;
+}
+
+}  // namespace
+
+int ilu_blocks(int n) {
+  const SOLVER_DATA& s = solver;
+  if (n < s.ilublockmin || s.ilublockrows < 1) return 1;
+  return std::max(1, (n + s.ilublockrows - 1) / s.ilublockrows);
+}
+
+void ILUTP(int n, int& status) {
+  CSR_STORAGE& c = csr;
+  const SOLVER_DATA& s = solver;
+  ILU_FACTORS& F = c.lu();
+  F.sweeps.current = false;
+  F.lufrom = {};
+  ++c.factorisations;
+  const int nb = ilu_blocks(n);
+  if (nb == 1)
+    ilutp_rows({n, c.csrnnz, c.csrrow.data(), c.csrcol.data(), c.csrval.data()}, F, solver_work.ilutp, false);
+  else
+    ilutp_blocks(n, nb, F);
+  F.lufrom = {true, true, n, s.ilufill, s.iludrop, s.ilupivot};
   status = 0;
 }
 

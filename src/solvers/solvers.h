@@ -45,6 +45,12 @@ struct SOLVER_DATA {
   // Rows per level and thread below which a triangular sweep runs on one thread: thinner levels
   // cost more in waiting between threads than they save.
   int sweeprows = 256;
+  // Block-Jacobi ILUTP: a matrix of at least ilublockmin rows is factorised in diagonal blocks of
+  // about ilublockrows rows (ilu_blocks), a partition fixed by the matrix size, never by the
+  // threads. The break-even is still to be measured on a quiet machine: until then no size takes
+  // blocks.
+  int ilublockmin = 1 << 30;
+  int ilublockrows = 65536;
 };
 
 // Incomplete LU factors of a CSR matrix in modified sparse row form: luval(i) = 1/pivot of row
@@ -157,7 +163,7 @@ extern SOLVER_WORK solver_work;
 
 // ---- Set-up --------------------------------------------------------------------------------
 
-// Name table, ilufill 8, iludrop 0.001, ilupivot 0.5 (the solver type's default is
+// Name table, ilufill 8, iludrop 0.001, ilupivot 0.5, no ILUTP blocks (the solver type's default is
 // HYDRO_PARAMS's, kDefaultSolver).
 void SOLVER_DEFAULT();
 // Decides once for the grid whether it can take the five-point solvers (solver.fivepoint); then
@@ -257,8 +263,11 @@ void LU_SOLVE(int n, const Array1<float>& y, Array1<float>& x);
 // (a partial quicksort; nothing when ncut < 1 or ncut > n). v and idx point at element 1.
 void MAGNITUDE_SPLIT(float* v, int* idx, int n, int ncut);
 // Incomplete LU with threshold dropping and column pivoting of the CSR matrix (n = ncells rows)
-// into the factors of csr.equation; status is always 0.
+// into the factors of csr.equation, in ilu_blocks(n) diagonal blocks; status is always 0.
 void ILUTP(int n, int& status);
+// Blocks of the block-Jacobi factorisation of n rows: 1 below solver.ilublockmin, else
+// ceil(n / ilublockrows); block k (0-based) holds rows n k / nb + 1 .. n (k + 1) / nb.
+int ilu_blocks(int n);
 // ILUTP unless the factors of csr.equation are already ILUTP's of this matrix and settings.
 void ILUTP_IF_CHANGED(int n, int& status);
 // Every equation renews its factors at its next Krylov solve (the start of a time step, or of

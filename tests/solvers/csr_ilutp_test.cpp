@@ -1,6 +1,8 @@
 // Solver settings, the CSR pattern and its refill, the ILUTP factorisation and the triangular
 // solves.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -595,6 +597,119 @@ TEST_F(SolverTest, FactorsMatchThePlainRowByRowFactorisation) {
       }
     }
   }
+}
+
+// Block-Jacobi factors: the partition follows the matrix size alone; each block's factors are
+// those of the block factorised as a matrix of its own, shifted to its rows, with no entry
+// outside it; the same bits on 1 and 4 threads.
+TEST_F(SolverTest, BlockFactorsAreEachBlockFactorisedAlone) {
+  solver.ilublockmin = 1000;
+  solver.ilublockrows = 300;
+  EXPECT_EQ(ilu_blocks(999), 1);
+  EXPECT_EQ(ilu_blocks(1000), 4);
+  EXPECT_EQ(ilu_blocks(1200), 4);
+  EXPECT_EQ(ilu_blocks(1201), 5);
+  struct Factors {
+    std::vector<float> lv;
+    std::vector<int> li, up, perm;
+    int npivots;
+  };
+  const auto held = [](int n) {
+    const ILU_FACTORS& f = csr.lu();
+    Factors r;
+    r.lv.assign(&f.luval(1), &f.luval(1) + (f.luidx(n + 1) - 1));
+    r.li.assign(&f.luidx(1), &f.luidx(1) + (f.luidx(n + 1) - 1));
+    r.up.assign(&f.luupper(1), &f.luupper(1) + n);
+    r.perm.assign(&f.perm(1), &f.perm(1) + 2 * n);
+    r.npivots = f.npivots;
+    return r;
+  };
+  for (const auto& rows : {banded_rows(true), scattered_rows()}) {
+    const int n = static_cast<int>(rows.size());
+    solver.ilublockmin = 1;
+    solver.ilublockrows = (n + 2) / 3;
+    const int nb = ilu_blocks(n);
+    ASSERT_EQ(nb, 3);
+    int status = 0;
+    std::vector<Factors> by_threads;
+    for (int threads : {1, 4}) {
+      omp_set_num_threads(threads);
+      set_matrix(rows);
+      ILUTP(n, status);
+      by_threads.push_back(held(n));
+    }
+    omp_set_num_threads(1);
+    const Factors& F = by_threads[0];
+    // Bits, not values (a zero diagonal of the scattered rows leaves NaN in its factors), and
+    // without the place n + 1 that no factorisation writes.
+    const auto bits = [](const std::vector<float>& v, int skip) {
+      std::vector<std::uint32_t> b;
+      for (size_t q = 0; q < v.size(); ++q)
+        if (static_cast<int>(q) != skip) b.push_back(std::bit_cast<std::uint32_t>(v[q]));
+      return b;
+    };
+    EXPECT_EQ(bits(F.lv, n), bits(by_threads[1].lv, n));
+    EXPECT_EQ(F.li[0], n + 2);
+    for (size_t q = 0; q < F.li.size(); ++q)
+      if (static_cast<int>(q) != n) EXPECT_EQ(F.li[q], by_threads[1].li[q]) << q;
+    EXPECT_EQ(F.up, by_threads[1].up);
+    EXPECT_EQ(F.perm, by_threads[1].perm);
+    int pivots = 0;
+    solver.ilublockmin = 1 << 30;
+    for (int k = 0; k < nb; ++k) {
+      const int r0 = n * k / nb + 1, r1 = n * (k + 1) / nb, m = r1 - r0 + 1;
+      std::vector<std::vector<std::pair<int, float>>> block;
+      for (int i = r0; i <= r1; ++i) {
+        block.emplace_back();
+        for (const auto& [col, val] : rows[static_cast<size_t>(i - 1)])
+          if (col >= r0 && col <= r1) block.back().push_back({col - r0 + 1, val});
+      }
+      set_matrix(block);
+      ILUTP(m, status);
+      const Factors B = held(m);
+      pivots += B.npivots;
+      for (int i = 1; i <= m; ++i) {
+        const int g = i + r0 - 1;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(F.lv[static_cast<size_t>(g - 1)]),
+                  std::bit_cast<std::uint32_t>(B.lv[static_cast<size_t>(i - 1)]))
+            << "block " << k << " row " << i;
+        const int len = B.li[static_cast<size_t>(i)] - B.li[static_cast<size_t>(i - 1)];
+        ASSERT_EQ(F.li[static_cast<size_t>(g)] - F.li[static_cast<size_t>(g - 1)], len) << "block " << k << " row " << i;
+        ASSERT_EQ(F.up[static_cast<size_t>(g - 1)] - F.li[static_cast<size_t>(g - 1)],
+                  B.up[static_cast<size_t>(i - 1)] - B.li[static_cast<size_t>(i - 1)]);
+        for (int q = 0; q < len; ++q) {
+          const size_t pf = static_cast<size_t>(F.li[static_cast<size_t>(g - 1)] - 1 + q);
+          const size_t pb = static_cast<size_t>(B.li[static_cast<size_t>(i - 1)] - 1 + q);
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(F.lv[pf]), std::bit_cast<std::uint32_t>(B.lv[pb]));
+          EXPECT_EQ(F.li[pf], B.li[pb] + r0 - 1);
+          EXPECT_GE(F.li[pf], r0);
+          EXPECT_LE(F.li[pf], r1);
+        }
+        EXPECT_EQ(F.perm[static_cast<size_t>(g - 1)], B.perm[static_cast<size_t>(i - 1)] + r0 - 1);
+      }
+    }
+    EXPECT_EQ(F.npivots, pivots);
+  }
+}
+
+// A Krylov solve preconditioned by blocks still reaches its tolerance, with the same bits on 1
+// and 4 threads.
+TEST_F(SolverTest, BlockPreconditionedGmresConverges) {
+  System s = convection_diffusion(40, 3.0f);
+  CSR_PATTERN();
+  solver.ilublockmin = 1;
+  solver.ilublockrows = 400;
+  ASSERT_EQ(ilu_blocks(grid.ncells), 4);
+  std::vector<Array1<float>> results;
+  for (int threads : {1, 4}) {
+    omp_set_num_threads(threads);
+    Array1<float> phi = s.phi;
+    csr.factors[0].lufrom = {};
+    PGMRES(30, s.acoef, s.ap, s.su, phi);
+    EXPECT_LE(residual_norm(s, phi), 1.2e-3 * residual_norm(s, s.phi));
+    results.push_back(phi);
+  }
+  EXPECT_EQ(results[0], results[1]);
 }
 
 }  // namespace
