@@ -163,8 +163,8 @@ extern SOLVER_WORK solver_work;
 
 // ---- Set-up --------------------------------------------------------------------------------
 
-// Name table, ilufill 8, iludrop 0.001, ilupivot 0.5, no ILUTP blocks (the solver type's default is
-// HYDRO_PARAMS's, kDefaultSolver).
+// Name table, ilufill 8, iludrop 0.001, ilupivot 0.5, no ILUTP blocks (the solver type's
+// default is HYDRO_PARAMS's, kDefaultSolver).
 void SOLVER_DEFAULT();
 // Decides once for the grid whether it can take the five-point solvers (solver.fivepoint); then
 // CSR storage and pattern for the types BICGSTAB, GMRES and HYBRID (ilufill 8 for GMRES, 35 for
