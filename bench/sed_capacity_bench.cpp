@@ -293,4 +293,8 @@ BENCHMARK_CAPTURE(BM_AdaptCoef, weighted_lengths, true)
     ->ArgNames({"side", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BtkLogExp)->Apply(sides_and_threads)->ArgNames({"side", "threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BtkLogExp)
+    ->Apply(sides_and_threads)
+    ->ArgNames({"side", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);

@@ -180,15 +180,16 @@ void LUNDKAVO_SUSPLOAD(float h, float U, float Uw, float rhos, float rhow, float
   float kc, kw;
   if (tau_c > 0.0f && tau_wmax > 0.0f) {
     const float E = tau_c / (tau_c + tau_wmax);
-    const float sigma =
-        E * diffusivity_factor(ws, usc, 0.4f, 3.5f, 2.9f) + (1.0f - E) * diffusivity_factor(ws, usw, 0.15f, 1.5f, 0.65f);
+    const float sigma = E * diffusivity_factor(ws, usc, 0.4f, 3.5f, 2.9f) +
+                        (1.0f - E) * diffusivity_factor(ws, usw, 0.15f, 1.5f, 0.65f);
     kc = 0.4f * sigma / 6.0f;
     kw = 0.4f * sigma / 9.42f;
   } else {
     kc = 0.4f * diffusivity_factor(ws, usc, 0.4f, 3.5f, 2.9f) / 6.0f;
     kw = 0.4f * diffusivity_factor(ws, usw, 0.15f, 1.5f, 0.65f) / 9.42f;
   }
-  eps = std::max(h * std::cbrt((1e-6f * Db + kc * kc * kc * tau_c * usc + kw * kw * kw * tau_wmax * usw) / rhow), 1e-6f);
+  const float flux = 1e-6f * Db + kc * kc * kc * tau_c * usc + kw * kw * kw * tau_wmax * usw;
+  eps = std::max(h * std::cbrt(flux / rhow), 1e-6f);
 
   const float G = (rhos - rhow) * kG * d;
   const float theta_cr = tau_cr / G, theta_cwm = tau_cwm / G, theta_cwmax = tau_cwmax / G;
