@@ -316,7 +316,7 @@ TEST_F(HotStartSediment, EquilibriumAfterTheHidingFormula) {
 }
 
 // A file without concentrations over 0.25 mm sand, 5 m deep at 1 m/s: every class starts at its
-// share of the LUND-KAVO capacity (a few tenths of a kg/m^3), the same as hiding and then the
+// share of the LUND-KAVO capacity (0.3112 kg/m^3 for a bed of this sand alone), the same as hiding and then the
 // capacity called directly on the state the hot start leaves.
 TEST_F(HotStartSediment, EquilibriumFromTheLundKavoCapacity) {
   start(1, 1);
@@ -348,8 +348,8 @@ TEST_F(HotStartSediment, EquilibriumFromTheLundKavoCapacity) {
     SCOPED_TRACE(i);
     ASSERT_NEAR(flow.h(i), 5.0f, 1e-5f);
     ASSERT_NEAR(flow.uv(i), 1.0f, 1e-6f);
-    EXPECT_GT(started.Ctk(i, 1), 0.1f);
-    EXPECT_LT(started.Ctk(i, 1), 1.0f);
+    // The formulas evaluated in double for D* 5.5846, ws 0.031516 m/s, tau_cr 0.17841 Pa.
+    EXPECT_NEAR(started.Ctk(i, 1), 0.311190f, 2e-4f * 0.311190f);
     EXPECT_EQ(started.Ctk(i, 1), sedstate.pbk(i, 1, 1) * sedstate.CtstarP(i, 1));
     EXPECT_EQ(started.Ctk1(i, 1), started.Ctk(i, 1));
   }
