@@ -346,21 +346,20 @@ void METSTA_EVAL() {
   }
   // The stations' wind in station order, so that each cell's sum is the same on any thread.
   std::vector<float> us(static_cast<size_t>(ns)), vs(static_cast<size_t>(ns));
+  const auto su = one_based(us.data()), sv = one_based(vs.data());
   for (int k = 1; k <= ns; ++k) {
-    us[static_cast<size_t>(k - 1)] = w.metsta(k).uwsta;
-    vs[static_cast<size_t>(k - 1)] = w.metsta(k).vwsta;
+    su[k] = w.metsta(k).uwsta;
+    sv[k] = w.metsta(k).vwsta;
   }
   const Array2<float>& wgt = w.metstawgt;
-  const float* su = us.data();
-  const float* sv = vs.data();
   const auto uw = one_based(w.uwind), vw = one_based(w.vwind);
   const bool euler = w.windframe == 0;
   const auto tx = one_based(w.tauwindx), ty = one_based(w.tauwindy);
   const float rhoratio = w.rhoratio;
   parallel_for(1, nc, [&](int i) {
-    const float* row = &wgt(1, i);
+    const auto row = one_based(&wgt(1, i));
     float u = 0.0f, v = 0.0f;
-    for (int k = 0; k < ns; ++k) {
+    for (int k = 1; k <= ns; ++k) {
       u += row[k] * su[k];
       v += row[k] * sv[k];
     }
