@@ -125,5 +125,5 @@ void BM_METSTA_EVAL(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_WIND_LAGRANGIAN_UPDATE)->Apply(args)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_METSTA_EVAL)->Apply(args)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WIND_LAGRANGIAN_UPDATE)->Apply(args)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_METSTA_EVAL)->Apply(args)->UseRealTime()->Unit(benchmark::kMicrosecond);
