@@ -42,6 +42,9 @@ void read_wind_grid_parameters();
 void WINDPRESFIELD_INIT();
 void WINDPRESFIELD_EVAL();
 void WIND_LAGRANGIAN_UPDATE();
+// dpatmx, dpatmy of the active cells from pressatm by face sums (no caller: the field evaluation
+// forms its own gradient).
+void PRESATM_GRAD_FACES();
 
 // The yearly station files of a station over the days startjday..endjday: times (h after
 // startjday), speeds and directions, and the pressures when asked for.

@@ -143,7 +143,9 @@ void WIND_CURVE_EVAL() {
     int k = w.iwindcurve;
     while (k < n - 1 && t + 0.000001f >= T(k + 1)) ++k;
     w.iwindcurve = k;
-    const float a = std::clamp((t - T(k)) / (T(k + 1) - T(k)), 0.0f, 1.0f);
+    // Two observations of one time (yearly station files keep them): the later, not 0/0.
+    const float span = T(k + 1) - T(k);
+    const float a = span > 0.0f ? std::clamp((t - T(k)) / span, 0.0f, 1.0f) : 1.0f;
     // The wind factor is in the curve already.
     w.uwindc = (1.0f - a) * w.windcurve_u(k) + a * w.windcurve_u(k + 1);
     w.vwindc = (1.0f - a) * w.windcurve_v(k) + a * w.windcurve_v(k + 1);

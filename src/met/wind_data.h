@@ -98,7 +98,7 @@ struct WIND_DATA {
   // Projection of the wind inputs, shared by the stations and the fields.
   PROJECTION_REC windproj = local_projection();
 
-  // Met stations and their weights (ncells x nmetsta, cell index fastest).
+  // Met stations and their weights (nmetsta x ncells: a cell's stations contiguous).
   int nmetsta = 0;
   Array1<METSTA_REC> metsta;
   Array2<float> metstawgt;

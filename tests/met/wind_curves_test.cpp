@@ -190,6 +190,33 @@ TEST_F(WindCurve, OlvaAndTsdSources) {
   }
 }
 
+// Yearly station files keep repeated times: the observation half an hour before the start and
+// the start's own both stand at time 0, and a file may list one time twice. The curve takes the
+// later of two there, also as its last interval, instead of dividing 0 by 0.
+TEST_F(WindCurve, StationFilesWithRepeatedTimes) {
+  DATETIME2JDAY(2014, 6, 1, 0, 0, 0, flow_time.startjday);
+  flow_time.durrun = 2.0f;
+  write("42040h2014.txt",
+        "#YY  MM DD hh mm WDIR WSPD GST  WVHT   DPD   APD MWD   PRES\n#yr  mo dy hr mn degT m/s  m/s     m   sec   sec degT   hPa\n"
+        "2014 05 31 23 30 270  2.0  3.0 99.00 99.00 99.00 999 1010.0\n"
+        "2014 06 01 00 00 270  3.0  3.0 99.00 99.00 99.00 999 1010.0\n"
+        "2014 06 01 01 00 270  5.0  3.0 99.00 99.00 99.00 999 1010.0\n"
+        "2014 06 01 01 00 270  6.0  3.0 99.00 99.00 99.00 999 1010.0\n");
+  wind.windfile = "42040.txt";
+  wind.windpath = dir_.dir();
+  {
+    support::ConsoleCapture quiet;
+    WIND_CURVE_INIT();
+  }
+  ASSERT_EQ(wind.nwindcurve, 4);
+  at(0.0f);
+  EXPECT_NEAR(wind.uwindc, 3.0f, 1e-5f);
+  at(0.5f);
+  EXPECT_NEAR(wind.uwindc, 4.0f, 1e-5f);
+  at(1.0f);
+  EXPECT_NEAR(wind.uwindc, 6.0f, 1e-5f);
+}
+
 // A curve that reads nothing, or cannot be interpolated, stops instead of leaving the run
 // without its wind.
 TEST_F(WindCurve, UnreadableCurvesStop) {

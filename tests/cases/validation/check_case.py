@@ -485,6 +485,67 @@ def check_met_field(r, run, base):
     r.line("largest stress error at 12 h (m^2/s^2)", 0.0, float(np.max(np.abs(tx - kin))), 1e-5 * kin)
 
 
+def read_xys(path):
+    with open(path) as f:
+        f.readline()
+        a = np.array([[float(v) for v in line.split()[:2]] for line in f if line.strip()])
+    return a[:, 0], a[:, 1]
+
+
+def check_met_stations(r, run, base):
+    """Wind of two met stations spread over the cells: at each output time, the stations' speed
+    and direction turned into grid-axis components (u = W sin(dir + 180), v = W cos(dir + 180) on
+    an unrotated grid), interpolated linearly in time, ramped (0.5 - 0.5 cos(pi t / 0.5 h)) and
+    weighted by d^-p over the sum at the cell centre (grid origin plus the .tel centre), with the
+    stations' UTM positions that make_case wrote from the same conversion the program uses. The
+    run's summary must report those positions too.
+
+    Tolerances. Every value the program forms is single precision: series, components (its
+    degree-to-radian factor is 0.017453292), distances, weights (formed in double, stored as
+    float), the weighted sum and the time of the step (1e-7 h). Together they stay below 1e-6 of
+    the wind; 1e-4 of the wind's speed leaves room and is still a thousand times smaller than
+    what the faults looked for give (a power ignored, a station left at its latitude and
+    longitude or converted on another datum, direction from/towards swapped, components
+    exchanged, the ramp squared or left out). Positions are compared to 1 mm, the summary's
+    three decimals."""
+    x0, y0 = 500000.0, 3300000.0
+    _, _, xl, yl = read_tel(os.path.join(run, base + ".tel"))
+    xg = (np.float32(x0) + xl.astype(np.float32)).astype(np.float64)
+    yg = (np.float32(y0) + yl.astype(np.float32)).astype(np.float64)
+    stations = []
+    with open(os.path.join(run, "stations.txt")) as f:
+        for line in f:
+            name, x, y, p = line.split()
+            ts, spd = read_xys(os.path.join(run, name + "_speed.xys"))
+            _, drc = read_xys(os.path.join(run, name + "_dir.xys"))
+            theta = (drc + 180.0) * 0.017453292
+            stations.append((name, float(x), float(y), float(p), ts, spd * np.sin(theta), spd * np.cos(theta)))
+    # The positions the run reports, in station order.
+    with open(os.path.join(run, "console.txt")) as f:
+        reported = [[float(v) for v in line.split()[1:3]] for line in f if line.startswith("    Coordinates:")]
+    r.line("stations reported", len(stations), len(reported), 0)
+    for (name, x, y, *_), (rx, ry) in zip(stations, reported):
+        r.line("station %s x (m)" % name, x, rx, 1e-3)
+        r.line("station %s y (m)" % name, y, ry, 1e-3)
+    t, vel = dataset(os.path.join(run, base + "_wind.h5"), "Wind_Velocity")
+    cells = (0, 314, len(xg) - 1)
+    for hour in (0.25, 1.0, 2.0, 3.0):
+        k = int(np.argmin(np.abs(t - hour)))
+        r.line("output time (h)", hour, float(t[k]), 1e-6)
+        ramp = 0.5 - 0.5 * math.cos(math.pi * min(hour, 0.5) / 0.5)
+        for c in cells:
+            wsum, u, v = 0.0, 0.0, 0.0
+            for _, x, y, p, ts, us, vs in stations:
+                w = math.hypot(x - xg[c], y - yg[c]) ** -p
+                wsum += w
+                u += w * ramp * float(np.interp(hour, ts, us))
+                v += w * ramp * float(np.interp(hour, ts, vs))
+            u, v = u / wsum, v / wsum
+            got = vel[k][c].astype(np.float64)
+            err = math.hypot(got[0] - u, got[1] - v) / math.hypot(u, v)
+            r.line("cell %d wind at %g h, |got - IDW| / |IDW|" % (c + 1, hour), 0.0, err, 1e-4)
+
+
 def check_fill(r, run, base):
     """A closed basin filled by one flux boundary gains the sum of r(t_n) Q dt over its steps."""
     Q, dt, dur = 100.0, 60.0, 1.0

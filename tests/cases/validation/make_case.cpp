@@ -4,7 +4,7 @@
 // "Datasets/Water_Elevation", one value per cell), as the OLVA library writes it.
 //   make_case <case> [<base>]     case: lake, lake_slosh, seiche, channel, beach, slosh, tidal, fill,
 //                                 mesh_seiche, mesh_seiche_rough, tel_seiche, mesh_lake, mixed_lake,
-//                                 skew_seiche, wind_setup, met_field, culvert_basins
+//                                 skew_seiche, wind_setup, met_field, culvert_basins, met_stations
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "datafile/olva.h"
+#include "projection/proj_convert.h"
+#include "projection/projection.h"
 
 namespace {
 
@@ -84,6 +86,56 @@ bool write_met_single(const std::string& name, int nrow, int ncol, double x0, do
     for (int i = 1; i <= nrow; ++i)
       for (int j = 1; j <= ncol; ++j) std::fprintf(f, "%.9g %.9g %.9g\n", u, v, p(x0 + (j - 1) * dx));
   return std::fclose(f) == 0;
+}
+
+// The two stations of met_stations: their speed and direction series (every half hour for
+// 3 h) and, in stations.txt, their positions on the grid's NAD83 UTM zone 17 as the program's own
+// conversion gives them from the latitudes and longitudes of the control file (longitudes
+// counted west, as the block stores them), with their power parameters: name x y power.
+bool write_met_stations() {
+  struct Station {
+    const char* name;
+    float lat, lon_west, power;
+    std::function<double(double)> speed, dir;
+  };
+  const Station st[2] = {
+      {"A", 29.835f, 80.995f, 1.0f, [](double t) { return 8.0 + t; }, [](double t) { return 250.0 + 10.0 * t; }},
+      {"B", 29.86f, 80.95f, 2.0f, [](double t) { return 6.0 - t + 0.5 * std::sin(2.0 * t); },
+       [](double t) { return 200.0 - 15.0 * t; }},
+  };
+  tav::PROJECTION_REC geo, utm;
+  tav::PROJ_DEFAULT(geo);
+  tav::PROJ_DEFAULT(utm);
+  geo.hdatum = utm.hdatum = 1;  // NAD83
+  geo.hsystem = 0;              // geographic, degrees
+  geo.hunits = 4;
+  utm.hsystem = 1;              // UTM zone 17, metres
+  utm.hzone = 17;
+  utm.hunits = 2;
+  tav::Array1<float> x(2), y(2);
+  for (int k = 0; k < 2; ++k) {
+    x(k + 1) = -st[k].lon_west;
+    y(k + 1) = st[k].lat;
+  }
+  tav::PROJ_CONVERT(geo, utm, 2, x, y);
+  FILE* f = std::fopen("stations.txt", "w");
+  if (!f) return false;
+  for (int k = 0; k < 2; ++k) std::fprintf(f, "%s %.9g %.9g %.9g\n", st[k].name, x(k + 1), y(k + 1), st[k].power);
+  if (std::fclose(f) != 0) return false;
+  for (const Station& s : st) {
+    for (int which = 0; which < 2; ++which) {
+      const std::string name = std::string(s.name) + (which == 0 ? "_speed.xys" : "_dir.xys");
+      FILE* g = std::fopen(name.c_str(), "w");
+      if (!g) return false;
+      std::fprintf(g, "XYS %d 7 \"%s\"\n", which + 1, name.c_str());
+      for (int i = 0; i <= 6; ++i) {
+        const double t = 0.5 * i;
+        std::fprintf(g, "%.9g %.9g\n", t, static_cast<double>(static_cast<float>(which == 0 ? s.speed(t) : s.dir(t))));
+      }
+      if (std::fclose(g) != 0) return false;
+    }
+  }
+  return true;
 }
 
 bool ok(int status, const char* what) {
@@ -348,6 +400,10 @@ int main(int argc, char** argv) {
     good = write_tel(g, base + ".tel") &&
            write_met_single("met.dat", 3, 11, -500.0, 1100.0, 4, 10.0, 0.0,
                             [](double x) { return 1013.0 - 2e-4 * x; });
+  } else if (c == "met_stations") {
+    // 6 km x 4 km, 5 m deep, closed, 200 m cells; the origin (cards) on UTM zone 17.
+    g = {30, 20, 200.0, [](double) { return -5.0; }};
+    good = write_tel(g, base + ".tel") && write_met_stations();
   } else if (c == "fill") {
     // 1 km x 1 km, 2 m deep, filled through its west end.
     g = {20, 20, 50.0, [](double) { return -2.0; }};
