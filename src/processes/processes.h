@@ -31,6 +31,11 @@ struct STRUCT_HARDBOTTOM_CALLS {
   int nhardbottom_seen = 0;
 };
 extern STRUCT_HARDBOTTOM_CALLS struct_hardbottom_calls;
+// The sediment through the structures: no bed change at structure cells (STRUCT_SEDFIX) and the
+// sediment of class ks carried through gates, weirs and culverts (STRUCT_SED_SRCSNK). Built with
+// the structures' sediment terms; until then they change nothing.
+void STRUCT_SEDFIX();
+void STRUCT_SED_SRCSNK(int ks);
 
 extern Q3D_SETTINGS q3d;
 

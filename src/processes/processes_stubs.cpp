@@ -14,6 +14,8 @@ void STRUCT_HARDBOTTOM() {
   ++struct_hardbottom_calls.calls;
   struct_hardbottom_calls.nhardbottom_seen = sedpar.nhardbottom;
 }
+void STRUCT_SEDFIX() {}
+void STRUCT_SED_SRCSNK(int) {}
 
 
 void Q3D_DEFAULT() { q3d = Q3D_SETTINGS{}; }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/array.h"
+#include "numerics/advection.h"
 #include "sediment/profile_table.h"
 #include "sediment/sed_formulas.h"
 #include "sediment/sed_records.h"
@@ -58,6 +59,26 @@ extern SED_BC_SETUP sed_bc_setup;
 // The sediment block of the run summary, console first, then the same lines in the log.
 void SED_SUMMARY();
 void SED_IMP();
+
+// ---- The sediment step's equation and bed change ----
+// State of the step kept between calls: the sediment face diffusion coefficient of the last
+// class assembled (the flow's own face viscosity is left alone).
+struct SED_STEP_DATA {
+  FaceArray<float> sedvisk;  // ncellsD x nmaxfaces, m^2/s
+};
+extern SED_STEP_DATA sedstep;
+// The system of class ks's concentration into linsys (every active cell's acoef, su, sp):
+// storage, adaptation towards Ctkstar (= CtstarP pbk, set here), diffusion of the suspended part
+// and convection weighted by acoef, dry cells as the mean of their neighbours; the potential
+// capacity of hard-bottom cells is first capped by what the bed above the hard bottom can give.
+void COEFFSOURCESINK_C(AcoefFn acoef, int ks);
+// Open boundaries of every kind into class ks's system: inflow brings pbk CtstarP of the outside
+// cell, outflow copies the inside values outward; then the structures.
+void BOUND_SED(int ks);
+// dzb of one grain size from the exchange alphat ws (Ctk - Ctkstar) + Sb of class 1.
+void BEDCHANGE();
+// Hard-bottom cells whose new bed would lie below the hard bottom: CtstarP x 0.7 for every class.
+void HARDBOTTOM_LIMIT();
 
 // The composition mode of bed layer 1, 0 when no layer is defined.
 int bed_layer1_comp_mode();
