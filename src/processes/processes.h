@@ -36,6 +36,10 @@ extern STRUCT_HARDBOTTOM_CALLS struct_hardbottom_calls;
 // the structures' sediment terms; until then they change nothing.
 void STRUCT_SEDFIX();
 void STRUCT_SED_SRCSNK(int ks);
+// Surface shear velocity of cell i from the surface stresses (N/m^2) given; the wave-breaking
+// and wind stresses are added once the quasi-3D evaluation is built.
+void Q3D_SURFSTRESS(int i, float taux, float tauy, float& us);
+float Q3D_EDDYVIS_VERT(float h, float a, float b);
 
 extern Q3D_SETTINGS q3d;
 

@@ -1,5 +1,7 @@
 #include "processes/processes.h"
 
+#include <cmath>
+
 #include "core/parallel.h"
 #include "grid/grid.h"
 #include "hydro/flow_state.h"
@@ -16,6 +18,9 @@ void STRUCT_HARDBOTTOM() {
 }
 void STRUCT_SEDFIX() {}
 void STRUCT_SED_SRCSNK(int) {}
+void Q3D_SURFSTRESS(int, float taux, float tauy, float& us) {
+  us = std::sqrt(std::sqrt(taux * taux + tauy * tauy) / hydro.rhow);
+}
 
 
 void Q3D_DEFAULT() { q3d = Q3D_SETTINGS{}; }
