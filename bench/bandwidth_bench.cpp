@@ -1,8 +1,10 @@
-// Effective bandwidth of the flow step's hot kernels against a STREAM-style triad: every
+// Effective bandwidth of the flow step's hot kernels against the memory bandwidth: every
 // benchmark reports the bytes its kernel must move per call as bytes per second, the rate of a
-// triad of the same footprint measured in the same run on the same threads (triad_GBps), and its
-// own rate as a percentage of that triad (pct_triad). Cartesian grids of 10^4 to 10^6 cells,
-// every cell wet, on 1 and 8 threads.
+// STREAM-style triad over arrays that together take four times the last-level cache, measured
+// once per thread count in the same process (triad_GBps), and its own rate as a percentage of
+// that triad (pct_triad; a kernel whose data fits in cache may pass 100). BM_TRIAD is the triad
+// at each kernel size, for the cache's share. Cartesian grids of 10^4 to 10^6 cells, every cell
+// wet, on 1 and 8 threads.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -16,7 +18,6 @@ namespace {
 using namespace tav;
 using bench::face_table;
 using bench::report_bandwidth;
-using bench::triad_rate;
 
 // Sets the thread count of a benchmark for its run and puts it back after.
 struct Threads {
@@ -27,8 +28,9 @@ struct Threads {
 void BM_TRIAD(benchmark::State& state) {
   const Threads th(state);
   bench::TriadArrays t(state.range(0) * state.range(0));
+  const double triad = bench::memory_triad_rate();
   for (auto _ : state) t.pass();
-  state.SetBytesProcessed(state.iterations() * t.bytes());
+  report_bandwidth(state, t.bytes(), triad);
 }
 
 void BM_CEAAMBK(benchmark::State& state) {
@@ -44,7 +46,7 @@ void BM_CEAAMBK(benchmark::State& state) {
   COEF2CSR(linsys.acoef, ap);
   const int64_t bytes = static_cast<int64_t>(csr.csrnnz) * 8 + static_cast<int64_t>(n + 1) * 4 + int64_t{n} * 8;
   const Threads th(state);
-  const double triad = triad_rate(bytes);
+  const double triad = bench::memory_triad_rate();
   for (auto _ : state) {
     CEAAMBK(n, csr.csrval.data(), csr.csrcol.data(), csr.csrrow.data(), x.data(), y.data());
     benchmark::DoNotOptimize(y.data());
@@ -59,7 +61,7 @@ void BM_fv_product(benchmark::State& state) {
   for (int i = 1; i <= n; ++i) x(i) = 1.0f / static_cast<float>(i);
   const int64_t bytes = bench::fv_product_bytes();
   const Threads th(state);
-  const double triad = triad_rate(bytes);
+  const double triad = bench::memory_triad_rate();
   for (auto _ : state) {
     solvers_detail::fv_product(linsys.acoef, linsys.sp, x, y.data());
     benchmark::DoNotOptimize(y.data());
@@ -79,7 +81,7 @@ void BM_GRADXY(benchmark::State& state) {
   Array1<float> gx(grid.ncellsD), gy(grid.ncellsD);
   const int64_t bytes = bench::gradient_bytes(1);
   const Threads th(state);
-  const double triad = triad_rate(bytes);
+  const double triad = bench::memory_triad_rate();
   for (auto _ : state) {
     GRADXY(p, 1, der.dermethod, 0, gx, gy);
     benchmark::DoNotOptimize(gx.data());
@@ -93,7 +95,7 @@ void BM_GRADXYVEC(benchmark::State& state) {
   Array1<float> ux(grid.ncellsD), uy(grid.ncellsD), vx(grid.ncellsD), vy(grid.ncellsD);
   const int64_t bytes = bench::gradient_bytes(2);
   const Threads th(state);
-  const double triad = triad_rate(bytes);
+  const double triad = bench::memory_triad_rate();
   for (auto _ : state) {
     GRADXYVEC(u, v, 1, der.dermethod, 0, ux, uy, vx, vy);
     benchmark::DoNotOptimize(ux.data());
@@ -111,7 +113,7 @@ void BM_GRADXYVEC_BJ(benchmark::State& state) {
   const int64_t bytes = bench::gradient_bytes(2) + face_table(4) + n * 8 +
                         static_cast<int64_t>(grid.ncellsD) * grid.nmaxfacesx * 8 + face_table(8);
   const Threads th(state);
-  const double triad = triad_rate(bytes);
+  const double triad = bench::memory_triad_rate();
   for (auto _ : state) {
     GRADXYVEC(u, v, 1, der.dermethod, 5, ux, uy, vx, vy);
     benchmark::DoNotOptimize(ux.data());
@@ -133,7 +135,7 @@ void BM_BJLIMVEC(benchmark::State& state) {
   const int64_t bytes = n * 4 + face_table(4) + n * 8 + static_cast<int64_t>(grid.ncellsD) * grid.nmaxfacesx * 8 +
                         face_table(8) + nd * 8 + n * 32;
   const Threads th(state);
-  const double triad = triad_rate(bytes);
+  const double triad = bench::memory_triad_rate();
   for (auto _ : state) {
     state.PauseTiming();
     ux = ux0;
@@ -155,7 +157,7 @@ void BM_INTP_CELL2FACE(benchmark::State& state) {
   FaceArray<float> pk(grid.ncellsD, grid.nmaxfaces);
   const int64_t bytes = bench::cell2face_bytes();
   const Threads th(state);
-  const double triad = triad_rate(bytes);
+  const double triad = bench::memory_triad_rate();
   for (auto _ : state) {
     INTP_CELL2FACE(p, 1, pk, gx, gy);
     benchmark::DoNotOptimize(pk.data());
@@ -179,7 +181,7 @@ void BM_DEFCORGAMMAGRADVEC(benchmark::State& state) {
   const int64_t bytes = face_table(4) * 7 + static_cast<int64_t>(grid.ncellsD) * grid.nmaxfacesx * 8 + n * 12 +
                         nd * 4 * 7 + n * 16;
   const Threads th(state);
-  const double triad = triad_rate(bytes);
+  const double triad = bench::memory_triad_rate();
   for (auto _ : state) {
     DEFCORGAMMAGRADVEC(NVWEIGHT_GAMMA, u, v, ux, uy, vx, vy, linsys.su, linsys.sv);
     benchmark::DoNotOptimize(linsys.su.data());
@@ -204,7 +206,7 @@ void BM_LU_SOLVE(benchmark::State& state) {
   for (int i = 1; i <= n; ++i) y(i) = std::sin(0.01f * static_cast<float>(i));
   const int64_t bytes = bench::lu_solve_bytes();
   const Threads th(state);
-  const double triad = triad_rate(bytes);
+  const double triad = bench::memory_triad_rate();
   for (auto _ : state) {
     LU_SOLVE(n, y, x);
     benchmark::DoNotOptimize(x.data());

@@ -50,7 +50,7 @@ void make_case(int n) {
   wave = WAVE_STATIC_ARRAYS{};
   hydro = HYDRO_PARAMS{};
   steering = STEERING_SETTINGS{};
-  q3d = Q3D_SETTINGS{};
+  q3d = Q3D_DATA{};
   flow = FLOW_STATE{};
   const int ncells = n * n;
   grid.ncells = ncells;

@@ -88,7 +88,8 @@ class SeicheBasin {
 // the dummies; T(b) a per-face table of b bytes a slot; G(c) a gradient of c components.
 struct OuterPassBytes {
   int64_t assembly = 0;  // everything outside SOLVE
-  int64_t solves = 0;    // the passes of the three SOLVE calls that do not depend on their iterations
+  int64_t solves = 0;    // the passes of the three SOLVE calls that do not depend on their
+                         // iterations, with the factors kept
   int64_t total() const { return assembly + solves; }
 };
 
@@ -144,7 +145,8 @@ inline OuterPassBytes outer_pass_bytes() {
   b += n * 24;
   OuterPassBytes bytes;
   bytes.assembly = b;
-  bytes.solves = 3 * krylov_fixed_bytes(hydro.isolver);
+  // The solves keep their factors after the first pass of a step: no CSR fill or factorisation.
+  bytes.solves = 3 * krylov_fixed_bytes(hydro.isolver, false);
   return bytes;
 }
 

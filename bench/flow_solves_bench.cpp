@@ -214,7 +214,7 @@ void BM_Solve(benchmark::State& state, System s, int type) {
     state.PauseTiming();
     linsys.su = copy.source;
     *t.phi = copy.phi;
-    csr.lufrom.valid = false;  // the same matrix again would keep its factors: time a new one's
+    csr.lu().lufrom.valid = false;  // the same matrix again would keep its factors: time a new one's
     state.ResumeTiming();
     SOLVE(linsys.acoef, linsys.su, *t.sink, *t.residual, *t.phi, copy.code);
     benchmark::DoNotOptimize(t.phi->data());
@@ -256,14 +256,14 @@ void BM_Factorise(benchmark::State& state, System s, int type) {
   int status = 0;
   for (auto _ : state) {
     ILUTP(n, status);
-    benchmark::DoNotOptimize(csr.luval.data());
+    benchmark::DoNotOptimize(csr.lu().luval.data());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
   state.counters["ns_per_row"] =
       benchmark::Counter(static_cast<double>(n) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
                                                             benchmark::Counter::kInvert);
-  state.counters["npivots"] = csr.npivots;
-  state.counters["factor_entries"] = csr.luidx(n + 1) - csr.luidx(1);
+  state.counters["npivots"] = csr.lu().npivots;
+  state.counters["factor_entries"] = csr.lu().luidx(n + 1) - csr.lu().luidx(1);
   // How much the triangular sweeps could share among threads: rows per level of their
   // dependencies, a row's level being one more than the highest level of a row it reads
   // (through L going forward, through U going back). LU_SOLVE runs them on one thread below
@@ -273,9 +273,9 @@ void BM_Factorise(benchmark::State& state, System s, int type) {
     int top = 0;
     for (int s = 1; s <= n; ++s) {
       const int i = forward ? s : n + 1 - s;
-      const int p0 = forward ? csr.luidx(i) : csr.luupper(i), p1 = forward ? csr.luupper(i) : csr.luidx(i + 1);
+      const int p0 = forward ? csr.lu().luidx(i) : csr.lu().luupper(i), p1 = forward ? csr.lu().luupper(i) : csr.lu().luidx(i + 1);
       int l = 0;
-      for (int p = p0; p < p1; ++p) l = std::max(l, level[static_cast<size_t>(csr.luidx(p))]);
+      for (int p = p0; p < p1; ++p) l = std::max(l, level[static_cast<size_t>(csr.lu().luidx(p))]);
       level[static_cast<size_t>(i)] = l + 1;
       top = std::max(top, l + 1);
     }

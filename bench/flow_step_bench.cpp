@@ -4,9 +4,10 @@
 // microseconds per step and cell, outer iterations per step, and the bytes a step moves per outer
 // iteration as a rough effective bandwidth: the coefficient assembly, the correction and the
 // refresh of gradients, faces, friction and viscosity, and the passes of the two momentum and one
-// pressure-correction solve that do not depend on their iteration counts (outer_pass_bytes:
-// about 720 words per cell on this grid, whose face tables have six slots, 440 of them outside
-// the solves), without the Krylov iterations themselves (flow_solves_bench counts those).
+// pressure-correction solve that do not depend on their iteration counts, with the factors kept
+// (outer_pass_bytes: about 440 words per cell outside the solves on this grid, whose face tables
+// have six slots), without the Krylov iterations themselves (flow_solves_bench counts those) and
+// without the factorisations, which come about once a step per equation (ilutp_per_step).
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -39,8 +40,8 @@ void BM_FlowStep(benchmark::State& state) {
   }
   const double cells = grid.ncells;
   state.counters["outer_iter_per_step"] = benchmark::Counter(static_cast<double>(iterations) / state.iterations());
-  // ILUTP factorisations made and saved per step (a solve whose matrix is the last one's keeps
-  // its factors).
+  // ILUTP factorisations made per step, and solves that kept their equation's factors or took
+  // held factors of the same matrix instead.
   state.counters["ilutp_per_step"] =
       benchmark::Counter(static_cast<double>(csr.factorisations - factorised) / state.iterations());
   state.counters["ilutp_saved_per_step"] =

@@ -5,13 +5,16 @@
 
 #include <benchmark/benchmark.h>
 #include <omp.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 
+#include "bench_sizes.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "hydro/linsys.h"
@@ -34,12 +37,15 @@ inline int64_t fv_product_bytes() {
   return face_table(8) + n * 4 + n * 8 + int64_t{grid.ncellsD} * 4;
 }
 
-// Bytes of both triangular solves with the factors in force: the factor entries and their
-// columns, the row starts and U starts, y, and x written by the forward sweep, read and written
-// again by the backward one.
+// Bytes of both triangular solves with the factors in force (between solves, when the caller
+// names no equation, the pressure correction's): the factor entries and their columns, the row
+// starts and U starts, y, and x written by the forward sweep, read and written again by the
+// backward one.
 inline int64_t lu_solve_bytes() {
   const int64_t n = grid.ncells;
-  const int64_t entries = csr.luidx(grid.ncells + 1) - 1;
+  const ILU_FACTORS& f =
+      csr.lu().lufrom.made ? csr.lu() : csr.factors[static_cast<size_t>(csr.use[1].slot)];
+  const int64_t entries = f.luidx(grid.ncells + 1) - 1;
   return entries * 8 + n * 4 + n * 16;
 }
 
@@ -65,7 +71,8 @@ inline int64_t csr_fill_bytes(bool position_map) {
          int64_t{csr.csrnnz} * 4;
 }
 
-inline int64_t krylov_fixed_bytes(int type) {
+// With renewal false, a solve that keeps its equation's factors: no CSR fill, no factorisation.
+inline int64_t krylov_fixed_bytes(int type, bool renewal = true) {
   const int64_t n = grid.ncells, nd = grid.ncellsD;
   // SOLVE's relaxation pass: face counts, the coefficients and neighbours of every slot, phi
   // gathered over the dummy cells too, the sink and the wet flags read, the source read and
@@ -73,14 +80,15 @@ inline int64_t krylov_fixed_bytes(int type) {
   const int64_t relax = face_table(8) + n * 28 + nd * 4 + n * 4;
   // ILUTP: the CSR values, columns and row starts read, the factors (as LU_SOLVE reads them) and
   // the U starts written. Then w zeroed over all cells.
-  const int64_t factor = int64_t{csr.csrnnz} * 8 + n * 4 + (lu_solve_bytes() - n * 20) + n * 4 + nd * 4;
+  const int64_t factor =
+      renewal ? int64_t{csr.csrnnz} * 8 + n * 4 + (lu_solve_bytes() - n * 20) + n * 4 + nd * 4 : nd * 4;
   if (type == SOLVER_BICGSTAB) {
     // The first residual (as the relaxation pass's sum, with su and ap read and r, rhat, p, v, t
     // written) before the serial fill.
     const int64_t first = face_table(8) + n * 4 + nd * 4 + n * 8 + n * 20;
-    return relax + first + csr_fill_bytes(false) + factor;
+    return relax + first + (renewal ? csr_fill_bytes(false) : 0) + factor;
   }
-  return relax + csr_fill_bytes(true) + factor;
+  return relax + (renewal ? csr_fill_bytes(true) : 0) + factor;
 }
 
 inline int64_t krylov_iteration_bytes(int type) {
@@ -207,9 +215,30 @@ inline double triad_rate(int64_t bytes) {
   return static_cast<double>(t.bytes()) / best;
 }
 
-// Reports a kernel that moves `bytes` a call: bytes per second, the rate of a triad of the same
-// footprint measured just before on the same threads, and the kernel's rate as a percentage of
-// it (pct_triad).
+// The last-level cache in bytes as the system reports it (32 MiB when it reports none).
+inline int64_t llc_bytes() {
+  const long l3 = sysconf(_SC_LEVEL3_CACHE_SIZE), l2 = sysconf(_SC_LEVEL2_CACHE_SIZE);
+  const long llc = l3 > 0 ? l3 : l2;
+  return llc > 0 ? llc : int64_t{32} << 20;
+}
+
+// The memory bandwidth the kernels are measured against: the best triad over three arrays that
+// together take at least four times the last-level cache, so that it streams from memory, on the
+// threads in force; measured once per thread count in the process. (The smoke run takes the
+// smallest triad: it times nothing.)
+inline double memory_triad_rate() {
+  static std::map<int, double> rates;
+  const int nt = omp_get_max_threads();
+  const auto it = rates.find(nt);
+  if (it != rates.end()) return it->second;
+  const double r = triad_rate(bench_smoke() ? 0 : 4 * llc_bytes());
+  rates[nt] = r;
+  return r;
+}
+
+// Reports a kernel that moves `bytes` a call: bytes per second, the reference triad rate the
+// caller measured on the same threads (triad_GBps: memory_triad_rate, or a triad of the
+// kernel's footprint), and the kernel's rate as a percentage of it (pct_triad).
 inline void report_bandwidth(benchmark::State& state, int64_t bytes, double triad) {
   state.SetBytesProcessed(state.iterations() * bytes);
   state.counters["triad_GBps"] = triad / 1e9;

@@ -54,7 +54,7 @@ void BM_Solve(benchmark::State& state, int type) {
     state.PauseTiming();
     linsys.su = su;
     flow.pp.fill(0.0f);
-    csr.lufrom.valid = false;  // the same matrix again would keep its factors: time a new one's
+    csr.lu().lufrom.valid = false;  // the same matrix again would keep its factors: time a new one's
     state.ResumeTiming();
     SOLVE(linsys.acoef, linsys.su, linsys.sp, res, flow.pp, 1);
     benchmark::DoNotOptimize(flow.pp.data());
@@ -122,7 +122,7 @@ void BM_ILUTP(benchmark::State& state) {
   for (auto _ : state) {
     int status = 0;
     ILUTP(grid.ncells, status);
-    benchmark::DoNotOptimize(csr.luval.data());
+    benchmark::DoNotOptimize(csr.lu().luval.data());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(grid.ncells));
 }

@@ -222,9 +222,10 @@ void BOUND_BLOCK() {
 
   int parent = 0;
   if (w.hasparent) {
-    // Parents are shared by grid file; the names are completed for comparison only once a
-    // parent exists (the first one keeps them as written).
-    if (bnd.nparent >= 1) PARENT_FILE_NAMES(w.parent.grid_file, w.parent.ctl_file);
+    // Parents are shared by grid file, so every block's names are completed before they are
+    // compared (the first block's too: its blank control file would later be taken for an
+    // ADCIRC run's).
+    PARENT_FILE_NAMES(w.parent.grid_file, w.parent.ctl_file);
     w.parent.tintorder = w.wseorder;
     w.parent.velocity = w.kind == kNestWseVelBC;
     w.parent.veltintorder = w.velorder;

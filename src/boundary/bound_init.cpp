@@ -3,8 +3,9 @@
 // duplicated multiple water-level boundaries go first (so that they are never read), then the
 // pairing of the single-line tidal cards and the values that wait for the start date, then flux,
 // tidal, single, multiple and water-level-and-velocity boundaries, cross-shore strings, the
-// strings of nested and tidal-database boundaries, and last the two lists that other modules
-// walk: bndstr and the wall faces.
+// parent simulations and the nested boundaries with their stencils, the strings of the
+// tidal-database boundaries, the release of the parent grid arrays only the stencils used, and
+// last the two lists that other modules walk: bndstr and the wall faces.
 #include <string>
 #include <utility>
 
@@ -30,10 +31,9 @@ void each_record(Setup setup) {
   }
 }
 
-// Nested and tidal-database boundaries: their strings, so that their faces are open in bndstr
+// Tidal-database boundaries: their strings, so that their faces are open in bndstr
 // and among the walls, and their current values at zero, so that the forcing update and the
-// boundary terms find one value per pair; the rest of their set-up belongs to the nesting and
-// database steps.
+// boundary terms find one value per pair; the rest of their set-up belongs to the database step.
 template <class Rec>
 void read_strings() {
   each_record<Rec>([](Rec& b, int) {
@@ -92,10 +92,12 @@ void BOUND_INIT() {
   each_record<MULTI_WSEVEL_BC>(multi_wsevel_bc_setup);
   cross_shore_grid_check();
   each_record<CROSS_SHORE_BC>(cross_shore_bc_setup);
-  read_strings<NEST_WSE_BC>();
-  read_strings<NEST_WSEVEL_BC>();
+  parent_sim_setup();
+  each_record<NEST_WSE_BC>(nest_wse_bc_setup);
+  each_record<NEST_WSEVEL_BC>(nest_wsevel_bc_setup);
   read_strings<TIDAL_DB_WSE_BC>();
   read_strings<TIDAL_DB_WSEVEL_BC>();
+  release_parent_grids();
   bound_string_list();
   bound_wall_faces();
 }

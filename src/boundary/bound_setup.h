@@ -42,4 +42,19 @@ void cross_shore_grid_check();
 // A cross-shore string is kept starting at its deeper end; its three arrays at zero.
 void cross_shore_bc_setup(CROSS_SHORE_BC& b, int n);
 
+// Every parent simulation, in order: a flow run of this model (control file "*.tavcards") reads
+// its control file and telescoping grid, keeps its points in its own frame and projection, and
+// gets the time scale 1 with the start of its control file when no block gave one; an ADCIRC run
+// reads its mesh, takes geographic NAD83 degrees when no projection was given, has its nodes
+// converted into the grid's projection, and gets the time scale 1/3600. A parent without a start
+// stops the run. Its record windows are created at zero.
+void parent_sim_setup();
+// A nested boundary: its cell centres (xbnd, ybnd, the grid's projection), run-time arrays at
+// zero, and the stencils from its parent's points (4 per cell from a parent of this model, 3 from
+// an ADCIRC mesh; intpidx(j, 1) the count, then the parent point numbers).
+void nest_wse_bc_setup(NEST_WSE_BC& b, int n);
+void nest_wsevel_bc_setup(NEST_WSEVEL_BC& b, int n);
+// Once every boundary has its stencils: the parent grid arrays that only the stencils used.
+void release_parent_grids();
+
 }  // namespace tav

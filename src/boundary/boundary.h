@@ -54,8 +54,9 @@ struct NestParentInput {
 };
 
 // The parent of a nested block: the first parent record whose grid file equals in.grid_file
-// (the caller completes the file names first), or a new one. The block's files, projection,
-// start day and offset replace what the record held (blanks and -999 included), its orders rise
+// (the caller completes the file names first), or a new one. The block's files and projection
+// replace what the record held (blanks included), its start day and offset only when the block
+// gives a start (a later block without one keeps the earlier start), its orders rise
 // to the block's, and a velocity block marks the parent as needed for velocities and stores the
 // velocity file and path. Returns the parent's position, 1..nparent.
 int settle_nest_parent(const NestParentInput& in);

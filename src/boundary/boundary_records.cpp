@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "boundary/boundary.h"
 
@@ -67,8 +68,12 @@ int settle_nest_parent(const NestParentInput& in) {
   rec.ctl_file = in.ctl_file;
   rec.grid_file = in.grid_file;
   rec.proj = in.proj;
-  rec.start_jday = in.start_jday;
-  rec.time_offset = in.time_offset;
+  // A block without a start card keeps the start an earlier block gave the shared parent.
+  const auto unset = [](double v) { return std::abs(v + 999.0) < 1.0e-4; };
+  if (!unset(in.start_jday) || !unset(in.time_offset)) {
+    rec.start_jday = in.start_jday;
+    rec.time_offset = in.time_offset;
+  }
   rec.wse_file = in.wse_file;
   rec.wse_path = in.wse_path;
   rec.wse_order = std::max(rec.wse_order, in.tintorder);

@@ -191,7 +191,8 @@ struct NEST_WSE_BC : BoundaryHead {
   Array1<float> wsebnd;      // level of the current step
   Array2<float> wsewin;      // (nbcells, tintorder+1) parent levels around the current time
   int npinterp = 0;          // parent points per cell: 4 for a parent of this model, 3 ADCIRC
-  Array2<int> intpidx;       // (nbcells, 0..npinterp): column 0 the points used, then their numbers
+  Array2<int> intpidx;       // (nbcells, npinterp+1): column 1 the points used, then their numbers
+                             // (the stencil builders' layout)
   Array2<float> intpwts;     // (nbcells, npinterp) their weights
   bool wseout = false;       // write the nested levels to a series file
   int parent = 0;            // position in bnd.parentrec, 1..nparent
@@ -213,7 +214,7 @@ struct NEST_WSEVEL_BC : BoundaryHead {
   Array1<float> tcoef;       // 1..tintorder+1
   Array1<float> veltcoef;    // 1..veltintorder+1
   int npinterp = 0;
-  Array2<int> intpidx;       // (nbcells, 0..npinterp)
+  Array2<int> intpidx;       // (nbcells, npinterp+1), as in NEST_WSE_BC
   Array2<float> intpwts;     // (nbcells, npinterp)
   bool wseout = false;
   bool velout = false;

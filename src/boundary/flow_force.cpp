@@ -34,7 +34,7 @@ float flow_force(int i) {
     if (fric.bblstream)
       F += BBL_STREAMING_STRESS(fricarr.z0b(i), wf.Worbrep(i), wf.Wper(i), wf.Wlen(i)) *
            (kX ? wf.wunitx(i) : wf.wunity(i)) / hydro.rhow;
-    if (q3d.q3don && q3d.q3dtoflow) {
+    if (q3d.q3d_on && q3d.q3d_to_flow) {
       float a = 0.0f, b = 0.0f;
       DERX_CELL(i, kX ? q3d.f3dxx : q3d.f3dxy, a);
       DERY_CELL(i, kX ? q3d.f3dxy : q3d.f3dyy, b);

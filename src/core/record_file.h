@@ -1,7 +1,8 @@
-// Sequential unformatted record files: every record is its payload framed by a 4-byte
-// little-endian count of the payload's bytes, written before and after it. Integers are 32-bit
-// two's complement and reals IEEE single precision, both little-endian, whatever the machine.
-// A record with no items is two counts of 0.
+// Sequential unformatted record files: every record is its payload framed by a 4-byte count of
+// the payload's bytes, written before and after it. Integers are 32-bit two's complement and
+// reals IEEE single precision. The program's own files are little-endian whatever the machine;
+// files that others write may be big-endian (counts and items alike), so both ends take the byte
+// order as an argument. A record with no items is two counts of 0.
 //
 // The writer puts the file under a temporary name beside its target and renames it over the
 // target only when every record is written, so a failed or abandoned write leaves the earlier
@@ -17,10 +18,12 @@
 
 namespace tav {
 
+enum class ByteOrder { Little, Big };
+
 class RecordWriter {
  public:
   // Opens the temporary file beside `path`; ok() tells whether that worked.
-  explicit RecordWriter(const std::string& path);
+  explicit RecordWriter(const std::string& path, ByteOrder order = ByteOrder::Little);
   // An uncommitted file's temporary is removed; the target is untouched.
   ~RecordWriter();
   RecordWriter(const RecordWriter&) = delete;
@@ -42,13 +45,14 @@ class RecordWriter {
   std::vector<char> sbuf_;
   std::ofstream out_;
   std::vector<unsigned char> buf_;
+  ByteOrder order_;
   bool ok_ = false;
   bool done_ = false;
 };
 
 class RecordReader {
  public:
-  explicit RecordReader(const std::string& path);
+  explicit RecordReader(const std::string& path, ByteOrder order = ByteOrder::Little);
   bool is_open() const { return in_.is_open(); }
   // The next record into v[0..n-1]: true when its payload is exactly n items and both counts say
   // so. After a false nothing more should be read: the position is undefined.
@@ -61,6 +65,7 @@ class RecordReader {
   std::vector<char> sbuf_;
   std::ifstream in_;
   std::vector<unsigned char> buf_;
+  ByteOrder order_;
 };
 
 }  // namespace tav

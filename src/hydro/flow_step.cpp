@@ -61,6 +61,9 @@ bool failed() { return run_control.solstatus == STATUS_FAILED; }
 namespace flow_step_detail {
 
 void step_begin() {
+  // Every equation renews its solver's factors at its first solve of the step (and of the step
+  // computed again after a halving); later outer iterations reuse them while they work.
+  renew_factors();
   BOUND_UPDATE();
   FLOW_WETDRY();
   if (run_control.waveon) WAVE_WETDRY();
@@ -115,7 +118,7 @@ void correct_and_refresh() {
   BOUND_FLUX_FACES();
   FRIC_EVAL();
   FLOW_EDDYVIS();
-  if (q3d.q3don) Q3D_EVAL();
+  if (q3d.q3d_on) Q3D_EVAL();
   FLOW_STEP_STAT(0);
 }
 

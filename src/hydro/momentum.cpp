@@ -25,7 +25,7 @@ void COEFFSOURCESINK_UV(AcoefFn fn) {
   const bool massflux = flow_waves_present() && hydro.waveflux;
   const bool stream = massflux && fric.bblstream;
   const bool pres = wind.presfield_on;
-  const bool q3 = q3d.q3don && q3d.q3dtoflow;
+  const bool q3 = q3d.q3d_on && q3d.q3d_to_flow;
   const bool vegon = vegetation_on();
   const float ramp = flow_time.ramp, rhow = hydro.rhow;
 #pragma omp parallel

@@ -32,7 +32,7 @@ constexpr size_t kPathLen = 200;
 
 // Whether variable i of group g has its file in this run.
 bool has_file(int g, int i) {
-  if (g == 1 && i == 4) return q3d.q3don;
+  if (g == 1 && i == 4) return q3d.q3d_on;
   if (g == 3 && i <= 3) return sedpar.CALC_SEDIMENT_TRANSPORT;
   if (g == 3 && i == 4) return saldata.sal_on;
   return true;
@@ -127,7 +127,7 @@ void OBSCELL_WRITE() {
     obs_line(1, 1, [&](int c) { return f.u(c); });
     obs_line(1, 2, [&](int c) { return f.v(c); });
     obs_line(1, 3, [&](int c) { return f.eta(c); });
-    if (q3d.q3don) OBSCELL_PROFILE_WRITE();
+    if (q3d.q3d_on) OBSCELL_PROFILE_WRITE();
   }
   if (output.obs(2).is_on && due(output.obs(2).increment)) {
     obs_line(2, 1, [&](int c) { return f.h(c) * f.u(c); });

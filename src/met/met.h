@@ -36,6 +36,9 @@ void METSTA_BLOCK();
 void METSTA_INIT();
 void METSTA_EVAL();
 void WIND_PRESSURE_BLOCK();
+// The six values of a met-grid card (rows, columns, y of row 1, x of column 1, row and column
+// spacing), read again from the current card line, shared by the card and the met-field block.
+void read_wind_grid_parameters();
 void WINDPRESFIELD_INIT();
 void WINDPRESFIELD_EVAL();
 void WIND_LAGRANGIAN_UPDATE();

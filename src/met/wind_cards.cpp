@@ -82,7 +82,9 @@ bool projection_card(const std::string& keyword) {
   return true;
 }
 
-void grid_parameters() {
+}  // namespace
+
+void read_wind_grid_parameters() {
   WIND_DATA& w = wind;
   CardReread c = reread_card(card_unit(), CardMode::Line);
   int nrow = 0, ncol = 0;
@@ -102,8 +104,6 @@ void grid_parameters() {
   w.dywind = dy;
   w.dxwind = dx;
 }
-
-}  // namespace
 
 void WIND_CARDS(const std::string& keyword, bool& found) {
   WIND_DATA& w = wind;
@@ -165,7 +165,7 @@ void WIND_CARDS(const std::string& keyword, bool& found) {
     w.windxyflag = true;
   } else if (keyword_is(keyword,
                         {"WIND_PRESSURE_GRID_PARAM", "WIND_GRID_PARAMETERS", "STRESS_PRESSURE_GRID_PARAMETERS"})) {
-    grid_parameters();
+    read_wind_grid_parameters();
   } else if (keyword_is(keyword, {"WIND_PRESSURE_TIME_INCREMENT", "WIND_TIME_INCREMENT",
                                   "STRESS_PRESSURE_TIME_INCREMENT"})) {
     CARD_SCALAR(kCardUnit, "sec", "hrs", w.dtwind, status, kIncrementRange);

@@ -25,25 +25,42 @@ void curv_search(int nx, int ny, const Array2<float>& xm, const Array2<float>& y
     for (int i = 1; i <= ni; ++i)
       A(i, j) = area3(xm(i, j), ym(i, j), xm(i + 1, j), ym(i + 1, j), xm(i + 1, j + 1), ym(i + 1, j + 1)) +
                 area3(xm(i, j), ym(i, j), xm(i + 1, j + 1), ym(i + 1, j + 1), xm(i, j + 1), ym(i, j + 1));
+  // The window of the search and the part of it already searched in vain for this point (empty
+  // at first): a widened window is searched only where it is new, in the order of a full search
+  // of it (rows, then columns), so the cell found is the one the full search finds. Searching it
+  // whole again would cost the cube of the distance a point lies from the one before (the start
+  // of each row of cells), hours on a large grid.
   int ilo = 1, ihi = ni, jlo = 1, jhi = nj;
+  DiagBlock log;  // a widening is a log line: the log stays open through the search
   for (int m = 1; m <= npts; ++m) {
     const float px = X(m), py = Y(m);
+    int silo = 1, sihi = 0, sjlo = 1, sjhi = 0;
     for (;;) {
       int fi = 0, fj = 0;
       float s = 0.0f, t = 0.0f;
+      auto holds = [&](int i, int j) {
+        const float S = area3(px, py, xm(i, j), ym(i, j), xm(i + 1, j), ym(i + 1, j));
+        const float E = area3(px, py, xm(i + 1, j), ym(i + 1, j), xm(i + 1, j + 1), ym(i + 1, j + 1));
+        const float N = area3(px, py, xm(i + 1, j + 1), ym(i + 1, j + 1), xm(i, j + 1), ym(i, j + 1));
+        const float W = area3(px, py, xm(i, j + 1), ym(i, j + 1), xm(i, j), ym(i, j));
+        if (S + E + N + W < 1.02f * A(i, j)) {
+          fi = i;
+          fj = j;
+          t = S / (S + N);
+          s = W / (W + E);
+          return true;
+        }
+        return false;
+      };
       for (int i = ilo; i <= ihi && fi == 0; ++i) {
-        for (int j = jlo; j <= jhi; ++j) {
-          const float S = area3(px, py, xm(i, j), ym(i, j), xm(i + 1, j), ym(i + 1, j));
-          const float E = area3(px, py, xm(i + 1, j), ym(i + 1, j), xm(i + 1, j + 1), ym(i + 1, j + 1));
-          const float N = area3(px, py, xm(i + 1, j + 1), ym(i + 1, j + 1), xm(i, j + 1), ym(i, j + 1));
-          const float W = area3(px, py, xm(i, j + 1), ym(i, j + 1), xm(i, j), ym(i, j));
-          if (S + E + N + W < 1.02f * A(i, j)) {
-            fi = i;
-            fj = j;
-            t = S / (S + N);
-            s = W / (W + E);
-            break;
-          }
+        if (i >= silo && i <= sihi) {
+          for (int j = jlo; j <= std::min(jhi, sjlo - 1); ++j)
+            if (holds(i, j)) break;
+          for (int j = std::max(jlo, sjhi + 1); j <= jhi && fi == 0; ++j)
+            if (holds(i, j)) break;
+        } else {
+          for (int j = jlo; j <= jhi; ++j)
+            if (holds(i, j)) break;
         }
       }
       if (fi > 0) {
@@ -63,6 +80,10 @@ void curv_search(int nx, int ny, const Array2<float>& xm, const Array2<float>& y
         both(" no wind grid cell found for TAV cell i,x,y = " + list_item(m) + list_item(px) + list_item(py));
         break;
       }
+      silo = ilo;
+      sihi = ihi;
+      sjlo = jlo;
+      sjhi = jhi;
       ilo = std::max(ilo - 1, 1);
       ihi = std::min(ihi + 1, ni);
       jlo = std::max(jlo - 1, 1);

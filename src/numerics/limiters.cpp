@@ -145,11 +145,19 @@ enum class FaceRule {
 // The limiter function as a type, so that the two face functions of the card are inlined into
 // the face loops (one call through a pointer per face was most of the limiter's cost); any other
 // function goes through its pointer.
+// kOneFromOne: psi(r) is 1 for every r >= 1 (BJ's min(1, r)), so that a face whose ratio is at
+// least 1 cannot lower a factor (a <= 1) and needs no division.
+template <SlopeFn F>
+inline constexpr bool kOneFromOne = false;
+template <>
+inline constexpr bool kOneFromOne<SLOPE_BJ> = true;
 template <SlopeFn F>
 struct FixedPsi {
+  static constexpr bool kOneFromOne = tav::kOneFromOne<F>;
   float operator()(float r) const { return F(r); }
 };
 struct PointerPsi {
+  static constexpr bool kOneFromOne = false;
   SlopeFn f;
   float operator()(float r) const { return f(r); }
 };
@@ -157,10 +165,14 @@ struct PointerPsi {
 template <FaceRule R, class Psi>
 inline void face_limit(Psi psi, float d, float p, float vn, float mx, float mn, float& a) {
   if constexpr (R == FaceRule::kBounds) {
+    // Where psi saturates at 1, a ratio of at least 1 is skipped: x >= d > 0 (or x <= d < 0)
+    // makes the rounded quotient at least 1 too, and a NaN fails the test and divides as before.
     if (d > 1e-6f) {
-      a = std::min(a, psi((mx - p) / d));
+      const float x = mx - p;
+      if (!(Psi::kOneFromOne && x >= d)) a = std::min(a, psi(x / d));
     } else if (d < -1e-6f) {
-      a = std::min(a, psi((mn - p) / d));
+      const float x = mn - p;
+      if (!(Psi::kOneFromOne && x <= d)) a = std::min(a, psi(x / d));
     }
   } else if constexpr (R == FaceRule::kNeighbourSkip) {
     const float dd = vn - p;
@@ -285,12 +297,18 @@ void face_limiter(Psi psi, const std::array<LimField, NF>& fields) {
         (*fields[m].gy)(c) = ay[m] * gy[m];
       }
     }
+    // A grid without joint or polygon cells (every Cartesian one) skips their loops and the
+    // barriers that end them; the counts are the same on every thread.
+    if (nj > 0) {
 #pragma omp for schedule(static)
-    for (int j = 1; j <= nj; ++j) {
-      full_cell<JR>(psi, fields, g.jointcells(j));
+      for (int j = 1; j <= nj; ++j) {
+        full_cell<JR>(psi, fields, g.jointcells(j));
+      }
     }
+    if (np > 0) {
 #pragma omp for schedule(static)
-    for (int c = 1; c <= np; ++c) full_cell<R>(psi, fields, c);
+      for (int c = 1; c <= np; ++c) full_cell<R>(psi, fields, c);
+    }
   }
 }
 

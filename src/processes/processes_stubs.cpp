@@ -9,7 +9,6 @@
 
 namespace tav {
 
-Q3D_SETTINGS q3d;
 STRUCT_HARDBOTTOM_CALLS struct_hardbottom_calls;
 
 void STRUCT_HARDBOTTOM() {
@@ -22,11 +21,6 @@ void Q3D_SURFSTRESS(int, float taux, float tauy, float& us) {
   us = std::sqrt(std::sqrt(taux * taux + tauy * tauy) / hydro.rhow);
 }
 
-
-void Q3D_DEFAULT() { q3d = Q3D_SETTINGS{}; }
-void Q3D_CARDS(const std::string& keyword, bool& found) { found = false; }
-void Q3D_ALLOC() {}
-void Q3D_PRINT() {}
 void Q3D_EVAL() {}
 
 void Q3D_WAVE_VEL(Array1<float>& uw, Array1<float>& vw) {

@@ -67,7 +67,7 @@ void init_modules() {
   if (output.obs_cells_on) OBSCELL_INIT();
   if (output.save_points_on) SAVEPOINT_INIT();
   STAT_INIT();
-  if (q3d.q3don) Q3D_ALLOC();
+  if (q3d.q3d_on) Q3D_ALLOC();
 }
 
 void summaries() {
@@ -82,7 +82,7 @@ void summaries() {
   SAL_PRINT();
   OUTPUT_SUMMARY();
   STAT_SUMMARY();
-  if (q3d.q3don) Q3D_PRINT();
+  if (q3d.q3d_on) Q3D_PRINT();
   ROLLER_PRINT();
   HOTSTART_SUMMARY();
 }
@@ -100,7 +100,7 @@ void initial_flow_state() {
   FRIC_EVAL();
   FLOW_EDDYVIS();
   FLOW_CONVFLUX();
-  if (q3d.q3don) Q3D_EVAL();
+  if (q3d.q3d_on) Q3D_EVAL();
 }
 
 // A damaged HDF5 file can make the HDF5 library fault while it reads the file's headers: such a

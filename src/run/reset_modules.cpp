@@ -9,6 +9,7 @@
 #include "hydro/hydro.h"
 #include "hydro/linsys.h"
 #include "io/io.h"
+#include "met/met_fields.h"
 #include "met/wind_data.h"
 #include "numerics/numerics.h"
 #include "processes/processes.h"
@@ -39,6 +40,7 @@ void reset_modules() {
   wavegrid = WAVEGRID_FIELDS{};
   coupling = COUPLING_DATA{};
   wind = WIND_DATA{};
+  metfield = MET_FIELD_DATA{};
   grid = GRID_DATA{};
   hydro = HYDRO_PARAMS{};
   fric = FRIC_PARAMS{};
@@ -68,7 +70,7 @@ void reset_modules() {
   bed_layers = Array1<BED_LAYER>{};
   STRUCT_RESET();
   saldata = SAL_DATA{};
-  q3d = Q3D_SETTINGS{};
+  q3d = Q3D_DATA{};
   struct_hardbottom_calls = STRUCT_HARDBOTTOM_CALLS{};
   watch_data = WATCH_DATA{};
   wave = WAVE_STATIC_ARRAYS{};

@@ -1,7 +1,8 @@
 // Sediment properties, transport and morphology: the settings with their defaults, card handler
 // and size-class and bed-layer blocks; the bed composition from percentile diameters, the
 // percentile diameters of the surface layer and the hiding and exposure factors; the state arrays
-// and the bed layers; the set-up with the hard bottom; placeholders for the transport capacities;
+// and the bed layers; the set-up with the hard bottom; the LUND-KAVO capacity (placeholders for the
+// other formulas), the adaptation coefficient and lengths and the total-load correction factors;
 // empty summary and transport step. The records are in sed_records.h, the formula library in sed_formulas.h, the
 // profile-factor table in profile_table.h.
 #pragma once
@@ -106,15 +107,28 @@ void BEDGRAD();
 void SED_AVALANCHE();
 void BOUND_BED();
 void SED_INFLOW_BC();
-// Built in other branches (see sed_step_pending.cpp).
-void ADAPTCOEF();
-void BTKLOGEXP();
-void BTKLOGROUSE();
+
+// ---- Total load, wave-induced transport, step report and budget (called by the step) ---------
+// Per active cell, wet or dry: Ct, Ctstar, rs and the total transport Qtx, Qty (kg/m/s) with its
+// advective, diffusive (suspended share only), bed-slope and, with WAVE_INDUCED_SED_TRANS,
+// wave-induced parts; the transport is 0 on dry cells.
 void SED_TOTAL();
+// The wave-induced transport of every class: Qws = pbk(,,1) Qwsrate, copied to the dummy cells
+// of the boundary strings, and its first-order upwind divergence along the wave direction added
+// to Sb. Uses linsys.acoef as scratch for its face factors (the next equation rebuilds it).
 void SED_WAVE_TRANS();
+// Worb of every active cell from the constant wave height and period of the cards, by an
+// explicit wave length; 0 where the height is not positive. Nothing calls it: constant waves
+// take their orbital velocity from the wave wet/dry update.
+void SED_CONST_WAVE_ORBVEL();
+// One line of the step's largest total-load concentration, bed change and, with several
+// classes, surface-composition change, each with its cell, to the console and the log.
 void SED_STEP_STAT();
-void SED_BUDGET();
+// Every sediment quantity of active cell i and class ks, on the console.
 void SED_CELL_DUMP(int i, int ks);
+// The sediment volume balance of the whole model for the step and since the start (six lines,
+// console then log); adds the step's net efflux to sed_cum_efflux.
+void SED_BUDGET();
 
 // The composition mode of bed layer 1, 0 when no layer is defined.
 int bed_layer1_comp_mode();
@@ -228,11 +242,73 @@ void HIDEXPWU();
 void HIDEXPASHIDAMICHIUE();
 void HIDEXPHAYASHI();
 
-// The capacity `CtstarP` of every active cell and class for a bed of that class alone.
+// The capacity `CtstarP` of every active cell and class for a bed of that class alone, with its
+// suspended fraction `rsk`; a dry cell gets 0 and 1. LUND-KAVO also writes the mixing coefficient
+// (sedmix) and the reference concentration (capaux) of every wet cell, and with wave-induced
+// transport the rate Qwsrate, 0 wherever the waves add none (dry, shallow, small waves).
 void SEDCAPAC_LUNDKAVO();
 void SEDCAPAC_VANRIJN();
 void SEDCAPAC_WATANABE();
 void SEDCAPAC_SOULSBY();
 void SEDCAPAC_WU();
+
+// ---- LUND-KAVO kernels (transport_capacity.cpp; SI units, rates in m^2/s) ----------------------
+// The bed stresses of a cell (N/m^2): with the ripple roughness (current, mean and maximum wave,
+// combined mean and maximum), without it (suffix _s: the skin stresses that move bed load), and
+// the current and wave friction factors, each at most 0.3.
+struct LundKavoStress {
+  float tau_c = 0.0f, tau_wm = 0.0f, tau_wmax = 0.0f, tau_cwm = 0.0f, tau_cwmax = 0.0f;
+  float tau_c_s = 0.0f, tau_cwm_s = 0.0f, tau_cwmax_s = 0.0f;
+  float fc = 0.0f, fw = 0.0f;
+};
+// Roughness, friction factors and stresses for depth h, current U, orbital velocity Uw, period T
+// and wave-current angle phi (only |cos phi| counts) over grains dg; ripple 1 includes ripples.
+void LUNDKAVO_BEDSTRESS(int ripple, float h, float U, float Uw, float T, float phi, float rhos, float rhow, float dg,
+                        LundKavoStress& st);
+// Wave-ripple roughness height (m) for the wave mobility psi and the orbital amplitude A: none
+// from psi = 250 on.
+float lundkavo_wave_ripple_roughness(float psi, float A);
+// Reference concentration (volume fraction), mixing coefficient (m^2/s, at least 1e-6) and
+// suspended load of a class of diameter d, fall velocity ws and threshold tau_cr; Db the breaking
+// dissipation.
+void LUNDKAVO_SUSPLOAD(float h, float U, float Uw, float rhos, float rhow, float d, float ws, float Dstar, float tau_c,
+                       float tau_wmax, float tau_cwm, float tau_cwmax, float fc, float fw, float Db, float tau_cr,
+                       float& cR, float& eps, float& qs);
+// Bed load from the skin stresses; none at or below a fifth of the threshold.
+void LUNDKAVO_BEDLOAD(float rhos, float rhow, float tau_c_s, float tau_cwm_s, float tau_cwmax_s, float tau_cr,
+                      float& qb);
+// Offshore undertow rates (suspended, roller-borne suspended, bed load) for the significant height
+// H, period T, wave length L and breaking fraction Qb; all 0 below an undertow of 1e-4 m/s. The
+// flux form takes the height as it stands and the roller volume flux q (m^2/s) for Qb.
+void LUNDKAVO_UNDERTOW(float h, float H, float T, float L, float Qb, float rhos, float rhow, float d, float ws,
+                       float fc, float tau_cr, float tau_cwm_s, float tau_cwmax_s, float cR, float eps, float& qus,
+                       float& qrs, float& qub);
+void LUNDKAVO_UNDERTOW_FLUX(float h, float H, float T, float L, float q, float rhos, float rhow, float d, float ws,
+                            float fc, float tau_cr, float tau_cwm_s, float tau_cwmax_s, float cR, float eps, float& qus,
+                            float& qrs, float& qub);
+// Onshore bed load of the wave asymmetry (Ursell-number fit) for the rms height Hrms.
+void LUNDKAVO_ASYMLOAD(float h, float Hrms, float T, float Worbrep, float rhos, float rhow, float d, float fw,
+                       float tau_cr, float tau_cwm_s, float tau_cwmax_s, float& qa);
+// Explicit fraction of breaking waves from x = (b / (c a))^2: 0 below 0.13, 1 from 1.
+void BREAK_FRACTION_POLY(float a, float b, float c, float& Q);
+
+// ---- Adaptation (adaptation.cpp) ---------------------------------------------------------------
+// The total-load adaptation coefficient alphat of every active cell (0 in a dry cell) by
+// ADAPTATION_METHOD_TOTAL, with the bed, suspended and total lengths where the method combines
+// them. A length or time setting of 0 or less stops the run.
+void ADAPTCOEF();
+// The suspended length vLsus by ADAPTATION_METHOD_SUSPENDED, from the representative fall
+// velocity w of each cell; the bed length vLbed by ADAPTATION_METHOD_BED. Both at least 5 hdry.
+void ADAPTLENSUS(const Array1<float>& w);
+void ADAPTLENBED();
+// The representative fall velocity of every cell: wsfall(1) with one grain size, else that of the
+// cell's d50 (Soulsby, or Wu and Wang with the surface layer's shape factor).
+void adapt_fall_velocity(Array1<float>& w);
+
+// ---- Total-load correction (btk_profiles.cpp) ---------------------------------------------------
+// bsk and btk of every wet cell and class under a log velocity profile with an exponential or a
+// Rouse concentration profile; btk within [0.1, 1], 1 in a dry cell (bsk left there).
+void BTKLOGEXP();
+void BTKLOGROUSE();
 
 }  // namespace tav

@@ -29,9 +29,8 @@ void CSR_PATTERN() {
   c.klower.resize(n, nf);
   c.kupper.resize(n, nf);
   c.csrpos.resize(1, n, 0, nf);
-  c.luupper.resize(n);
-  c.npivots = 0;
-  c.lufrom.valid = false;
+  // A new pattern: no factors stand for its matrices.
+  for (ILU_FACTORS& f : c.factors) f.lufrom = {};
 
   // Neighbours of each side of the diagonal, in ascending cell order (a row's neighbours are
   // distinct, so the order is strict).
@@ -118,6 +117,11 @@ bool refill_rows(Range rows, const FaceArray<float>& acoef, const Array1<float>&
   return diff;
 }
 
+// The values in csrval changed: no factors are of them any more.
+void factors_of_old_values() {
+  for (ILU_FACTORS& f : csr.factors) f.lufrom.valid = false;
+}
+
 }  // namespace
 
 void COEF2CSR(const FaceArray<float>& acoef, const Array1<float>& ap) {
@@ -129,20 +133,20 @@ void COEF2CSR(const FaceArray<float>& acoef, const Array1<float>& ap) {
 #pragma omp parallel reduction(|| : changed)
     changed = refill_rows(thread_range(1, n), acoef, ap);
   }
-  if (changed) csr.lufrom.valid = false;
+  if (changed) factors_of_old_values();
 }
 
 void COEF2CSR_SERIAL(const FaceArray<float>& acoef, const Array1<float>& ap) {
-  if (refill_rows({1, grid.ncells}, acoef, ap)) csr.lufrom.valid = false;
+  if (refill_rows({1, grid.ncells}, acoef, ap)) factors_of_old_values();
 }
 
 // The sweeps' schedules for the factors in force, built on the first solve after a
 // factorisation; one thread or a small system keeps the serial sweeps.
 void lu_schedules(int n) {
-  SOLVER_WORK::LuSweeps& s = solver_work.lu;
+  ILU_FACTORS& c = csr.lu();
+  ILU_FACTORS::Sweeps& s = c.sweeps;
   const int nt = solvers_detail::sweep_threads(n);
   if (s.current && s.forward.rows() == n && s.forward.threads() == nt && s.rows_per_level == solver.sweeprows) return;
-  const CSR_STORAGE& c = csr;
   const auto li = one_based(c.luidx.data());
   const auto up = one_based(c.luupper.data());
   s.forward.build(n, true, nt, solver.sweeprows, [&](int i, auto add) {
@@ -161,19 +165,19 @@ void lu_schedules(int n) {
 // columns, the result is in factor numbering and goes back to cells: x(perm(k)) = z(k). Each row
 // of a sweep reads only rows done before it, so the sweeps run by their schedules.
 void LU_SOLVE(int n, const float* y, float* x) {
-  const CSR_STORAGE& c = csr;
+  const ILU_FACTORS& c = csr.lu();
   lu_schedules(n);
   const auto lv = one_based(c.luval.data());
   const auto li = one_based(c.luidx.data());
   const auto up = one_based(c.luupper.data());
   const auto ys = one_based(y);
   const auto xs = one_based(x);
-  solver_work.lu.forward.run([&](int i) {
+  c.sweeps.forward.run([&](int i) {
     float xi = ys[i];
     for (int p = li[i], pend = up[i]; p < pend; ++p) xi -= lv[p] * xs[li[p]];
     xs[i] = xi;
   });
-  solver_work.lu.backward.run([&](int i) {
+  c.sweeps.backward.run([&](int i) {
     float xi = xs[i];
     for (int p = up[i], pend = li[i + 1]; p < pend; ++p) xi -= lv[p] * xs[li[p]];
     xs[i] = xi * lv[i];

@@ -43,8 +43,7 @@ void size_for(SOLVER_WORK::Ilutp& w, int n) {
 // factorisation that runs out at row i of n grows at once to what the rows so far project for
 // the whole matrix (at least by half again, at most the fill limits allow): one growth on the
 // first call on a grid instead of several.
-void reserve_factors(int need, int i = 0, int n = 0, int fill = 0) {
-  CSR_STORAGE& c = csr;
+void reserve_factors(ILU_FACTORS& c, int need, int i = 0, int n = 0, int fill = 0) {
   if (c.luval.size() >= need) return;
   const long have = c.luval.size();
   long cap = std::max<long>(need, have + have / 2);
@@ -58,19 +57,23 @@ void reserve_factors(int need, int i = 0, int n = 0, int fill = 0) {
   c.luidx.resize_keep(static_cast<int>(cap));
 }
 
-}  // namespace
+// A CSR matrix of n rows, its columns 1..n.
+struct CsrView {
+  int n = 0, nnz = 0;
+  const int* row;
+  const int* col;
+  const float* val;
+};
 
-void ILUTP(int n, int& status) {
-  CSR_STORAGE& c = csr;
+// ILUTP of A into F (its factor arrays, perm, luupper and npivots), with the work arrays w; the
+// set-up loop on the calling thread alone when `serial`.
+void ilutp_rows(const CsrView& A, ILU_FACTORS& F, SOLVER_WORK::Ilutp& work, bool serial) {
   const SOLVER_DATA& s = solver;
+  const int n = A.n;
   const int fill = s.ilufill;
   const float drop = s.iludrop, pivot = s.ilupivot;
-  solver_work.lu.current = false;
-  c.lufrom.valid = false;
-  ++c.factorisations;
-  if (c.perm.size() != 2 * n) c.perm.resize(2 * n);
-  if (c.luupper.size() != n) c.luupper.resize(n);
-  SOLVER_WORK::Ilutp& work = solver_work.ilutp;
+  if (F.perm.size() != 2 * n) F.perm.resize(2 * n);
+  if (F.luupper.size() != n) F.luupper.resize(n);
   size_for(work, n);
   // The row being factorised, dense by column in wd: column j's value and its mark (set while j
   // is in the row) side by side, so that the elimination's test and update of an entry touch one
@@ -90,25 +93,30 @@ void ILUTP(int n, int& status) {
   int* const mcol = work.mcol.data();
   int* const pending = work.pending.data();
   // perm[k]: cell of factor column k; iperm[cell]: its column.
-  const auto perm = one_based(c.perm.data());
-  const auto iperm = one_based(c.perm.data() + n);
-  const auto csrrow = one_based(c.csrrow.data());
-  const auto csrcol = one_based(c.csrcol.data());
-  const auto csrval = one_based(c.csrval.data());
-  const auto luupper = one_based(c.luupper.data());
+  const auto perm = one_based(F.perm.data());
+  const auto iperm = one_based(F.perm.data() + n);
+  const auto csrrow = one_based(A.row);
+  const auto csrcol = one_based(A.col);
+  const auto csrval = one_based(A.val);
+  const auto luupper = one_based(F.luupper.data());
 
-  parallel_for(1, n, [&](int j) {
+  const auto init = [&](int j) {
     set_mark(j, 0.0f);
     perm[j] = j;
     iperm[j] = j;
-  }, kCheapItems);
+  };
+  if (serial) {
+    for (int j = 1; j <= n; ++j) init(j);
+  } else {
+    parallel_for(1, n, init, kCheapItems);
+  }
   // Initial room: the leading places and the entries of the matrix; more when rows need it.
-  reserve_factors(n + 1 + std::max(c.csrnnz, 1));
-  auto lv = one_based(c.luval.data());
-  auto li = one_based(c.luidx.data());
+  reserve_factors(F, n + 1 + std::max(A.nnz, 1));
+  auto lv = one_based(F.luval.data());
+  auto li = one_based(F.luidx.data());
   li[1] = n + 2;
   int f = n + 2;
-  c.npivots = 0;
+  F.npivots = 0;
 
   for (int i = 1; i <= n; ++i) {
     const int p0 = csrrow[i], p1 = csrrow[i + 1] - 1;
@@ -146,7 +154,7 @@ void ILUTP(int n, int& status) {
     // Eliminate with earlier rows, smallest column first. Every column an earlier row adds lies
     // right of that row, so taking the smallest pending column each time gives the ascending
     // order of the whole elimination.
-    const bool unpivoted = c.npivots == 0;
+    const bool unpivoted = F.npivots == 0;
     // Subtracts fact times the U part of factor row r from the row; `cols` maps a stored cell to
     // its current column.
     auto update = [&](int r, float fact, auto cols) {
@@ -182,10 +190,10 @@ void ILUTP(int n, int& status) {
     for (int k = 1; k <= lenu; ++k) set_mark(ucol[k], 0.0f);
 
     // At most ilufill multipliers and ilufill - 1 U entries: make room first.
-    if (f + 2 * fill > c.luval.size()) {
-      reserve_factors(f + 2 * fill, i, n, fill);
-      lv = one_based(c.luval.data());
-      li = one_based(c.luidx.data());
+    if (f + 2 * fill > F.luval.size()) {
+      reserve_factors(F, f + 2 * fill, i, n, fill);
+      lv = one_based(F.luval.data());
+      li = one_based(F.luidx.data());
     }
 
     // L part: the largest multipliers, stored with the cell their row's pivot column stands for.
@@ -230,7 +238,7 @@ void ILUTP(int n, int& status) {
       std::swap(perm[i], perm[j]);
       iperm[perm[i]] = i;
       iperm[perm[j]] = j;
-      ++c.npivots;
+      ++F.npivots;
     }
     for (int k = 2; k <= mu; ++k) {
       li[f] = perm[ucol[k]];
@@ -245,16 +253,105 @@ void ILUTP(int n, int& status) {
   }
 
   // Factor columns from cells to the final factor numbering (nothing to do without exchanges).
-  if (c.npivots > 0)
+  if (F.npivots > 0)
     for (int q = li[1]; q < li[n + 1]; ++q) li[q] = iperm[li[q]];
-  c.lufrom = {true, n, fill, drop, pivot};
+}
+
+// Block-Jacobi ILUTP: each diagonal block of rows b(k-1)+1..b(k), b(k) = n k / nb, factorised
+// alone as ILUTP factorises a matrix (entries outside the block dropped), the blocks in
+// parallel, each into factors of its own, then joined in block order. Every block is computed by
+// the same serial code whatever thread takes it, so the factors do not depend on the threads.
+void ilutp_blocks(int n, int nb, ILU_FACTORS& F) {
+  const CSR_STORAGE& c = csr;
+  std::vector<ILU_FACTORS> parts(static_cast<size_t>(nb));
+  const auto first_row = [n, nb](int k) { return static_cast<int>(static_cast<long>(n) * k / nb) + 1; };
+#pragma omp parallel
+  {
+    SOLVER_WORK::Ilutp work;
+    std::vector<int> row, col;
+    std::vector<float> val;
+#pragma omp for schedule(dynamic, 1)
+    for (int k = 0; k < nb; ++k) {
+      const int r0 = first_row(k), r1 = first_row(k + 1) - 1, m = r1 - r0 + 1;
+      row.assign(1, 1);
+      col.clear();
+      val.clear();
+      for (int i = r0; i <= r1; ++i) {
+        for (int p = c.csrrow(i); p < c.csrrow(i + 1); ++p) {
+          const int j = c.csrcol(p);
+          if (j < r0 || j > r1) continue;
+          col.push_back(j - r0 + 1);
+          val.push_back(c.csrval(p));
+        }
+        row.push_back(static_cast<int>(col.size()) + 1);
+      }
+      ilutp_rows({m, static_cast<int>(col.size()), row.data(), col.data(), val.data()}, parts[static_cast<size_t>(k)],
+                 work, true);
+    }
+  }
+  // Joined: pivots and rows in place, the off-diagonal places after the n + 1 leading ones.
+  int total = n + 1, pivots = 0;
+  for (const ILU_FACTORS& q : parts) {
+    const int m = q.luupper.size();
+    total += q.luidx(m + 1) - q.luidx(1);
+    pivots += q.npivots;
+  }
+  if (F.luval.size() < total) {
+    F.luval.resize(total);
+    F.luidx.resize(total);
+  }
+  if (F.perm.size() != 2 * n) F.perm.resize(2 * n);
+  if (F.luupper.size() != n) F.luupper.resize(n);
+  int f = n + 2;
+  for (int k = 0; k < nb; ++k) {
+    const ILU_FACTORS& q = parts[static_cast<size_t>(k)];
+    const int r0 = first_row(k), m = q.luupper.size(), shift = r0 - 1;
+    for (int i = 1; i <= m; ++i) {
+      const int g = i + shift;
+      F.luval(g) = q.luval(i);
+      F.luidx(g) = f;
+      F.luupper(g) = f + (q.luupper(i) - q.luidx(i));
+      for (int p = q.luidx(i); p < q.luidx(i + 1); ++p) {
+        F.luval(f) = q.luval(p);
+        F.luidx(f) = q.luidx(p) + shift;
+        ++f;
+      }
+      F.perm(g) = q.perm(i) + shift;
+      F.perm(n + g) = q.perm(m + i) + shift;
+    }
+  }
+  F.luidx(n + 1) = f;
+  F.npivots = pivots;
+}
+
+}  // namespace
+
+int ilu_blocks(int n) {
+  const SOLVER_DATA& s = solver;
+  if (n < s.ilublockmin || s.ilublockrows < 1) return 1;
+  return std::max(1, (n + s.ilublockrows - 1) / s.ilublockrows);
+}
+
+void ILUTP(int n, int& status) {
+  CSR_STORAGE& c = csr;
+  const SOLVER_DATA& s = solver;
+  ILU_FACTORS& F = c.lu();
+  F.sweeps.current = false;
+  F.lufrom = {};
+  ++c.factorisations;
+  const int nb = ilu_blocks(n);
+  if (nb == 1)
+    ilutp_rows({n, c.csrnnz, c.csrrow.data(), c.csrcol.data(), c.csrval.data()}, F, solver_work.ilutp, false);
+  else
+    ilutp_blocks(n, nb, F);
+  F.lufrom = {true, true, n, s.ilufill, s.iludrop, s.ilupivot};
   status = 0;
 }
 
 void ILUTP_IF_CHANGED(int n, int& status) {
   CSR_STORAGE& c = csr;
   const SOLVER_DATA& s = solver;
-  const CSR_STORAGE::FactorStamp& f = c.lufrom;
+  const ILU_FACTORS::FactorStamp& f = c.lu().lufrom;
   if (f.valid && f.n == n && f.fill == s.ilufill && f.drop == s.iludrop && f.pivot == s.ilupivot) {
     ++c.reuses;
     status = 0;
@@ -265,18 +362,19 @@ void ILUTP_IF_CHANGED(int n, int& status) {
 
 void ILU0(int n) {
   CSR_STORAGE& c = csr;
-  solver_work.lu.current = false;
-  c.lufrom.valid = false;
+  ILU_FACTORS& F = c.lu();
+  F.sweeps.current = false;
+  F.lufrom = {};
   Array1<int>& iw = solver_work.iw;
   if (iw.size() != 2 * n) iw.resize(2 * n);
-  if (c.luupper.size() != n) c.luupper.resize(n);
+  if (F.luupper.size() != n) F.luupper.resize(n);
   parallel_for(1, n, [&](int j) { iw(j) = 0; }, kCheapItems);
-  reserve_factors(n + 1 + c.csrnnz);
-  Array1<float>& lv = c.luval;
-  Array1<int>& li = c.luidx;
+  reserve_factors(F, n + 1 + c.csrnnz);
+  Array1<float>& lv = F.luval;
+  Array1<int>& li = F.luidx;
   li(1) = n + 2;
   int f = n + 2;
-  c.npivots = 0;
+  F.npivots = 0;
   for (int i = 1; i <= n; ++i) {
     const int s = f;
     for (int p = c.csrrow(i); p < c.csrrow(i + 1); ++p) {
@@ -284,7 +382,7 @@ void ILU0(int n) {
       if (k == i) {
         lv(i) = c.csrval(p);
         iw(i) = i;
-        c.luupper(i) = f;
+        F.luupper(i) = f;
       } else {
         li(f) = k;
         lv(f) = c.csrval(p);
@@ -293,11 +391,11 @@ void ILU0(int n) {
       }
     }
     li(i + 1) = f;
-    for (int j = s; j < c.luupper(i); ++j) {
+    for (int j = s; j < F.luupper(i); ++j) {
       const int r = li(j);
       const float tl = lv(j) * lv(r);
       lv(j) = tl;
-      for (int q = c.luupper(r); q < li(r + 1); ++q)
+      for (int q = F.luupper(r); q < li(r + 1); ++q)
         if (iw(li(q)) != 0) lv(iw(li(q))) = lv(iw(li(q))) - tl * lv(q);
     }
     iw(i) = 0;

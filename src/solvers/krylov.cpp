@@ -1,6 +1,6 @@
 // The Krylov solvers: restarted GMRES(3) and BiCGSTAB, both preconditioned from the right with
-// the ILUTP factors of the CSR copy of the matrix, refilled at every call and refactorised
-// unless it is bit for bit the matrix last factorised.
+// ILUTP factors of a CSR copy of the matrix, those of the equation in force (csr.equation), kept
+// or renewed by the rule of CSR_STORAGE (krylov_factors).
 // Residuals read phi at the dummy cells (the boundary values); the products A w and A z use work
 // vectors whose dummy entries stay 0. Both are formed from acoef, never from the CSR copy.
 #include <algorithm>
@@ -13,15 +13,12 @@
 namespace tav {
 
 using solvers_detail::fv_product;
+using solvers_detail::krylov_factors;
+using solvers_detail::krylov_factors_used;
 using solvers_detail::NeighbourView;
 using solvers_detail::sized;
 
 namespace {
-
-// The storage for a Krylov solve, also when set-up did not prepare it for the type in force.
-void ensure_pattern() {
-  if (csr.csrrow.size() != grid.ncells + 1) CSR_PATTERN();
-}
 
 // A value row: w zeroed over all ncellsD entries.
 Array1<float>& zeroed_w() {
@@ -37,11 +34,10 @@ void PGMRES(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
             const Array1<float>& su, Array1<float>& phi) {
   const int n = grid.ncells;
   Array1<float>& w = zeroed_w();
-  ensure_pattern();
-  COEF2CSR(acoef, ap);
-  int status = 0;
-  ILUTP_IF_CHANGED(n, status);
+  const bool fresh = krylov_factors(acoef, ap, false);
   if (limit < 1) return;
+  int steps = 0;  // Arnoldi steps
+  bool converged = false;
 
   Array2<float>& V = solver_work.krylov.V;
   if (V.size1() != n || V.size2() != 4) V.resize(n, 4);
@@ -64,13 +60,17 @@ void PGMRES(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
     // A residual already within the tolerance ends the solve. The cycles' own test cannot see it
     // once the residual lies below the 1e-15 that keeps beta from 0 (a basin at rest has none
     // at all): they would run to the limit, adding nothing.
-    if (std::sqrt(q) <= eps) break;  // a NaN does not stop
+    if (std::sqrt(q) <= eps) {  // a NaN does not stop
+      converged = true;
+      break;
+    }
     AESMAK(n, 1.0f / (beta + 1e-15f), col(1));
     g[1] = beta;
 
     int jlast = 0;
     for (int j = 1; j <= 3; ++j) {
       jlast = j;
+      ++steps;
       LU_SOLVE(n, col(j), w.data());
       fv_product(acoef, ap, w, col(j + 1));
       for (int k = 1; k <= j; ++k) {
@@ -109,8 +109,12 @@ void PGMRES(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
     }, kCheapItems);
     LU_SOLVE(n, w.data(), w.data());
     AEAPBK(n, phi.data(), w.data());
-    if (eps >= rho) break;  // a NaN does not stop
+    if (eps >= rho) {  // a NaN does not stop
+      converged = true;
+      break;
+    }
   }
+  krylov_factors_used(fresh, steps, converged);
 }
 
 void PBICGSTAB(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
@@ -136,21 +140,24 @@ void PBICGSTAB(int limit, const FaceArray<float>& acoef, const Array1<float>& ap
       acc[0] += std::fabs(ri);
     }
   })[0];
-  ensure_pattern();
-  COEF2CSR_SERIAL(acoef, ap);
-  int status = 0;
-  ILUTP_IF_CHANGED(n, status);
+  const bool fresh = krylov_factors(acoef, ap, true);
   Array1<float>& z = zeroed_w();
   const auto zs = one_based(z);
 
   float rho_old = 1.0f, alpha = 1.0f, omega = 1.0f;
   if (limit < 1) return;
   // Nothing to reduce: a zero first residual would make every ratio and step not a number.
-  if (!(n0 > 0.0f)) return;
+  if (!(n0 > 0.0f)) {
+    krylov_factors_used(fresh, 0, true);
+    return;
+  }
+  // The iterations made; a breakdown or the limit counts as not converged.
+  int it = 1;
+  const auto done = [&](bool converged) { krylov_factors_used(fresh, it, converged); };
 
-  for (int it = 1; it <= limit; ++it) {
+  for (; it <= limit; ++it) {
     const float rho = ADBK(n, r.data(), rhat.data());
-    if (rho == 0.0f || !std::isfinite(rho)) return;
+    if (rho == 0.0f || !std::isfinite(rho)) return done(false);
     const float beta = (alpha * rho) / (rho_old * omega + 1e-15f);
     rho_old = rho;
     parallel_for(1, n, [&](int i) { p(i) = (p(i) - omega * v(i)) * beta + r(i); }, kCheapItems);
@@ -163,7 +170,7 @@ void PBICGSTAB(int limit, const FaceArray<float>& acoef, const Array1<float>& ap
       }
     })[0];
     // A breakdown keeps the last iterate instead of spreading NaN into phi.
-    if (d == 0.0f || !std::isfinite(d)) return;
+    if (d == 0.0f || !std::isfinite(d)) return done(false);
     alpha = rho / d;
     parallel_for(1, n, [&](int i) {
       phi(i) = phi(i) + alpha * z(i);
@@ -186,8 +193,10 @@ void PBICGSTAB(int limit, const FaceArray<float>& acoef, const Array1<float>& ap
       }
       for (int i = first; i <= last; ++i) phi(i) = phi(i) + omega * z(i);
     })[0];
-    if (nres / n0 < 0.001f) return;
+    if (nres / n0 < 0.001f) return done(true);
   }
+  it = limit;
+  done(false);
 }
 
 }  // namespace tav

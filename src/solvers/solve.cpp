@@ -74,6 +74,8 @@ void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<fl
   int type = h.isolver;
   if (is_five_point_type(type) && !solver.fivepoint) type = SOLVER_GMRES;
   const int limit = (type >= 0 && type < kSolverTypes) ? h.iterlim(code) : 0;
+  // The Krylov solvers precondition with the factors this equation keeps.
+  csr.equation = code >= 1 && code < kFactorEquations ? code : 0;
   switch (type) {
     case SOLVER_GAUSS_SEIDEL:
       GAUSS_SEIDEL(limit, acoef, ap, source, phi);
@@ -114,6 +116,7 @@ void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<fl
     default:  // SOLVER_ADI or a type outside the table: no solver
       break;
   }
+  csr.equation = 0;
 
   if (run_control.debugmode) {
     for (int i = 1; i <= n; ++i) {

@@ -26,6 +26,9 @@ void SOLVER_DEFAULT() {
   s.iludrop = 0.001f;
   s.ilupivot = 0.5f;
   s.sweeprows = 256;
+  const SOLVER_DATA fresh;
+  s.ilublockmin = fresh.ilublockmin;
+  s.ilublockrows = fresh.ilublockrows;
 }
 
 std::string solver_name(int isolver) { return table_word(solver.SOLVER_NAME_TABLE, isolver); }

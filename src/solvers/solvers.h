@@ -23,6 +23,7 @@
 // on timing. On one thread every solver is the exact sequential method.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -44,15 +45,57 @@ struct SOLVER_DATA {
   // Rows per level and thread below which a triangular sweep runs on one thread: thinner levels
   // cost more in waiting between threads than they save.
   int sweeprows = 256;
+  // Block-Jacobi ILUTP: a matrix of at least ilublockmin rows is factorised in diagonal blocks of
+  // about ilublockrows rows (ilu_blocks), a partition fixed by the matrix size, never by the
+  // threads. The break-even is still to be measured on a quiet machine: until then no size takes
+  // blocks.
+  int ilublockmin = 1 << 30;
+  int ilublockrows = 65536;
 };
 
-// The matrix of the relaxed system over the active cells in compressed-sparse-row form, its
-// position map from face slots, and its incomplete LU factors. Row i holds ap_i on the diagonal
-// and -acoef(i,k) at every active neighbour, sorted by column; dummy neighbours have no entry.
-// Positions count from 1. The factors are in modified sparse row form: luval(i) = 1/pivot of row
+// Incomplete LU factors of a CSR matrix in modified sparse row form: luval(i) = 1/pivot of row
 // i, luidx(1) = n + 2, the off-diagonals of row i at luidx(i)..luidx(i+1)-1 (L multipliers up to
-// luupper(i)-1, then U). The factor arrays grow as a factorisation needs; when the last
-// factorisation pivoted, perm maps factor columns back to cells and LU_SOLVE undoes it.
+// luupper(i)-1, then U). The arrays grow as a factorisation needs; when the factorisation
+// pivoted, perm maps factor columns back to cells and LU_SOLVE undoes it. The sweeps' parallel
+// schedules belong to the factors (built on their first solve).
+struct ILU_FACTORS {
+  Array1<float> luval;
+  Array1<int> luidx;
+  Array1<int> luupper;
+  Array1<int> perm;  // 2n: perm(k) the cell that factor column k stands for, perm(n+j) its inverse
+  int npivots = 0;   // column exchanges made by the factorisation
+  // What the factors are: made (ILUTP's factors of some matrix of n rows with these settings),
+  // and valid while that matrix is bit for bit the one now in csrval (a refill that changes a
+  // bit clears valid in every set).
+  struct FactorStamp {
+    bool made = false, valid = false;
+    int n = 0, fill = 0;
+    float drop = 0.0f, pivot = 0.0f;
+  } lufrom;
+  struct Sweeps {
+    solvers_detail::SweepSchedule forward, backward;
+    bool current = false;
+    int rows_per_level = 0;  // the sweeprows they were built with
+  } sweeps;
+};
+
+// Equations whose Krylov solves keep their own factors: 0 the callers that name none (every
+// solve factorises unless its matrix is the one last factorised), 1..5 the codes of SOLVE.
+constexpr int kFactorEquations = 6;
+
+// The matrix of the relaxed system over the active cells in compressed-sparse-row form, its
+// position map from face slots, and the incomplete LU factors of each equation. Row i holds ap_i
+// on the diagonal and -acoef(i,k) at every active neighbour, sorted by column; dummy neighbours
+// have no entry. Positions count from 1.
+//
+// Factor reuse: each equation keeps the factors of its last renewal and preconditions with them
+// while they still work, since the matrix of an outer iteration differs little from the last
+// one's. An equation's factors are renewed at its first Krylov solve after renew_factors() (the
+// flow step calls it at the start of every step and of every attempt after a halving), after a
+// solve that needed more than twice the iterations of the solve at the last renewal, and after a
+// solve that did not reach its tolerance. A renewal whose matrix is bit for bit one that factors
+// are held of takes those factors (u and v share theirs in most steps): the same bits as
+// factorising again. Equations index slots of `factors`; sharing equations index the same slot.
 struct CSR_STORAGE {
   Array1<int> csrrow;    // ncells + 1 row pointers
   Array1<int> csrcol;    // column (cell number) of each entry; never renumbered
@@ -63,20 +106,20 @@ struct CSR_STORAGE {
   Array2<int> klower, kupper;  // ncells x nmaxfaces: face slot of each lower / upper entry
   Array2<int> csrpos;          // ncells x 0..nmaxfaces: position of the diagonal (0) and of each slot
   Array1<int> csrslot;         // face slot of each entry (0 the diagonal), in storage order
-  Array1<float> luval;
-  Array1<int> luidx;
-  Array1<int> luupper;
-  Array1<int> perm;  // 2n: perm(k) the cell that factor column k stands for, perm(n+j) its inverse
-  int npivots = 0;   // column exchanges made by the last factorisation
-  // What the factors hold: ILUTP's factors of the values now in csrval, with these settings. A
-  // solve whose matrix is bit for bit the one last factorised (u and v share theirs in most
-  // steps) keeps them, which gives the same bits as factorising again.
-  struct FactorStamp {
-    bool valid = false;
-    int n = 0, fill = 0;
-    float drop = 0.0f, pivot = 0.0f;
-  } lufrom;
-  long factorisations = 0, reuses = 0;  // ILUTP calls and factorisations saved, for benchmarks
+  std::array<ILU_FACTORS, kFactorEquations> factors;
+  struct EquationFactors {
+    int slot = 0;          // its factors: factors[slot]
+    bool renew = true;     // renew them at the next solve
+    int renewal_iters = 0; // iterations of the solve at the last renewal (or the first after it
+                           // that iterated)
+    long renewals = 0;     // renewals made (factorised or taken), for tests and benchmarks
+  };
+  std::array<EquationFactors, kFactorEquations> use{{{0}, {1}, {2}, {3}, {4}, {5}}};
+  int equation = 0;  // the equation whose factors ILUTP and LU_SOLVE use (SOLVE sets it)
+  // ILUTP calls, and Krylov solves that kept or took held factors instead, for benchmarks.
+  long factorisations = 0, reuses = 0;
+  ILU_FACTORS& lu() { return factors[static_cast<size_t>(use[static_cast<size_t>(equation)].slot)]; }
+  const ILU_FACTORS& lu() const { return factors[static_cast<size_t>(use[static_cast<size_t>(equation)].slot)]; }
 };
 
 // Work arrays of the solvers, sized on first use and kept only so that later calls do not
@@ -108,13 +151,7 @@ struct SOLVER_WORK {
     std::vector<int> ucol, mcol, pending;
   } ilutp;
   Array1<int> iw;
-  // The parallel schedules of LU_SOLVE's two sweeps for the factors in force (current is cleared
-  // by every factorisation) and of the five-point solvers' sweeps.
-  struct LuSweeps {
-    solvers_detail::SweepSchedule forward, backward;
-    bool current = false;
-    int rows_per_level = 0;  // the sweeprows they were built with
-  } lu;
+  // The parallel schedules of the five-point solvers' sweeps.
   struct FivePointSweeps {
     solvers_detail::SweepSchedule forward, backward;
   } five_sweeps;
@@ -126,8 +163,8 @@ extern SOLVER_WORK solver_work;
 
 // ---- Set-up --------------------------------------------------------------------------------
 
-// Name table, ilufill 8, iludrop 0.001, ilupivot 0.5 (the solver type's default is
-// HYDRO_PARAMS's, kDefaultSolver).
+// Name table, ilufill 8, iludrop 0.001, ilupivot 0.5, no ILUTP blocks (the solver type's
+// default is HYDRO_PARAMS's, kDefaultSolver).
 void SOLVER_DEFAULT();
 // Decides once for the grid whether it can take the five-point solvers (solver.fivepoint); then
 // CSR storage and pattern for the types BICGSTAB, GMRES and HYBRID (ilufill 8 for GMRES, 35 for
@@ -216,21 +253,27 @@ void CSR_PATTERN();
 void CSR_DIAGPOS();
 void CSR_POSMAP();
 // Matrix values from acoef and ap, each row in storage order through csrslot: on every thread,
-// or on the calling one. A value that changes by one bit clears csr.lufrom.
+// or on the calling one. A value that changes by one bit clears lufrom.valid in every factor set.
 void COEF2CSR(const FaceArray<float>& acoef, const Array1<float>& ap);
 void COEF2CSR_SERIAL(const FaceArray<float>& acoef, const Array1<float>& ap);
-// x := (L U)^-1 y with the factors in csr, in cell numbering; x may be y.
+// x := (L U)^-1 y with the factors of csr.equation, in cell numbering; x may be y.
 void LU_SOLVE(int n, const float* y, float* x);
 void LU_SOLVE(int n, const Array1<float>& y, Array1<float>& x);
 // Reorders v(1..n) and idx alongside so that the ncut entries of largest magnitude come first
 // (a partial quicksort; nothing when ncut < 1 or ncut > n). v and idx point at element 1.
 void MAGNITUDE_SPLIT(float* v, int* idx, int n, int ncut);
 // Incomplete LU with threshold dropping and column pivoting of the CSR matrix (n = ncells rows)
-// into the factor arrays; status is always 0.
+// into the factors of csr.equation, in ilu_blocks(n) diagonal blocks; status is always 0.
 void ILUTP(int n, int& status);
-// ILUTP unless the factors in force are already ILUTP's of this matrix and settings.
+// Blocks of the block-Jacobi factorisation of n rows: 1 below solver.ilublockmin, else
+// ceil(n / ilublockrows); block k (0-based) holds rows n k / nb + 1 .. n (k + 1) / nb.
+int ilu_blocks(int n);
+// ILUTP unless the factors of csr.equation are already ILUTP's of this matrix and settings.
 void ILUTP_IF_CHANGED(int n, int& status);
-// Zero-fill incomplete LU into the same arrays (no caller).
+// Every equation renews its factors at its next Krylov solve (the start of a time step, or of
+// its computation again after a halving).
+void renew_factors();
+// Zero-fill incomplete LU into the factors of csr.equation (no caller).
 void ILU0(int n);
 // c := A b for a CSR matrix of n rows (values a, columns ja, row pointers ia).
 void CEAAMBK(int n, const float* a, const int* ja, const int* ia, const float* b, float* c);

@@ -57,6 +57,14 @@ inline int sweep_threads(int n) { return n >= 20000 ? omp_get_max_threads() : 1;
 // are 0. y points at element 1.
 void fv_product(const FaceArray<float>& acoef, const Array1<float>& ap, const Array1<float>& x, float* y);
 
+// The factors of equation csr.equation for a Krylov solve of the relaxed system (acoef, ap), by
+// the renewal rule of CSR_STORAGE: the CSR copy refilled (on the calling thread with serial) and
+// factorised when the rule renews them. True when the factors are fresh, of this very matrix.
+bool krylov_factors(const FaceArray<float>& acoef, const Array1<float>& ap, bool serial);
+// After the solve: its iterations (GMRES's Arnoldi steps, BiCGSTAB's iterations) and whether it
+// reached its tolerance, which decide whether the next solve renews.
+void krylov_factors_used(bool fresh, int iterations, bool converged);
+
 // Factors of the five-point solvers (work data of one call, exposed for their tests):
 // the DIC inverse pivots of ICCG5 (pivots floored at 1e-15; d must be zero at the dummy cells),
 // and Stone's factors of SIP5 (entries at the dummy cells must be zero).

@@ -118,7 +118,7 @@ void SETWAVE() {
 
   // The current the waves see, on the flow cells, before it is interpolated.
   if (velmethod == 1) {
-    const int mode = q3d.WAVE_EFFECTIVE_VELOCITY;
+    const int mode = q3d.eff_velocity;
     if (mode == kWaveVelMean) {
       parallel_for(
           1, grid.ncellsD,

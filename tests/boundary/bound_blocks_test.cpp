@@ -295,7 +295,9 @@ TEST_F(BoundBlocks, KindDecision) {
   const std::string wse_data = "WSE_BEGIN\nWSE_DATA wse.h5 B/WSE\nWSE_END\n";
   const std::string vel_data = "VEL_BEGIN\nVEL_DATA vel.h5 B/Vel\nVEL_END\n";
   const std::string wse_plain = "WSE_BEGIN\nOFFSET 0.1\nWSE_END\n";
-  const std::string parent = "PARENT_BEGIN\nCONTROL_FILE parent.tavcards\nPARENT_END\n";
+  // Every parent block's files are completed and must exist.
+  dir.write("parent_grid.h5");
+  const std::string parent = "PARENT_BEGIN\nCONTROL_FILE '" + dir.write("parent.tavcards") + "'\nPARENT_END\n";
   const std::string tdb = "TIDAL_DATABASE_BEGIN\nNAME EC2001\nTIDAL_DATABASE_END\n";
   const std::string tidal = "TIDAL_BEGIN\nCONSTITUENT M2 1 0\nTIDAL_END\n";
   const struct {
@@ -424,11 +426,13 @@ TEST_F(BoundBlocks, NestedBoundariesShareTheirParentByGridFile) {
   EXPECT_EQ(p.wse_order, 3);  // the larger of the two blocks' orders
   EXPECT_EQ(p.vel_order, 2);
   EXPECT_TRUE(p.has_velocity);
-  // Files, start and offset are the second block's: its control file was completed from the grid.
+  // Files are the second block's: its control file was completed from the grid. It gives no
+  // start, so the first block's offset stays.
   EXPECT_EQ(p.ctl_file, derived_ctl);
   EXPECT_EQ(p.wse_path, "Sim/WSE");
   EXPECT_EQ(p.vel_path, "Sim/Vel");
-  EXPECT_EQ(p.time_offset, -999.0f);
+  EXPECT_EQ(p.time_offset, 2.0f);
+  EXPECT_EQ(p.start_jday, -999.0);
   ASSERT_EQ(bnd.nnestwse, 1);
   ASSERT_EQ(bnd.nnestwsevel, 1);
   EXPECT_EQ(bnd.nestwsebc(1).parent, 1);
@@ -438,19 +442,36 @@ TEST_F(BoundBlocks, NestedBoundariesShareTheirParentByGridFile) {
   EXPECT_EQ(bnd.nestwsevelbc(1).veltintorder, 2);
 }
 
-TEST_F(BoundBlocks, AParentNamedByControlFileOnlyFirstGetsNoGridFile) {
+TEST_F(BoundBlocks, EveryParentBlockCompletesItsFileNames) {
+  // The first block's names are completed too, so both blocks share the parent of the derived
+  // grid file.
   const std::string ctl = dir.write("parent.tavcards");
   const std::string derived = dir.write("parent_grid.h5");
   for (int i = 0; i < 2; ++i) block("WSE_BEGIN\nWSE_END\nPARENT_BEGIN\nCONTROL_FILE '" + ctl + "'\nPARENT_END\n");
-  ASSERT_EQ(bnd.nparent, 2);
-  EXPECT_EQ(bnd.parentrec(1).grid_file, "");  // the first parent's names are not completed
-  EXPECT_EQ(bnd.parentrec(2).grid_file, derived);
-  EXPECT_EQ(bnd.nestwsebc(2).parent, 2);
+  ASSERT_EQ(bnd.nparent, 1);
+  EXPECT_EQ(bnd.parentrec(1).grid_file, derived);
+  EXPECT_EQ(bnd.parentrec(1).ctl_file, ctl);
+  EXPECT_EQ(bnd.nestwsebc(2).parent, 1);
+
+  // An ADCIRC control file alone: its fort.14 beside it, and a stop when there is none.
+  BOUND_DEFAULT();
+  const std::string fort15 = dir.write("adc/fort.15"), fort14 = dir.write("adc/fort.14");
+  block("WSE_BEGIN\nWSE_END\nPARENT_BEGIN\nCONTROL_FILE '" + fort15 + "'\nPARENT_END\n");
+  ASSERT_EQ(bnd.nparent, 1);
+  EXPECT_EQ(bnd.parentrec(1).grid_file, fort14);
+  const std::string lone = dir.write("lone/fort.15");
+  BOUND_DEFAULT();
+  const Lines stop = lines_of_stop(
+      [&] { block("WSE_BEGIN\nWSE_END\nPARENT_BEGIN\nCONTROL_FILE '" + lone + "'\nPARENT_END\n"); });
+  ASSERT_GE(stop.size(), 3u);
+  EXPECT_EQ(stop[stop.size() - 3], "ERROR: Could not find Parent Grid File:");
+  EXPECT_EQ(stop[stop.size() - 2], dir.path("lone/fort.grd"));
 }
 
 // A parent start given in terms of the run's start is resolved once the start date is known.
 TEST_F(BoundBlocks, ParentStartAndOffsetAreSettledAfterTheCards) {
   const std::string ctl = dir.write("parent.tavcards");
+  dir.write("parent_grid.h5");
   block("WSE_BEGIN\nWSE_END\nPARENT_BEGIN\nCONTROL_FILE '" + ctl + "'\nSTARTING_DATE_TIME 2013-01-15 06:30:00\n"
         "PARENT_END\n");
   DATETIME2JDAY(2013, 1, 15, 0, 30, 0, flow_time.startjday);
@@ -462,6 +483,29 @@ TEST_F(BoundBlocks, ParentStartAndOffsetAreSettledAfterTheCards) {
   settle_start_date_values();
   EXPECT_EQ(bnd.parentrec(1).time_offset, -3.0f);
   EXPECT_NEAR(bnd.parentrec(1).start_jday, flow_time.startjday - 0.125, 1e-9);
+
+  // Either order of the parent's start and the run's: the run starts 2013-02-15 00:00.
+  const struct {
+    std::string card;
+    float offset;
+    double start_from_run;  // days
+  } cases[] = {
+      {"STARTING_DATE_TIME 2013-02-14 00:00:00", -24.0f, -1.0},
+      {"STARTING_DATE_TIME 2013-02-14 00:05:00", -23.916667f, -1.0 + 5.0 / 1440.0},
+      {"RELATIVE_START_TIME 6", 6.0f, 0.25},
+  };
+  for (const auto& c : cases) {
+    for (const bool run_start_first : {true, false}) {
+      BOUND_DEFAULT();
+      flow_time.startjday = 0.0;
+      if (run_start_first) DATETIME2JDAY(2013, 2, 15, 0, 0, 0, flow_time.startjday);
+      block("WSE_BEGIN\nWSE_END\nPARENT_BEGIN\nCONTROL_FILE '" + ctl + "'\n" + c.card + "\nPARENT_END\n");
+      if (!run_start_first) DATETIME2JDAY(2013, 2, 15, 0, 0, 0, flow_time.startjday);
+      settle_start_date_values();
+      EXPECT_NEAR(bnd.parentrec(1).time_offset, c.offset, 2e-6) << c.card;
+      EXPECT_NEAR(bnd.parentrec(1).start_jday - flow_time.startjday, c.start_from_run, 1e-9) << c.card;
+    }
+  }
 }
 
 TEST_F(BoundBlocks, BlockErrors) {
@@ -499,7 +543,9 @@ TEST_F(BoundBlocks, BlockErrors) {
 }
 
 TEST_F(BoundBlocks, WarningsLetTheBlockGoOn) {
-  EXPECT_EQ(block("VEL_BEGIN\nVEL_END\nPARENT_BEGIN\nCONTROL_FILE p.tavcards\nPARENT_END\n"), Lines{});
+  dir.write("p_grid.h5");
+  EXPECT_EQ(block("VEL_BEGIN\nVEL_END\nPARENT_BEGIN\nCONTROL_FILE '" + dir.write("p.tavcards") + "'\nPARENT_END\n"),
+            Lines{});
   EXPECT_EQ(console.lines(), Lines{"WARNING: WSE block not specified for nested BC"});
   EXPECT_EQ(bnd.nnestwsevel, 1);
   console.clear();

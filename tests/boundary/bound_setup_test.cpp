@@ -10,6 +10,7 @@
 
 #include "boundary_files_fixture.h"
 #include "solvers/solvers.h"
+#include "support/tdb_files.h"
 #include "support/tel_fixtures.h"
 #include "tide/tidal_const.h"
 
@@ -553,6 +554,16 @@ TEST_F(BoundSetup, BoundInitReadsEveryStringAndBuildsTheLists) {
   };
   NEST_WSE_BC_ADD();  // added before the others: the list still puts it after them
   string(bnd.nestwsebc(1), 3);
+  // Its parent: an ADCIRC mesh over the grid in the grid's projection, started with the run.
+  grid.gridproj = PROJECTION_REC{1, 1, 18, 2, 9, 2, 0.0f};
+  PARENT_REC_ADD();
+  bnd.parentrec(1).ctl_file = dir_.write("fort.15");
+  bnd.parentrec(1).grid_file = dir_.write("fort.14", support::lattice_mesh_text(3, 3, -100.0, -100.0, 500.0, 500.0));
+  bnd.parentrec(1).proj = grid.gridproj;
+  bnd.parentrec(1).time_offset = 0.0f;
+  bnd.nestwsebc(1).parent = 1;
+  grid.xg = grid.x;  // an unturned grid at the origin
+  grid.yg = grid.y;
   WSE_BC_ADD();
   string(bnd.wsebc(1), 1);
   bnd.wsebc(1).datafile = xys;
@@ -575,6 +586,9 @@ TEST_F(BoundSetup, BoundInitReadsEveryStringAndBuildsTheLists) {
   // Its current and start levels wait at zero, one per pair, for the forcing update.
   EXPECT_EQ(bnd.nestwsebc(1).wsebnd, Array1<float>(2));
   EXPECT_EQ(bnd.nestwsebc(1).wsestart, Array1<float>(2));
+  EXPECT_EQ(bnd.nestwsebc(1).npinterp, 3);
+  EXPECT_EQ(bnd.nestwsebc(1).intpidx.size1(), 2);
+  EXPECT_EQ(bnd.nestwsebc(1).intpidx(1, 1), 3);  // inside a parent triangle
 
   ASSERT_EQ(bnd.nbndstr, 4);
   std::vector<int> kinds;

@@ -719,7 +719,8 @@ NestParentInput block(const std::string& grid, int tintorder) {
 }
 
 // Two blocks on one parent grid share a record: orders are the larger of theirs, and the later
-// block's files, projection and start replace the earlier ones, unset values included.
+// block's files and projection replace the earlier ones, blanks included; a later block without
+// a start keeps the earlier start, one with a start replaces it.
 TEST_F(BoundaryRecords, BlocksOnOneParentGridShareItsRecord) {
   EXPECT_EQ(settle_nest_parent(block("bay.tel", 3)), 1);
   NestParentInput second = block("bay.tel", 2);
@@ -736,9 +737,15 @@ TEST_F(BoundaryRecords, BlocksOnOneParentGridShareItsRecord) {
   EXPECT_EQ(p.wse_file, "");
   EXPECT_EQ(p.wse_path, "Bay/WSE");
   EXPECT_TRUE(p.proj == second.proj);
-  EXPECT_EQ(p.start_jday, -999.0);
-  EXPECT_EQ(p.time_offset, -999.0f);
+  EXPECT_EQ(p.start_jday, 45000.5);
+  EXPECT_EQ(p.time_offset, 12.0f);
   EXPECT_FALSE(p.has_velocity);
+  NestParentInput third = block("bay.tel", 1);
+  third.start_jday = -999.0;
+  third.time_offset = -6.0f;
+  settle_nest_parent(third);
+  EXPECT_EQ(p.start_jday, -999.0);
+  EXPECT_EQ(p.time_offset, -6.0f);
 
   EXPECT_EQ(settle_nest_parent(block("ocean.grd", 1)), 2);
   EXPECT_EQ(bnd.nparent, 2);

@@ -67,7 +67,7 @@ inline void flow_on_grid(float depth) {
   fricarr.z0b.fill(0.001f);
   wind = WIND_DATA{};
   wavefields = WAVE_FORCING_FIELDS{};
-  q3d = Q3D_SETTINGS{};
+  q3d = Q3D_DATA{};
   run_control = RUN_CONTROL{};
   run_control.runmode = RUN_FLOW_ONLY;
   flow_time = FLOW_TIME{};

@@ -109,7 +109,7 @@ TEST_F(FlowForce, EachTermAlone) {
        [] { return -1e-3f * 3.0f; }, [] { return 2e-3f * 3.0f; }},
       {"quasi-3D and mass flux need waves",
        [] {
-         q3d.q3don = q3d.q3dtoflow = true;
+         q3d.q3d_on = q3d.q3d_to_flow = true;
          hydro.waveflux = true;
          fric.bblstream = true;
          fricarr.fricsink.fill(7.0f);
@@ -137,7 +137,7 @@ TEST_F(FlowForce, EachTermAlone) {
       {"quasi-3D dispersion, ramped",
        [] {
          waves();
-         q3d.q3don = q3d.q3dtoflow = true;
+         q3d.q3d_on = q3d.q3d_to_flow = true;
        },
        [&] { return -(derx(q3d.f3dxx, c) + dery(q3d.f3dxy, c)) * 0.5f; },
        [&] { return -(derx(q3d.f3dxy, c) + dery(q3d.f3dyy, c)) * 0.5f; }},

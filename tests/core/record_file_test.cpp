@@ -79,6 +79,30 @@ TEST(RecordFile, LittleEndianFramingOfIntsRealsAndEmptyRecords) {
   EXPECT_FALSE(r.ints(&one, 1));  // at the end
 }
 
+// Big-endian files (written elsewhere) frame and hold their items the other way round; a
+// little-endian reader refuses them at the first count.
+TEST(RecordFile, BigEndianFramingBothWays) {
+  ScratchDir dir("rec");
+  const std::string path = dir.path("b.bin");
+  {
+    RecordWriter w(path, ByteOrder::Big);
+    w.ints({-2, 258});
+    w.reals({1.0f});
+    ASSERT_TRUE(w.commit());
+  }
+  EXPECT_EQ(hex(bytes_of(path)), "00000008" "fffffffe" "00000102" "00000008" "00000004" "3f800000" "00000004");
+  RecordReader r(path, ByteOrder::Big);
+  int32_t two[2] = {};
+  float one = 0.0f;
+  EXPECT_TRUE(r.ints(two, 2));
+  EXPECT_EQ(two[0], -2);
+  EXPECT_EQ(two[1], 258);
+  EXPECT_TRUE(r.reals(&one, 1));
+  EXPECT_EQ(one, 1.0f);
+  RecordReader little(path);
+  EXPECT_FALSE(little.ints(two, 2));
+}
+
 // Each damaged file is refused at the record concerned, without reading past what it holds.
 TEST(RecordFile, DamagedRecordsAreRefused) {
   struct Case {

@@ -67,7 +67,7 @@ class OuterIteration : public ::testing::Test {
     wind = WIND_DATA{};
     fric = FRIC_PARAMS{};
     veg = VEG_PARAMS{};
-    q3d = Q3D_SETTINGS{};
+    q3d = Q3D_DATA{};
     LINSYS_ALLOC(grid.ncellsD, grid.nmaxfaces);
     const int nd = grid.ncellsD;
     for (Array1<float>* a : {&fricarr.cfrict, &fricarr.uelwc, &fricarr.fricsink, &fricarr.bedslopefac}) a->resize(nd);
@@ -641,7 +641,7 @@ TEST_F(OuterIteration, MomentumForcingTermsUnderTheirSwitches) {
          x = -flow.h(i) * grid.areap(i) * 1e-4;
          y = flow.h(i) * grid.areap(i) * 2e-4;
        }},
-      {"quasi-3D at ramp 0.5", [] { q3d.q3don = q3d.q3dtoflow = true; flow_time.ramp = 0.5f; },
+      {"quasi-3D at ramp 0.5", [] { q3d.q3d_on = q3d.q3d_to_flow = true; flow_time.ramp = 0.5f; },
        [](int i, double& x, double& y, double&) {
          float a = 0.0f, b = 0.0f;
          DERX_CELL(i, q3d.f3dxx, a);
@@ -668,7 +668,7 @@ TEST_F(OuterIteration, MomentumForcingTermsUnderTheirSwitches) {
     hydro.waveflux = false;
     run_control.runmode = RUN_FLOW_ONLY;
     veg.vegon = false;
-    q3d.q3don = q3d.q3dtoflow = false;
+    q3d.q3d_on = q3d.q3d_to_flow = false;
     flow_time.ramp = 1.0f;
     c.set();
     if (run_control.runmode >= RUN_STEERING) wavefields.Whgt.fill(1.0f);

@@ -62,6 +62,29 @@ class HotStartTest : public OutputTest {
       }
     }
   }
+  // What the capacity formulas read beyond the bed: the class properties of quartz in sea water
+  // (the set-up's formulas), the cell percentiles and the arrays the capacities fill.
+  static void capacity_state() {
+    SED_PARAMS& p = sedpar;
+    SED_STATE& s = sedstate;
+    const int n = grid.ncellsD, nsed = p.nsed;
+    p.sub_gravity = (p.SEDIMENT_DENSITY / hydro.rhow - 1.0f) * 9.81f;
+    p.dstar_factor = std::cbrt(p.sub_gravity) / std::pow(hydro.viscw, 0.6666667f);
+    for (Array1<float>* a : {&s.wsfall, &s.dstar, &s.tau_cr}) a->resize(nsed);
+    for (int k = 1; k <= nsed; ++k) {
+      s.dstar(k) = p.dstar_factor * s.diam(k);
+      s.wsfall(k) = FALLVEL_SOULSBY(hydro.viscw, s.diam(k), s.dstar(k), 0.0f);
+      s.tau_cr(k) = CRITSHIELDS_SOULSBY(s.dstar(k)) * (p.SEDIMENT_DENSITY - hydro.rhow) * 9.81f * s.diam(k);
+    }
+    if (s.d50.size() != n) {
+      s.d50.resize(n);
+      s.d50.fill(s.diam(1));
+    }
+    s.d90.resize(n);
+    s.d90.fill(s.diam(nsed));
+    for (Array2<float>* a : {&s.CtstarP, &s.rsk, &s.sedmix, &s.capaux})
+      if (a->size() != n * nsed) a->resize(n, nsed);
+  }
   // The driver's clock: steps of dt seconds from 0 to `hours`, the writer after each step.
   std::vector<std::string> run_steps(float dt, float hours) {
     flow_time = FLOW_TIME{};

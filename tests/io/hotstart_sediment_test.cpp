@@ -291,6 +291,7 @@ TEST_F(HotStartSediment, EquilibriumAfterTheHidingFormula) {
     sedpar.HIDING_EXPOSURE_FORMULA = c.hiding;
     sedpar.HIDING_EXPOSURE_COEFFICIENT = c.m;
     sedpar.TRANSPORT_FORMULA = c.hiding;  // each capacity formula in turn
+    capacity_state();
     hotstart.sed_equilibrium = true;
     HOTSTART_REINIT();
     for (int i = 1; i <= grid.ncells; ++i) {
@@ -302,14 +303,55 @@ TEST_F(HotStartSediment, EquilibriumAfterTheHidingFormula) {
       }
     }
   }
-  // No hiding formula, or concentrations read: no factors are computed.
+  // No hiding formula, or concentrations read: no factors are computed (nor capacities).
   for (const bool equilibrium : {true, false}) {
     start(2, 5);
     sedstate.CtstarP.resize(grid.ncellsD, 2);
+    capacity_state();
     sedpar.HIDING_EXPOSURE_FORMULA = equilibrium ? 0 : 3;
     hotstart.sed_equilibrium = equilibrium;
     HOTSTART_REINIT();
     EXPECT_EQ(sedstate.varsigma.size(), 0);
+  }
+}
+
+// A file without concentrations over 0.25 mm sand, 5 m deep at 1 m/s: every class starts at its
+// share of the LUND-KAVO capacity (0.3112 kg/m^3 for a bed of this sand alone), the same as hiding and then the
+// capacity called directly on the state the hot start leaves.
+TEST_F(HotStartSediment, EquilibriumFromTheLundKavoCapacity) {
+  start(1, 1);
+  run_control.runmode = RUN_FLOW_ONLY;
+  std::filesystem::remove(path("ic.h5"));
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    flow.p(i) = 9.81f * 3.0f;  // level 3 m over the bed at -2 m
+    flow.u(i) = 0.6f;
+    flow.v(i) = -0.8f;
+  }
+  WRITE_SCAL_DSET(path("ic.h5"), "Datasets/", "Water_Pressure", flow.p, "m^2/s^2", 2.0f, 1);
+  WRITE_VEC_DSET(path("ic.h5"), "Datasets/", "Current_Velocity", flow.u, flow.v, "m/s", 2.0f, 1);
+  scramble();
+  sedstate.diam(1) = 0.25e-3f;
+  sedpar.HIDING_EXPOSURE_FORMULA = 3;
+  sedpar.HIDING_EXPOSURE_COEFFICIENT = 0.5f;
+  sedpar.TRANSPORT_FORMULA = 1;
+  capacity_state();
+  hotstart.sed_equilibrium = false;
+  READ_HOTSTART();
+  ASSERT_TRUE(hotstart.sed_equilibrium);
+  HOTSTART_REINIT();
+  const SED_STATE started = sedstate;
+  sedstate.CtstarP.fill(-1.0f);
+  sedstate.varsigma = Array2<float>{};
+  HIDEXPWU();
+  SEDCAPAC_LUNDKAVO();
+  for (int i = 1; i <= grid.ncells; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NEAR(flow.h(i), 5.0f, 1e-5f);
+    ASSERT_NEAR(flow.uv(i), 1.0f, 1e-6f);
+    // The formulas evaluated in double for D* 5.5846, ws 0.031516 m/s, tau_cr 0.17841 Pa.
+    EXPECT_NEAR(started.Ctk(i, 1), 0.311190f, 2e-4f * 0.311190f);
+    EXPECT_EQ(started.Ctk(i, 1), sedstate.pbk(i, 1, 1) * sedstate.CtstarP(i, 1));
+    EXPECT_EQ(started.Ctk1(i, 1), started.Ctk(i, 1));
   }
 }
 

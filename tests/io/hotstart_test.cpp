@@ -519,6 +519,7 @@ TEST_F(HotStartTest, CompletionDryCellsDummyCellsAndEquilibrium) {
   sedstate.CtstarP.resize(grid.ncellsD, 2);
   for (int i = 1; i <= grid.ncellsD; ++i)
     for (int k = 1; k <= 2; ++k) sedstate.CtstarP(i, k) = 0.01f * static_cast<float>(k) + 0.001f * i;
+  capacity_state();
   hotstart.sed_equilibrium = true;
   // The salinity read becomes the previous level too.
   saldata.sal_on = true;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "met/met_fields.h"
+#include "projection/projection.h"
 #include "support/boundaries.h"
 #include "support/run_fixture.h"
 #include "support/stops.h"
@@ -43,6 +45,27 @@ class WindInit : public WindTest {
     return "WIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE dir.xys\n";
   }
   static bool allocated(const Array1<float>& a) { return a.size() == grid.ncellsD; }
+
+  // Field files over the basin: an Oceanweather file on a 2 x 2 latitude-longitude grid, and
+  // single files on the 2 x 2 met grid of kMetGrid in the basin's coordinates; the gradients the
+  // pressure needs.
+  const std::string kMetGrid = "WIND_GRID_PARAMETERS 2 2 250 -50 300 500\nWIND_TIME_INCREMENT 1 hrs\n";
+  void field_files() {
+    support::numerics_state();
+    write("storm.win",
+          "title\niLat=   2iLong=   2DX=400.00DY=400.00SWLat=-100.000SWLon=-10.0000DT=200408010000\n1 1 1 1\n0 0 0 0\n");
+    write("s.dat", "1e-4 0 1000\n1e-4 0 1000\n1e-4 0 1000\n1e-4 0 1000\n");
+    write("met.dat", "5 0 1000\n5 0 1000\n5 0 1000\n5 0 1000\n");
+  }
+  // An Oceanweather grid is geographic: the basin is taken as such, so that nothing is converted.
+  static void field_grid(const std::string& cards) {
+    PROJ_DEFAULT(grid.gridproj);
+    if (cards.find("OCEANWEATHER") != std::string::npos) {
+      grid.gridproj.hdatum = 1;
+      grid.gridproj.hsystem = 0;
+      grid.gridproj.hunits = 4;
+    }
+  }
 };
 
 TEST_F(WindInit, CurveAloneAllocatesNoCellArray) {
@@ -67,14 +90,17 @@ TEST_F(WindInit, WhatEachInputAllocates) {
       {"field, Lagrangian", "OCEANWEATHER_WIND_FILE storm.win\nWIND_REFERENCE_FRAME LAGRANGIAN\n", true, false, true,
        false, 1},
       {"field, Eulerian", "OCEANWEATHER_WIND_FILE storm.win\n", true, true, false, false, 0},
-      {"stress file forces the Eulerian frame", "WIND_REFERENCE_FRAME LAGRANGIAN\nSTRESS_PRESSURE_SINGLE_FILE s.dat\n",
-       true, true, false, true, 0},
-      {"wind and pressure", "WIND_PRESSURE_SINGLE_FILE met.dat\n", true, true, false, true, 0},
+      {"stress file forces the Eulerian frame",
+       "WIND_REFERENCE_FRAME LAGRANGIAN\nSTRESS_PRESSURE_SINGLE_FILE s.dat\n" + kMetGrid, true, true, false, true, 0},
+      {"wind and pressure", "WIND_PRESSURE_SINGLE_FILE met.dat\n" + kMetGrid, true, true, false, true, 0},
       {"curve, Lagrangian", speed_dir_cards() + "WIND_REFERENCE_FRAME LAGRANGIAN\n", false, false, true, false, 1},
   };
+  field_files();
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     WIND_DEFAULT();
+    metfield = MET_FIELD_DATA{};
+    field_grid(r.cards);
     output = OUTPUT_SETTINGS{};
     output.OUTPUT_WIND_VELOCITY = output.WIND_MAG_OUTPUT = true;
     init(r.cards);
@@ -97,10 +123,13 @@ TEST_F(WindInit, WhatEachInputAllocates) {
 
 TEST_F(WindInit, StressFileSummarySaysEulerian) {
   write("owi.pre", "x\n");
-  init("WIND_REFERENCE_FRAME LAGRANGIAN\nSTRESS_PRESSURE_SINGLE_FILE s.dat\n");
+  field_files();
+  field_grid("");
+  init("WIND_REFERENCE_FRAME LAGRANGIAN\nSTRESS_PRESSURE_SINGLE_FILE s.dat\n" + kMetGrid);
   const auto lines = summary();
+  // The set-up has completed the field file's name with the flow directory.
   EXPECT_EQ(lines, (std::vector<std::string>{"", "Wind Forcing:                   ON",
-                                             "  Wind Field:                   s.dat",
+                                             "  Wind Field:                   " + dir_.dir() + "s.dat",
                                              "  Anemometer Height:            10.000 m",
                                              "  Drag Coefficient Factor:      1.000",
                                              "  Reference frame:              EULERIAN"}));
@@ -271,7 +300,11 @@ TEST_F(WindRun, SetUpStopsEndTheRunWithStatusOne) {
       // A dataset path names the model-parameter file, which this run does not have.
       {"ATM_PRESSURE_INPUT_CURVE Datasets/Pressure\n",
        "ERROR: Atmospheric Pressure Curve File: " + path("run_mp.h5") + " not found"},
-      {"OCEANWEATHER_WIND_FILE storm.win\nOCEANWEATHER_PRES_FILE storm.pre\n", "ERROR: Could not find pressure file:"},
+      // The field files are looked for by the set-up, before the summary.
+      {"OCEANWEATHER_WIND_FILE storm.win\nOCEANWEATHER_PRES_FILE storm.pre\n",
+       "ERROR: Wind/Pressure File: " + path("storm.win") + " not found"},
+      {"OCEANWEATHER_WIND_FILE speed.xys\nOCEANWEATHER_PRES_FILE storm.pre\n",
+       "ERROR: Wind/Pressure File: " + path("storm.pre") + " not found"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.cards);

@@ -1,7 +1,9 @@
 // Limiter functions, directional and face-based limiters, and least-squares coefficients.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 
@@ -181,6 +183,54 @@ TEST(FaceLimiters, BarthJespersenBoundOnThreeGridKinds) {
     GRADXYVEC(phi, phi, 0, 1, 5, ux, uy, vx, vy);
     check_bj_bounds(phi, ux, uy);
     check_bj_bounds(phi, vx, vy);
+  }
+}
+
+// BJ's inlined form skips the faces whose ratio is at least 1; through a pointer every face
+// divides. Both must give the same bits, also where a ratio is exactly 1 (integer levels with
+// increments of exactly the neighbour differences) and where the gradients are far too steep.
+float bj_through_pointer(float r) { return SLOPE_BJ(r); }
+
+TEST(FaceLimiters, BarthJespersenSkipsNoLimitingFace) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> level(-3, 3);
+  std::uniform_int_distribution<int> scale(0, 4);
+  for (int kind : {0, 1, 2}) {
+    if (kind == 0) make_uniform_cart(7, 6, 10.0f);
+    if (kind == 1) make_tel(refined_tel_text(5, 10.0f, 2, 3));
+    if (kind == 2) make_quad_mesh(5, 10.0f, 0.2f);
+    init_numerics(2, 0);
+    Array1<float> u(grid.ncellsD), v(grid.ncellsD);
+    for (int i = 1; i <= grid.ncellsD; ++i) {
+      u(i) = static_cast<float>(level(rng));
+      v(i) = 0.25f * static_cast<float>(level(rng));
+    }
+    Array1<float> ux(grid.ncellsD), uy(grid.ncellsD), vx(grid.ncellsD), vy(grid.ncellsD);
+    // 0.2 per metre over a half cell of 5 m is an increment of exactly 1; scaled by 0 to 2.
+    for (int i = 1; i <= grid.ncellsD; ++i) {
+      ux(i) = 0.1f * static_cast<float>(scale(rng));
+      uy(i) = -0.1f * static_cast<float>(scale(rng));
+      vx(i) = 0.05f * static_cast<float>(scale(rng) - 2);
+      vy(i) = 0.05f * static_cast<float>(scale(rng));
+    }
+    Array1<float> a[4] = {ux, uy, vx, vy}, b[4] = {ux, uy, vx, vy};
+    BJLIMVEC(SLOPE_BJ, u, v, a[0], a[1], a[2], a[3]);
+    BJLIMVEC(bj_through_pointer, u, v, b[0], b[1], b[2], b[3]);
+    bool limited = false;
+    for (int m = 0; m < 4; ++m) {
+      for (int i = 1; i <= grid.ncells; ++i) {
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(a[m](i)), std::bit_cast<std::uint32_t>(b[m](i)))
+            << "kind " << kind << " component " << m << " cell " << i;
+        limited = limited || a[m](i) != (m == 0 ? ux : m == 1 ? uy : m == 2 ? vx : vy)(i);
+      }
+    }
+    EXPECT_TRUE(limited) << kind;
+    // The scalar form, likewise.
+    Array1<float> sx = ux, sy = uy, px = ux, py = uy;
+    BJLIM(SLOPE_BJ, u, sx, sy);
+    BJLIM(bj_through_pointer, u, px, py);
+    EXPECT_EQ(sx, px);
+    EXPECT_EQ(sy, py);
   }
 }
 

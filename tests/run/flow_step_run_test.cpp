@@ -5,6 +5,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <regex>
@@ -13,10 +14,12 @@
 
 #include "core/console.h"
 #include "core/parallel.h"
+#include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "run/model_main.h"
 #include "run/run_control.h"
 #include "services/run_records.h"
+#include "solvers/solvers.h"
 #include "support/console.h"
 #include "support/flow_basin.h"
 #include "support/run_fixture.h"
@@ -100,6 +103,12 @@ TEST_F(FlowStepRuns, FailingStepIsHalvedUntilTheRunStops) {
   const std::string log = read("TAV_DIAG.txt");
   EXPECT_NE(log.find("ERROR: Model is divergent"), std::string::npos);
   EXPECT_EQ(log.find("Time Step Reduced"), std::string::npos);
+  // Every attempt after a halving renewed the factors of each equation at its first solve,
+  // rather than keeping those of the failed attempt: one renewal an attempt for p' and u. (v,
+  // nearly at rest in this basin, cannot reduce its round-off residual a thousandfold: its
+  // unconverged solves renew as well.)
+  for (int code : {1, 2}) EXPECT_EQ(csr.use[static_cast<size_t>(code)].renewals, 8) << code;
+  EXPECT_GE(csr.use[3].renewals, 8);
 }
 
 namespace {
@@ -107,8 +116,7 @@ namespace {
 // The set-up of a run without its time loop, for steps driven one by one.
 class FlowStepSetUp : public RunFixture {
  protected:
-  void set_up(const std::string& extra) {
-    const FlowBasin b;
+  void set_up(const std::string& extra, const FlowBasin& b = FlowBasin{}) {
     const std::string c = b.write(scratch_, "basin", cards("DURATION_RUN 1\n" + extra));
     capture_ = std::make_unique<ConsoleCapture>();
     reset_modules();
@@ -150,6 +158,40 @@ TEST_F(FlowStepSetUp, NoOuterIterationDoesOnlyTheCloseOfTheStep) {
     ASSERT_EQ(flow.p(i), p(i)) << i;
     ASSERT_EQ(flow.u(i), u(i)) << i;
   }
+}
+
+TEST_F(FlowStepSetUp, FactorsAreRenewedEveryStepAsCellsDryAndWet) {
+  // A basin 0.3 m deep tilted by 0.5 m: its east end starts dry, and the shore line moves as the
+  // water sloshes. Each step renews the factors of every equation at its first solve; the later
+  // passes of a step keep them.
+  FlowBasin b;
+  b.depth = 0.3f;
+  b.amp = 0.5f;
+  set_up("DRYING_DEPTH 0.05\n", b);
+  const int n = grid.ncells;
+  auto wet = [&] { return std::vector<int>(&flow.iwet(1), &flow.iwet(1) + n); };
+  std::vector<int> before = wet();
+  ASSERT_LT(std::count(before.begin(), before.end(), 1), n);
+  int changes = 0, kept = 0;
+  for (int s = 1; s <= 12; ++s) {
+    std::array<long, 4> r{};
+    for (int code : {1, 2, 3}) r[static_cast<size_t>(code)] = csr.use[static_cast<size_t>(code)].renewals;
+    const long reuses = csr.reuses, made = csr.factorisations;
+    step();
+    ASSERT_EQ(flow_time.nhalf, 0) << "step " << s;
+    for (int code : {1, 2, 3})
+      EXPECT_GE(csr.use[static_cast<size_t>(code)].renewals, r[static_cast<size_t>(code)] + 1) << "step " << s;
+    // A step whose wet cells differ from the last step's began with new factors of them.
+    const std::vector<int> after = wet();
+    if (after != before) {
+      ++changes;
+      EXPECT_GT(csr.factorisations, made) << "step " << s;
+    }
+    kept += static_cast<int>(csr.reuses - reuses);
+    before = after;
+  }
+  EXPECT_GT(changes, 0);
+  EXPECT_GT(kept, 0);
 }
 
 TEST_F(FlowStepSetUp, ThreadCountsGiveTheSameBits) {

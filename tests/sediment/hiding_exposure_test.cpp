@@ -2,6 +2,7 @@
 // routines over the cells of a bed (mean diameter of the surface layer, the cell's d50).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -128,6 +129,67 @@ TEST_F(HidingRoutines, FactorsOverTheCells) {
   EXPECT_EQ(vs(3, 1), 10.0f);
   HIDEXPHAYASHI();
   EXPECT_EQ(vs(3, 1), 10.0f);
+}
+
+}  // namespace
+}  // namespace tav
+
+namespace tav {
+namespace {
+
+// The routines over the cells against the published forms (to 1e-4). Five classes of 0.05, 0.3,
+// 0.5, 1 and 2 mm. Cell 1 is all 1 mm, so the ratios are 0.05, 0.3, 0.5, 1 and 2; cell 2 half
+// 1 mm and half 2 mm (Wu's worked case); cell 3 holds nothing. Ratios near the pole of the
+// logarithm (0.05, just below 1/19) and an empty cell sit at the clips; Wu is never clipped.
+TEST(HidingOverCells, PublishedFormsAndClips) {
+  support::cart_cells(3, 1);
+  sedpar = SED_PARAMS{};
+  sedstate = SED_STATE{};
+  sedpar.nsed = 5;
+  SED_STATE& s = sedstate;
+  s.diam.resize(5);
+  const float d[5] = {0.05e-3f, 0.3e-3f, 0.5e-3f, 1e-3f, 2e-3f};
+  for (int k = 1; k <= 5; ++k) s.diam(k) = d[k - 1];
+  s.pbk.resize(grid.ncellsD, 5, 2);
+  s.pbk(1, 4, 1) = 1.0f;
+  s.pbk(2, 4, 1) = s.pbk(2, 5, 1) = 0.5f;
+  s.d50.resize(grid.ncellsD);
+  s.d50(1) = 0.5e-3f;
+  s.d50(2) = 1e-3f;
+  s.d50(3) = 1e-3f;
+
+  struct Case {
+    const char* name;
+    void (*routine)();
+    float m;
+    int cell;
+    float want[5];
+  };
+  const Case cases[] = {
+      {"Egiazaroff", HIDEXPEGIAZAROFF, 0, 1, {10.0f, 2.8620f, 1.7106f, 1.0000f, 0.6552f}},
+      {"Ashida-Michiue", HIDEXPASHIDAMICHIUE, 0, 1, {10.0f, 2.8100f, 1.7106f, 1.0000f, 0.6552f}},
+      {"Hayashi", HIDEXPHAYASHI, 0, 1, {10.0f, 3.3333f, 2.0f, 1.0f, 0.5625f}},
+      {"Egiazaroff, empty cell", HIDEXPEGIAZAROFF, 0, 3, {0.1f, 0.1f, 0.1f, 0.1f, 0.1f}},
+      {"Ashida-Michiue, empty cell", HIDEXPASHIDAMICHIUE, 0, 3, {0.1f, 0.1f, 0.1f, 0.1f, 0.1f}},
+      {"Hayashi, empty cell", HIDEXPHAYASHI, 0, 3, {0.1f, 0.1f, 0.1f, 0.1f, 0.1f}},
+      // (d50 / d)^m with d50 = 0.5 mm: 2 mm is four times d50.
+      {"Parker m 0.5", HIDEXPPARKER, 0.5f, 1, {3.1622777f, 1.2909944f, 1.0f, 0.7071068f, 0.5f}},
+      {"Parker m 2", HIDEXPPARKER, 2.0f, 1, {10.0f, 2.7777778f, 1.0f, 0.25f, 0.1f}},
+      {"Wu m 1", HIDEXPWU, 1.0f, 2, {0, 0, 0, 1.4f, 0.7142857f}},
+      {"Wu m 8, not clipped", HIDEXPWU, 8.0f, 2, {0, 0, 0, 14.757891f, 0.0677604f}},
+      {"Wu, empty cell", HIDEXPWU, 1.0f, 3, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sedpar.HIDING_EXPOSURE_COEFFICIENT = c.m;
+    c.routine();
+    for (int k = 1; k <= 5; ++k) {
+      if (c.want[k - 1] == 0.0f) continue;  // Wu's classes absent from the cell
+      EXPECT_NEAR(s.varsigma(c.cell, k), c.want[k - 1], 1e-4f * std::max(1.0f, c.want[k - 1])) << k;
+    }
+  }
+  // Ashida-Michiue meets itself where its branches switch (r = 0.4: 2.1077 and 2.1075).
+  EXPECT_NEAR(HIDFAC_ASHIDAMICHIUE(std::nextafter(0.4f, 0.0f), 1.0f), HIDFAC_ASHIDAMICHIUE(0.4f, 1.0f), 3e-4f);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Solver settings, the CSR pattern and its refill, the ILUTP factorisation and the triangular
 // solves.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -187,7 +189,7 @@ TEST_F(SolverTest, CompleteFactorisationSolvesExactly) {
   int status = -1;
   ILUTP(grid.ncells, status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(csr.npivots, 0);
+  EXPECT_EQ(csr.lu().npivots, 0);
   std::vector<double> b(26);
   for (int i = 1; i <= 25; ++i) b[static_cast<size_t>(i)] = std::cos(0.3 * i);
   EXPECT_LE(lu_solve_error(b), 1e-5);
@@ -212,7 +214,7 @@ TEST_F(SolverTest, FactorsAreKeptOnlyForTheSameMatrix) {
     Array1<int> li, up, perm;
     bool operator==(const Factors&) const = default;
   };
-  auto factors = [] { return Factors{csr.luval, csr.luidx, csr.luupper, csr.perm}; };
+  auto factors = [] { return Factors{csr.lu().luval, csr.lu().luidx, csr.lu().luupper, csr.lu().perm}; };
   int status = -1;
   // Through the cache; returns whether it factorised.
   auto factorise = [&] {
@@ -276,7 +278,7 @@ TEST_F(SolverTest, DropRulesAreStrict) {
     set_matrix({{{1, 1.0f}}, {{1, a21}, {2, 3.0f}}});
     int status;
     ILUTP(2, status);
-    EXPECT_EQ(csr.luupper(2) - csr.luidx(2), a21 == 0.001f ? 0 : 1) << a21;
+    EXPECT_EQ(csr.lu().luupper(2) - csr.lu().luidx(2), a21 == 0.001f ? 0 : 1) << a21;
   }
   // A U entry of exactly iludrop times the row's mean magnitude: dropped; a hair above: kept.
   auto udrop = [](float a11, float c, float a13) {
@@ -291,7 +293,7 @@ TEST_F(SolverTest, DropRulesAreStrict) {
     set_matrix({{{1, 7.996f}, {2, a12}, {3, 4.0f}}, {{2, 1.0f}}, {{3, 1.0f}}});
     int status;
     ILUTP(3, status);
-    EXPECT_EQ(csr.luidx(2) - csr.luupper(1), a12 == c ? 1 : 2) << a12;
+    EXPECT_EQ(csr.lu().luidx(2) - csr.lu().luupper(1), a12 == c ? 1 : 2) << a12;
   }
 }
 
@@ -307,19 +309,19 @@ TEST_F(SolverTest, FillLimitsKeepTheLargestEntries) {
   solver.ilufill = 8;
   int status;
   ILUTP(14, status);
-  EXPECT_EQ(csr.luidx(2) - csr.luupper(1), 7);
+  EXPECT_EQ(csr.lu().luidx(2) - csr.lu().luupper(1), 7);
   std::set<float> kept;
-  for (int q = csr.luupper(1); q < csr.luidx(2); ++q) kept.insert(csr.luval(q));
+  for (int q = csr.lu().luupper(1); q < csr.lu().luidx(2); ++q) kept.insert(csr.lu().luval(q));
   EXPECT_EQ(kept, (std::set<float>{6, 7, 8, 9, 10, 11, 12}));
-  EXPECT_EQ(csr.luupper(14) - csr.luidx(14), 8);
+  EXPECT_EQ(csr.lu().luupper(14) - csr.lu().luidx(14), 8);
 }
 
 TEST_F(SolverTest, ZeroPivotAndMagnitudeSplit) {
   set_matrix({{{1, 1.0f}}, {{1, 4.0f}, {2, 0.0f}}});  // row 2: t = 2, pivot 4 - 4 * 0 = 0
   int status;
   ILUTP(2, status);
-  EXPECT_EQ(csr.luval(2), 1.0f / ((0.001f + 0.0001f) * 2.0f));
-  EXPECT_NEAR(1.0f / csr.luval(2), 0.0022f, 1e-9f);
+  EXPECT_EQ(csr.lu().luval(2), 1.0f / ((0.001f + 0.0001f) * 2.0f));
+  EXPECT_NEAR(1.0f / csr.lu().luval(2), 0.0022f, 1e-9f);
 
   float v[6] = {1, -7, 3, 0.5f, -2, 6};
   int idx[6] = {1, 2, 3, 4, 5, 6};
@@ -348,16 +350,16 @@ TEST_F(SolverTest, PivotedFactorsStillInvertTheMatrixAndRepeat) {
   const Array1<int> cols = csr.csrcol;
   int status;
   ILUTP(4, status);
-  EXPECT_GT(csr.npivots, 0);
+  EXPECT_GT(csr.lu().npivots, 0);
   EXPECT_EQ(csr.csrcol, cols);  // the matrix keeps its cell numbering
   std::vector<double> b = {0, 1.0, -2.0, 0.5, 3.0};
   EXPECT_LE(lu_solve_error(b), 1e-5);
-  const Array1<float> lv = csr.luval;
-  const Array1<int> li = csr.luidx, lu = csr.luupper;
+  const Array1<float> lv = csr.lu().luval;
+  const Array1<int> li = csr.lu().luidx, lu = csr.lu().luupper;
   ILUTP(4, status);
-  EXPECT_EQ(csr.luval, lv);
-  EXPECT_EQ(csr.luidx, li);
-  EXPECT_EQ(csr.luupper, lu);
+  EXPECT_EQ(csr.lu().luval, lv);
+  EXPECT_EQ(csr.lu().luidx, li);
+  EXPECT_EQ(csr.lu().luupper, lu);
   EXPECT_LE(lu_solve_error(b), 1e-5);
 }
 
@@ -579,22 +581,135 @@ TEST_F(SolverTest, FactorsMatchThePlainRowByRowFactorisation) {
         const PlainFactors want = plain_ilutp(n);
         int status;
         ILUTP(n, status);
-        const int end = csr.luidx(n + 1);
+        const int end = csr.lu().luidx(n + 1);
         ASSERT_EQ(end, static_cast<int>(want.li.size()));
-        EXPECT_EQ(csr.npivots, want.npivots);
+        EXPECT_EQ(csr.lu().npivots, want.npivots);
         if (c.pivots && fill > 1) {
-          EXPECT_GT(csr.npivots, 0);
+          EXPECT_GT(csr.lu().npivots, 0);
         }
         // The inverse pivots at 1..n and the entries from n + 2 (place n + 1 is not used).
-        bool same = std::memcmp(&csr.luval(1), want.lv.data() + 1, sizeof(float) * static_cast<size_t>(n)) == 0 &&
-                    std::memcmp(&csr.luval(n + 2), want.lv.data() + n + 2, sizeof(float) * static_cast<size_t>(end - n - 2)) == 0;
-        for (int q = 1; q < end; ++q) same = same && csr.luidx(q) == want.li[static_cast<size_t>(q)];
-        for (int i = 1; i <= n; ++i) same = same && csr.luupper(i) == want.up[static_cast<size_t>(i)];
-        for (int k = 1; k <= 2 * n; ++k) same = same && csr.perm(k) == want.perm[static_cast<size_t>(k - 1)];
+        bool same = std::memcmp(&csr.lu().luval(1), want.lv.data() + 1, sizeof(float) * static_cast<size_t>(n)) == 0 &&
+                    std::memcmp(&csr.lu().luval(n + 2), want.lv.data() + n + 2, sizeof(float) * static_cast<size_t>(end - n - 2)) == 0;
+        for (int q = 1; q < end; ++q) same = same && csr.lu().luidx(q) == want.li[static_cast<size_t>(q)];
+        for (int i = 1; i <= n; ++i) same = same && csr.lu().luupper(i) == want.up[static_cast<size_t>(i)];
+        for (int k = 1; k <= 2 * n; ++k) same = same && csr.lu().perm(k) == want.perm[static_cast<size_t>(k - 1)];
         EXPECT_TRUE(same);
       }
     }
   }
+}
+
+// Block-Jacobi factors: the partition follows the matrix size alone; each block's factors are
+// those of the block factorised as a matrix of its own, shifted to its rows, with no entry
+// outside it; the same bits on 1 and 4 threads.
+TEST_F(SolverTest, BlockFactorsAreEachBlockFactorisedAlone) {
+  solver.ilublockmin = 1000;
+  solver.ilublockrows = 300;
+  EXPECT_EQ(ilu_blocks(999), 1);
+  EXPECT_EQ(ilu_blocks(1000), 4);
+  EXPECT_EQ(ilu_blocks(1200), 4);
+  EXPECT_EQ(ilu_blocks(1201), 5);
+  struct Factors {
+    std::vector<float> lv;
+    std::vector<int> li, up, perm;
+    int npivots;
+  };
+  const auto held = [](int n) {
+    const ILU_FACTORS& f = csr.lu();
+    Factors r;
+    r.lv.assign(&f.luval(1), &f.luval(1) + (f.luidx(n + 1) - 1));
+    r.li.assign(&f.luidx(1), &f.luidx(1) + (f.luidx(n + 1) - 1));
+    r.up.assign(&f.luupper(1), &f.luupper(1) + n);
+    r.perm.assign(&f.perm(1), &f.perm(1) + 2 * n);
+    r.npivots = f.npivots;
+    return r;
+  };
+  for (const auto& rows : {banded_rows(true), scattered_rows()}) {
+    const int n = static_cast<int>(rows.size());
+    solver.ilublockmin = 1;
+    solver.ilublockrows = (n + 2) / 3;
+    const int nb = ilu_blocks(n);
+    ASSERT_EQ(nb, 3);
+    int status = 0;
+    std::vector<Factors> by_threads;
+    for (int threads : {1, 4}) {
+      omp_set_num_threads(threads);
+      set_matrix(rows);
+      ILUTP(n, status);
+      by_threads.push_back(held(n));
+    }
+    omp_set_num_threads(1);
+    const Factors& F = by_threads[0];
+    // Bits, not values (a zero diagonal of the scattered rows leaves NaN in its factors), and
+    // without the place n + 1 that no factorisation writes.
+    const auto bits = [](const std::vector<float>& v, int skip) {
+      std::vector<std::uint32_t> b;
+      for (size_t q = 0; q < v.size(); ++q)
+        if (static_cast<int>(q) != skip) b.push_back(std::bit_cast<std::uint32_t>(v[q]));
+      return b;
+    };
+    EXPECT_EQ(bits(F.lv, n), bits(by_threads[1].lv, n));
+    EXPECT_EQ(F.li[0], n + 2);
+    for (size_t q = 0; q < F.li.size(); ++q)
+      if (static_cast<int>(q) != n) EXPECT_EQ(F.li[q], by_threads[1].li[q]) << q;
+    EXPECT_EQ(F.up, by_threads[1].up);
+    EXPECT_EQ(F.perm, by_threads[1].perm);
+    int pivots = 0;
+    solver.ilublockmin = 1 << 30;
+    for (int k = 0; k < nb; ++k) {
+      const int r0 = n * k / nb + 1, r1 = n * (k + 1) / nb, m = r1 - r0 + 1;
+      std::vector<std::vector<std::pair<int, float>>> block;
+      for (int i = r0; i <= r1; ++i) {
+        block.emplace_back();
+        for (const auto& [col, val] : rows[static_cast<size_t>(i - 1)])
+          if (col >= r0 && col <= r1) block.back().push_back({col - r0 + 1, val});
+      }
+      set_matrix(block);
+      ILUTP(m, status);
+      const Factors B = held(m);
+      pivots += B.npivots;
+      for (int i = 1; i <= m; ++i) {
+        const int g = i + r0 - 1;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(F.lv[static_cast<size_t>(g - 1)]),
+                  std::bit_cast<std::uint32_t>(B.lv[static_cast<size_t>(i - 1)]))
+            << "block " << k << " row " << i;
+        const int len = B.li[static_cast<size_t>(i)] - B.li[static_cast<size_t>(i - 1)];
+        ASSERT_EQ(F.li[static_cast<size_t>(g)] - F.li[static_cast<size_t>(g - 1)], len) << "block " << k << " row " << i;
+        ASSERT_EQ(F.up[static_cast<size_t>(g - 1)] - F.li[static_cast<size_t>(g - 1)],
+                  B.up[static_cast<size_t>(i - 1)] - B.li[static_cast<size_t>(i - 1)]);
+        for (int q = 0; q < len; ++q) {
+          const size_t pf = static_cast<size_t>(F.li[static_cast<size_t>(g - 1)] - 1 + q);
+          const size_t pb = static_cast<size_t>(B.li[static_cast<size_t>(i - 1)] - 1 + q);
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(F.lv[pf]), std::bit_cast<std::uint32_t>(B.lv[pb]));
+          EXPECT_EQ(F.li[pf], B.li[pb] + r0 - 1);
+          EXPECT_GE(F.li[pf], r0);
+          EXPECT_LE(F.li[pf], r1);
+        }
+        EXPECT_EQ(F.perm[static_cast<size_t>(g - 1)], B.perm[static_cast<size_t>(i - 1)] + r0 - 1);
+      }
+    }
+    EXPECT_EQ(F.npivots, pivots);
+  }
+}
+
+// A Krylov solve preconditioned by blocks still reaches its tolerance, with the same bits on 1
+// and 4 threads.
+TEST_F(SolverTest, BlockPreconditionedGmresConverges) {
+  System s = convection_diffusion(40, 3.0f);
+  CSR_PATTERN();
+  solver.ilublockmin = 1;
+  solver.ilublockrows = 400;
+  ASSERT_EQ(ilu_blocks(grid.ncells), 4);
+  std::vector<Array1<float>> results;
+  for (int threads : {1, 4}) {
+    omp_set_num_threads(threads);
+    Array1<float> phi = s.phi;
+    csr.factors[0].lufrom = {};
+    PGMRES(30, s.acoef, s.ap, s.su, phi);
+    EXPECT_LE(residual_norm(s, phi), 1.2e-3 * residual_norm(s, s.phi));
+    results.push_back(phi);
+  }
+  EXPECT_EQ(results[0], results[1]);
 }
 
 }  // namespace

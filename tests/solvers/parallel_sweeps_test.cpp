@@ -74,7 +74,7 @@ void for_each_grid_system(Body body) {
 
 // The serial triangular solves as written before the schedules: the reference.
 void reference_lu_solve(int n, const Array1<float>& y, Array1<float>& x) {
-  const CSR_STORAGE& c = csr;
+  const ILU_FACTORS& c = csr.lu();
   for (int i = 1; i <= n; ++i) {
     float xi = y(i);
     for (int p = c.luidx(i); p < c.luupper(i); ++p) xi -= c.luval(p) * x(c.luidx(p));
@@ -119,7 +119,7 @@ TEST_F(ParallelSweeps, LuSolveMatchesTheSerialSweepsOnEveryGridAndThreadCount) {
         int status = 0;
         ILUTP(n, status);
         if (weak) {
-          EXPECT_GT(csr.npivots, 0);
+          EXPECT_GT(csr.lu().npivots, 0);
         }
         Array1<float> y(n), ref(n);
         for (int i = 1; i <= n; ++i) y(i) = std::cos(0.37f * static_cast<float>(i)) + 0.01f * static_cast<float>(i % 13);

@@ -257,7 +257,7 @@ TEST_F(Transfer, CurrentMethods) {
 
   // SURFACE: the quasi-3D current, 0 at a dry cell, dummy cells untouched.
   setup(20.0f, 20.0f);
-  q3d.WAVE_EFFECTIVE_VELOCITY = kWaveVelSurface;
+  q3d.eff_velocity = kWaveVelSurface;
   flow.iwet(2) = 0;
   wavefields.ucur_wav.fill(9.0f);
   call(SETWAVE);
@@ -269,7 +269,7 @@ TEST_F(Transfer, CurrentMethods) {
   // NONE and WEIGHTED: the cells keep what they hold.
   for (const int mode : {kWaveVelNone, kWaveVelWeighted}) {
     setup(20.0f, 20.0f);
-    q3d.WAVE_EFFECTIVE_VELOCITY = mode;
+    q3d.eff_velocity = mode;
     wavefields.ucur_wav.fill(0.5f);
     wavefields.vcur_wav.fill(0.0f);
     call(SETWAVE);

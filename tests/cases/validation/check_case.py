@@ -415,11 +415,18 @@ def check_wind_setup(r, run, base):
     and its neighbour carries the wall cell's one-sided pressure gradient (5.6 % steeper, the
     next face 0.3 % flatter, the same in every row), an error of the flow's wall treatment that
     a balance of the whole basin does not see."""
-    nx, ny, dx, W = 100, 10, 100.0, 10.0
+    W = 10.0
     cd = (0.4 / (14.56 - 2.0 * math.log(W))) ** 2
-    kin = 0.0012 * cd * W * W  # kinematic stress, m^2/s^2
-    slope0 = kin / (G * 5.0)
     r.line("Cd(10 m/s), Hsu (1988)", 0.0016146, cd, 5e-8)
+    setup_slopes(r, run, base, 0.0012 * cd * W * W, 0.0)
+
+
+def setup_slopes(r, run, base, kin, barometric):
+    """The set-up of the 10 km x 1 km basin, 5 m deep, at 10, 11 and 12 h: the fitted slope and
+    every inner face's slope against kin / (g h) + barometric, kin the kinematic stress (m^2/s^2)
+    and barometric the slope the pressure gradient holds, -(dp/dx) / (rho g)."""
+    nx, ny, dx = 100, 10, 100.0
+    slope0 = kin / (G * 5.0) + barometric
     _, zb, x, _ = read_tel(os.path.join(run, base + ".tel"))
     t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
     xs = x.reshape(ny, nx)[0]
@@ -434,13 +441,48 @@ def check_wind_setup(r, run, base):
         h = (e - zb.reshape(ny, nx))[:, inner]
         face = (e[:, inner][:, 1:] - e[:, inner][:, :-1]) / dx
         hf = 0.5 * (h[:, 1:] + h[:, :-1])
-        ratio = face / (kin / (G * hf))
+        ratio = face / (kin / (G * hf) + barometric)
         worst = float(ratio.ravel()[np.argmax(np.abs(ratio.ravel() - 1.0))])
         r.line("worst inner face slope / own-depth value, %g h" % hour, 1.0, worst, 0.02)
     # Set-up, not set-down: the downwind end is higher.
     e = eta[-1].reshape(ny, nx)
     r.line("east end minus west end at 12 h (m)", slope0 * (xs[-1] - xs[0]), float(e[:, -1].mean() - e[:, 0].mean()),
            0.02 * slope0 * (xs[-1] - xs[0]))
+
+
+def check_met_field(r, run, base):
+    """The wind_setup basin forced by a met single file instead of a curve: 10 m/s along x on
+    every met point and a pressure falling by 2 mb over 10 km. At rest the surface slope is
+    0.0012 Cd(10) W^2 / (g h) - (dp/dx) / (rho g) = 3.950e-6 + 1.989e-6 = 5.939e-6 (rho 1025).
+
+    Tolerances: those of wind_setup (1 % for the fit, 2 % per face), argued there; the ramp now
+    squares into the stress, but it ends at 6 h, long before 10 h, and the seiche it leaves is
+    no larger. The bilinear interpolation of a linear pressure is exact but for float rounding:
+    the cells' pressures (about 1.0e5 Pa) carry about 0.01 Pa against 2 Pa between neighbours,
+    0.5 % of the pressure term, a third of the slope, so under 0.2 % of a face's slope; the fit
+    averages it away. The faults looked for are far larger: the pressure left in millibars (a
+    hundredth of its term), the gradient not divided by rho (a thousand times), its sign (the
+    pressure term subtracted), the stress from the unramped or unsquared wind (at rest no
+    difference, but a wrong drag law or density ratio shows)."""
+    W = 10.0
+    cd = (0.4 / (14.56 - 2.0 * math.log(W))) ** 2
+    kin = 0.0012 * cd * W * W
+    r.line("kinematic stress (m^2/s^2)", 1.9375e-4, kin, 1e-7)
+    dpdx = -200.0 / 10000.0  # Pa/m
+    barometric = -dpdx / (1025.0 * G)
+    r.line("surface slope, wind and pressure", 5.939e-6, kin / (G * 5.0) + barometric, 1e-9)
+    setup_slopes(r, run, base, kin, barometric)
+    # What the cells received at 12 h: the pressure (written in millibars) with its gradient, and
+    # the stress along x (float rounding of the drag law and of the interpolation, some 1e-6).
+    _, _, x, _ = read_tel(os.path.join(run, base + ".tel"))
+    wind = os.path.join(run, base + "_wind.h5")
+    _, p = dataset(wind, "Atm_Pressure")
+    slope = np.polyfit(x, p[-1].astype(np.float64), 1)[0]
+    r.line("pressure gradient at 12 h (mb/m)", dpdx / 100.0, float(slope), 1e-3 * abs(dpdx / 100.0))
+    r.line("pressure at x = 0, 12 h (mb)", 1013.0, float(np.polyval(np.polyfit(x, p[-1], 1), 0.0)), 1e-3)
+    _, tau = dataset(wind, "Wind_Stress")
+    tx = tau[-1].reshape(-1, 2)[:, 0] if tau[-1].ndim == 1 else tau[-1][:, 0]
+    r.line("largest stress error at 12 h (m^2/s^2)", 0.0, float(np.max(np.abs(tx - kin))), 1e-5 * kin)
 
 
 def check_fill(r, run, base):

@@ -4,7 +4,7 @@
 // "Datasets/Water_Elevation", one value per cell), as the OLVA library writes it.
 //   make_case <case> [<base>]     case: lake, lake_slosh, seiche, channel, beach, slosh, tidal, fill,
 //                                 mesh_seiche, mesh_seiche_rough, tel_seiche, mesh_lake, mixed_lake,
-//                                 skew_seiche, wind_setup, culvert_basins
+//                                 skew_seiche, wind_setup, met_field, culvert_basins
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -70,6 +70,19 @@ bool write_constant_xys(const std::string& name, double value, double hours) {
   FILE* f = std::fopen(name.c_str(), "w");
   if (!f) return false;
   std::fprintf(f, "XYS 1 2 \"%s\"\n0.0 %.9g\n%.9g %.9g\n", name.c_str(), value, hours, value);
+  return std::fclose(f) == 0;
+}
+
+// A met single file over a met grid of nrow x ncol points (row 1 at y0, rows dy apart going
+// south; column 1 at x0, columns dx apart going east): `records` records, each point's line
+// "u v p" with a uniform wind (u, v) and the pressure p(x) in millibars.
+bool write_met_single(const std::string& name, int nrow, int ncol, double x0, double dx, int records, double u,
+                      double v, const std::function<double(double)>& p) {
+  FILE* f = std::fopen(name.c_str(), "w");
+  if (!f) return false;
+  for (int r = 0; r < records; ++r)
+    for (int i = 1; i <= nrow; ++i)
+      for (int j = 1; j <= ncol; ++j) std::fprintf(f, "%.9g %.9g %.9g\n", u, v, p(x0 + (j - 1) * dx));
   return std::fclose(f) == 0;
 }
 
@@ -327,6 +340,14 @@ int main(int argc, char** argv) {
     g = {100, 10, 100.0, [](double) { return -5.0; }};
     good = write_tel(g, base + ".tel") && write_constant_xys("speed.xys", 10.0, 24.0) &&
            write_constant_xys("direction.xys", 270.0, 24.0);
+  } else if (c == "met_field") {
+    // The wind_setup basin under a met single file: 10 m/s along x everywhere and a pressure
+    // falling by 2 mb over 10 km along x, on a met grid of 3 x 11 points 1000 m and 1100 m
+    // apart (rows at y 1500, 500, -500; columns from x -500 to 10500), four records 6 h apart.
+    g = {100, 10, 100.0, [](double) { return -5.0; }};
+    good = write_tel(g, base + ".tel") &&
+           write_met_single("met.dat", 3, 11, -500.0, 1100.0, 4, 10.0, 0.0,
+                            [](double x) { return 1013.0 - 2e-4 * x; });
   } else if (c == "fill") {
     // 1 km x 1 km, 2 m deep, filled through its west end.
     g = {20, 20, 50.0, [](double) { return -2.0; }};
