@@ -20,5 +20,13 @@ struct STRUCT_HARDBOTTOM_CALLS {
   int nhardbottom_seen = 0;
 };
 extern STRUCT_HARDBOTTOM_CALLS struct_hardbottom_calls;
+// The sediment through the structures: no bed change at structure cells (STRUCT_SEDFIX) and the
+// sediment of class ks carried through gates, weirs and culverts (STRUCT_SED_SRCSNK). Built with
+// the structures' sediment terms; until then they change nothing.
+void STRUCT_SEDFIX();
+void STRUCT_SED_SRCSNK(int ks);
+// Surface shear velocity of cell i from the surface stresses (N/m^2) given; the wave-breaking
+// and wind stresses are added once the quasi-3D evaluation is built.
+void Q3D_SURFSTRESS(int i, float taux, float tauy, float& us);
 
 }  // namespace tav

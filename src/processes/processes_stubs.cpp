@@ -1,5 +1,7 @@
 #include "processes/processes.h"
 
+#include <cmath>
+
 #include "core/parallel.h"
 #include "grid/grid.h"
 #include "hydro/flow_state.h"
@@ -12,6 +14,11 @@ STRUCT_HARDBOTTOM_CALLS struct_hardbottom_calls;
 void STRUCT_HARDBOTTOM() {
   ++struct_hardbottom_calls.calls;
   struct_hardbottom_calls.nhardbottom_seen = sedpar.nhardbottom;
+}
+void STRUCT_SEDFIX() {}
+void STRUCT_SED_SRCSNK(int) {}
+void Q3D_SURFSTRESS(int, float taux, float tauy, float& us) {
+  us = std::sqrt(std::sqrt(taux * taux + tauy * tauy) / hydro.rhow);
 }
 
 void Q3D_EVAL() {}

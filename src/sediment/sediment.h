@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/array.h"
+#include "numerics/advection.h"
 #include "sediment/profile_table.h"
 #include "sediment/sed_formulas.h"
 #include "sediment/sed_records.h"
@@ -59,6 +60,53 @@ extern SED_BC_SETUP sed_bc_setup;
 // The sediment block of the run summary, console first, then the same lines in the log.
 void SED_SUMMARY();
 void SED_IMP();
+
+// ---- The sediment step's equation and bed change ----
+// State of the step kept between calls: the sediment face diffusion coefficient of the last
+// class assembled (the flow's own face viscosity is left alone), the largest class residual and
+// surface-fraction change of the last outer iteration with the values of the one before (the
+// convergence test), whether the bed composition changes this step, and the solver's work arrays.
+struct SED_STEP_DATA {
+  FaceArray<float> sedvisk;  // ncellsD x nmaxfaces, m^2/s
+  float Ctk_res = 0.0f, errpbk = 0.0f;
+  float Ctk_res_prev = 0.0f, errpbk_prev = 0.0f;
+  bool bedcomp_active = false;
+  Array1<float> phi, gx, gy;  // one class's concentration and its gradients (ncellsD)
+};
+extern SED_STEP_DATA sedstep;
+// The system of class ks's concentration into linsys (every active cell's acoef, su, sp):
+// storage, adaptation towards Ctkstar (= CtstarP pbk, set here), diffusion of the suspended part
+// and convection weighted by acoef, dry cells as the mean of their neighbours; the potential
+// capacity of hard-bottom cells is first capped by what the bed above the hard bottom can give.
+void COEFFSOURCESINK_C(AcoefFn acoef, int ks);
+// Open boundaries of every kind into class ks's system: inflow brings pbk CtstarP of the outside
+// cell, outflow copies the inside values outward; then the structures.
+void BOUND_SED(int ks);
+// dzb of one grain size from the exchange alphat ws (Ctk - Ctkstar) + Sb of class 1.
+void BEDCHANGE();
+// Hard-bottom cells whose new bed would lie below the hard bottom: CtstarP x 0.7 for every class.
+void HARDBOTTOM_LIMIT();
+
+// The sediment step's convergence test of an outer iteration: residual r and surface-fraction
+// change e against their values of the iteration before and their tolerances; one grain size
+// looks at the residual alone.
+bool SED_CONV_TEST(bool single, float r, float rp, float e, float ep, float tr, float te);
+// An iteration line of the step: 5 blanks, n in 10, then the residual (and the fraction change
+// with `two`) as E13.4, each followed by a blank.
+std::string SED_ITER_LINE(int n, float res, float err, bool two);
+
+// Routines of the step that later work fills; until then they change nothing, but for the
+// inflow condition, which gives clear water (CtstarP 0) at every outside cell of the boundary
+// strings.
+void BEDSLOPECOR_DEY();
+void BEDSLOPECOR_BAILARD();
+void BEDSLOPE();
+void MIXING_LAYER();
+void BEDCHANGESORT();
+void BEDGRAD();
+void SED_AVALANCHE();
+void BOUND_BED();
+void SED_INFLOW_BC();
 
 // ---- Total load, wave-induced transport, step report and budget (called by the step) ---------
 // Per active cell, wet or dry: Ct, Ctstar, rs and the total transport Qtx, Qty (kg/m/s) with its
