@@ -3,8 +3,9 @@
 // per-step wave forcing. Built so far: the settings and the start-up pre-read of the steering
 // cards, the exchange arrays, the interpolation coefficients and their caches, the wave-grid
 // smoothing, the boundary water level, the roller's cards, summary, set-up, solver and datasets,
-// the wave physics and the transfers between the grids (SETWAVE, GETWAVE); the coupled start,
-// WAVE_EVAL and WAVE_WETDRY are empty.
+// the wave physics and the transfers between the grids (SETWAVE, GETWAVE), the per-step time
+// interpolation and ramp of WAVE_EVAL and WAVE_WETDRY. Not yet: the coupled start and WAVE_EVAL's
+// new wave data (wave runs, dataset records).
 #pragma once
 
 #include <string>
@@ -122,10 +123,20 @@ struct ROLLER_WORK {
 };
 extern ROLLER_WORK roller_work;
 
-// Coupled start after the module summaries, and the wave forcing at each flow step.
+// Coupled start after the module summaries.
 void STEERING_START();
+// The wave forcing at each flow step, at flow_time.timesec: the eight current fields from the
+// previous and next levels (linear in time between wave_time_prev and wave_time_next, the
+// direction normalised into wunitx, wunity and waveangle, every cell); in a steered run with the
+// roller and the wave mass flux on, Er2_cell from the roller's Er2w; then the ramp r of
+// flow_time on the active cells: forcing times r, height times sqrt r, period at least 1 s. With
+// constant waves only the interpolation, no ramp.
 void WAVE_EVAL();
-// Wet and dry state of the wave fields on the flow cells, each flow step of a steered run.
+// Wet and dry state of the wave fields on the active cells, each flow step: the height limited to
+// 1.5 h, the wave length on the current, forcing and height masked by the wet flag, the orbital
+// velocities; with the wave mass flux on us, vs (and the roller's share with roller_on and
+// roller_massflux, Er2_cell masked); with sediment on, wetflag_wav records the wet cells. Being
+// idempotent, a recomputed step gives the same fields.
 void WAVE_WETDRY();
 
 // ---- Wave physics on the flow side -----------------------------------------------------------

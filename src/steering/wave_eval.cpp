@@ -1,0 +1,160 @@
+// The wave forcing on the flow cells at each flow step: the time interpolation between the
+// previous and the next wave fields, the roller energy at the cells, the start-up ramp
+// (WAVE_EVAL), and the wet/dry state with the derived wave quantities (WAVE_WETDRY).
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/parallel.h"
+#include "grid/grid.h"
+#include "hydro/flow_state.h"
+#include "sediment/sed_records.h"
+#include "services/run_records.h"
+#include "steering/steering.h"
+#include "wave/dispersion.h"
+
+namespace tav {
+
+namespace {
+
+constexpr float kTwoPi = 6.2831855f;
+
+// Every current field from its previous and next level at flow time t, then the direction
+// normalised. Three branches, not one formula: at t = next the weight would need the 1e-15 that
+// a float sum drops.
+void interpolate_in_time(float t) {
+  WAVE_FORCING_FIELDS& w = wavefields;
+  const float prev = coupling.wave_time_prev, next = coupling.wave_time_next;
+  Array1<float>* cur[8] = {&w.wavestrx, &w.wavestry, &w.Whgt, &w.Wper, &w.wunitx, &w.wunity, &w.wbrkind, &w.wavediss};
+  const Array1<float>* pv[8] = {&w.wavestrx_prev, &w.wavestry_prev, &w.Whgt_prev,   &w.Wper_prev,
+                                &w.wunitx_prev,   &w.wunity_prev,   &w.wbrkind_prev, &w.wavediss_prev};
+  const Array1<float>* nx[8] = {&w.wavestrx_next, &w.wavestry_next, &w.Whgt_next,   &w.Wper_next,
+                                &w.wunitx_next,   &w.wunity_next,   &w.wbrkind_next, &w.wavediss_next};
+  OneBased<float> c[8];
+  OneBased<const float> a[8], b[8];
+  for (int k = 0; k < 8; ++k) {
+    c[k] = one_based(*cur[k]);
+    a[k] = one_based(*pv[k]);
+    b[k] = one_based(*nx[k]);
+  }
+  const int branch = t <= prev ? 0 : (t >= next ? 1 : 2);
+  const float f = branch == 2 ? (t - prev) / (next + 1e-15f - prev) : 0.0f;
+  OneBased<float> ux = c[4], uy = c[5], ang = one_based(w.waveangle);
+  parallel_for(1, grid.ncellsD, [&](int i) {
+    for (int k = 0; k < 8; ++k) {
+      if (branch == 0)
+        c[k][i] = a[k][i];
+      else if (branch == 1)
+        c[k][i] = b[k][i];
+      else
+        c[k][i] = a[k][i] + f * (b[k][i] - a[k][i]);
+    }
+    const float cs = ux[i], sn = uy[i];
+    const float n = std::fmax(std::sqrt(cs * cs + sn * sn), 1e-5f);
+    ux[i] = cs / n;
+    uy[i] = sn / n;
+    ang[i] = std::atan2(uy[i], ux[i]);
+  });
+}
+
+bool roller_energy_on() {
+  return run_control.runmode == RUN_STEERING && roller.roller_on && hydro.waveflux;
+}
+
+// Forcing times r, height times sqrt r (the energy follows the ramp), period at least 1 s, on the
+// active cells only; the dummy cells keep the interpolated values.
+void apply_ramp(float r) {
+  WAVE_FORCING_FIELDS& w = wavefields;
+  const float s = r < 1e-10f ? 0.0f : std::sqrt(r);
+  OneBased<float> fx = one_based(w.wavestrx), fy = one_based(w.wavestry), H = one_based(w.Whgt),
+                  T = one_based(w.Wper);
+  parallel_for(1, grid.ncells, [&](int i) {
+    T[i] = std::fmax(T[i], 1.0f);
+    fx[i] = r * fx[i];
+    fy[i] = r * fy[i];
+    H[i] = s * H[i];
+  });
+  if (roller_energy_on()) {
+    OneBased<float> E = one_based(w.Er2_cell);
+    parallel_for(1, grid.ncells, [&](int i) { E[i] = r * E[i]; });
+  }
+}
+
+}  // namespace
+
+void STEERING_START() {}
+
+void WAVE_EVAL() {
+  const float t = flow_time.timesec;
+  // Constant waves: the three levels hold the same constants; no run, no ramp.
+  if (run_control.runmode == RUN_CONSTANT_WAVES) {
+    interpolate_in_time(t);
+    return;
+  }
+  interpolate_in_time(t);
+  if (roller_energy_on()) INTPOLATE_WAVFL(roller.Er2w, wavefields.Er2_cell);
+  apply_ramp(flow_time.ramp);
+}
+
+void WAVE_WETDRY() {
+  WAVE_FORCING_FIELDS& w = wavefields;
+  FLOW_STATE& fl = flow;
+  const int n = grid.ncells;
+#ifdef TAV_CHECK_BOUNDS
+  // The wet/dry update keeps every active depth at or above the drying depth, which is positive:
+  // the orbital velocities and the mass flux divide by it.
+  const float hdry = hydro.hdry;
+  const int bad = first_failing(1, n, [&](int c) { return !(fl.h(c) >= hdry && hdry > 0.0f); });
+  if (bad != 0) {
+    std::fprintf(stderr, "WAVE_WETDRY: depth %g below the drying depth %g at cell %d\n", fl.h(bad), hdry, bad);
+    std::abort();
+  }
+#endif
+  const FLOW_STATE& fc = flow;
+  const WAVE_FORCING_FIELDS& wc = wavefields;
+  OneBased<const float> h = one_based(fc.h), u = one_based(fc.u), v = one_based(fc.v), T = one_based(wc.Wper),
+                        ang = one_based(wc.waveangle), ux = one_based(wc.wunitx), uy = one_based(wc.wunity);
+  OneBased<const int> wet = one_based(fc.iwet);
+  OneBased<float> H = one_based(w.Whgt), fx = one_based(w.wavestrx), fy = one_based(w.wavestry),
+                  L = one_based(w.Wlen), ub = one_based(w.Worb), ur = one_based(w.Worbrep);
+  // Step 1: limit, wave length, mask, orbital velocities. Min and mask are idempotent, so a
+  // recomputed step gives the same fields.
+  parallel_for(1, n, [&](int c) {
+    const float omega = kTwoPi / T[c];
+    H[c] = std::fmin(H[c], 1.5f * h[c]);
+    float cel = 0.0f, cg = 0.0f, sigma = 0.0f, k = 0.0f;
+    DISPERSION_CURRENT(ang[c], h[c], u[c], v[c], omega, cel, cg, sigma, k);
+    L[c] = kTwoPi / k;
+    const float d = static_cast<float>(wet[c]);
+    fx[c] = d * fx[c];
+    fy[c] = d * fy[c];
+    H[c] = d * H[c];
+    ub[c] = WAVE_ORBITAL_VELOCITY(h[c], H[c], T[c], L[c]);
+    ur[c] = WAVE_ORBITAL_REP(h[c], H[c], T[c]);
+  });
+  // Step 3 reads what step 1 wrote for all cells.
+  if (hydro.waveflux) {
+    OneBased<float> us = one_based(fl.us), vs = one_based(fl.vs), E = one_based(w.Er2_cell);
+    const float rho = hydro.rhow;
+    const bool with_roller = roller.roller_on && roller.roller_massflux;
+    parallel_for(1, n, [&](int c) {
+      const float d = static_cast<float>(wet[c]);
+      const float cw = L[c] / T[c];
+      float G;
+      if (with_roller) {
+        E[c] = d * E[c];
+        G = d * (0.613125f * H[c] * H[c] + E[c] / rho) / h[c] / cw;
+      } else {
+        G = d * 0.613125f * H[c] * H[c] / h[c] / cw;
+      }
+      us[c] = ux[c] * G;
+      vs[c] = uy[c] * G;
+    });
+  }
+  if (sedpar.CALC_SEDIMENT_TRANSPORT) {
+    OneBased<float> wf = one_based(w.wetflag_wav);
+    parallel_for(1, n, [&](int c) { wf[c] = std::fmax(wf[c], static_cast<float>(wet[c])); });
+  }
+}
+
+}  // namespace tav
