@@ -1,19 +1,28 @@
 // The wave forcing on the flow cells at each flow step: the time interpolation between the
 // previous and the next wave fields, the roller energy at the cells, the start-up ramp
 // (WAVE_EVAL), and the wet/dry state with the derived wave quantities (WAVE_WETDRY).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
 
+#include "core/console.h"
+#include "core/fortran_format.h"
 #include "core/parallel.h"
+#include "core/stop.h"
 #include "grid/grid.h"
 #include "hydro/flow_state.h"
 #include "sediment/sed_records.h"
 #include "services/run_records.h"
 #include "steering/steering.h"
 #include "wave/dispersion.h"
+#include "wave/wave.h"
 
 namespace tav {
+
+std::function<void()> wave_model_run = WAVE_MODEL;
 
 namespace {
 
@@ -80,9 +89,120 @@ void apply_ramp(float r) {
   }
 }
 
+// The eight fields of the next level into the previous one, every cell.
+void next_to_prev() {
+  WAVE_FORCING_FIELDS& w = wavefields;
+  const Array1<float>* nx[8] = {&w.wavestrx_next, &w.wavestry_next, &w.Whgt_next,   &w.Wper_next,
+                                &w.wunitx_next,   &w.wunity_next,   &w.wbrkind_next, &w.wavediss_next};
+  Array1<float>* pv[8] = {&w.wavestrx_prev, &w.wavestry_prev, &w.Whgt_prev,   &w.Wper_prev,
+                          &w.wunitx_prev,   &w.wunity_prev,   &w.wbrkind_prev, &w.wavediss_prev};
+  OneBased<const float> a[8];
+  OneBased<float> b[8];
+  for (int k = 0; k < 8; ++k) {
+    a[k] = one_based(*nx[k]);
+    b[k] = one_based(*pv[k]);
+  }
+  parallel_for(1, grid.ncellsD, [&](int i) {
+    for (int k = 0; k < 8; ++k) b[k][i] = a[k][i];
+  });
+}
+
+// The linear start ramp: flow time in hours, r = min(t_h / T, 1), 1 without a ramp duration.
+float start_ramp(float t) {
+  const float th = t / 3600.0f;
+  flow_time.timehrs = th;
+  const float T = flow_time.durramp;
+  flow_time.ramp = T > 0.0f ? std::min(th / T, 1.0f) : 1.0f;
+  return flow_time.ramp;
+}
+
+// The coupled start of a steered run: the first wave run on the wave model's own input, the
+// coupling set-up and the first transfer, whose fields serve as both levels.
+void start_steering() {
+  const float t = flow_time.timesec;
+  steering.nwaverec += 1;
+  {
+    DiagBlock log_open_while_waves_run;
+    wave_model_run();
+  }
+  COUPLING_SETUP();
+  INTPCOEF_FLWAV_CACHE();
+  INTPCOEF_WAVFL_CACHE();
+  ROLLER_INIT();
+  WAVEGRID_GEOM_FREE();
+  GETWAVE();
+  con("*** Finished TAV-Wave Run ***");
+  con("");
+  con("*** Starting TAV-Flow Run ***");
+  const float r = start_ramp(t);
+  COUPLING_DATA& cp = coupling;
+  cp.wave_time_prev = t;
+  cp.wave_time_next = t;
+  BOUNDARY_WSE_AT(cp.wave_time_next, cp.tide_wave);
+  cp.tide_flow = cp.tide_wave;
+  // Unlike the per-step ramp: the dissipation too, every cell, the period and direction as
+  // delivered.
+  next_to_prev();
+  WAVE_FORCING_FIELDS& w = wavefields;
+  const float s = std::sqrt(r);
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    w.wavestrx(i) = r * w.wavestrx_next(i);
+    w.wavestry(i) = r * w.wavestry_next(i);
+    w.wavediss(i) = r * w.wavediss_next(i);
+    w.Whgt(i) = s * w.Whgt_next(i);
+    w.Wper(i) = w.Wper_next(i);
+    w.wunitx(i) = w.wunitx_next(i);
+    w.wunity(i) = w.wunity_next(i);
+    w.wbrkind(i) = w.wbrkind_next(i);
+  }
+}
+
+// A wave run in the time loop (flow time t past the next wave time): the next level becomes the
+// previous one, the wave model runs on the current flow state for the next wave time one
+// interval on, and its results become the next level.
+void wave_run(float t) {
+  COUPLING_DATA& cp = coupling;
+  both_lines({"", "*** TAV-Flow run succesful ***"});
+  cp.wave_time_prev = cp.wave_time_next;
+  steering.nwaverec += 1;
+  BOUNDARY_WSE_AT(t, cp.tide_flow);
+  next_to_prev();
+  cp.wave_time_next = cp.wave_time_next + steering.steerint;
+  BOUNDARY_WSE_AT(cp.wave_time_next, cp.tide_wave);
+  SETWAVE();
+  {
+    con("*** Starting TAV-Wave run ***");
+    con("");
+    // The wave model writes its own messages into the log between these banners.
+    DiagBlock log_open_while_waves_run;
+    diag("*** Starting TAV-Wave run ***");
+    diag("");
+    wave_model_run();
+    both_lines({"", "*** TAV-Wave run succesful ***", ""});
+  }
+  GETWAVE();
+  if (sedpar.CALC_SEDIMENT_TRANSPORT) wavefields.wetflag_wav.fill(0.0f);
+  con("");
+  con("*** Starting TAV-Flow Run ***");
+  diag("*** Starting TAV-Flow Run ***");
+  if (cp.wave_time_prev > cp.wave_time_next) {
+    // A negative interval: the wave times run backwards.
+    const std::string line = " Wave boundary input time series is wrong at " + list_item(steering.nwaverec);
+    con(line);
+    {
+      DiagBlock log;
+      diag(line);
+      diag("");
+    }
+    stop_run("", false);
+  }
+}
+
 }  // namespace
 
-void STEERING_START() {}
+void STEERING_START() {
+  if (run_control.runmode == RUN_STEERING) start_steering();
+}
 
 void WAVE_EVAL() {
   const float t = flow_time.timesec;
@@ -91,6 +211,8 @@ void WAVE_EVAL() {
     interpolate_in_time(t);
     return;
   }
+  // New wave data only once the flow time has passed the next wave time, at most one run a step.
+  if (t > coupling.wave_time_next && run_control.runmode == RUN_STEERING) wave_run(t);
   interpolate_in_time(t);
   if (roller_energy_on()) INTPOLATE_WAVFL(roller.Er2w, wavefields.Er2_cell);
   apply_ramp(flow_time.ramp);

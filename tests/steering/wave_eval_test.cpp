@@ -82,6 +82,8 @@ const WaveEval::Level kB{4.0f, 1.0f, 2.4f, 9.0f, 0.0f, 1.0f, 1.0f, 90.0f};
 // The interpolation cases, unramped (ramp 1): before, at and between the two wave times.
 TEST_F(WaveEval, InterpolatesBetweenTheTwoWaveTimes) {
   cells(1, 0);
+  // A mode that brings no new wave data, so that a time past the next wave time stays there.
+  run_control.runmode = RUN_FLOW_ONLY;
   set_prev(1, kA);
   set_next(1, kB);
   const WAVE_FORCING_FIELDS& w = wavefields;
