@@ -5,7 +5,7 @@
 // smoothing, the boundary water level, the roller's cards, summary, set-up, solver and datasets,
 // the wave physics and the transfers between the grids (SETWAVE, GETWAVE), the per-step time
 // interpolation and ramp of WAVE_EVAL and WAVE_WETDRY, the coupled start and the wave runs of a
-// steered run. Not yet: the wave datasets (run mode 4).
+// steered run, and the runs on wave datasets.
 #pragma once
 
 #include <functional>
@@ -127,8 +127,10 @@ extern ROLLER_WORK roller_work;
 // Coupled start after the module summaries. In a steered run: the first wave run (log open), the
 // coupling set-up, coefficients, roller set-up and first transfer, both levels and both wave times
 // at the start time, the current fields under the linear start ramp min(t_h / ramp duration, 1)
-// (1 without a duration), which also sets flow_time.timehrs and ramp. Other modes: nothing yet
-// (the wave datasets' first records are still to come).
+// (1 without a duration), which also sets flow_time.timehrs and ramp. On wave datasets: the
+// flow-side arrays and records 1 and 2 of the five datasets of the grid file (times stored in
+// hours) as the two levels, the first counting from the start time when that lies earlier, the
+// first alone making the forcing constant. Other modes: nothing.
 void STEERING_START();
 // The wave model a steered run calls, WAVE_MODEL unless replaced (tests run a fake that fills its
 // result planes). It reads steering.nwaverec (raised before each run) and steering.steerint.
@@ -136,7 +138,8 @@ extern std::function<void()> wave_model_run;
 // The wave forcing at each flow step, at flow_time.timesec. In a steered run, once the flow time
 // has passed wave_time_next (strictly): one wave run (banners on console and log, the log open
 // while the wave model runs), for the wave time one steering interval on; a negative interval
-// stops the run after it. Then the eight current fields from the
+// stops the run after it. On wave datasets, likewise: the next record (a failed height read ends
+// the new records; the counter still rises each step). Then the eight current fields from the
 // previous and next levels (linear in time between wave_time_prev and wave_time_next, the
 // direction normalised into wunitx, wunity and waveangle, every cell); in a steered run with the
 // roller and the wave mass flux on, Er2_cell from the roller's Er2w; then the ramp r of

@@ -14,6 +14,7 @@
 #include "core/stop.h"
 #include "grid/grid.h"
 #include "hydro/flow_state.h"
+#include "io/datasets.h"
 #include "sediment/sed_records.h"
 #include "services/run_records.h"
 #include "steering/steering.h"
@@ -198,10 +199,124 @@ void wave_run(float t) {
   }
 }
 
+// ---- Wave datasets ----------------------------------------------------------------------------
+
+// One level of the wave fields as the dataset reader fills it.
+struct DatasetLevel {
+  Array1<float> *fx, *fy, *H, *T, *diss, *cx, *cy;
+};
+DatasetLevel prev_level() {
+  WAVE_FORCING_FIELDS& w = wavefields;
+  return {&w.wavestrx_prev, &w.wavestry_prev, &w.Whgt_prev, &w.Wper_prev, &w.wavediss_prev, &w.wunitx_prev, &w.wunity_prev};
+}
+DatasetLevel next_level() {
+  WAVE_FORCING_FIELDS& w = wavefields;
+  return {&w.wavestrx_next, &w.wavestry_next, &w.Whgt_next, &w.Wper_next, &w.wavediss_next, &w.wunitx_next, &w.wunity_next};
+}
+
+// The datasets are stored with times in hours, as this program writes them: a read that works
+// sets `time` (s of flow time). The wave-dataset cards name a file, but the records come from the
+// grid file.
+int read_height(int k, const DatasetLevel& l, float& time) {
+  float th = 0.0f;
+  int status = -1;
+  READ_SCAL_DSET_TIME(grid.gridfile, run_files.wavedseths, k, th, *l.H, status);
+  if (status >= 0) time = th * 3600.0f;
+  return status;
+}
+// Period, direction (degrees, into waveangle), dissipation and forcing of record k; a failed read
+// leaves its arrays and the time.
+void read_others(int k, const DatasetLevel& l, float& time) {
+  const std::string& file = grid.gridfile;
+  float th = 0.0f;
+  int status = -1;
+  auto take = [&] {
+    if (status >= 0) time = th * 3600.0f;
+  };
+  READ_SCAL_DSET_TIME(file, run_files.wavedsettp, k, th, *l.T, status);
+  take();
+  READ_SCAL_DSET_TIME(file, run_files.wavedsetdir, k, th, wavefields.waveangle, status);
+  take();
+  READ_SCAL_DSET_TIME(file, run_files.wavedsetdiss, k, th, *l.diss, status);
+  take();
+  READ_VEC_DSET_TIME(file, run_files.wavedsetrs, k, th, *l.fx, *l.fy, status);
+  take();
+}
+// The direction in degrees (waveangle) into the cosine and sine in the flow grid's axes.
+void direction_from_degrees(Array1<float>& cx, Array1<float>& cy) {
+  OneBased<const float> deg = one_based(static_cast<const Array1<float>&>(wavefields.waveangle));
+  OneBased<float> c = one_based(cx), s = one_based(cy);
+  const float ga = grid.gridangle;
+  parallel_for(1, grid.ncellsD, [&](int i) {
+    const float a = (deg[i] - ga) * 0.0174533f;
+    c[i] = std::cos(a);
+    s[i] = std::sin(a);
+  });
+}
+
+// The coupled start on wave datasets: records 1 and 2 become the two levels; the first counts
+// from the start time when it lies later.
+void start_datasets() {
+  const float t = flow_time.timesec;
+  const float r = start_ramp(t);
+  steering.nwaverec += 1;
+  COUPLING_ALLOC();
+  COUPLING_DATA& cp = coupling;
+  WAVE_FORCING_FIELDS& w = wavefields;
+  const DatasetLevel pl = prev_level(), nl = next_level();
+  read_height(steering.nwaverec, pl, cp.wave_time_prev);
+  read_others(steering.nwaverec, pl, cp.wave_time_prev);
+  const float s = std::sqrt(r);
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    w.wavestrx(i) = r * w.wavestrx_prev(i);
+    w.wavestry(i) = r * w.wavestry_prev(i);
+    w.wavediss(i) = r * w.wavediss_prev(i);
+    w.Whgt(i) = s * w.Whgt_prev(i);
+    w.Wper(i) = w.Wper_prev(i);
+    w.wbrkind(i) = w.wbrkind_prev(i);
+  }
+  direction_from_degrees(w.wunitx_prev, w.wunity_prev);
+  w.wunitx = w.wunitx_prev;
+  w.wunity = w.wunity_prev;
+  cp.wave_time_next = std::max(cp.wave_time_prev, t);
+  cp.wave_time_prev = std::min(cp.wave_time_prev, t);
+  steering.nwaverec += 1;
+  if (read_height(steering.nwaverec, nl, cp.wave_time_next) >= 0) {
+    read_others(steering.nwaverec, nl, cp.wave_time_next);
+    direction_from_degrees(w.wunitx_next, w.wunity_next);
+  } else {
+    // One record: constant forcing (the breaking indicator is not in the datasets).
+    w.wavestrx_next = w.wavestrx_prev;
+    w.wavestry_next = w.wavestry_prev;
+    w.Whgt_next = w.Whgt_prev;
+    w.Wper_next = w.Wper_prev;
+    w.wavediss_next = w.wavediss_prev;
+    w.wunitx_next = w.wunitx_prev;
+    w.wunity_next = w.wunity_prev;
+  }
+}
+
+// The next dataset record in the time loop. Without it the next level keeps the last record and
+// each later step tries the following record number.
+void dataset_record() {
+  COUPLING_DATA& cp = coupling;
+  steering.nwaverec += 1;
+  const int k = steering.nwaverec;
+  cp.wave_time_prev = cp.wave_time_next;
+  next_to_prev();
+  const DatasetLevel nl = next_level();
+  if (read_height(k, nl, cp.wave_time_next) < 0) return;
+  read_others(k, nl, cp.wave_time_next);
+  direction_from_degrees(wavefields.wunitx_next, wavefields.wunity_next);
+}
+
 }  // namespace
 
 void STEERING_START() {
-  if (run_control.runmode == RUN_STEERING) start_steering();
+  if (run_control.runmode == RUN_STEERING)
+    start_steering();
+  else if (run_control.runmode == RUN_WAVE_DATASETS)
+    start_datasets();
 }
 
 void WAVE_EVAL() {
@@ -212,7 +327,12 @@ void WAVE_EVAL() {
     return;
   }
   // New wave data only once the flow time has passed the next wave time, at most one run a step.
-  if (t > coupling.wave_time_next && run_control.runmode == RUN_STEERING) wave_run(t);
+  if (t > coupling.wave_time_next) {
+    if (run_control.runmode == RUN_STEERING)
+      wave_run(t);
+    else if (run_control.runmode == RUN_WAVE_DATASETS)
+      dataset_record();
+  }
   interpolate_in_time(t);
   if (roller_energy_on()) INTPOLATE_WAVFL(roller.Er2w, wavefields.Er2_cell);
   apply_ramp(flow_time.ramp);
