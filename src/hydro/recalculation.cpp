@@ -30,7 +30,7 @@ void restore_previous_level() {
   const bool sed = sedpar.CALC_SEDIMENT_TRANSPORT;
   const bool btk = sed && sedpar.corr_method > 0;
   const bool multi = sed && !sedpar.single_grain_size;
-  const bool sal = saldata.calcsal;
+  const bool sal = saldata.sal_on;
 #pragma omp parallel
   {
     const Range r = thread_range(1, n);

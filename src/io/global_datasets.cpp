@@ -46,8 +46,6 @@ Array1<float>& column(Array1<float>& s, const A2& a, int j) {
   return fill_cells(s, [&](int i) { return a(i, j); });
 }
 
-std::string two_digits(int k) { return k < 10 ? "0" + std::to_string(k) : std::to_string(k); }
-
 void wse_group(const Writer& w, bool& announced) {
   ANNOUNCE_OUTPUT(announced, w.t());
   const OUTPUT_SETTINGS& o = output;
@@ -188,7 +186,7 @@ void sedfrac_group(const Writer& w) {
   OUTPUT_WORK& s = output_work;
   const SED_STATE& sd = sedstate;
   for (int k = 1; k <= sedpar.nsed; ++k) {
-    const std::string label = two_digits(k);
+    const std::string& label = sedpar.class_labels(k);
     w.scal(GROUP_SEDFRAC, ("Concentration_" + label).c_str(), column(s.s1, sd.Ctk, k), "kg/m^3", kWetCells);
     if (sedpar.SED_TRAN_FORMULATION != 3)
       w.scal(GROUP_SEDFRAC, ("Capacity_" + label).c_str(), column(s.s1, sd.Ctkstar, k), "kg/m^3", kWetCells);
@@ -199,7 +197,7 @@ void sedfrac_group(const Writer& w) {
     w.scal(GROUP_WAVEADV, ("Thickness" + suffix).c_str(), column(s.s1, sd.db, n), "m", kAllCells);
     for (int k = 1; k <= sedpar.nsed; ++k) {
       fill_cells(s.s1, [&](int i) { return sd.pbk(i, k, n); });
-      w.scal(GROUP_WAVEADV, ("Fraction_" + two_digits(k) + suffix).c_str(), s.s1, "none", kAllCells);
+      w.scal(GROUP_WAVEADV, ("Fraction_" + sedpar.class_labels(k) + suffix).c_str(), s.s1, "none", kAllCells);
     }
   }
 }

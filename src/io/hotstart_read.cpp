@@ -557,7 +557,7 @@ void READ_HOTSTART_FILE() {
   if (sedpar.CALC_SEDIMENT_TRANSPORT) read_sediment(grp);
   if (flow_time.wtime > 1e-4f) read_previous_level(grp);
 
-  if (saldata.calcsal) {
+  if (saldata.sal_on) {
     if (saldata.sal.size() != n) {
       saldata.sal.resize(n);
       saldata.sal.fill(0.0f);

@@ -10,6 +10,7 @@
 #include "hydro/flow_state.h"
 #include "hydro/hydro.h"
 #include "io/io.h"
+#include "processes/processes.h"
 #include "sediment/sediment.h"
 #include "services/run_records.h"
 
@@ -61,6 +62,8 @@ void HOTSTART_REINIT() {
     const float w = static_cast<float>(f.iwet(i));
     f.eta(i) = w * f.p(i) / 9.81f + (1.0f - w) * (-999.0f);
   }
+  // The salinity step starts from the previous level, which must be the field read.
+  if (saldata.sal_on) saldata.sal1 = saldata.sal;
 
   // Without concentrations in the file, each class starts at its capacity weighted by its share
   // of the surface layer: the hiding factors first, which the capacity formulas read.

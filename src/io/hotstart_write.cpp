@@ -107,7 +107,7 @@ void write_datasets(const std::string& file, float t) {
       }
     }
   }
-  if (saldata.calcsal) WRITE_SCAL_DSET(file, g, "Salinity", saldata.sal, "ppt", t, 1);
+  if (saldata.sal_on) WRITE_SCAL_DSET(file, g, "Salinity", saldata.sal, "ppt", t, 1);
   WRITE_HOTSTART_STATISTICS(file);
 }
 

@@ -34,7 +34,7 @@ constexpr size_t kPathLen = 200;
 bool has_file(int g, int i) {
   if (g == 1 && i == 4) return q3d.q3don;
   if (g == 3 && i <= 3) return sedpar.CALC_SEDIMENT_TRANSPORT;
-  if (g == 3 && i == 4) return saldata.calcsal;
+  if (g == 3 && i == 4) return saldata.sal_on;
   return true;
 }
 
@@ -139,7 +139,7 @@ void OBSCELL_WRITE() {
       obs_line(3, 2, [&](int c) { return cell_value(sd.Qtx, c); });
       obs_line(3, 3, [&](int c) { return cell_value(sd.Qty, c); });
     }
-    if (saldata.calcsal) obs_line(3, 4, [&](int c) { return cell_value(saldata.sal, c); });
+    if (saldata.sal_on) obs_line(3, 4, [&](int c) { return cell_value(saldata.sal, c); });
   }
   if (output.obs(4).is_on && due(output.obs(4).increment)) {
     for (int k = 1; k <= sedpar.nsed; ++k) obs_line(4, 1, [&](int c) { return top_fraction(c, k); });

@@ -125,7 +125,7 @@ void OUTPUT_INIT() {
                                "  At most 99 size classes can be written"});
   }
   if (!hydro.predcorr) o.PRED_WATER_DEPTH_OUTPUT = o.PREDICTED_WATER_LEVEL_OUTPUT = o.PRED_CUR_VEL_OUTPUT = false;
-  const bool sed = sedpar.CALC_SEDIMENT_TRANSPORT, sal = saldata.calcsal;
+  const bool sed = sedpar.CALC_SEDIMENT_TRANSPORT, sal = saldata.sal_on;
   if (!sed) {
     for (int g : {GROUP_SED, GROUP_MORPH, GROUP_BEDCOMP, GROUP_SEDFRAC}) o.group(g).list_no = 0;
   } else if (sedpar.single_grain_size) {
@@ -231,7 +231,7 @@ void OUTPUT_SUMMARY() {
   std::vector<std::string> lines = {"", "Global Output"};
   auto add = [&](const char* label, const std::string& value) { lines.push_back(std::string(label) + " " + value); };
   auto group_file = [&](int g) { return file_part(o.group(g).file_name); };
-  const bool sed = sedpar.CALC_SEDIMENT_TRANSPORT, sal = saldata.calcsal;
+  const bool sed = sedpar.CALC_SEDIMENT_TRANSPORT, sal = saldata.sal_on;
   add("  Simulation Label:            ", rtrim(o.sim_label));
   add("  Water Level File:            ", group_file(GROUP_WSE));
   add("  Current Velocity File:       ", group_file(GROUP_VEL));

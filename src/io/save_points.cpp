@@ -144,7 +144,7 @@ void SAVEPOINT_INIT() {
     if (!s.is_on) s.interval = -1.0f;
   }
   if (!sedpar.CALC_SEDIMENT_TRANSPORT) output.savept(2).is_on = false;
-  if (!saldata.calcsal) output.savept(3).is_on = false;
+  if (!saldata.sal_on) output.savept(3).is_on = false;
   const bool waves = run_control.runmode >= RUN_STEERING;
   if (!waves) output.savept(4).is_on = false;
   if (output.savept(4).is_on) {
@@ -242,7 +242,7 @@ void SAVEPOINT_WRITE() {
     point_line(2, 3, [&](int c, std::vector<float>& l) { l.push_back(class_sum(sd.sedmix, c)); });
     point_line(2, 4, [&](int c, std::vector<float>& l) { l.push_back(class_sum(sd.bsk, c)); });
   }
-  if (due(output.savept(3)) && saldata.calcsal) SAVEPOINT_WRITE_SCAL(3, 1, saldata.sal);
+  if (due(output.savept(3)) && saldata.sal_on) SAVEPOINT_WRITE_SCAL(3, 1, saldata.sal);
 }
 
 }  // namespace tav

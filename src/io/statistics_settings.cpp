@@ -117,7 +117,7 @@ void STAT_INIT() {
   s.stat_group = rtrim(output.sim_label) + "/";
   if (hotstart.cold_start) queue_removal(s.stat_file);
   const bool waves = run_control.runmode >= RUN_STEERING;
-  const bool sed = sedpar.CALC_SEDIMENT_TRANSPORT, sal = saldata.calcsal;
+  const bool sed = sedpar.CALC_SEDIMENT_TRANSPORT, sal = saldata.sal_on;
   const float dtbase = flow_time.dtbase;
   STAT_WINDOW& g = s.stat_global;
   if (g.stat_on) {

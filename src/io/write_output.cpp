@@ -119,7 +119,7 @@ void tecplot_zone(std::ostream& os, bool history) {
   out += " variables = \"x\",\"y\",\"u\",\"v\",\n";
   out += " \"uv\",\"h\",\"zs\",\"zb\",\"taub\",\"vis\",\"iwet\"\n";
   if (sedpar.CALC_SEDIMENT_TRANSPORT) out += " ,\"sed\"\n";
-  if (saldata.calcsal) out += " ,\"sal\"\n";
+  if (saldata.sal_on) out += " ,\"sal\"\n";
   if (wind_columns()) out += " ,\"tauwindx\",\"tauwindy\"\n";
   if (wind.presfield_on) out += " ,\"pressatm\"\n";
   if (history) {
@@ -149,7 +149,7 @@ void tecplot_zone(std::ostream& os, bool history) {
     put_block(os, n, [&](std::string& o, int i) { put_int(o, w[i]); });
   }
   if (sedpar.CALC_SEDIMENT_TRANSPORT) put_field(os, n, sedstate.Ct);
-  if (saldata.calcsal) put_field(os, n, saldata.sal);
+  if (saldata.sal_on) put_field(os, n, saldata.sal);
   if (wind_columns()) {
     put_field(os, n, wind.tauwindx);
     put_field(os, n, wind.tauwindy);

@@ -1,21 +1,15 @@
 // Additional flow processes: salinity, hydraulic structures and quasi-3D profiles. The structures
-// are in structures.h. For now salinity and quasi-3D have their switches and the salinity levels
-// that the time loop shifts, defaults, card handlers that take no card, and empty set-up,
-// summaries and steps.
+// are in structures.h, salinity in salinity.h. For now quasi-3D has its switches, defaults, a
+// card handler that takes no card, and empty set-up, summary and evaluation.
 #pragma once
 
 #include <string>
 
 #include "core/array.h"
+#include "processes/salinity.h"
 #include "processes/structures.h"
 
 namespace tav {
-
-struct SAL_DATA {
-  bool calcsal = false;  // CALC_SALINITY
-  Array1<float> sal, sal1, sal2;
-  Array1<float> rsal;  // normalised residual of the salinity solve, per cell
-};
 
 // What current the waves see (the quasi-3D card's word, stored as its position).
 enum : int { kWaveVelNone = 0, kWaveVelMean = 1, kWaveVelSurface = 2, kWaveVelWeighted = 3 };
@@ -28,14 +22,17 @@ struct Q3D_SETTINGS {
   Array1<float> f3du, f3dv;           // their force per unit area (m^2/s^2), written by the flow
 };
 
-extern SAL_DATA saldata;
-extern Q3D_SETTINGS q3d;
+// Raises the hard bottom of the tide-gate cells to the gate bottoms, once, from the sediment
+// set-up. Built with the structures' sediment terms; until then it records its calls, and the
+// hard-bottom cells it found then.
+void STRUCT_HARDBOTTOM();
+struct STRUCT_HARDBOTTOM_CALLS {
+  int calls = 0;
+  int nhardbottom_seen = 0;
+};
+extern STRUCT_HARDBOTTOM_CALLS struct_hardbottom_calls;
 
-void SAL_DEFAULT();
-void SAL_CARDS(const std::string& keyword, bool& found);
-void SAL_INIT();
-void SAL_PRINT();
-void SAL_IMP();
+extern Q3D_SETTINGS q3d;
 
 void Q3D_DEFAULT();
 void Q3D_CARDS(const std::string& keyword, bool& found);

@@ -3,6 +3,7 @@
 #include "processes/structures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,15 @@ TIDE_GATE_DATA tidegates;
 WEIR_DATA weirs;
 CULVERT_DATA culverts;
 RUBBLE_MOUND_DATA mounds;
+STRUCT_WORK struct_work;
+
+void STRUCT_RESET() {
+  tidegates = TIDE_GATE_DATA{};
+  weirs = WEIR_DATA{};
+  culverts = CULVERT_DATA{};
+  mounds = RUBBLE_MOUND_DATA{};
+  struct_work = STRUCT_WORK{};
+}
 
 namespace {
 
@@ -83,6 +93,13 @@ void STRUCT_INIT() {
   if (r.nrubblemounds > 0) CHECK_CELL_ID(r.rm_cellend(r.nrubblemounds), r.rm_cells);
   check_sides("Tide gate", t.ntidegates, t.tg_cellend, t.tg_cells, tg_ids, t.tg_dir, t.tg_dir_opp);
   check_sides("Weir", w.nweirs, w.wr_cellend, w.wr_cells, wr_ids, w.wr_dir, w.wr_dir_opp);
+
+  // A circle's part-full section holds no more than its diameter.
+  for (int i = 1; i <= v.nculverts; ++i) {
+    const float d = 2.0f * v.cv_radius(i);
+    if (v.cv_type(i) == 1 && std::fabs(v.cv_height(i) - d) > 1e-6f * d)
+      both("WARNING: Culvert " + std::to_string(i) + " height differs from its diameter");
+  }
 
   // Bed shaping, in this order: a cell of several structures keeps the last step's result.
   Array1<float>& zb = grid.zb;

@@ -19,6 +19,8 @@
 // Each kind is read once; the records are sized by their card and never grown or released.
 #pragma once
 
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include "core/array.h"
@@ -100,10 +102,19 @@ struct RUBBLE_MOUND_DATA {
   bool card_read = false;
 };
 
+// What the structure routines keep between calls: the discharge series (channels 107, 207, 108,
+// 208 as "fort.<channel>" in the working directory, created by their first line of the run and
+// open until it ends) and a per-cell mark of the mound being treated.
+struct STRUCT_WORK {
+  std::unique_ptr<std::ofstream> fort107, fort207, fort108, fort208;
+  Array1<int> in_mound;  // ncellsD, 0 outside the mound in hand
+};
+
 extern TIDE_GATE_DATA tidegates;
 extern WEIR_DATA weirs;
 extern CULVERT_DATA culverts;
 extern RUBBLE_MOUND_DATA mounds;
+extern STRUCT_WORK struct_work;
 
 // Set-up. The counts to 0 (nothing else); the structure cards (a second card of a kind, codes
 // out of range, decreasing end positions and the like stop the run at the card); the lines of a
@@ -111,10 +122,14 @@ extern RUBBLE_MOUND_DATA mounds;
 void STRUCT_DEFAULT();
 void STRUCT_CARDS(const std::string& keyword, bool& found);
 void STRUCT_CULVERT_BLOCK();
+// Every structure record and the discharge files' work record back to their defaults.
+void STRUCT_RESET();
+
 // Cell IDs to active indexes (tide gates, weirs, culvert ends 1 then 2, mounds), then the bed
 // raised to gate bottoms and weir crests and lowered to culvert inverts, in that order. Every
 // check (IDs, a schedule for the gates, a back and a front face for every gate and weir cell)
-// comes before the first bed change.
+// comes before the first bed change. A circular culvert whose height is not its diameter gets a
+// warning (its part-full depth is limited to the diameter).
 void STRUCT_INIT();
 // "  Structures                    ON" and the counts, or OFF (rubble mounds alone count as OFF),
 // on the console and then in the log.
@@ -136,13 +151,23 @@ void STRUCT_VELFACE();
 // No eddy viscosity on any face of a rubble-mound cell, in both of the face's entries.
 void STRUCT_EDDYVIS();
 
-// Structure terms of the flow step (not built yet: they do nothing): the discharges of tide
-// gates, weirs and culverts and their derivatives by the levels on both sides (called at the end
-// of every boundary face-flux update); their terms in the u and v systems and in the
-// pressure-correction system; the discharge series of the step.
+// The discharges of open method-1 gate cells, method-1 weir cells (per unit face length) and
+// culverts (m^3/s), with their derivatives by the downstream (dq1) and upstream (dq2) levels for
+// this evaluation's flow direction; positive from back to front, culverts from end 1 to end 2.
+// Called at the end of every boundary face-flux update. Method-2 values are left alone.
 void STRUCT_FLUX();
+// The structure terms of the u and v systems, after their boundary terms, with the discharges
+// of the previous outer iteration: method-1 cells decoupled from their neighbours with the jet
+// of their discharge, Manning resistance at method-2 cells, culvert outflow jets, the time term,
+// level gradient and Forchheimer drag of rubble-mound cells (their other sources dropped).
 void STRUCT_COEF_UV();
+// The structure terms of the pressure-correction system, after its boundary terms, with this
+// iteration's discharges: water moved between the sides of method-1 gates and weirs and between
+// culvert ends, each side's sink taking its own derivative; mound storage reduced to the pores.
 void STRUCT_COEF_PP();
+// The step's discharge series: one line (hours, total) per gate or weir to "fort.107" (method-1
+// gates), "fort.207" (method-2 gates), "fort.108" and "fort.208" (weirs), flushed each step;
+// a culvert line per culvert on the console and in the log.
 void STRUCT_WRITE();
 
 }  // namespace tav

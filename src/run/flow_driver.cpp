@@ -71,7 +71,7 @@ void FLOW_DRIVER() {
     if (run_control.waveon) WAVE_EVAL();
     FLOW_IMP();
     if (sedpar.CALC_SEDIMENT_TRANSPORT) SED_IMP();
-    if (saldata.calcsal) SAL_IMP();
+    if (saldata.sal_on) SAL_IMP();
     if (hotstart.hs_out_on) WRITE_HOTSTART();
     if (t.timehrs > hotstart.last_output_time) {
       WRITE_OUTPUT();
@@ -163,7 +163,7 @@ void UPDATE() {
   const bool sed = sedpar.CALC_SEDIMENT_TRANSPORT;
   const bool btk = sed && (sedpar.corr_method == 1 || sedpar.corr_method == 2);
   const bool multi = sed && sedpar.nsed > 1;
-  const bool sal = saldata.calcsal;
+  const bool sal = saldata.sal_on;
   const int nslots = f.flux.nslots();
   // Every thread copies and clears its own cells, so no stage waits for another thread. A small
   // grid is copied on the calling thread: waking the team costs more than the copies.

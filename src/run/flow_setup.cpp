@@ -60,7 +60,8 @@ void init_modules() {
   FRIC_INIT();
   WIND_INIT();
   if (sedpar.CALC_SEDIMENT_TRANSPORT) SED_INIT();
-  if (run_control.cardinput && saldata.calcsal) SAL_INIT();
+  // Whatever the control file's name: the transport step needs the field whenever salinity is on.
+  if (saldata.sal_on) SAL_INIT();
   if (vegetation_on()) VEG_INIT();
   OUTPUT_INIT();
   if (output.obs_cells_on) OBSCELL_INIT();

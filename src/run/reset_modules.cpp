@@ -62,15 +62,14 @@ void reset_modules() {
   sedpar = SED_PARAMS{};
   sedstate = SED_STATE{};
   sedconst = SED_CONSTANTS{};
+  sed_bc_setup = SED_BC_SETUP{};
   proftable = PROFILE_TABLE{};
   sed_classes = Array1<SED_CLASS>{};
   bed_layers = Array1<BED_LAYER>{};
-  tidegates = TIDE_GATE_DATA{};
-  weirs = WEIR_DATA{};
-  culverts = CULVERT_DATA{};
-  mounds = RUBBLE_MOUND_DATA{};
+  STRUCT_RESET();
   saldata = SAL_DATA{};
   q3d = Q3D_SETTINGS{};
+  struct_hardbottom_calls = STRUCT_HARDBOTTOM_CALLS{};
   watch_data = WATCH_DATA{};
   wave = WAVE_STATIC_ARRAYS{};
 }

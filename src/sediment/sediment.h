@@ -1,8 +1,8 @@
 // Sediment properties, transport and morphology: the settings with their defaults, card handler
 // and size-class and bed-layer blocks; the bed composition from percentile diameters, the
 // percentile diameters of the surface layer and the hiding and exposure factors; the state arrays
-// and the bed layers; placeholders for the transport capacities; empty set-up, summary and
-// transport step. The records are in sed_records.h, the formula library in sed_formulas.h, the
+// and the bed layers; the set-up with the hard bottom; placeholders for the transport capacities;
+// empty summary and transport step. The records are in sed_records.h, the formula library in sed_formulas.h, the
 // profile-factor table in profile_table.h.
 #pragma once
 
@@ -33,7 +33,28 @@ void BED_LAYER_RESIZE();
 void SED_CLASS_BLOCK();
 void BED_LAYER_BLOCK();
 
+// The sediment set-up, once, when transport is on: the derived constants, one grain size or
+// several classes with their diameters, limits, fall velocities and thresholds of motion, every
+// state array, the bed layers, the defaults that depend on other settings, the hard bottom,
+// constant waves (run mode 5 with the flow-side wave fields filled), the boundaries and the
+// profile-factor table. Input it cannot use stops the run.
 void SED_INIT();
+// Several classes: diam and dlim (mm) from the class records (diameters or limits), or derived
+// from the composition of layer 1 when no record gives a size.
+void sed_class_limits();
+// Per class: Corey shape factor, D*, fall velocity and threshold of motion; negative ones stop.
+void sed_class_properties();
+// The hard-bottom elevations from the depth dataset, never above the bed, and the ascending list
+// of hard-bottom cells; the switch goes off when no cell has one.
+void HARDBOTTOM_INIT();
+// The sediment flux and source strings; until the sediment boundaries are built it counts them
+// (nsedbc) and records its call with the classes it found.
+void SED_BC_INIT();
+struct SED_BC_SETUP {
+  int calls = 0;
+  int nsed_seen = 0;  // size classes that existed at the last call
+};
+extern SED_BC_SETUP sed_bc_setup;
 void SED_SUMMARY();
 void SED_IMP();
 

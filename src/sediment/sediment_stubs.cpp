@@ -1,14 +1,13 @@
-#include "core/stop.h"
 #include "sediment/sediment.h"
 
 namespace tav {
 
-// The sediment set-up is not built yet: nothing creates the arrays that the transport step, the
-// time loop and the output read, so a run with transport on stops here rather than run on
-// without them.
-void SED_INIT() {
-  fatal_stop(Channel::Both, {"ERROR: Sediment transport is not available yet",
-                             "  Set CALC_SEDIMENT_TRANSPORT OFF to run the flow alone"});
+SED_BC_SETUP sed_bc_setup;
+
+void SED_BC_INIT() {
+  sedpar.nsedbc = sedpar.nsedflux + sedpar.nsedsource;
+  ++sed_bc_setup.calls;
+  sed_bc_setup.nsed_seen = sedstate.wsfall.size();
 }
 void SED_SUMMARY() {}
 void SED_IMP() {}

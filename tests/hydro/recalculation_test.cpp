@@ -164,7 +164,7 @@ TEST_F(Recalc, SedimentAndSalinityRestored) {
   s.pbk.resize(nd, 2, 2);
   s.db.resize(nd, 2);
   s.db1.resize(nd, 2);
-  saldata.calcsal = true;
+  saldata.sal_on = true;
   saldata.sal.resize(nd);
   saldata.sal1.resize(nd);
   for (int i = 1; i <= nd; ++i) {

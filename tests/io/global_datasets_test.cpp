@@ -264,6 +264,10 @@ TEST_F(GlobalOutput, SedimentFractionsLayersAndPercentiles) {
   sp.single_grain_size = false;
   sp.nsed = 2;
   sp.nlay = 3;
+  // The per-class names take the labels of the sediment set-up.
+  sp.class_labels.resize(2);
+  sp.class_labels(1) = "01";
+  sp.class_labels(2) = "02";
   sp.perc_needed(sp.perc_slot(5)) = true;
   sp.perc_needed(sp.perc_slot(50)) = true;
   sp.perc_needed(sp.perc_slot(84)) = true;
@@ -412,7 +416,7 @@ TEST_F(GlobalOutput, TecplotTextDoesNotDependOnTheThreadCount) {
 
 TEST_F(GlobalOutput, TecplotOptionalColumns) {
   sedpar.CALC_SEDIMENT_TRANSPORT = true;
-  saldata.calcsal = true;
+  saldata.sal_on = true;
   wind.windcurve_on = true;
   wind.presfield_on = true;
   run_output("GLOBAL_TECPLOT_FILES ON\n", {{0, 0.0f}});

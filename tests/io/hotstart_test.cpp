@@ -133,7 +133,7 @@ TEST_F(HotStartTest, FileHoldsTheStateOfTheRunningModules) {
     HOTSTART_DEFAULT();
     basin();
     if (c.nsed > 0) sediment(c.nsed, c.nlay);
-    saldata.calcsal = c.sal;
+    saldata.sal_on = c.sal;
     saldata.sal.resize(grid.ncellsD);
     saldata.sal.fill(31.5f);
     flow.iwet(5) = 0;  // a dry cell keeps its values in the file
@@ -182,7 +182,7 @@ TEST_F(HotStartTest, AFailedWriteLeavesThePreviousFile) {
 TEST_F(HotStartTest, ReaderTakesBackWhatTheWriterStored) {
   basin();
   sediment(3, 5);
-  saldata.calcsal = true;
+  saldata.sal_on = true;
   saldata.sal.resize(grid.ncellsD);
   for (int i = 1; i <= grid.ncellsD; ++i) saldata.sal(i) = 30.0f + 0.1f * static_cast<float>(i);
   grid.zb(3) = -1.25f;
@@ -520,7 +520,17 @@ TEST_F(HotStartTest, CompletionDryCellsDummyCellsAndEquilibrium) {
   for (int i = 1; i <= grid.ncellsD; ++i)
     for (int k = 1; k <= 2; ++k) sedstate.CtstarP(i, k) = 0.01f * static_cast<float>(k) + 0.001f * i;
   hotstart.sed_equilibrium = true;
+  // The salinity read becomes the previous level too.
+  saldata.sal_on = true;
+  saldata.sal.resize(grid.ncellsD);
+  saldata.sal1.resize(grid.ncellsD);
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    saldata.sal(i) = 30.0f + 0.1f * static_cast<float>(i);
+    saldata.sal1(i) = 35.0f;
+  }
   HOTSTART_REINIT();
+  for (int i = 1; i <= grid.ncellsD; ++i) EXPECT_EQ(saldata.sal1(i), saldata.sal(i)) << i;
+  saldata = SAL_DATA{};
 
   EXPECT_EQ(flow.iwet(12), 0);
   EXPECT_EQ(flow.u(12), 0.0f);

@@ -104,7 +104,7 @@ TEST_F(OutputInit, InactiveModulesSwitchTheirOutputsOffAndGroupsShare) {
   OUTPUT_DEFAULT();
   sedpar.CALC_SEDIMENT_TRANSPORT = true;
   sedpar.single_grain_size = false;
-  saldata.calcsal = true;
+  saldata.sal_on = true;
   cards(lists + "TRANS_OUT_TIMES_LIST 2\nMORPH_OUT_TIMES_LIST 1\n");
   OUTPUT_INIT();
   for (int g : {GROUP_SED, GROUP_SALT}) {

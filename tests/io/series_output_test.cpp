@@ -111,7 +111,7 @@ TEST_F(SeriesOutput, ObservationLinesWrapAfter255Items) {
 }
 
 TEST_F(SeriesOutput, TransportAndBedCompositionFollowTheModules) {
-  saldata.calcsal = true;
+  saldata.sal_on = true;
   saldata.sal.resize(grid.ncellsD);
   saldata.sal.fill(31.5f);
   sedpar.nsed = 3;

@@ -95,7 +95,7 @@ class StatRestoreTest : public OutputTest {
     sedpar.CALC_SEDIMENT_TRANSPORT = true;
     sedpar.nsed = sedpar.nlay = 1;
     sedpar.single_grain_size = true;
-    saldata.calcsal = true;
+    saldata.sal_on = true;
     const int n = grid.ncellsD;
     for (Array1<float>* a : {&sedstate.Qtx, &sedstate.Qty, &sedstate.rsCt, &saldata.sal, &saldata.rsal}) {
       a->resize(n);
@@ -333,7 +333,7 @@ TEST_F(StatRestoreTest, StoredWindowsThatDoNotFitAreRefusedWithAWarning) {
 // within the global window, ends included; its warnings name the first 50 characters of the file
 // (or the label), on the console and in the log.
 TEST_F(StatRestoreTest, WithoutStoredWindowsTheStatisticsFileIsReadInsideTheGlobalWindowOnly) {
-  sedpar.CALC_SEDIMENT_TRANSPORT = saldata.calcsal = false;
+  sedpar.CALC_SEDIMENT_TRANSPORT = saldata.sal_on = false;
   const std::string long_name = path("a_statistics_file_whose_name_runs_well_past_fifty_characters_stat.h5");
   struct Case {
     const char* cards;
@@ -366,7 +366,7 @@ TEST_F(StatRestoreTest, WithoutStoredWindowsTheStatisticsFileIsReadInsideTheGlob
 // The statistics file's first step of each listed dataset goes into its accumulator; the rest stay
 // as the set-up left them, and the sediment datasets are read only with sediment transport on.
 TEST_F(StatRestoreTest, StatisticsFileFirstStepsLandInTheListedAccumulators) {
-  saldata.calcsal = false;
+  saldata.sal_on = false;
   const std::string file = path("run_stat.h5");
   Array1<float> one(grid.ncellsD), two(grid.ncellsD), half(grid.ncellsD);
   one.fill(1.0f);

@@ -120,7 +120,7 @@ TEST_F(StatTest, InitReconcilesTheWindowsWithTheGlobalOneAndTheModules) {
     STAT_DEFAULT();
     run_control.runmode = c.runmode;
     sedpar.CALC_SEDIMENT_TRANSPORT = c.sed;
-    saldata.calcsal = c.sal;
+    saldata.sal_on = c.sal;
     flow_time.dtbase = c.dtbase;
     stat_cards(c.cards);
     STAT_INIT();
@@ -473,7 +473,7 @@ TEST_F(StatTest, SedimentWindowOfNoLengthKeepsItsSums) {
 
 TEST_F(StatTest, SalinityMeanAndItsMessage) {
   basin(2, 1);
-  saldata.calcsal = true;
+  saldata.sal_on = true;
   saldata.sal.resize(grid.ncellsD);
   stat_cards("SALINITY_STATISTICS 0 2 1\n");
   STAT_INIT();

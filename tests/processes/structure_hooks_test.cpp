@@ -19,20 +19,13 @@
 namespace tav {
 namespace {
 
-void reset_structures() {
-  tidegates = TIDE_GATE_DATA{};
-  weirs = WEIR_DATA{};
-  culverts = CULVERT_DATA{};
-  mounds = RUBBLE_MOUND_DATA{};
-}
-
 // An ni x nj basin whose full-grid IDs are its cell numbers, every bed at -1 m and every level
 // (dummy cells too) at 0; the wetting and drying state with ponding on unless asked otherwise.
 class StructureHooks : public ::testing::Test {
  protected:
   void basin(int ni, int nj, bool ponding = true) {
     ni_ = ni;
-    reset_structures();
+    STRUCT_RESET();
     support::make_uniform_cart(ni, nj, 10.0f);
     grid.ncellsfull = grid.ncells;
     grid.indmap = Array1<int>(0, grid.ncells);
@@ -57,7 +50,7 @@ class StructureHooks : public ::testing::Test {
     flow_time.timesec = t * 3600.0f;
   }
   void TearDown() override {
-    reset_structures();
+    STRUCT_RESET();
     bnd = BC_RECORDS{};
     flow_time = FLOW_TIME{};
   }

@@ -19,19 +19,12 @@
 namespace tav {
 namespace {
 
-void reset_structures() {
-  tidegates = TIDE_GATE_DATA{};
-  weirs = WEIR_DATA{};
-  culverts = CULVERT_DATA{};
-  mounds = RUBBLE_MOUND_DATA{};
-}
-
 // A 4 x 3 basin whose full grid has four more cells before it: full-grid ID k + 4 is active cell
 // k, IDs 1-4 are inactive and IDs above 16 do not exist. Every bed at -1 m.
 class StructureSetup : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_structures();
+    STRUCT_RESET();
     support::cart_cells(4, 3);
     grid.ncellsfull = 16;
     grid.indmap = Array1<int>(0, 16);
@@ -40,7 +33,7 @@ class StructureSetup : public ::testing::Test {
     diag_set_path(dir.path("TAV_DIAG.txt"));
   }
   void TearDown() override {
-    reset_structures();
+    STRUCT_RESET();
     diag_reset();
   }
   void cards(const std::string& text) {
@@ -102,7 +95,7 @@ TEST_F(StructureSetup, BadCellIdsStopBeforeAnyBedChange) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.cards);
-    reset_structures();
+    STRUCT_RESET();
     grid.zb.fill(-1.0f);
     cards(r.cards);
     bool waited = false;
@@ -123,7 +116,7 @@ TEST_F(StructureSetup, GatesWithoutScheduleOrSidesStop) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "ERROR: Tide gates need a TIDE_GATE_OPERATION_SCHEDULE card");
   // A schedule read before the gates sized itself for none.
-  reset_structures();
+  STRUCT_RESET();
   cards("TIDE_GATE_OPERATION_SCHEDULE\nTIDE_GATE 1 1 6 1 2 1 1 1 5 1\n");
   lines = support::lines_of_stop([] { STRUCT_INIT(); });
   ASSERT_FALSE(lines.empty());
@@ -146,7 +139,7 @@ TEST_F(StructureSetup, GatesWithoutScheduleOrSidesStop) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.cards);
-    reset_structures();
+    STRUCT_RESET();
     cards(r.cards);
     lines = support::lines_of_stop([] { STRUCT_INIT(); });
     ASSERT_FALSE(lines.empty());

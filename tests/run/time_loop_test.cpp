@@ -169,7 +169,7 @@ TEST_P(Update, ShiftsTheTimeLevels) {
     f.pp(i) = f.dppx(i) = f.dppy(i) = 1.0f;
     for (int k = 1; k <= 4; ++k) f.flux(i, k) = 10 * i + k;
   }
-  saldata.calcsal = true;
+  saldata.sal_on = true;
   saldata.sal.resize(n);
   saldata.sal1.resize(n);
   saldata.sal2.resize(n);

@@ -221,14 +221,5 @@ TEST_F(SedRuns, StopEndsTheRun) {
             std::string::npos);
 }
 
-// Until the sediment set-up exists, a run with transport on stops at the set-up instead of running
-// on without the sediment arrays.
-TEST_F(SedRuns, TransportWithoutSetUpStops) {
-  ASSERT_EQ(run({write_cards("on.tavcards", "HYDRO_TIMESTEP 60.0\nSIMULATION_DURATION 0.1\n"
-                                            "CALC_SEDIMENT_TRANSPORT ON\nCONSTANT_GRAIN_SIZE 0.2\nEND_PARAMETERS\n")}),
-            1);
-  EXPECT_TRUE(has_line("ERROR: Sediment transport is not available yet")) << out();
-}
-
 }  // namespace
 }  // namespace tav

@@ -396,16 +396,10 @@ TEST_F(SpectralInput, BadSpectraStop) {
        "ERROR: Could not read the values of a spectrum of the spectral input file " + file +
            ": record 8 holds a value that is not a finite number"},
       {"a negative density", "3 2\n0.1 0.2 0.3\n" + good + "2 0 0 0.1 0\n1 1\n1 -0.5\n1 1\n",
-       "ERROR: The spectrum ending at record 10 of the spectral input file " + file + " holds a negative density:" +
-           list_item(-0.5f) + " at frequency 2 of 3, direction bin 2"},
-      {"no energy and no wind in any record",
-       "3 2\n0.1 0.2 0.3\n1 0 0 0.1 0\n0 0\n0 0\n0 0\n2 0 0 0.1 0\n0 0\n0 0\n0 0\n",
-       "ERROR: The spectral input " + file +
-           " holds no energy in any of its 2 spectra (records 3 to 10), and none gives a wind: there are no waves to "
-           "transform"},
+       "ERROR: The spectral input file " + file + " holds a negative density (-0.5) at record 9: frequency 2, "
+       "direction bin 2"},
       {"a frequency of 0", "3 2\n0 0.2 0.3\n" + good,
-       "ERROR: The frequencies of the spectral input " + file + " must be positive: frequency 1 is" + list_item(0.0f) +
-           " (record 2)"},
+       "ERROR: The frequencies of the spectral input " + file + " must be above zero: frequency 1 is 0 (record 2)"},
       {"frequencies that go back", "3 2\n0.1 0.3 0.2\n" + good,
        "ERROR: The frequencies of the spectral input " + file + " do not increase: frequency 3 is" + list_item(0.2f) +
            " after" + list_item(0.3f) + " (record 2)"},

@@ -648,6 +648,55 @@ def check_slosh3(r, run, base):
     check_slosh(r, run, base, wtime=1.0)
 
 
+def check_culvert_basins(r, run, base):
+    """Two closed 100 m x 100 m basins (bed -1 m, levels 1.0 and 0.5 m) joined by a full-flowing
+    circular culvert between cells 90 and 91: Q = D sqrt(dh) with D = A sqrt(2g / (Ken + Kex +
+    f L / 4R)) = 2.52385 m^2.5/s (A = pi/4, R = 0.25, 0.5 + 1.0 + 0.4), 1.78463 m^3/s at the
+    start. Each basin's mean level moves by Q / A_b, so dh' = -2 D sqrt(dh) / A_b: sqrt(dh) falls
+    linearly, dh = (sqrt(0.5) - 2.52385e-4 t)^2, reaching 0 at 2802 s; then both stand at 0.75 m.
+    Tolerances: the discharge printed after the first step comes from the end cells' levels at the
+    end of that step, which the barrel has drawn 6 mm below (and raised above) their basins'
+    levels, which lowers it by 1.3 %: 1.5 %. The printed discharge against the law
+    at the end cells' written levels (90 s) checks the formula in the run itself: 1e-4 (float
+    levels). The basin means follow the law within 0.01 m up to 2000 s (the draw-down of the end
+    cells slows the exchange a little); at the end every cell within 1 mm of 0.75 m (what is left
+    of the sloshing, damped by friction). The water sum A h within 1e-6 of its start: the culvert
+    takes the same Q out of one cell that it puts into the other, and the outer iterations close
+    every step's balance, so it changes only by float rounding (measured 3.5e-7 over the 360
+    steps)."""
+    area, zb, xc, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, p = dataset(os.path.join(run, base + "_wse.h5"), "Pressure")
+    flows = []
+    with open(os.path.join(run, "console.txt")) as f:
+        for line in f:
+            if line.startswith("   Culvert    1 Flow") and line.rstrip().endswith("m^3/s"):
+                flows.append(float(line.split()[3]))
+    D = 2.52385
+    r.line("discharge lines, one per step", 360, len(flows), 0)
+    r.line("first step's discharge (m^3/s)", 1.78463, flows[0] if flows else 0.0, 0.015 * 1.78463)
+    k = 1
+    step = int(round(t[k] * 3600.0 / 10.0))
+    dh = (float(p[k][89]) - float(p[k][90])) / G
+    law = D * math.sqrt(max(dh, 0.0))
+    got = flows[step - 1] if len(flows) >= step else 0.0
+    r.line("discharge at %g s vs law at end levels" % (t[k] * 3600.0), law, got, 1e-4 * law)
+    west = xc < 100.0
+    A_w, A_e = float(np.sum(area[west])), float(np.sum(area[~west]))
+    worst = 0.0
+    for k in range(len(t)):
+        ts = t[k] * 3600.0
+        if ts > 2000.0 + 1e-6:
+            break
+        mw = float(np.sum(area[west] * eta[k][west])) / A_w
+        me = float(np.sum(area[~west] * eta[k][~west])) / A_e
+        worst = max(worst, abs((mw - me) - (math.sqrt(0.5) - D / A_w * ts) ** 2))
+    r.line("max |dh - law| up to 2000 s (m)", 0.0, worst, 0.01)
+    r.line("max |eta - 0.75| at %g s (m)" % (t[-1] * 3600.0), 0.0, float(np.max(np.abs(eta[-1] - 0.75))), 1e-3)
+    water = np.array([float(np.sum(area * (pk.astype(np.float64) / G - zb))) for pk in p])
+    r.line("max |sum A h / start - 1|", 0.0, float(np.max(np.abs(water / water[0] - 1.0))), 1e-6)
+
+
 def kind(path):
     """Velocity files are compared on the scale of the velocities, the others on their own."""
     return "vel" if path.endswith(("_u.txt", "_v.txt", "_vel.h5")) else os.path.basename(path)

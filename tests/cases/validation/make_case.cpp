@@ -4,7 +4,7 @@
 // "Datasets/Water_Elevation", one value per cell), as the OLVA library writes it.
 //   make_case <case> [<base>]     case: lake, lake_slosh, seiche, channel, beach, slosh, tidal, fill,
 //                                 mesh_seiche, mesh_seiche_rough, tel_seiche, mesh_lake, mixed_lake,
-//                                 skew_seiche, wind_setup
+//                                 skew_seiche, wind_setup, culvert_basins
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -241,6 +241,27 @@ double bumpy_bed(double x, double y) {
 
 }  // namespace
 
+// Two closed basins of 10 x 10 cells of 10 m side by side, not joined by any face (the grid's
+// link between columns 10 and 11 is cut): bed -1 m, the west basin at 1.0 m and the east one at
+// 0.5 m. The culvert of the case's cards joins the middle cells beside the cut, 90 and 91.
+bool write_culvert_basins(const std::string& name) {
+  Grid g{20, 10, 10.0, [](double) { return -1.0; }};
+  FILE* f = std::fopen(name.c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "%s: two basins of 10 x 10 cells of 10 m\n", name.c_str());
+  std::fprintf(f, "0.0 0.0 0.0 %d\n", g.nx * g.ny);
+  for (int j = 1; j <= g.ny; ++j) {
+    for (int i = 1; i <= g.nx; ++i) {
+      const int n = j < g.ny ? g.id(i, j + 1) : 0, s = j > 1 ? g.id(i, j - 1) : 0;
+      const int e = i < g.nx && i != 10 ? g.id(i + 1, j) : 0, w = i > 1 && i != 11 ? g.id(i - 1, j) : 0;
+      std::fprintf(f, "%d %.9g %.9g %g %g  %d 0 %d 0 %d 0 %d 0  %.9g\n", g.id(i, j), g.x(i), g.y(j), g.d, g.d, n, e,
+                   s, w, 1.0);
+    }
+  }
+  if (std::fclose(f) != 0) return false;
+  return write_ic(g, [](double x) { return x < 100.0 ? 1.0 : 0.5; });
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: make_case <lake|seiche|channel|beach|tidal> [base]\n");
@@ -310,6 +331,8 @@ int main(int argc, char** argv) {
     // 1 km x 1 km, 2 m deep, filled through its west end.
     g = {20, 20, 50.0, [](double) { return -2.0; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "in.bid");
+  } else if (c == "culvert_basins") {
+    good = write_culvert_basins(base + ".tel");
   } else {
     std::fprintf(stderr, "make_case: unknown case %s\n", c.c_str());
     return 2;
