@@ -71,3 +71,5 @@ validation_case(lake_at_rest_triangles mesh_lake mesh_lake mesh_lake.tavcards)
 validation_case(lake_at_rest_mixed_mesh mixed_lake mixed_lake mixed_lake.tavcards)
 validation_case(seiche_skewed_mesh skew_seiche skew_seiche skew_seiche.tavcards REFERENCE seiche cart_seiche.tavcards)
 validation_case(culvert_basins culvert_basins culvert_basins culvert_basins.tavcards)
+# A steered run: the wave model's set-up forcing on a plane beach, run every hour.
+validation_case(steered_beach steered_beach steered_beach steered_beach.tavcards)

@@ -488,6 +488,72 @@ def check_beach(r, run, base):
     r.line("wet cells' water - inflow (m^3), <= hdry A per wetting", 0.0, drift, bound)
 
 
+def check_steered_beach(r, run, base):
+    """Wave set-up on a 1:50 beach in a steered run (the wave model run every hour, its forcing
+    handed to the flow), from the last output (4 h: three hours after the ramp), along the middle
+    row of 110 x 3 cells of 5 m.
+
+    1. Where 0.5 <= h <= 1.8 m, the set-up slope (centred difference) against Bowen et al. (1968),
+       d eta/dx = K tan(beta), K = 1 / (1 + 8 / (3 gamma^2)), gamma = Hm0 / (sqrt(2) (h + eta))
+       from the heights delivered to the cells: 25 %, what the wave model's own forcing meets
+       (the wave set-down case: no roller, no undertow in the forcing); the smoothing of the
+       transfer keeps the forcing's sum and friction adds nothing at rest. Nearer the break point
+       (1.8 to 2.6 m on this beach, 8 s waves of 0.93 m) the forcing is still growing towards
+       Bowen's surf-zone value (0.7 of it at 2 m): there the flow is held to its own forcing
+       instead (2).
+    2. Where 0.5 <= h <= 2 m, the slope against the forcing, F_x / (g (h + eta)) at the cell:
+       the flow's momentum balance at rest, 3 % (the centred difference against a forcing that
+       varies over the two cells, residual currents of a few cm/s).
+    3. eta at the last wet cell against the sum of F_x / (g (h + eta)) dx from the boundary
+       (trapezoid): the same balance integrated, 5 % + 1 mm, leaving only the discretisation of
+       the wet edge and residual motion.
+    4. The three rows agree within 1e-4 m: nothing varies alongshore. The flow strip covers 3 of
+       the wave grid's 21 rows, so its set-up is not handed back to the wave model (its level
+       would reach those rows only and bend the wave field itself: 0.6 % in height, 1.3e-4 m in
+       the set-up); the currents and the bed are."""
+    nx, ny, dx, tanb = 110, 3, 5.0, 0.02
+    _, zb, x, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, hs = dataset(os.path.join(run, base + "_wave.h5"), "Wave_Height")
+    _, rs = dataset(os.path.join(run, base + "_wave.h5"), "Wave_Rad_Str")
+    r.line("last output time (h)", 4.0, float(t[-1]), 1e-6)
+    # The coupled start's run, then one at the first step past 0, 1, 2 and 3 h (4 h is the end).
+    with open(os.path.join(run, "console.txt")) as f:
+        console = f.read().splitlines()
+    r.line("wave runs at the start", 1, console.count("*** Finished TAV-Wave Run ***"), 0)
+    r.line("wave runs in the time loop", 4, console.count("*** Starting TAV-Wave run ***"), 0)
+    e = eta[-1].astype(np.float64).reshape(ny, nx)
+    wet_rows = e != NULL
+    j = ny // 2
+    em, wet = e[j], wet_rows[j]
+    h = -zb.reshape(ny, nx)[j]
+    H = hs[-1].astype(np.float64).reshape(ny, nx)[j]
+    fx = rs[-1][:, 0].astype(np.float64).reshape(ny, nx)[j]
+    depth = np.where(wet, h + em, 1.0)
+    gamma = np.maximum(np.where(wet, H, 1.0), 1e-6) / (math.sqrt(2.0) * depth)
+    bowen = tanb / (1.0 + 8.0 / (3.0 * gamma * gamma))
+    own = np.where(wet, fx, 0.0) / (G * depth)
+    inner = [i for i in range(1, nx - 1) if wet[i - 1] and wet[i + 1] and 0.5 - 1e-6 <= h[i] <= 2.0 + 1e-6]
+    r.line("surf-zone cells (0.5 <= h <= 2 m)", 16, len(inner), 0, ok=len(inner) >= 15)
+    worst_b, worst_f = 1.0, 1.0
+    for i in inner:
+        slope = (em[i + 1] - em[i - 1]) / (2.0 * dx)
+        if h[i] <= 1.8 + 1e-6 and abs(slope / bowen[i] - 1.0) > abs(worst_b - 1.0):
+            worst_b = slope / bowen[i]
+        if abs(slope / own[i] - 1.0) > abs(worst_f - 1.0):
+            worst_f = slope / own[i]
+    r.line("worst slope / K tan(beta), 0.5-1.8 m", 1.0, worst_b, 0.25)
+    r.line("worst slope / own forcing, 0.5-2 m", 1.0, worst_f, 0.03)
+    last = int(np.nonzero(wet)[0][-1])
+    integral = float(np.sum(0.5 * (own[1:last + 1] + own[:last])) * dx) + float(em[0])
+    r.line("eta at the last wet cell (m) vs forcing sum", integral, float(em[last]), 0.05 * abs(integral) + 1e-3)
+    r.line("set-up at the last wet cell (m), at least", 0.05, float(em[last]), 0, ok=em[last] > 0.05)
+    same = np.all(wet_rows == wet_rows[j])
+    r.line("rows' wet cells alike", 1, int(same), 0)
+    diff = float(np.max(np.abs(e[:, wet] - em[wet]))) if same else math.inf
+    r.line("max |eta - middle row| (m)", 0.0, diff, 1e-4)
+
+
 def read_2dm(path):
     """Node coordinates and bed (positive up) by node ID, and the elements' node lists."""
     nodes, elements = {}, []

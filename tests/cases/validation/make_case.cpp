@@ -4,7 +4,7 @@
 // "Datasets/Water_Elevation", one value per cell), as the OLVA library writes it.
 //   make_case <case> [<base>]     case: lake, lake_slosh, seiche, channel, beach, slosh, tidal, fill,
 //                                 mesh_seiche, mesh_seiche_rough, tel_seiche, mesh_lake, mixed_lake,
-//                                 skew_seiche, wind_setup, culvert_basins
+//                                 skew_seiche, wind_setup, culvert_basins, steered_beach
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -262,6 +262,41 @@ bool write_culvert_basins(const std::string& name) {
   return write_ic(g, [](double x) { return x < 100.0 ? 1.0 : 0.5; });
 }
 
+// The wave model's inputs of a steered plane beach, in the wave grid's own files: 110 x 21
+// points of 5 m from 10 m depth falling 0.1 m a point to 0.9 m above the datum (1:50), one
+// spectrum of 8 s waves at normal incidence (Hm0 0.93 m at the offshore edge) for every hour of
+// the run, no wind. Output of heights, forcing and breaking flags.
+bool write_wave_beach(const std::string& base, int hours) {
+  FILE* f = std::fopen((base + ".dep").c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "110 21 5.0\n");
+  for (int j = 1; j <= 21; ++j) {
+    for (int i = 1; i <= 110; ++i) std::fprintf(f, "%s%.9g", i > 1 ? " " : "", 10.0 - 0.1 * (i - 1));
+    std::fprintf(f, "\n");
+  }
+  if (std::fclose(f) != 0) return false;
+  f = std::fopen((base + ".opt").c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "1 0 1 0 0 0 0 0 0 0 1.0 0.0 0.5 0.3 2 0 0 0 1 0 0 1 1 0 0\n0\n");
+  if (std::fclose(f) != 0) return false;
+  f = std::fopen((base + ".sim").c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "TAV       0.0 0.0 0.0\nOPTS  %s.opt\nDEP   %s.dep\nSPEC  %s.spc\nWAVE  %s.wav\n", base.c_str(),
+               base.c_str(), base.c_str(), base.c_str());
+  if (std::fclose(f) != 0) return false;
+  f = std::fopen((base + ".spc").c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "3 35\n0.115 0.125 0.135\n");
+  for (int h = 0; h <= hours; ++h) {
+    std::fprintf(f, "%d 0.0 0.0 0.125 0.0\n", h + 1);
+    for (int k = 0; k < 3; ++k) {
+      for (int d = 0; d < 35; ++d) std::fprintf(f, "%s%s", d > 0 ? " " : "", k == 1 && d == 17 ? "62.2774" : "0");
+      std::fprintf(f, "\n");
+    }
+  }
+  return std::fclose(f) == 0;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: make_case <lake|seiche|channel|beach|tidal> [base]\n");
@@ -331,6 +366,11 @@ int main(int argc, char** argv) {
     // 1 km x 1 km, 2 m deep, filled through its west end.
     g = {20, 20, 50.0, [](double) { return -2.0; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "in.bid");
+  } else if (c == "steered_beach") {
+    // The wave grid's 1:50 beach as 110 x 3 flow cells of the same 5 m (cell centres on the wave
+    // points, so the beds agree), open at its deep west end, and the wave model's inputs.
+    g = {110, 3, 5.0, [](double x) { return -10.05 + 0.02 * x; }};
+    good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") && write_wave_beach("waves", 4);
   } else if (c == "culvert_basins") {
     good = write_culvert_basins(base + ".tel");
   } else {
