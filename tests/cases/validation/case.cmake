@@ -73,3 +73,5 @@ validation_case(seiche_skewed_mesh skew_seiche skew_seiche skew_seiche.tavcards 
 validation_case(culvert_basins culvert_basins culvert_basins culvert_basins.tavcards)
 # A steered run: the wave model's set-up forcing on a plane beach, run every hour.
 validation_case(steered_beach steered_beach steered_beach steered_beach.tavcards)
+# Wave datasets (run mode 4): the shipped longshore_forcing example, its inputs written afresh.
+validation_case(longshore_forcing longshore longshore ../../../examples/longshore_forcing/longshore_forcing.tavcards)

@@ -554,6 +554,60 @@ def check_steered_beach(r, run, base):
     r.line("max |eta - middle row| (m)", 0.0, diff, 1e-4)
 
 
+def check_longshore(r, run, base):
+    """A longshore current on wave datasets (run mode 4): a 1:50 beach, 34 x 48 cells of 5 m,
+    level 0 at both alongshore ends, the alongshore forcing of breaking waves read from the grid
+    file, no wave height, a drag coefficient of 0.01 and next to no eddy viscosity. Uniform
+    alongshore, the current needs no pressure gradient and carries no advection: at rest after
+    the ramp, each cell's bed stress balances its own forcing, c_d V^2 = F_y.
+
+    Every wet cell of the middle third of the beach's length with F_y > 0: c_d V^2 / F_y within
+    1 % (the eddy viscosity of 1e-4 m^2/s moves momentum across the shear of the breaker line,
+    where V falls from 1.1 m/s to 0 within a cell: 0.1 % there, next to nothing elsewhere; the
+    ends' boundaries are a third of the length away). Seaward of the breaker line there is no
+    forcing and, beyond the cell next to it, no current; across the shore none either (both
+    within 1 % of the largest V)."""
+    nx, ny, cd = 34, 48, 0.01
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    with h5py.File(os.path.join(run, base + "_grid.h5"), "r") as f:
+        force = np.array(f["Datasets/Wave_Rad_Str/Values"][0])
+    r.line("last output time (h)", 1.5, float(t[-1]), 1e-6)
+    wet = (eta[-1] != NULL).reshape(ny, nx)
+    u = vel[-1][:, 0].astype(np.float64).reshape(ny, nx)
+    v = vel[-1][:, 1].astype(np.float64).reshape(ny, nx)
+    fy = force[:, 1].astype(np.float64).reshape(ny, nx)
+    middle = slice(ny // 3, ny - ny // 3)
+    sel = wet[middle] & (fy[middle] > 0.0)
+    cells = int(sel.sum())
+    # 16 rows of 20 forced cells (depths 0.1 to 2 m).
+    r.line("forced wet cells checked", 320, cells, 0)
+    ratio = cd * v[middle][sel] ** 2 / fy[middle][sel]
+    worst = float(ratio[np.argmax(np.abs(ratio - 1.0))])
+    r.line("worst c_d V^2 / F_y, middle third", 1.0, worst, 0.01)
+    r.line("current along the forcing (smallest V, m/s)", 0.0, float(v[middle][sel].min()), 0,
+           ok=float(v[middle][sel].min()) > 0.0)
+    vmax = float(np.max(np.abs(v[middle][sel])))
+    # The cell next to the breaker line takes the mixing's share (1.5 % of V): the ones beyond it.
+    unforced = fy == 0.0
+    calm = wet[middle] & unforced[middle] & np.roll(unforced, -1, axis=1)[middle]
+    r.line("current seaward of the breaker line / largest V", 0.0, float(np.max(np.abs(v[middle][calm]))) / vmax,
+           0.01)
+    r.line("cross-shore current / largest V", 0.0, float(np.max(np.abs(u[middle][wet[middle]]))) / vmax, 0.01)
+    # The shipped example holds the inputs written here.
+    shipped = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "examples", "longshore_forcing")
+    same = True
+    for name in (base + ".tel", "north.bid", "south.bid"):
+        with open(os.path.join(run, name)) as a, open(os.path.join(shipped, name)) as b:
+            same &= a.read() == b.read()
+    with h5py.File(os.path.join(shipped, base + "_grid.h5"), "r") as f:
+        for name in ("Wave_Height", "Wave_Period", "Wave_Rad_Str"):
+            with h5py.File(os.path.join(run, base + "_grid.h5"), "r") as g:
+                same &= np.array_equal(np.array(f["Datasets/" + name + "/Values"]),
+                                       np.array(g["Datasets/" + name + "/Values"]))
+    r.line("example inputs as generated", 1, int(same), 0)
+
+
 def read_2dm(path):
     """Node coordinates and bed (positive up) by node ID, and the elements' node lists."""
     nodes, elements = {}, []
