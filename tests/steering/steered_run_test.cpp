@@ -203,7 +203,7 @@ TEST_F(SteeredRun, WaveRunsAtTheFirstStepPastEachWaveTime) {
   // console and in the log, with the fake's line between the second and the third.
   const std::vector<std::string> cl = cap.lines(), lg = log();
   auto count = [](const std::vector<std::string>& v, const std::string& s) { return std::count(v.begin(), v.end(), s); };
-  for (const std::string& b : {"*** TAV-Flow run succesful ***", "*** Starting TAV-Wave run ***",
+  for (const char* b : {"*** TAV-Flow run succesful ***", "*** Starting TAV-Wave run ***",
                                "*** TAV-Wave run succesful ***", "*** Starting TAV-Flow Run ***"}) {
     EXPECT_EQ(count(cl, b), 3) << b;
     EXPECT_EQ(count(lg, b), 3) << b;
