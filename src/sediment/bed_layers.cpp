@@ -204,6 +204,7 @@ void bed_layers_copy_down() {
     for (int k = 1; k <= sedpar.nsed; ++k)
       for (int i = 1; i <= grid.ncellsD; ++i) pbk(i, k, layer) = pbk(i, k, layer - 1);
     L.comp_mode = bed_layers(layer - 1).comp_mode;
+    L.comp_inherited = true;
   }
 }
 

@@ -244,6 +244,9 @@ struct BED_LAYER {
   std::string thick_path;
   bool specified = false;  // by its block or by a group composition card
   int comp_mode = 0;       // COMPOSITION_INPUT_WORDS
+  // The set-up copied comp_mode (and the fractions) from the layer above: the layer had none of
+  // its own, and the summary reports it with that layer.
+  bool comp_inherited = false;
   Array1<float> fractions;  // nsed class fractions (SIZE_CLASS_FRACTIONS), empty until a card gives them
   float sigma = -999.0f;    // geometric standard deviation (D50_SIGMA), kept in [1.1, 10] when read
   Array1<PERC_DATASET> perc{kPercentileSlots};  // slot s: the s-th percentile of PERCENTILE_LIST

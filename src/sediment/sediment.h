@@ -55,6 +55,7 @@ struct SED_BC_SETUP {
   int nsed_seen = 0;  // size classes that existed at the last call
 };
 extern SED_BC_SETUP sed_bc_setup;
+// The sediment block of the run summary, console first, then the same lines in the log.
 void SED_SUMMARY();
 void SED_IMP();
 

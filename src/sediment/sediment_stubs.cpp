@@ -9,7 +9,6 @@ void SED_BC_INIT() {
   ++sed_bc_setup.calls;
   sed_bc_setup.nsed_seen = sedstate.wsfall.size();
 }
-void SED_SUMMARY() {}
 void SED_IMP() {}
 
 int bed_layer1_comp_mode() { return bed_layers.size() >= 1 ? bed_layers(1).comp_mode : 0; }
