@@ -1,13 +1,20 @@
 // The per-step bed quantities of a graded bed on Cartesian basins of 10^4 to 10^6 cells with five
 // size classes: the surface percentile diameters and the hiding and exposure factors. Bytes
 // count the surface fractions read and the factors or diameters written once per call.
+// Then the total load (SED_TOTAL) and the wave-induced transport (SED_WAVE_TRANS) on the same
+// basins with 1 to 8 threads; their bytes are the streams each call must move (below).
 #include <benchmark/benchmark.h>
+#include <omp.h>
 
 #include <cmath>
 
 #include "bench_sizes.h"
 #include "grid/grid.h"
+#include "hydro/flow_state.h"
+#include "hydro/linsys.h"
+#include "numerics/intp_lib.h"
 #include "sediment/sediment.h"
+#include "steering/coupling_data.h"
 #include "support/grids.h"
 
 namespace {
@@ -67,8 +74,96 @@ void BM_Hiding(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(grid.ncells));
 }
 
+// A basin of square 10 m cells with its geometry and face weights, five classes with waves
+// towards a direction that turns across the grid, every cell wet. Only the arrays the two
+// routines touch are sized.
+void set_up_transport(int side) {
+  set_up(side);
+  GRID_GEOM_TEL();
+  const int nd = grid.ncellsD;
+  grid.dzbx.resize(nd);
+  grid.dzby.resize(nd);
+  sedpar.WAVE_INDUCED_SED_TRANS = true;
+  sedpar.nhardbottom = 0;
+  flow = FLOW_STATE{};
+  for (Array1<float>* a : {&flow.h, &flow.vis, &flow.u, &flow.v}) a->resize(nd);
+  flow.iwet.resize(nd);
+  flow.iwet.fill(1);
+  wavefields = WAVE_FORCING_FIELDS{};
+  wavefields.wunitx.resize(nd);
+  wavefields.wunity.resize(nd);
+  LINSYS_ALLOC(nd, grid.nmaxfaces);
+  intp = INTP_DATA{};
+  INTP_INIT();
+  SED_STATE& s = sedstate;
+  for (Array1<float>* a : {&s.Ct, &s.Ctstar, &s.rs, &s.Qtx, &s.Qty}) a->resize(nd);
+  for (Array2<float>* a : {&s.Ctk, &s.Ctkstar, &s.rsk, &s.dCtkdx, &s.dCtkdy, &s.bslopek, &s.Qws, &s.Qwsrate, &s.Sb})
+    a->resize(nd, kClasses);
+  for (int i = 1; i <= nd; ++i) {
+    const float a = static_cast<float>(i);
+    flow.h(i) = 3.0f + std::sin(1e-3f * a);
+    flow.vis(i) = 0.1f;
+    flow.u(i) = 0.5f * std::cos(2e-3f * a);
+    flow.v(i) = 0.3f * std::sin(3e-3f * a);
+    grid.dzbx(i) = 0.01f * std::sin(5e-3f * a);
+    grid.dzby(i) = 0.01f * std::cos(5e-3f * a);
+    wavefields.wunitx(i) = std::cos(1e-4f * a);
+    wavefields.wunity(i) = std::sin(1e-4f * a);
+    for (int k = 1; k <= kClasses; ++k) {
+      const float b = 1e-2f * a * static_cast<float>(k);
+      s.Ctk(i, k) = 0.1f + 0.05f * std::sin(b);
+      s.Ctkstar(i, k) = 0.1f + 0.05f * std::cos(b);
+      s.rsk(i, k) = 0.5f;
+      s.dCtkdx(i, k) = 1e-3f * std::cos(b);
+      s.dCtkdy(i, k) = 1e-3f * std::sin(b);
+      s.bslopek(i, k) = 1e-3f;
+      s.Qwsrate(i, k) = 1e-4f * (1.5f + std::sin(b));
+    }
+  }
+}
+
+// Runs one routine per iteration on `threads` threads.
+template <void (*Routine)()>
+void run_on_threads(benchmark::State& state, int64_t bytes_per_cell) {
+  set_up_transport(static_cast<int>(state.range(0)));
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    Routine();
+    benchmark::ClobberMemory();
+  }
+  omp_set_num_threads(saved);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(grid.ncells));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(grid.ncells) * bytes_per_cell);
+}
+
+// SED_TOTAL per cell: seven class fields read (Ctk, Ctkstar, rsk, bslopek, both gradients, Qws),
+// nine cell fields read (h, vis, u, v, two slopes, two wave components, iwet), five written.
+void BM_SED_TOTAL(benchmark::State& state) { run_on_threads<SED_TOTAL>(state, kClasses * 7 * 4 + 9 * 4 + 5 * 4); }
+
+// SED_WAVE_TRANS per cell: the rates (pbk and Qwsrate read, Qws written); the face factors (the
+// wave direction and wet flag of the cell and its face count, then per slot the neighbour,
+// weight, length, normal and the factor written); the divergence (face count, area, per slot the
+// factor and neighbour, Qws read again and Sb read and written per class).
+void BM_SED_WAVE_TRANS(benchmark::State& state) {
+  const int64_t slots = 4;
+  run_on_threads<SED_WAVE_TRANS>(state, kClasses * 12 + 16 + slots * 24 + 8 + slots * 8 + kClasses * 12);
+}
+
+// The square grids of bench_sizes.h, each with 1, 2, 4 and 8 threads.
+void sides_and_threads(benchmark::internal::Benchmark* b) {
+  for (int64_t side : bench_grid_sides())
+    for (int64_t threads : {1, 2, 4, 8}) b->Args({side, threads});
+}
+
 }  // namespace
 
+BENCHMARK(BM_SED_TOTAL)->Apply(sides_and_threads)->ArgNames({"side", "threads"})->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SED_WAVE_TRANS)
+    ->Apply(sides_and_threads)
+    ->ArgNames({"side", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SEDPERCENTILE)->Apply(tav::grid_side_args)->ArgName("side")->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_Hiding, tav::HIDEXPEGIAZAROFF)
     ->Apply(tav::grid_side_args)

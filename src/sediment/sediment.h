@@ -59,6 +59,28 @@ extern SED_BC_SETUP sed_bc_setup;
 void SED_SUMMARY();
 void SED_IMP();
 
+// ---- Total load, wave-induced transport, step report and budget (called by the step) ---------
+// Per active cell, wet or dry: Ct, Ctstar, rs and the total transport Qtx, Qty (kg/m/s) with its
+// advective, diffusive (suspended share only), bed-slope and, with WAVE_INDUCED_SED_TRANS,
+// wave-induced parts; the transport is 0 on dry cells.
+void SED_TOTAL();
+// The wave-induced transport of every class: Qws = pbk(,,1) Qwsrate, copied to the dummy cells
+// of the boundary strings, and its first-order upwind divergence along the wave direction added
+// to Sb. Uses linsys.acoef as scratch for its face factors (the next equation rebuilds it).
+void SED_WAVE_TRANS();
+// Worb of every active cell from the constant wave height and period of the cards, by an
+// explicit wave length; 0 where the height is not positive. Nothing calls it: constant waves
+// take their orbital velocity from the wave wet/dry update.
+void SED_CONST_WAVE_ORBVEL();
+// One line of the step's largest total-load concentration, bed change and, with several
+// classes, surface-composition change, each with its cell, to the console and the log.
+void SED_STEP_STAT();
+// Every sediment quantity of active cell i and class ks, on the console.
+void SED_CELL_DUMP(int i, int ks);
+// The sediment volume balance of the whole model for the step and since the start (six lines,
+// console then log); adds the step's net efflux to sed_cum_efflux.
+void SED_BUDGET();
+
 // The composition mode of bed layer 1, 0 when no layer is defined.
 int bed_layer1_comp_mode();
 
