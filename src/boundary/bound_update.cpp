@@ -54,20 +54,8 @@ void flux_bc(FLUX_BC& b, float t, float r) {
   }
 }
 
-// Tidal constituents carry nodal factor, equilibrium argument and the hours since 1 January of
-// the start year; harmonic ones run on model time alone.
 void tidal_bc(TIDAL_BC& b, float t, float t0, float r) {
-  const float tt = t + t0;
-  for (int j = 1; j <= b.nbcells; ++j) {
-    float s = b.wseoffset;
-    for (int k = 1; k <= b.ncon; ++k) {
-      if (b.tidal)
-        s += b.tnodal(k) * b.tamp(k) * std::cos(b.tspeed(k) * tt + b.teqarg(k) - b.tphase(k) + b.tlag(j, k));
-      else
-        s += b.tamp(k) * std::cos(b.tspeed(k) * t - b.tphase(k) + b.tlag(j, k));
-    }
-    b.wsebnd(j) = blend(r, s + b.wsegrad(j), b.wsestart(j));
-  }
+  for (int j = 1; j <= b.nbcells; ++j) b.wsebnd(j) = blend(r, TIDAL_LEVEL(b, j, t, t0), b.wsestart(j));
 }
 
 void wse_bc(WSE_BC& b, float t, float r) {
@@ -170,6 +158,37 @@ void tdb_wsevel_bc(TIDAL_DB_WSEVEL_BC& b, float t, float t0, float r) {
 }
 
 }  // namespace
+
+// Tidal constituents carry nodal factor, equilibrium argument and the hours since 1 January of
+// the start year; harmonic ones run on model time alone.
+float TIDAL_LEVEL(const TIDAL_BC& b, int j, float t, float t0) {
+  const float tt = t + t0;
+  float s = b.wseoffset;
+  for (int k = 1; k <= b.ncon; ++k) {
+    if (b.tidal)
+      s += b.tnodal(k) * b.tamp(k) * std::cos(b.tspeed(k) * tt + b.teqarg(k) - b.tphase(k) + b.tlag(j, k));
+    else
+      s += b.tamp(k) * std::cos(b.tspeed(k) * t - b.tphase(k) + b.tlag(j, k));
+  }
+  return s + b.wsegrad(j);
+}
+
+// The sums of the two database kinds' loops above, term for term in the same order.
+float TIDAL_DB_LEVEL(const TIDAL_DB_WSE_BC& b, int j, float t, float t0) {
+  const float tt = t + t0;
+  float s = b.wseoffset;
+  for (int k = 1; k <= b.ntdbcon; ++k)
+    s += b.tdbamp(j, k) * b.tdbnodal(k) * std::cos(database_argument(b.tdbspeed, b.tdbeqarg, k, tt) - b.tdbphase(j, k));
+  return s;
+}
+
+float TIDAL_DB_LEVEL(const TIDAL_DB_WSEVEL_BC& b, int j, float t, float t0) {
+  const float tt = t + t0;
+  float s = b.wseoffset;
+  for (int k = 1; k <= b.ntdbcon; ++k)
+    s += b.tdbnodal(k) * std::cos(database_argument(b.tdbspeed, b.tdbeqarg, k, tt) - b.tdbphase(j, k)) * b.tdbamp(j, k);
+  return s;
+}
 
 void BOUND_UPDATE() {
   BC_RECORDS& b = bnd;

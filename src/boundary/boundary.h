@@ -129,6 +129,14 @@ void BOUND_SUMMARY();
 // in this step" marks.
 void BOUND_UPDATE();
 
+// The level a record forces at its string cell j at the flow time t (hours), before the ramp, as
+// BOUND_UPDATE forms it (t0 as there): a tidal or harmonic record's offset, constituents with
+// their lags along the string and its gradient addition; a tidal-database record's offset and
+// constituents. Other modules ask for it at times of their own (the wave model's water level).
+float TIDAL_LEVEL(const TIDAL_BC& b, int j, float t, float t0);
+float TIDAL_DB_LEVEL(const TIDAL_DB_WSE_BC& b, int j, float t, float t0);
+float TIDAL_DB_LEVEL(const TIDAL_DB_WSEVEL_BC& b, int j, float t, float t0);
+
 // Each flux boundary's qcur spread over its faces in proportion to hk^conveyance / n (Manning's n
 // of the cell) times the face's share of the inflow direction: the outside cells take the wet
 // flag of their cell and the velocity along the inflow direction, the faces the volume flux.

@@ -77,7 +77,7 @@ void STRESS_QUAD(float rho, float cd, float u, float v, float us, float vs, floa
                  float& stress, float& ustar);
 // Parametric models, with the representative orbital velocity uw and the wave period t; below
 // uw = 0.001 the current alone acts, with the absolute velocity. The direction-dependent models
-// read MEANSTRESS_COEFS and take the wave direction waveangle (deg) less the grid angle.
+// read MEANSTRESS_COEFS and take the wave direction waveangle in radians in the flow grid's axes.
 void STRESS_DATA2(float rho, float nu, float cd, float z0, float u, float v, float us, float vs, float uw, float t,
                   float& speed, float& comb, float& stress);
 void STRESS_DATA13(float rho, float nu, float cd, float z0, float u, float v, float us, float vs, float uw, float t,

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid/grid.h"
 #include "hydro/friction.h"
 #include "hydro/hydro.h"
 
@@ -71,12 +70,13 @@ bool current_only(float rho, float cd, float u, float v, float uw, float& speed,
 }
 
 // Mean-stress factor D of the parametric fits, from the current and wave stresses, the angle
-// between current and waves (in the grid's frame) and the ratio of the friction factors.
+// between current and waves and the ratio of the friction factors. The wave direction is the
+// coupling's waveangle: radians, already in the flow grid's axes, like the current.
 float d_parametric(float tauc, float tauw, float fw, float cd, float u, float v, float waveangle) {
   if (tauc < 1e-15f) return 1.0f;
   const MEANSTRESS_COEFS& m = meanstress;
   const float x = tauc / (tauc + tauw);
-  const float phi = std::atan2(v, u) - (waveangle - grid.gridangle) * 0.017453292f;
+  const float phi = std::atan2(v, u) - waveangle;
   const float f = std::pow(std::fabs(std::cos(phi)), m.jexp);
   const float g = std::log10(fw / cd);
   const float b = m.bcoef(1) + m.bcoef(2) * f + (m.bcoef(3) + m.bcoef(4) * f) * g;

@@ -18,6 +18,7 @@
 #include "sediment/sediment.h"
 #include "services/math_functions.h"
 #include "services/run_records.h"
+#include "steering/steering.h"
 
 namespace tav {
 
@@ -225,6 +226,56 @@ void rough_group(const Writer& w) {
   }
 }
 
+// The wave fields on the flow cells, θ the wave direction; the roller's fields of the wave grid
+// are brought to the cells for the purpose (they exist only in a steered run with the roller on,
+// which the output set-up's switches ensure).
+void wave_group(const Writer& w, bool& announced) {
+  ANNOUNCE_OUTPUT(announced, w.t());
+  const OUTPUT_SETTINGS& o = output;
+  const WAVE_FORCING_FIELDS& wf = wavefields;
+  const FLOW_STATE& f = flow;
+  OUTPUT_WORK& s = output_work;
+  w.scal(GROUP_WAVE, "Wave_Height", wf.Whgt, "m", kWetCells);
+  w.scal(GROUP_WAVE, "Wave_Period", wf.Wper, "s", kWetCells);
+  fill_cells(s.s1, [&](int i) { return wf.Whgt(i) * wf.wunitx(i); });
+  fill_cells(s.s2, [&](int i) { return wf.Whgt(i) * wf.wunity(i); });
+  w.vec(GROUP_WAVE, "Wave_Height_Vec", s.s1, s.s2, "m", kWetCells);
+  if (o.WAVE_DISS_OUTPUT) w.scal(GROUP_WAVE, "Wave_Dissipation", wf.wavediss, "none", kWetCells);
+  if (o.WAVE_BREAK_INDEX_OUTPUT) w.scal(GROUP_WAVE, "Wave_Breaking", wf.wbrkind, "none", kWetCells);
+  if (o.WAVE_RAD_OUTPUT) {
+    w.vec(GROUP_WAVE, "Wave_Rad_Str", wf.wavestrx, wf.wavestry, "none", kWetCells);
+    fill_cells(s.s3, [&](int i) { return std::sqrt(wf.wavestrx(i) * wf.wavestrx(i) + wf.wavestry(i) * wf.wavestry(i)); });
+    w.scal(GROUP_WAVE, "Wave_Rad_Str_Mag", s.s3, "none", kWetCells);
+  }
+  if (o.WAVE_BOT_ORB_VEL_OUTPUT) w.scal(GROUP_WAVE, "Wave_Bot_Orb_Vel", wf.Worb, "m/s", kWetCells);
+  if (o.WAVE_LENGTH_OUTPUT) w.scal(GROUP_WAVE, "Wave_Length", wf.Wlen, "m", kWetCells);
+  if (o.WAVE_VELOCITY_OUTPUT) {
+    w.vec(GROUP_WAVE, "Wave_Flux_Velocity", f.us, f.vs, "m/s", kWetCells);
+    if (o.WAVE_VELOCITY_MAGNITUDE_OUTPUT) {
+      fill_cells(s.s3, [&](int i) { return std::sqrt(f.us(i) * f.us(i) + f.vs(i) * f.vs(i)); });
+      w.scal(GROUP_WAVE, "Wave_Flux_Velocity_Magnitude", s.s3, "m/s", kWetCells);
+    }
+  }
+  if (o.ROLLER_ENERGY_OUTPUT) {
+    fill_cells(s.s1, [&](int i) { return 0.5f * wf.Er2_cell(i); });
+    w.scal(GROUP_WAVE, "Roller_Energy", s.s1, "", kWetCells);
+  }
+  auto sized = [](Array1<float>& a) {
+    if (a.size() != grid.ncellsD) a.resize(grid.ncellsD);
+  };
+  sized(s.s1);
+  sized(s.s2);
+  if (o.ROLLER_STRESS_OUTPUT) {
+    INTPOLATE_WAVFL(roller.Frxw, s.s1);
+    INTPOLATE_WAVFL(roller.Fryw, s.s2);
+    w.vec(GROUP_WAVE, "Roller_Stress", s.s1, s.s2, "m/s", kWetCells);
+  }
+  if (o.ROLLER_DISSIPATION_OUTPUT) {
+    INTPOLATE_WAVFL(roller.Drw, s.s1);
+    w.scal(GROUP_WAVE, "Roller_Dissipation", s.s1, "", kWetCells);
+  }
+}
+
 }  // namespace
 
 void WRITE_GLOBAL_DATASETS(bool& announced) {
@@ -239,8 +290,8 @@ void WRITE_GLOBAL_DATASETS(bool& announced) {
   if (IS_OUTPUT_TIME(GROUP_SED)) sed_group(w, announced);
   if (IS_OUTPUT_TIME(GROUP_MORPH)) morph_group(w, announced);
   if (IS_OUTPUT_TIME(GROUP_SALT)) w.scal(GROUP_SALT, "Salinity", saldata.sal, "ppt", kWetCells);
-  // No wave fields reach the flow cells yet: the group's times pass (and snap the clock) unwritten.
-  IS_OUTPUT_TIME(GROUP_WAVE);
+  // Without wave fields on the cells (a run whose waves are not set up) the times pass unwritten.
+  if (IS_OUTPUT_TIME(GROUP_WAVE) && wavefields.Whgt.size() == grid.ncellsD) wave_group(w, announced);
   if (IS_OUTPUT_TIME(GROUP_WIND)) wind_group(w, announced);
   if (IS_OUTPUT_TIME(GROUP_BEDCOMP)) bedcomp_group(w);
   if (IS_OUTPUT_TIME(GROUP_SEDFRAC)) sedfrac_group(w);

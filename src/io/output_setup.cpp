@@ -18,6 +18,7 @@
 #include "services/calendar.h"
 #include "services/paths.h"
 #include "services/run_records.h"
+#include "steering/coupling_data.h"
 
 namespace tav {
 
@@ -136,7 +137,8 @@ void OUTPUT_INIT() {
   if (!sal) o.group(GROUP_SALT).list_no = 0;
   if (!sed && !sal) o.group(GROUP_TRANS).list_no = 0;
   const bool waves = run_control.runmode >= RUN_STEERING;
-  const bool roller = false;  // no surface roller model runs yet
+  // The roller's fields exist only in a steered run with the roller on.
+  const bool roller_out = roller.roller_on && run_control.runmode == RUN_STEERING;
   if (!waves) {
     o.group(GROUP_WAVE).list_no = o.group(GROUP_WAVEADV).list_no = 0;
     o.OUTPUT_WAVE_DETAILS = o.WAVE_DISS_OUTPUT = o.WAVE_RAD_OUTPUT = o.WAVE_BOT_ORB_VEL_OUTPUT = false;
@@ -147,7 +149,7 @@ void OUTPUT_INIT() {
       o.WAVE_DISS_OUTPUT = o.WAVE_BREAK_INDEX_OUTPUT = o.WAVE_RAD_OUTPUT = o.WAVE_BOT_ORB_VEL_OUTPUT = true;
       o.WAVE_LENGTH_OUTPUT = o.ROLLER_ENERGY_OUTPUT = o.ROLLER_STRESS_OUTPUT = true;
     }
-    if (!roller) o.ROLLER_ENERGY_OUTPUT = o.ROLLER_STRESS_OUTPUT = o.ROLLER_DISSIPATION_OUTPUT = false;
+    if (!roller_out) o.ROLLER_ENERGY_OUTPUT = o.ROLLER_STRESS_OUTPUT = o.ROLLER_DISSIPATION_OUTPUT = false;
     if (!hydro.waveflux) o.WAVE_VELOCITY_OUTPUT = o.WAVE_VELOCITY_MAGNITUDE_OUTPUT = false;
   }
   if (!wind.metsta_on && !wind.windcurve_on && !wind.windfield_on) {

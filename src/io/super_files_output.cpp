@@ -14,6 +14,7 @@
 #include "sediment/sediment.h"
 #include "services/math_functions.h"
 #include "services/run_records.h"
+#include "steering/steering.h"
 
 namespace tav {
 
@@ -103,6 +104,35 @@ void morph(const AsciiWriter& w) {
     w.scal("Morphology_Change", "dzb", fill_cells(s.s1, [](int i) { return grid.zb(i) - cell_value(sedstate.zb0, i); }));
 }
 
+// The wave group, θ the wave direction; the roller's wave-grid fields brought to the cells.
+void waves(const AsciiWriter& w) {
+  const OUTPUT_SETTINGS& o = output;
+  const WAVE_FORCING_FIELDS& wf = wavefields;
+  OUTPUT_WORK& s = output_work;
+  w.scal("Wave_Height", "Hs", wf.Whgt);
+  w.scal("Wave_Period", "Tp", wf.Wper);
+  fill_cells(s.s1, [&](int i) { return wf.Whgt(i) * wf.wunitx(i); });
+  fill_cells(s.s2, [&](int i) { return wf.Whgt(i) * wf.wunity(i); });
+  w.vec("Wave_Vector", "wav", s.s1, s.s2);
+  if (o.WAVE_DISS_OUTPUT) w.scal("Wave_Dissipation", "wdiss", wf.wavediss);
+  if (o.WAVE_BREAK_INDEX_OUTPUT) w.scal("Wave_Breaking", "wbrkind", wf.wbrkind);
+  if (o.WAVE_RAD_OUTPUT) w.vec("Wave_Stress", "rad", wf.wavestrx, wf.wavestry);
+  if (o.WAVE_BOT_ORB_VEL_OUTPUT) w.scal("Wave_Bot_Orb_Vel", "wOrb", wf.Worb);
+  if (o.WAVE_LENGTH_OUTPUT) w.scal("Wave_Length", "wLen", wf.Wlen);
+  if (o.WAVE_VELOCITY_OUTPUT) w.vec("Wave_Flux_Velocity", "wvel", flow.us, flow.vs);
+  if (o.ROLLER_ENERGY_OUTPUT) w.scal("Roller_Energy", "rolenergy", fill_cells(s.s1, [&](int i) { return 0.5f * wf.Er2_cell(i); }));
+  if (s.s3.size() != grid.ncellsD) s.s3.resize(grid.ncellsD);
+  if (o.ROLLER_STRESS_OUTPUT) {
+    INTPOLATE_WAVFL(roller.Frxw, s.s1);
+    INTPOLATE_WAVFL(roller.Fryw, s.s2);
+    w.vec("Roller_Stress", "rolstress", s.s1, s.s2);
+  }
+  if (o.ROLLER_DISSIPATION_OUTPUT) {
+    INTPOLATE_WAVFL(roller.Drw, s.s3);
+    w.scal("Roller_Dissipation", "roldiss", s.s3);
+  }
+}
+
 }  // namespace
 
 void WRITE_ASCII_GLOBAL(bool& announced) {
@@ -130,8 +160,11 @@ void WRITE_ASCII_GLOBAL(bool& announced) {
     morph(w);
   }
   if (IS_OUTPUT_TIME(GROUP_SALT)) w.scal("Salinity", "sal", saldata.sal);
-  // No wave fields reach the flow cells yet (as in the global datasets).
-  IS_OUTPUT_TIME(GROUP_WAVE);
+  // Without wave fields on the cells (as in the global datasets) the times pass unwritten.
+  if (IS_OUTPUT_TIME(GROUP_WAVE) && wavefields.Whgt.size() == grid.ncellsD) {
+    ANNOUNCE_OUTPUT(announced, t);
+    waves(w);
+  }
   if (IS_OUTPUT_TIME(GROUP_WIND)) {
     const WIND_DATA& wd = wind;
     if (wd.windcurve_on || wd.windfield_on || wd.metsta_on) ANNOUNCE_OUTPUT(announced, t);

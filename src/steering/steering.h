@@ -3,10 +3,12 @@
 // per-step wave forcing. Built so far: the settings and the start-up pre-read of the steering
 // cards, the exchange arrays, the interpolation coefficients and their caches, the wave-grid
 // smoothing, the boundary water level, the roller's cards, summary, set-up, solver and datasets,
-// the wave physics and the transfers between the grids (SETWAVE, GETWAVE); the coupled start,
-// WAVE_EVAL and WAVE_WETDRY are empty.
+// the wave physics and the transfers between the grids (SETWAVE, GETWAVE), the per-step time
+// interpolation and ramp of WAVE_EVAL and WAVE_WETDRY, the coupled start and the wave runs of a
+// steered run, and the runs on wave datasets.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,10 +124,33 @@ struct ROLLER_WORK {
 };
 extern ROLLER_WORK roller_work;
 
-// Coupled start after the module summaries, and the wave forcing at each flow step.
+// Coupled start after the module summaries. In a steered run: the first wave run (log open), the
+// coupling set-up, coefficients, roller set-up and first transfer, both levels and both wave times
+// at the start time, the current fields under the linear start ramp min(t_h / ramp duration, 1)
+// (1 without a duration), which also sets flow_time.timehrs and ramp. On wave datasets: the
+// flow-side arrays and records 1 and 2 of the five datasets of the grid file (times stored in
+// hours) as the two levels, the first counting from the start time when that lies earlier, the
+// first alone making the forcing constant. Other modes: nothing.
 void STEERING_START();
+// The wave model a steered run calls, WAVE_MODEL unless replaced (tests run a fake that fills its
+// result planes). It reads steering.nwaverec (raised before each run) and steering.steerint.
+extern std::function<void()> wave_model_run;
+// The wave forcing at each flow step, at flow_time.timesec. In a steered run, once the flow time
+// has passed wave_time_next (strictly): one wave run (banners on console and log, the log open
+// while the wave model runs), for the wave time one steering interval on; a negative interval
+// stops the run after it. On wave datasets, likewise: the next record (a failed height read ends
+// the new records; the counter still rises each step). Then the eight current fields from the
+// previous and next levels (linear in time between wave_time_prev and wave_time_next, the
+// direction normalised into wunitx, wunity and waveangle, every cell); in a steered run with the
+// roller and the wave mass flux on, Er2_cell from the roller's Er2w; then the ramp r of
+// flow_time on the active cells: forcing times r, height times sqrt r, period at least 1 s. With
+// constant waves only the interpolation, no ramp.
 void WAVE_EVAL();
-// Wet and dry state of the wave fields on the flow cells, each flow step of a steered run.
+// Wet and dry state of the wave fields on the active cells, each flow step: the height limited to
+// 1.5 h, the wave length on the current, forcing and height masked by the wet flag, the orbital
+// velocities; with the wave mass flux on us, vs (and the roller's share with roller_on and
+// roller_massflux, Er2_cell masked); with sediment on, wetflag_wav records the wet cells. Being
+// idempotent, a recomputed step gives the same fields.
 void WAVE_WETDRY();
 
 // ---- Wave physics on the flow side -----------------------------------------------------------

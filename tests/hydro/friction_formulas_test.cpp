@@ -129,15 +129,15 @@ double fit_stress(const Fit& f, double rho, double cd, double fw, double U, doub
   return tauc * (1.0 + b * std::pow(x, p) * std::pow(1.0 - x, q));
 }
 
-// Each model against the fit written out here, for a current at 30 degrees to the waves (given
-// in the wave data's frame, turned by the grid angle), so that a swapped coefficient or a wrong
-// angle shows.
+// Each model against the fit written out here, for a current at 30 degrees to the waves (the
+// wave direction in radians in the flow grid's axes, as the coupling delivers it: a grid angle
+// must not enter again), so that a swapped coefficient or a wrong angle shows.
 TEST_F(FrictionFormulas, ParametricModelsFollowTheirFits) {
   const float rho = 1025.0f, z0 = 0.0005f, uw = 0.6f, t = 8.0f, h = 4.0f;
   const float u = 0.5f * std::cos(0.7f), v = 0.5f * std::sin(0.7f);
   grid.gridangle = 20.0f;
-  // Current direction 0.7 rad; waves at 0.7 rad - 30 deg in the grid frame.
-  const float waveangle = 0.7f / 0.017453292f - 30.0f + 20.0f;
+  // Current direction 0.7 rad; waves at 0.7 rad - 30 deg.
+  const float waveangle = 0.7f - 30.0f * 0.017453292f;
   const double phi = 30.0 * 0.017453292;
   const double a = uw * t / (2.0 * 3.1415927);
   const Fit data13{{0.47, 0.69, -0.09, -0.08}, {-0.53, 0.47, 0.07, -0.02}, {2.34, -2.41, 0.45, -0.61}, 8.8};

@@ -18,6 +18,8 @@
 #include "hydro/friction.h"
 #include "hydro/hydro.h"
 #include "output_fixture.h"
+#include "services/run_records.h"
+#include "steering/steering.h"
 #include "support/stops.h"
 
 namespace tav {
@@ -191,6 +193,69 @@ TEST_F(GlobalOutput, WaveMassFluxSplitsCurrentFromTotalVelocity) {
                                                 "Simulation/Total_Flux_Velocity_Magnitude"}));
   EXPECT_NE(d.at("Simulation/Current_Velocity").find("|0.0:-0.5,-999.0:-999.0,1.0:-1.0,"), std::string::npos);
   EXPECT_NE(d.at("Simulation/Total_Flux_Velocity").find("|0.5:-0.25,-999.0:-999.0,1.5:-0.75,"), std::string::npos);
+}
+
+// The wave group of a steered run with the roller: every dataset of its table under its switch,
+// the height vector along the direction, the roller's wave-grid fields brought to the cells.
+TEST_F(GlobalOutput, WaveGroupWithTheRoller) {
+  run_control.runmode = RUN_STEERING;
+  run_control.waveon = true;
+  roller.roller_on = true;
+  hydro.waveflux = true;
+  COUPLING_ALLOC();
+  WAVE_FORCING_FIELDS& w = wavefields;
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    w.Whgt(i) = 2.0f;
+    w.Wper(i) = 8.0f;
+    w.wunitx(i) = 0.6f;
+    w.wunity(i) = 0.8f;
+    w.wavestrx(i) = 0.3f;
+    w.wavestry(i) = 0.4f;
+    w.Er2_cell(i) = 6.0f;
+  }
+  flow.us.resize(grid.ncellsD);
+  flow.vs.resize(grid.ncellsD);
+  flow.us.fill(0.5f);
+  flow.vs.fill(0.25f);
+  // Every cell takes wave point (1, 1) of a 1 x 1 wave grid.
+  coupling.niw = coupling.njw = 1;
+  coupling.wf_ij.resize(grid.ncellsD, 2);
+  coupling.wf_ij.fill(1);
+  coupling.wf_wgt.resize(grid.ncellsD, 4);
+  coupling.wf_wgt.fill(0.0f);
+  for (int i = 1; i <= grid.ncellsD; ++i) coupling.wf_wgt(i, 1) = 1.0f;
+  for (Array2<float>* a : {&roller.Frxw, &roller.Fryw, &roller.Drw}) a->resize(1, 1);
+  roller.Frxw(1, 1) = 0.125f;
+  roller.Fryw(1, 1) = -0.125f;
+  roller.Drw(1, 1) = 7.0f;
+  run_output("TIME_LIST_1 1 0 0 0\nWAVE_OUT_TIMES_LIST 1\nOUTPUT_WAVE_DETAILS ON\nWAVE_VELOCITY_OUTPUT ON\n"
+             "ROLLER_DISSIPATION_OUTPUT ON\n",
+             {{0, 0.0f}});
+  const auto d = datasets("run_wave.h5");
+  EXPECT_EQ(names(d), (std::vector<std::string>{
+                          "Simulation/Roller_Dissipation", "Simulation/Roller_Energy", "Simulation/Roller_Stress",
+                          "Simulation/Wave_Bot_Orb_Vel", "Simulation/Wave_Breaking", "Simulation/Wave_Dissipation",
+                          "Simulation/Wave_Flux_Velocity", "Simulation/Wave_Height", "Simulation/Wave_Height_Vec",
+                          "Simulation/Wave_Length", "Simulation/Wave_Period", "Simulation/Wave_Rad_Str",
+                          "Simulation/Wave_Rad_Str_Mag"}));
+  EXPECT_NE(d.at("Simulation/Wave_Height_Vec").find("|1.2000000476837158:1.600000023841858,-999.0:-999.0,"), std::string::npos);
+  EXPECT_NE(d.at("Simulation/Wave_Rad_Str_Mag").find("|0.5,-999.0,0.5,"), std::string::npos);
+  EXPECT_NE(d.at("Simulation/Wave_Flux_Velocity").find("|0.5:0.25,-999.0:-999.0,"), std::string::npos);
+  EXPECT_NE(d.at("Simulation/Roller_Energy").find("|3.0,-999.0,3.0,"), std::string::npos);
+  EXPECT_NE(d.at("Simulation/Roller_Stress").find("|0.125:-0.125,-999.0:-999.0,"), std::string::npos);
+  EXPECT_NE(d.at("Simulation/Roller_Dissipation").find("|7.0,-999.0,7.0,"), std::string::npos);
+}
+
+// Without the roller (or outside a steered run) its datasets are not written.
+TEST_F(GlobalOutput, WaveGroupWithoutTheRoller) {
+  run_control.runmode = RUN_WAVE_DATASETS;
+  run_control.waveon = true;
+  roller.roller_on = true;  // no roller fields in a run on wave datasets
+  COUPLING_ALLOC();
+  run_output("TIME_LIST_1 1 0 0 0\nWAVE_OUT_TIMES_LIST 1\nOUTPUT_WAVE_DETAILS ON\nROLLER_DISSIPATION_OUTPUT ON\n",
+             {{0, 0.0f}});
+  for (const std::string& n : names(datasets("run_wave.h5"))) EXPECT_EQ(n.find("Roller"), std::string::npos) << n;
+  EXPECT_EQ(datasets("run_wave.h5").count("Simulation/Wave_Height"), 1u);
 }
 
 TEST_F(GlobalOutput, SedimentFractionsLayersAndPercentiles) {

@@ -12,6 +12,8 @@
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "output_fixture.h"
+#include "services/run_records.h"
+#include "steering/steering.h"
 
 namespace tav {
 namespace {
@@ -159,6 +161,25 @@ TEST_F(SuperDebugOutput, CurrentVelocityAndCurvature) {
   const float expected = ((c * u + (d - a) * v) * u - b * v * v) / std::pow(1e-6f, 1.5f);
   const float written = std::stof(blocks("run_curv.dat")[0][2]);
   EXPECT_NEAR(written / expected, 1.0f, 1e-4f);
+}
+
+// The wave group as text in a run on wave datasets: its short names under the switches; no
+// roller files (the roller's fields exist only in a steered run).
+TEST_F(SuperDebugOutput, WaveGroupAsText) {
+  run_control.runmode = RUN_WAVE_DATASETS;
+  run_control.waveon = true;
+  roller.roller_on = true;
+  COUPLING_ALLOC();
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    wavefields.Whgt(i) = 2.0f;
+    wavefields.wunitx(i) = 0.6f;
+    wavefields.wunity(i) = 0.8f;
+  }
+  run_output("GLOBAL_SUPER_FILES ON\nTIME_LIST_1 1 0 0 0\nWAVE_OUT_TIMES_LIST 1\nWAVE_RAD_OUTPUT ON\n"
+             "WAVE_LENGTH_OUTPUT ON\nROLLER_DISSIPATION_OUTPUT ON\n",
+             {0.0f});
+  EXPECT_EQ(dat_files(), (std::set<std::string>{"run_Hs.dat", "run_Tp.dat", "run_wav.dat", "run_rad.dat", "run_wLen.dat"}));
+  EXPECT_EQ(blocks("run_wav.dat")[0][0], " 1.20000E+00  1.60000E+00");
 }
 
 // The text series against the OLVA datasets of the same run, by an independent checker; the

@@ -7,6 +7,7 @@
 #include "run/card_loop.h"
 #include "run/run_control.h"
 #include "steering/steering.h"
+#include "support/fake_wave_model.h"
 #include "support/run_fixture.h"
 
 namespace tav::testing {
@@ -38,8 +39,11 @@ TEST_F(CardLoop, CommentsUnknownAndLowerCaseCards) {
                                   "STEERING_INTERVAL 2\n"
                                   "END_PARAMETERS_X\n"
                                   "SPIN_UP_ITERATIONS 5\n");
-  write("a.sim", "");
+  // The interval card turns steering on without naming a simulation: the wave model is not what
+  // this test is about.
+  FakeWaveModel waves;
   EXPECT_EQ(run({cards}), 0) << out();
+  EXPECT_EQ(waves.runs(), 1);  // the coupled start
   EXPECT_EQ(flow_time.dtbase, 30.0f);
   EXPECT_EQ(flow_time.nspinup, 0);  // after END_PARAMETERS_X
   const auto lines = out_lines();
@@ -141,7 +145,7 @@ TEST_F(TimeCardRuns, CardsThatCannotBeReadKeepEarlierValues) {
 }
 
 TEST_F(TimeCardRuns, SteeringCardsSetTheRunMode) {
-  write("waves.sim", "");
+  write_wave_run("waves.sim");
   EXPECT_EQ(run({write_cards("steer.tavcards", std::string("WAVE_SIM_FILE waves.sim\nSTEERING_INTERVAL 90 min\n"
                                                      "FLOW_EXTRAPOLATION_DISTANCE 100 ft\n") +
                                              kNoStepCards)}),

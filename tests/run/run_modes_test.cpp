@@ -16,16 +16,7 @@ namespace tav::testing {
 
 using namespace support;
 
-class RunModes : public RunFixture {
- protected:
-  // A wave simulation file whose inputs lie beside it: the wave model opens them at its start.
-  std::string write_wave_run(const std::string& sim) {
-    write("options.std", "1 0 0 0 0 0 0 0 0 0\n");
-    write("spec.in", "3 4\n0.05 0.1 0.15\n");  // a spectral input without records
-    write("dep.in", "2 2 10.0\n1 1\n1 1\n");
-    return write(sim, "TAV       0.0 0.0 0.0\n");
-  }
-};
+using RunModes = RunFixture;
 
 TEST_F(RunModes, OneControlFileIsAFlowRun) {
   const std::string cards = write_cards("bay.tavcards", kNoStepCards);
@@ -57,7 +48,7 @@ TEST_F(RunModes, OneSimFileRunsTheWaveModelAlone) {
 
 TEST_F(RunModes, ControlAndSimFileInEitherOrderSteer) {
   const std::string cards = write_cards("bay.tavcards", kNoStepCards);
-  const std::string sim = write("waves.sim", "");
+  const std::string sim = write_wave_run("waves.sim");
   for (const auto& args : {std::vector<std::string>{cards, sim, "2", "3", "0", "1"},
                            std::vector<std::string>{sim, cards, "2", "3", "0", "1"}}) {
     EXPECT_EQ(run(args), 0) << out();
@@ -72,7 +63,7 @@ TEST_F(RunModes, ControlAndSimFileInEitherOrderSteer) {
 }
 
 TEST_F(RunModes, SteeringCardsInTheControlFile) {
-  write("waves.sim", "");
+  write_wave_run("waves.sim");
   const std::string cards =
       write_cards("bay.tavcards", std::string("WAVE_SIM_FILE waves.sim\nWAVE_WATER_LEVEL LINEAR\n") + kNoStepCards);
   EXPECT_EQ(run({cards}), 0) << out();
@@ -117,7 +108,7 @@ TEST_F(RunModes, PromptsWithoutArguments) {
   // A simulation file typed first, in another directory: the log waits for the control file and
   // goes beside it only.
   std::filesystem::create_directories(std::filesystem::path(dir_) / "w");
-  const std::string other_sim = write("w/waves.sim", "");
+  const std::string other_sim = write_wave_run("w/waves.sim");
   std::filesystem::remove(std::filesystem::path(dir_) / "TAV_DIAG.txt");
   EXPECT_EQ(run({}, other_sim + "\n" + cards + "\n2\n0\n0\n0\n"), 0) << out();
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir_) / "w" / "TAV_DIAG.txt"));

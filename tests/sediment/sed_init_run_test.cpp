@@ -14,6 +14,7 @@
 #include "services/run_records.h"
 #include "steering/coupling_data.h"
 #include "support/console.h"
+#include "support/flow_basin.h"
 #include "support/run_fixture.h"
 
 namespace tav {
@@ -92,12 +93,19 @@ TEST_F(SedSetUpRuns, HardBottomFromADataset) {
 }
 
 // Constant waves after a steered start: a warning, run mode 5, and the constants through the
-// steps (the wave model does not run).
+// steps (the wave model does not run). A closed 3 x 3 basin that ponds stays wet; the two-cell
+// grid would dry as a narrow channel, and the wave fields of dry cells are masked.
 TEST_F(SedSetUpRuns, ConstantWavesOverrideSteering) {
   const std::string sim = write("waves.sim", "");
   const std::string c = cards("waves.tavcards",
                               "CALC_SEDIMENT_TRANSPORT ON\nCONSTANT_GRAIN_SIZE 0.2\nCONSTANT_WAVE_HEIGHT 0.5\n"
-                              "CONSTANT_WAVE_PERIOD 6.0\nCONSTANT_WAVE_DIRECTION 90\nWAVE_INDUCED_SED_TRANS ON\n");
+                              "CONSTANT_WAVE_PERIOD 6.0\nCONSTANT_WAVE_DIRECTION 90\nWAVE_INDUCED_SED_TRANS ON\n"
+                              "WATER_PONDING ON\n");
+  FlowBasin basin;
+  basin.nx = basin.ny = 3;
+  basin.d = 10.0f;
+  basin.depth = 1.0f;
+  write("waves.tel", basin.tel_text());
   ASSERT_EQ(run({c, sim, "2", "3", "0", "1"}), 0) << out();
   EXPECT_TRUE(has_line("WARNING: Constant waves given on the sediment cards")) << out();
   EXPECT_TRUE(has_line("  The wave model and wave datasets are not used"));
@@ -105,10 +113,12 @@ TEST_F(SedSetUpRuns, ConstantWavesOverrideSteering) {
   EXPECT_FALSE(has_line("*** Starting TAV-Wave run ***"));
   EXPECT_TRUE(sedpar.WAVE_INDUCED_SED_TRANS);
   EXPECT_EQ(sedstate.Qws.size(), grid.ncellsD);
+  ASSERT_EQ(grid.ncells, 9);
   for (int i = 1; i <= grid.ncells; ++i) {
     EXPECT_EQ(wavefields.Whgt(i), 0.5f);
     EXPECT_EQ(wavefields.Wper(i), 6.0f);
     EXPECT_NEAR(wavefields.waveangle(i), 1.5708f, 1e-4f);
+    EXPECT_GT(wavefields.Worb(i), 0.0f);  // from the depth, each step
   }
 
   // A flow-only start takes them without a word.

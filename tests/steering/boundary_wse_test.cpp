@@ -23,11 +23,15 @@ Pairs pairs(int n) {
   return p;
 }
 
+// Harmonic constituents (no nodal factors or equilibrium arguments), no lag along the string.
 TIDAL_BC& tidal(int ncells, float mean, std::vector<float> amp, std::vector<float> speed, std::vector<float> phase) {
   TIDAL_BC& b = add_record<TIDAL_BC>(pairs(ncells));
+  b.tidal = false;
   b.wseoffset = mean;
   b.ncon = static_cast<int>(amp.size());
   for (Array1<float>* a : {&b.tamp, &b.tspeed, &b.tphase, &b.tnodal, &b.teqarg}) a->resize(b.ncon);
+  b.tlag.resize(ncells, b.ncon);
+  b.tlag.fill(0.0f);
   for (int k = 1; k <= b.ncon; ++k) {
     b.tamp(k) = amp[static_cast<size_t>(k - 1)];
     b.tspeed(k) = speed[static_cast<size_t>(k - 1)];
@@ -150,6 +154,10 @@ TEST_F(BoundaryWse, RepresentativeCellOfEachKind) {
         b.ntdbcon = 2;
         b.tdbspeed.resize(2);
         b.tdbspeed.fill(0.0f);
+        b.tdbnodal.resize(2);
+        b.tdbnodal.fill(1.0f);
+        b.tdbeqarg.resize(2);
+        b.tdbeqarg.fill(0.0f);
         b.tdbamp.resize(k.n, 2);
         b.tdbphase.resize(k.n, 2);
         for (int j = 1; j <= k.n; ++j) {
@@ -163,6 +171,83 @@ TEST_F(BoundaryWse, RepresentativeCellOfEachKind) {
       EXPECT_NEAR(level_at(0.0f), 0.5f - static_cast<float>(k.q), 1e-5f) << kind;
     }
   }
+}
+
+// The level of each kind is the one the boundary update forces at the representative cell, at
+// the flow time and ramp: tidal constituents with nodal factors, equilibrium arguments, the hours
+// from 1 January of the start year, the phase taken off and the lag along the string; harmonic
+// ones on flow time alone; the gradient addition; database constituents likewise. Asked for
+// alone, each record gives its own forced level; all together, their mean.
+TEST_F(BoundaryWse, LevelsAreTheOnesTheBoundaryUpdateForces) {
+  flow_time.hrsofyear = 4000.0;
+  flow_time.timehrs = 7.25f;
+  flow_time.ramp = 0.6f;
+  auto lag_and_gradient = [](TIDAL_BC& b) {
+    for (int j = 1; j <= b.nbcells; ++j) {
+      b.wsestart(j) = 0.05f * static_cast<float>(j);
+      b.wsegrad(j) = 0.01f * static_cast<float>(j);
+      for (int k = 1; k <= b.ncon; ++k) b.tlag(j, k) = 0.1f * static_cast<float>(j + k);
+    }
+  };
+  TIDAL_BC& tide = tidal(5, 0.2f, {0.8f, 0.3f}, {0.5058680f, 0.5235988f}, {1.1f, -0.4f});
+  tide.tidal = true;
+  tide.tnodal(1) = 0.97f;
+  tide.tnodal(2) = 1.02f;
+  tide.teqarg(1) = 2.3f;
+  tide.teqarg(2) = 0.7f;
+  lag_and_gradient(tide);
+  lag_and_gradient(tidal(4, -0.1f, {0.5f}, {0.2624735f}, {0.9f}));  // harmonic
+  WSE_BC& w = wse_constant(3, 0.4f, 0.1f);
+  w.wsegrad(1) = 0.02f;
+  auto database = [](auto& b) {
+    b.wseoffset = 0.3f;
+    b.ntdbcon = 2;
+    for (Array1<float>* a : {&b.tdbspeed, &b.tdbnodal, &b.tdbeqarg}) a->resize(2);
+    b.tdbspeed(1) = 0.5058680f;
+    b.tdbspeed(2) = 0.2625161f;
+    b.tdbnodal(1) = 1.03f;
+    b.tdbnodal(2) = 0.9f;
+    b.tdbeqarg(1) = 0.2f;
+    b.tdbeqarg(2) = 4.1f;
+    b.tdbamp.resize(b.nbcells, 2);
+    b.tdbphase.resize(b.nbcells, 2);
+    for (int j = 1; j <= b.nbcells; ++j)
+      for (int k = 1; k <= 2; ++k) {
+        b.tdbamp(j, k) = 0.4f + 0.1f * static_cast<float>(j) / static_cast<float>(k);
+        b.tdbphase(j, k) = 0.3f * static_cast<float>(j * k);
+      }
+  };
+  database(add_record<TIDAL_DB_WSE_BC>(pairs(6)));
+  TIDAL_DB_WSEVEL_BC& dv = add_record<TIDAL_DB_WSEVEL_BC>(pairs(3));
+  database(dv);
+  for (Array2<float>* a : {&dv.tdbuamp, &dv.tdbvamp, &dv.tdbuphase, &dv.tdbvphase}) {
+    a->resize(3, 2);
+    a->fill(0.0f);
+  }
+
+  const BC_RECORDS all = bnd;
+  BOUND_UPDATE();
+  const float forced[] = {bnd.tidalbc(1).wsebnd(2), bnd.tidalbc(2).wsebnd(2), bnd.wsebc(1).wsebnd(1),
+                          bnd.tdbwsebc(1).wsebnd(3), bnd.tdbwsevelbc(1).wsebnd(1)};
+  // Each record alone: its own forced level, bit for bit.
+  for (int kind = 0; kind < 5; ++kind) {
+    SCOPED_TRACE(kind);
+    bnd = all;
+    if (kind != 0) bnd.ntidal = 0;
+    if (kind == 0) bnd.ntidal = 1;
+    if (kind == 1) {
+      bnd.ntidal = 2;
+      bnd.tidalbc(1).nbcells = 0;  // left out: no cell
+    }
+    if (kind != 2) bnd.nwse = 0;
+    if (kind != 3) bnd.ntdbwse = 0;
+    if (kind != 4) bnd.ntdbwsevel = 0;
+    EXPECT_EQ(level_at(7.25f * 3600.0f), forced[kind]);
+  }
+  // All of them: the mean. The tide is not what the old sum gave (phase added, no nodal factor).
+  bnd = all;
+  const float mean = (forced[0] + forced[1] + forced[2] + forced[3] + forced[4]) / 5.0f;
+  EXPECT_NEAR(level_at(7.25f * 3600.0f), mean, 1e-6f);
 }
 
 // Series: three-point windows from a copy of the window index. Asking far ahead of the flow time

@@ -30,6 +30,16 @@ class RunFixture : public ::testing::Test {
     write(std::filesystem::path(name).replace_extension(".tel").string(), kTinyGrid);
     return write(name, text);
   }
+  // A wave simulation file with the small inputs the wave model opens beside it (options, a
+  // spectral input without records, a 2 x 2 depth grid): a steered start runs the real wave model
+  // on them. `sim` may name a subdirectory of the scratch directory.
+  std::string write_wave_run(const std::string& sim) {
+    const std::filesystem::path at = std::filesystem::path(sim).parent_path();
+    write((at / "options.std").string(), "1 0 0 0 0 0 0 0 0 0\n");
+    write((at / "spec.in").string(), "3 4\n0.05 0.1 0.15\n");
+    write((at / "dep.in").string(), "2 2 10.0\n1 1\n1 1\n");
+    return write(sim, "TAV       0.0 0.0 0.0\n");
+  }
   std::string path(const std::string& name) const { return scratch_.path(name); }
   std::string dir() const { return scratch_.dir(); }
   std::string read(const std::string& name) const { return scratch_.read(name); }

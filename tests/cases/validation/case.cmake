@@ -73,3 +73,7 @@ validation_case(lake_at_rest_mixed_mesh mixed_lake mixed_lake mixed_lake.tavcard
 validation_case(seiche_skewed_mesh skew_seiche skew_seiche skew_seiche.tavcards REFERENCE seiche cart_seiche.tavcards)
 validation_case(culvert_basins culvert_basins culvert_basins culvert_basins.tavcards)
 validation_case(met_stations met_stations met_stations met_stations.tavcards)
+# A steered run: the wave model's set-up forcing on a plane beach, run every hour.
+validation_case(steered_beach steered_beach steered_beach steered_beach.tavcards)
+# Wave datasets (run mode 4): the shipped longshore_forcing example, its inputs written afresh.
+validation_case(longshore_forcing longshore longshore ../../../examples/longshore_forcing/longshore_forcing.tavcards)

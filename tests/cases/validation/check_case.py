@@ -591,6 +591,126 @@ def check_beach(r, run, base):
     r.line("wet cells' water - inflow (m^3), <= hdry A per wetting", 0.0, drift, bound)
 
 
+def check_steered_beach(r, run, base):
+    """Wave set-up on a 1:50 beach in a steered run (the wave model run every hour, its forcing
+    handed to the flow), from the last output (4 h: three hours after the ramp), along the middle
+    row of 110 x 3 cells of 5 m.
+
+    1. Where 0.5 <= h <= 1.8 m, the set-up slope (centred difference) against Bowen et al. (1968),
+       d eta/dx = K tan(beta), K = 1 / (1 + 8 / (3 gamma^2)), gamma = Hm0 / (sqrt(2) (h + eta))
+       from the heights delivered to the cells: 25 %, what the wave model's own forcing meets
+       (the wave set-down case: no roller, no undertow in the forcing); the smoothing of the
+       transfer keeps the forcing's sum and friction adds nothing at rest. Nearer the break point
+       (1.8 to 2.6 m on this beach, 8 s waves of 0.93 m) the forcing is still growing towards
+       Bowen's surf-zone value (0.7 of it at 2 m): there the flow is held to its own forcing
+       instead (2).
+    2. Where 0.5 <= h <= 2 m, the slope against the forcing, F_x / (g (h + eta)) at the cell:
+       the flow's momentum balance at rest, 3 % (the centred difference against a forcing that
+       varies over the two cells, residual currents of a few cm/s).
+    3. eta at the last wet cell against the sum of F_x / (g (h + eta)) dx from the boundary
+       (trapezoid): the same balance integrated, 5 % + 1 mm, leaving only the discretisation of
+       the wet edge and residual motion.
+    4. The three rows agree within 1e-4 m: nothing varies alongshore. The flow strip covers 3 of
+       the wave grid's 21 rows, so its set-up is not handed back to the wave model (its level
+       would reach those rows only and bend the wave field itself: 0.6 % in height, 1.3e-4 m in
+       the set-up); the currents and the bed are."""
+    nx, ny, dx, tanb = 110, 3, 5.0, 0.02
+    _, zb, x, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, hs = dataset(os.path.join(run, base + "_wave.h5"), "Wave_Height")
+    _, rs = dataset(os.path.join(run, base + "_wave.h5"), "Wave_Rad_Str")
+    r.line("last output time (h)", 4.0, float(t[-1]), 1e-6)
+    # The coupled start's run, then one at the first step past 0, 1, 2 and 3 h (4 h is the end).
+    with open(os.path.join(run, "console.txt")) as f:
+        console = f.read().splitlines()
+    r.line("wave runs at the start", 1, console.count("*** Finished TAV-Wave Run ***"), 0)
+    r.line("wave runs in the time loop", 4, console.count("*** Starting TAV-Wave run ***"), 0)
+    e = eta[-1].astype(np.float64).reshape(ny, nx)
+    wet_rows = e != NULL
+    j = ny // 2
+    em, wet = e[j], wet_rows[j]
+    h = -zb.reshape(ny, nx)[j]
+    H = hs[-1].astype(np.float64).reshape(ny, nx)[j]
+    fx = rs[-1][:, 0].astype(np.float64).reshape(ny, nx)[j]
+    depth = np.where(wet, h + em, 1.0)
+    gamma = np.maximum(np.where(wet, H, 1.0), 1e-6) / (math.sqrt(2.0) * depth)
+    bowen = tanb / (1.0 + 8.0 / (3.0 * gamma * gamma))
+    own = np.where(wet, fx, 0.0) / (G * depth)
+    inner = [i for i in range(1, nx - 1) if wet[i - 1] and wet[i + 1] and 0.5 - 1e-6 <= h[i] <= 2.0 + 1e-6]
+    r.line("surf-zone cells (0.5 <= h <= 2 m)", 16, len(inner), 0, ok=len(inner) >= 15)
+    worst_b, worst_f = 1.0, 1.0
+    for i in inner:
+        slope = (em[i + 1] - em[i - 1]) / (2.0 * dx)
+        if h[i] <= 1.8 + 1e-6 and abs(slope / bowen[i] - 1.0) > abs(worst_b - 1.0):
+            worst_b = slope / bowen[i]
+        if abs(slope / own[i] - 1.0) > abs(worst_f - 1.0):
+            worst_f = slope / own[i]
+    r.line("worst slope / K tan(beta), 0.5-1.8 m", 1.0, worst_b, 0.25)
+    r.line("worst slope / own forcing, 0.5-2 m", 1.0, worst_f, 0.03)
+    last = int(np.nonzero(wet)[0][-1])
+    integral = float(np.sum(0.5 * (own[1:last + 1] + own[:last])) * dx) + float(em[0])
+    r.line("eta at the last wet cell (m) vs forcing sum", integral, float(em[last]), 0.05 * abs(integral) + 1e-3)
+    r.line("set-up at the last wet cell (m), at least", 0.05, float(em[last]), 0, ok=em[last] > 0.05)
+    same = np.all(wet_rows == wet_rows[j])
+    r.line("rows' wet cells alike", 1, int(same), 0)
+    diff = float(np.max(np.abs(e[:, wet] - em[wet]))) if same else math.inf
+    r.line("max |eta - middle row| (m)", 0.0, diff, 1e-4)
+
+
+def check_longshore(r, run, base):
+    """A longshore current on wave datasets (run mode 4): a 1:50 beach, 34 x 48 cells of 5 m,
+    level 0 at both alongshore ends, the alongshore forcing of breaking waves read from the grid
+    file, no wave height, a drag coefficient of 0.01 and next to no eddy viscosity. Uniform
+    alongshore, the current needs no pressure gradient and carries no advection: at rest after
+    the ramp, each cell's bed stress balances its own forcing, c_d V^2 = F_y.
+
+    Every wet cell of the middle third of the beach's length with F_y > 0: c_d V^2 / F_y within
+    1 % (the eddy viscosity of 1e-4 m^2/s moves momentum across the shear of the breaker line,
+    where V falls from 1.1 m/s to 0 within a cell: 0.1 % there, next to nothing elsewhere; the
+    ends' boundaries are a third of the length away). Seaward of the breaker line there is no
+    forcing and, beyond the cell next to it, no current; across the shore none either (both
+    within 1 % of the largest V)."""
+    nx, ny, cd = 34, 48, 0.01
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    with h5py.File(os.path.join(run, base + "_grid.h5"), "r") as f:
+        force = np.array(f["Datasets/Wave_Rad_Str/Values"][0])
+    r.line("last output time (h)", 1.5, float(t[-1]), 1e-6)
+    wet = (eta[-1] != NULL).reshape(ny, nx)
+    u = vel[-1][:, 0].astype(np.float64).reshape(ny, nx)
+    v = vel[-1][:, 1].astype(np.float64).reshape(ny, nx)
+    fy = force[:, 1].astype(np.float64).reshape(ny, nx)
+    middle = slice(ny // 3, ny - ny // 3)
+    sel = wet[middle] & (fy[middle] > 0.0)
+    cells = int(sel.sum())
+    # 16 rows of 20 forced cells (depths 0.1 to 2 m).
+    r.line("forced wet cells checked", 320, cells, 0)
+    ratio = cd * v[middle][sel] ** 2 / fy[middle][sel]
+    worst = float(ratio[np.argmax(np.abs(ratio - 1.0))])
+    r.line("worst c_d V^2 / F_y, middle third", 1.0, worst, 0.01)
+    r.line("current along the forcing (smallest V, m/s)", 0.0, float(v[middle][sel].min()), 0,
+           ok=float(v[middle][sel].min()) > 0.0)
+    vmax = float(np.max(np.abs(v[middle][sel])))
+    # The cell next to the breaker line takes the mixing's share (1.5 % of V): the ones beyond it.
+    unforced = fy == 0.0
+    calm = wet[middle] & unforced[middle] & np.roll(unforced, -1, axis=1)[middle]
+    r.line("current seaward of the breaker line / largest V", 0.0, float(np.max(np.abs(v[middle][calm]))) / vmax,
+           0.01)
+    r.line("cross-shore current / largest V", 0.0, float(np.max(np.abs(u[middle][wet[middle]]))) / vmax, 0.01)
+    # The shipped example holds the inputs written here.
+    shipped = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "examples", "longshore_forcing")
+    same = True
+    for name in (base + ".tel", "north.bid", "south.bid"):
+        with open(os.path.join(run, name)) as a, open(os.path.join(shipped, name)) as b:
+            same &= a.read() == b.read()
+    with h5py.File(os.path.join(shipped, base + "_grid.h5"), "r") as f:
+        for name in ("Wave_Height", "Wave_Period", "Wave_Rad_Str"):
+            with h5py.File(os.path.join(run, base + "_grid.h5"), "r") as g:
+                same &= np.array_equal(np.array(f["Datasets/" + name + "/Values"]),
+                                       np.array(g["Datasets/" + name + "/Values"]))
+    r.line("example inputs as generated", 1, int(same), 0)
+
+
 def read_2dm(path):
     """Node coordinates and bed (positive up) by node ID, and the elements' node lists."""
     nodes, elements = {}, []

@@ -4,7 +4,8 @@
 // "Datasets/Water_Elevation", one value per cell), as the OLVA library writes it.
 //   make_case <case> [<base>]     case: lake, lake_slosh, seiche, channel, beach, slosh, tidal, fill,
 //                                 mesh_seiche, mesh_seiche_rough, tel_seiche, mesh_lake, mixed_lake,
-//                                 skew_seiche, wind_setup, met_field, culvert_basins, met_stations
+//                                 skew_seiche, wind_setup, met_field, culvert_basins, met_stations,
+//                                 steered_beach, longshore
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -327,6 +328,86 @@ bool write_culvert_basins(const std::string& name) {
   return write_ic(g, [](double x) { return x < 100.0 ? 1.0 : 0.5; });
 }
 
+// The wave model's inputs of a steered plane beach, in the wave grid's own files: 110 x 21
+// points of 5 m from 10 m depth falling 0.1 m a point to 0.9 m above the datum (1:50), one
+// spectrum of 8 s waves at normal incidence (Hm0 0.93 m at the offshore edge) for every hour of
+// the run, no wind. Output of heights, forcing and breaking flags.
+bool write_wave_beach(const std::string& base, int hours) {
+  FILE* f = std::fopen((base + ".dep").c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "110 21 5.0\n");
+  for (int j = 1; j <= 21; ++j) {
+    for (int i = 1; i <= 110; ++i) std::fprintf(f, "%s%.9g", i > 1 ? " " : "", 10.0 - 0.1 * (i - 1));
+    std::fprintf(f, "\n");
+  }
+  if (std::fclose(f) != 0) return false;
+  f = std::fopen((base + ".opt").c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "1 0 1 0 0 0 0 0 0 0 1.0 0.0 0.5 0.3 2 0 0 0 1 0 0 1 1 0 0\n0\n");
+  if (std::fclose(f) != 0) return false;
+  f = std::fopen((base + ".sim").c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "TAV       0.0 0.0 0.0\nOPTS  %s.opt\nDEP   %s.dep\nSPEC  %s.spc\nWAVE  %s.wav\n", base.c_str(),
+               base.c_str(), base.c_str(), base.c_str());
+  if (std::fclose(f) != 0) return false;
+  f = std::fopen((base + ".spc").c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "3 35\n0.115 0.125 0.135\n");
+  for (int h = 0; h <= hours; ++h) {
+    std::fprintf(f, "%d 0.0 0.0 0.125 0.0\n", h + 1);
+    for (int k = 0; k < 3; ++k) {
+      for (int d = 0; d < 35; ++d) std::fprintf(f, "%s%s", d > 0 ? " " : "", k == 1 && d == 17 ? "62.2774" : "0");
+      std::fprintf(f, "\n");
+    }
+  }
+  return std::fclose(f) == 0;
+}
+
+// One string of the cells of row j (west to east).
+bool write_row_bid(const Grid& g, int j, const std::string& name) {
+  FILE* f = std::fopen(name.c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "1\n%d\n", g.nx);
+  for (int i = 1; i <= g.nx; ++i) std::fprintf(f, "%d\n", g.id(i, j));
+  return std::fclose(f) == 0;
+}
+
+// Wave datasets of one record (time 0 h) in the grid file, one value per cell: no height, a period
+// of 8 s, and the alongshore forcing of breaking waves on a plane beach of slope m (Longuet-Higgins
+// 1970) inside the surf zone, F_y = (5/16) g gamma^2 m sin(theta_b) h^1.5 / sqrt(h_b) (m^2/s^2)
+// where 0 < h <= h_b, 0 elsewhere.
+bool write_longshore_datasets(const Grid& g, const std::string& name, double m) {
+  const double gamma = 0.78, hb = 2.0, theta = 10.0 * 3.14159265358979 / 180.0;
+  const int n = g.nx * g.ny;
+  std::vector<float> zero(static_cast<size_t>(n), 0.0f), period(static_cast<size_t>(n), 8.0f), force;
+  for (int j = 1; j <= g.ny; ++j)
+    for (int i = 1; i <= g.nx; ++i) {
+      const double h = -g.zb(g.x(i));
+      const double fy = h > 0.0 && h <= hb ? 5.0 / 16.0 * 9.81 * gamma * gamma * m * std::sin(theta) *
+                                                 std::pow(h, 1.5) / std::sqrt(hb)
+                                           : 0.0;
+      force.push_back(0.0f);
+      force.push_back(static_cast<float>(fy));
+    }
+  hid_t file = -1;
+  if (!ok(static_cast<int>(tav::ovCreateFile(name, true, file)), "create the grid file")) return false;
+  bool good = true;
+  auto scalar = [&](const char* path, const char* units, const std::vector<float>& v) {
+    hid_t d = -1;
+    good = good && ok(static_cast<int>(tav::ovCreateScalarDataset(file, path, units, "hours", 0, d)), path) &&
+           ok(tav::ovAppendScalarStep(d, 0.0, n, v.data()), path);
+    if (d >= 0) good = ok(tav::ovCloseGroup(d), path) && good;
+  };
+  scalar("Datasets/Wave_Height", "m", zero);
+  scalar("Datasets/Wave_Period", "s", period);
+  hid_t d = -1;
+  good = good && ok(static_cast<int>(tav::ovCreateVectorDataset(file, "Datasets/Wave_Rad_Str", "m^2/s^2", "hours", 0, d)),
+                    "Wave_Rad_Str") &&
+         ok(tav::ovAppendVectorStep(d, 0.0, n, 2, force.data()), "Wave_Rad_Str");
+  if (d >= 0) good = ok(tav::ovCloseGroup(d), "Wave_Rad_Str") && good;
+  return ok(tav::ovCloseFile(file), "close the grid file") && good;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: make_case <lake|seiche|channel|beach|tidal> [base]\n");
@@ -408,6 +489,17 @@ int main(int argc, char** argv) {
     // 1 km x 1 km, 2 m deep, filled through its west end.
     g = {20, 20, 50.0, [](double) { return -2.0; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "in.bid");
+  } else if (c == "steered_beach") {
+    // The wave grid's 1:50 beach as 110 x 3 flow cells of the same 5 m (cell centres on the wave
+    // points, so the beds agree), open at its deep west end, and the wave model's inputs.
+    g = {110, 3, 5.0, [](double x) { return -10.05 + 0.02 * x; }};
+    good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") && write_wave_beach("waves", 4);
+  } else if (c == "longshore") {
+    // 170 m across a 1:50 beach (3.05 m deep at its west wall, dry beyond x = 152.5 m) and 240 m along
+    // it, in 5 m cells; water-level boundaries at the south and north ends.
+    g = {34, 48, 5.0, [](double x) { return -3.05 + 0.02 * x; }};
+    good = write_tel(g, base + ".tel") && write_row_bid(g, 1, "south.bid") && write_row_bid(g, g.ny, "north.bid") &&
+           write_longshore_datasets(g, base + "_grid.h5", 0.02);
   } else if (c == "culvert_basins") {
     good = write_culvert_basins(base + ".tel");
   } else {
