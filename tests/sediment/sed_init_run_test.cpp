@@ -127,6 +127,23 @@ TEST_F(SedSetUpRuns, ConstantWavesOverrideSteering) {
   EXPECT_EQ(run_control.runmode, RUN_CONSTANT_WAVES);
 }
 
+// Constant waves in still water 5 m deep: after a flow step the near-bed orbital velocity is linear
+// theory's for the cell's depth, H 1 m and T 8 s: 0.626 m/s (the explicit no-current wave number
+// is 0.8 % off, hence 2 %).
+TEST_F(SedSetUpRuns, ConstantWavesOrbitalVelocityFollowsTheDepth) {
+  const std::string c = cards("still.tavcards",
+                              "CALC_SEDIMENT_TRANSPORT ON\nCONSTANT_GRAIN_SIZE 0.2\nCONSTANT_WAVE_HEIGHT 1.0\n"
+                              "CONSTANT_WAVE_PERIOD 8.0\nCONSTANT_WAVE_DIRECTION 0\n");
+  FlowBasin basin;
+  basin.nx = basin.ny = 3;
+  basin.d = 10.0f;
+  basin.depth = 5.0f;
+  write("still.tel", basin.tel_text());
+  ASSERT_EQ(run({c}), 0) << out();
+  ASSERT_EQ(run_control.runmode, RUN_CONSTANT_WAVES);
+  for (int i = 1; i <= grid.ncells; ++i) EXPECT_NEAR(wavefields.Worb(i), 0.626f, 0.02f * 0.626f) << i;
+}
+
 TEST_F(SedSetUpRuns, UnusableInputEndsTheRunWithStatusOne) {
   struct Case {
     std::string cards, line;
