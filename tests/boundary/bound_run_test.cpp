@@ -47,6 +47,17 @@ TEST_F(BoundRun, BadBoundariesEndTheRunWithStatusOne) {
   EXPECT_TRUE(has_line(" ERROR: Missing Boundary ID file"));
 }
 
+// A parent named by an ADCIRC control file alone needs its mesh beside it: through the card loop
+// of a whole run, a fort.15 without fort.14 or fort.grd stops the run with status 1, on the
+// console and in the log.
+TEST_F(BoundRun, ParentWithoutItsMeshEndsTheRun) {
+  write("lone/fort.15", "parent run\n");
+  EXPECT_EQ(run_cards("BOUNDARY_BEGIN\nCELLSTRING ids.bid 1\nWSE_BEGIN\nWSE_END\nPARENT_BEGIN\n"
+                      "CONTROL_FILE lone/fort.15\nPARENT_END\nBOUNDARY_END\n"),
+            1);
+  EXPECT_TRUE(has_line("ERROR: Could not find Parent Grid File:")) << out();
+  EXPECT_NE(read("TAV_DIAG.txt").find("ERROR: Could not find Parent Grid File:\n"), std::string::npos);
+}
 
 // A boundary block's tidal constituents and the start date: the date card may come before or
 // after the block, and without one the run warns once, on the console and in the log, and goes
