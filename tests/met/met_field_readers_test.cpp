@@ -103,7 +103,7 @@ TEST_F(MetReaders, OceanweatherRecordsAndTheirEnds) {
     EXPECT_EQ(cap.lines(), c.console);
     EXPECT_EQ(support::split_lines(log_text()), std::vector<std::string>{c.console.back()});
     EXPECT_FALSE(u.is_open());
-    if (c.status == -1) EXPECT_EQ(t, 7.0f);  // an unread header leaves the time
+    if (c.status == -1) { EXPECT_EQ(t, 7.0f); }  // an unread header leaves the time
   }
 }
 

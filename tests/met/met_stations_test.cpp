@@ -257,7 +257,7 @@ TEST_F(MetStations, SmoothingWindow) {
     for (int i = 1; i <= s.npts; ++i) nonzero += std::abs(s.usta(i)) > 1e-3f;
     EXPECT_EQ(nonzero, r.window);
     EXPECT_NEAR(s.usta(6), 10.0f / static_cast<float>(r.window), 1e-5f);
-    if (r.window > 1) EXPECT_EQ(s.wsmooth, r.window);
+    if (r.window > 1) { EXPECT_EQ(s.wsmooth, r.window); }
   }
 }
 

@@ -164,8 +164,8 @@ TEST_F(PressureFaces, BoundaryStringCellsTakeTheirInnerNeighbours) {
   PRESATM_GRAD_FACES();
   for (const auto& [c, f] : faces) {
     SCOPED_TRACE(c);
-    if (f == 4) EXPECT_NEAR(wind.dpatmx(c), a / rho, 1e-5f * a / rho);
-    if (f == 1) EXPECT_NEAR(wind.dpatmy(c), b / rho, 1e-5f * a / rho);
+    if (f == 4) { EXPECT_NEAR(wind.dpatmx(c), a / rho, 1e-5f * a / rho); }
+    if (f == 1) { EXPECT_NEAR(wind.dpatmy(c), b / rho, 1e-5f * a / rho); }
   }
 }
 

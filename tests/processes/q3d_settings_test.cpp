@@ -137,7 +137,7 @@ TEST_F(Q3dCards, EachCardLeavesItsValues) {
     SCOPED_TRACE(r.cards);
     load(r.cards);
     EXPECT_EQ(console.text().find("not found"), std::string::npos) << console.text();
-    if (r.quiet) EXPECT_EQ(console.text(), "Reading TAV-Flow Card File: q.tavcards\n");
+    if (r.quiet) { EXPECT_EQ(console.text(), "Reading TAV-Flow Card File: q.tavcards\n"); }
     r.check();
   }
 }

@@ -105,8 +105,8 @@ TEST_F(AdaptationMethods, TotalMethods) {
         case 6: {
           const float Lb = 10.0f * h(i), Ls = h(i) / 2.0f, r = sedstate.rs(i);
           want = rate(i, (1.0f - r) * Lb + r * Ls);
-          if (i == 1) EXPECT_EQ(sedstate.vLtot(i), Lb);
-          if (i == 3) EXPECT_EQ(sedstate.vLtot(i), Ls);
+          if (i == 1) { EXPECT_EQ(sedstate.vLtot(i), Lb); }
+          if (i == 3) { EXPECT_EQ(sedstate.vLtot(i), Ls); }
           break;
         }
       }

@@ -585,7 +585,9 @@ TEST_F(BedLayersTest, BadInputStops) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), c.line);
     EXPECT_TRUE(log_has(c.line));
-    if (c.line.find("statistics") != std::string::npos) EXPECT_EQ(sedstate.pbk(1, 1, 2), before(1, 1, 2));
+    if (c.line.find("statistics") != std::string::npos) {
+      EXPECT_EQ(sedstate.pbk(1, 1, 2), before(1, 1, 2));
+    }
   }
 }
 

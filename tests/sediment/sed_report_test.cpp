@@ -47,7 +47,7 @@ class SedReportTest : public ::testing::Test {
     const std::vector<std::string> log = log_lines();
     EXPECT_EQ(lines.size(), 6u);
     EXPECT_EQ(log.size(), before + 6);
-    if (log.size() >= 6) EXPECT_EQ(std::vector<std::string>(log.end() - 6, log.end()), lines);
+    if (log.size() >= 6) { EXPECT_EQ(std::vector<std::string>(log.end() - 6, log.end()), lines); }
     return lines;
   }
   // The five numbers of the "Current" (2) or "Cumulative" (3) line.

@@ -176,13 +176,13 @@ TEST_F(SedStateTest, ExistenceBySettings) {
     EXPECT_EQ(s.vLtot.size() > 0, c.vLtot);
     EXPECT_EQ(s.vLbed.size() > 0, c.vLbedsus);
     EXPECT_EQ(s.vLsus.size() > 0, c.vLbedsus);
-    if (c.vLtot) EXPECT_TRUE(all(s.vLtot, 7.0f));
+    if (c.vLtot) { EXPECT_TRUE(all(s.vLtot, 7.0f)); }
     if (c.vLbedsus) {
       EXPECT_TRUE(all(s.vLbed, 2.0f));
       EXPECT_TRUE(all(s.vLsus, 20.0f));
     }
     EXPECT_EQ(s.varsigma.size() > 0, c.varsigma);
-    if (c.varsigma) EXPECT_TRUE(all(s.varsigma, 1.0f));
+    if (c.varsigma) { EXPECT_TRUE(all(s.varsigma, 1.0f)); }
     EXPECT_EQ(s.Qws.size() > 0, c.qws);
     EXPECT_EQ(s.Qwsrate.size() > 0, c.qws);
     EXPECT_EQ(s.adwork.size() > 0, c.adwork);

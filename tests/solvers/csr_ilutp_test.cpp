@@ -651,7 +651,7 @@ TEST_F(SolverTest, BlockFactorsAreEachBlockFactorisedAlone) {
     EXPECT_EQ(bits(F.lv, n), bits(by_threads[1].lv, n));
     EXPECT_EQ(F.li[0], n + 2);
     for (size_t q = 0; q < F.li.size(); ++q)
-      if (static_cast<int>(q) != n) EXPECT_EQ(F.li[q], by_threads[1].li[q]) << q;
+      if (static_cast<int>(q) != n) { EXPECT_EQ(F.li[q], by_threads[1].li[q]) << q; }
     EXPECT_EQ(F.up, by_threads[1].up);
     EXPECT_EQ(F.perm, by_threads[1].perm);
     int pivots = 0;
