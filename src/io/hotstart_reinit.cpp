@@ -68,22 +68,8 @@ void HOTSTART_REINIT() {
   // Without concentrations in the file, each class starts at its capacity weighted by its share
   // of the surface layer: the hiding factors first, which the capacity formulas read.
   if (hotstart.sed_equilibrium) {
-    switch (sedpar.HIDING_EXPOSURE_FORMULA) {
-      case 1: HIDEXPEGIAZAROFF(); break;
-      case 2: HIDEXPPARKER(); break;
-      case 3: HIDEXPWU(); break;
-      case 4: HIDEXPASHIDAMICHIUE(); break;
-      case 5: HIDEXPHAYASHI(); break;
-      default: break;
-    }
-    switch (sedpar.TRANSPORT_FORMULA) {
-      case 1: SEDCAPAC_LUNDKAVO(); break;
-      case 2: SEDCAPAC_VANRIJN(); break;
-      case 3: SEDCAPAC_WATANABE(); break;
-      case 4: SEDCAPAC_SOULSBY(); break;
-      case 5: SEDCAPAC_WU(); break;
-      default: break;
-    }
+    SED_HIDING();
+    SED_CAPACITY();
     SED_STATE& s = sedstate;
     const int nsed = sedpar.nsed;
     if (s.CtstarP.size() == n * nsed && s.pbk.size() >= n * nsed) {

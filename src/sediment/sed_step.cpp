@@ -37,28 +37,6 @@ std::string header() {
 
 std::string iteration_line(int n) { return SED_ITER_LINE(n, sedstep.Ctk_res, sedstep.errpbk, two_columns()); }
 
-void hiding_and_exposure() {
-  switch (sedpar.HIDING_EXPOSURE_FORMULA) {
-    case 1: HIDEXPEGIAZAROFF(); break;
-    case 2: HIDEXPPARKER(); break;
-    case 3: HIDEXPWU(); break;
-    case 4: HIDEXPASHIDAMICHIUE(); break;
-    case 5: HIDEXPHAYASHI(); break;
-    default: break;
-  }
-}
-
-void capacity() {
-  switch (sedpar.TRANSPORT_FORMULA) {
-    case 1: SEDCAPAC_LUNDKAVO(); break;
-    case 2: SEDCAPAC_VANRIJN(); break;
-    case 3: SEDCAPAC_WATANABE(); break;
-    case 4: SEDCAPAC_SOULSBY(); break;
-    case 5: SEDCAPAC_WU(); break;
-    default: break;
-  }
-}
-
 // The vertical mixing of the formulas that do not give it themselves: the water column's eddy
 // viscosity over the Schmidt number, the same for every class. Serial: one surface-stress call
 // per cell.
@@ -174,6 +152,28 @@ void bed_update() {
 
 }  // namespace
 
+void SED_HIDING() {
+  switch (sedpar.HIDING_EXPOSURE_FORMULA) {
+    case 1: HIDEXPEGIAZAROFF(); break;
+    case 2: HIDEXPPARKER(); break;
+    case 3: HIDEXPWU(); break;
+    case 4: HIDEXPASHIDAMICHIUE(); break;
+    case 5: HIDEXPHAYASHI(); break;
+    default: break;
+  }
+}
+
+void SED_CAPACITY() {
+  switch (sedpar.TRANSPORT_FORMULA) {
+    case 1: SEDCAPAC_LUNDKAVO(); break;
+    case 2: SEDCAPAC_VANRIJN(); break;
+    case 3: SEDCAPAC_WATANABE(); break;
+    case 4: SEDCAPAC_SOULSBY(); break;
+    case 5: SEDCAPAC_WU(); break;
+    default: break;
+  }
+}
+
 std::string SED_ITER_LINE(int n, float res, float err, bool two) {
   std::string l = "     " + fmt_I(n, 10) + " " + fmt_E(res, 13, 4) + " ";
   if (two) l += fmt_E(err, 13, 4) + " ";
@@ -201,9 +201,9 @@ void SED_IMP() {
   SED_STEP_DATA& st = sedstep;
   const float time = flow_time.timehrs;
 
-  hiding_and_exposure();
+  SED_HIDING();
   if (p.BEDSLOPE_TRANSPORT_FORMULATION == 1) BEDSLOPECOR_DEY();
-  capacity();
+  SED_CAPACITY();
   if (p.TRANSPORT_FORMULA != 1) vertical_mixing();
   if (p.BEDSLOPE_TRANSPORT_FORMULATION == 2) BEDSLOPECOR_BAILARD();
   cap_potential_capacity();

@@ -87,6 +87,11 @@ void BEDCHANGE();
 // Hard-bottom cells whose new bed would lie below the hard bottom: CtstarP x 0.7 for every class.
 void HARDBOTTOM_LIMIT();
 
+// The hiding factors of the hiding formula in force (none for NONE), and the potential capacity
+// and suspended fraction of the transport formula in force: the step and the hot-start
+// completion both start from them.
+void SED_HIDING();
+void SED_CAPACITY();
 // The sediment step's convergence test of an outer iteration: residual r and surface-fraction
 // change e against their values of the iteration before and their tolerances; one grain size
 // looks at the residual alone.
