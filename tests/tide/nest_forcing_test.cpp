@@ -477,6 +477,10 @@ TEST_F(NestForcing, UnknownExtensionStops) {
   // A velocity file must be "64": a water-level file is not one.
   PARENT_REC p = parent(dir.write("fort.63", "t\nh\n"), 2, 1);
   EXPECT_EQ(lines_of_stop([&] { read_vel(p, 0.0f); })[0], "ERROR: Format not understood for file:");
+  // An ADCIRC file that is not there.
+  PARENT_REC q = parent(dir.path("none/fort.63"), 2, 1);
+  EXPECT_EQ(lines_of_stop([&] { read_wse(q, 0.0f); }),
+            (Lines{"ERROR: Could not open ADCIRC fort.63 file:", dir.path("none/fort.63")}));
 }
 
 // ---- Space and gaps -------------------------------------------------------------------------------
