@@ -180,6 +180,21 @@ TEST(TdbBoundaryInit, MatchesAdcircConstituentsWithTheTable) {
   EXPECT_FALSE(contains(b.console, {"WARNING: Tidal Database Horizontal Projection not specified"}));
 }
 
+TEST(TdbBoundaryInit, ABoundaryWithoutPointsGetsEmptyTables) {
+  Setting s;
+  const std::string path = write_ec2001(s.d, {{"K1", table_entry(2010, "K1").speed}});
+  for (const char* name : {"EC2001", "LEPROVOST"}) {
+    SCOPED_TRACE(name);
+    Boundary b(name, path, {}, {"K1"});
+    s.d.write("db/K1.legi", support::grid_file_text({"0. 348.", "-1. 1.", "12. 1.", "30 3", "999.9 999.9"}, 30, 3,
+                                                    [](int, int) { return std::pair<double, double>{1.0, 2.0}; }));
+    b.run_captured(std::string(name) == "EC2001");
+    ASSERT_EQ(b.ntdbcon, 1);
+    EXPECT_EQ(b.amp.size1(), 0);
+    EXPECT_FLOAT_EQ(b.speeds(1), table_entry(2010, "K1").speed * 0.017453292f);
+  }
+}
+
 TEST(TdbBoundaryInit, AssumesGeographicWhenTheDatabaseHasNoDatum) {
   Setting s;
   const std::string path = write_ec2001(s.d, {{"K1", table_entry(2010, "K1").speed}});
