@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,10 +18,16 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// In the scratch directory, where the gridded databases write their check files.
 class BoundTdb : public BoundaryFilesTest {
  protected:
+  void TearDown() override {
+    std::filesystem::current_path(back_);
+    BoundaryFilesTest::TearDown();
+  }
   void SetUp() override {
     BoundaryFilesTest::SetUp();
+    std::filesystem::current_path(dir_.path());
     make_uniform_cart(4, 3, 1000.0f);
     grid.ncellsfull = grid.ncells;
     grid.indmap.resize(grid.ncellsfull);
@@ -56,6 +63,7 @@ class BoundTdb : public BoundaryFilesTest {
     return b;
   }
   std::string bid_;
+  std::filesystem::path back_ = std::filesystem::current_path();
 };
 
 // The complex field of component comp (0 level, 1 u, 2 v) of the EC2001 lattice (lon -76..-74,
