@@ -5,7 +5,7 @@
 //   make_case <case> [<base>]     case: lake, lake_slosh, seiche, channel, beach, slosh, tidal, fill,
 //                                 mesh_seiche, mesh_seiche_rough, tel_seiche, tidal_db, mesh_lake,
 //                                 mixed_lake, skew_seiche, wind_setup, met_field, culvert_basins, met_stations,
-//                                 steered_beach, longshore
+//                                 steered_beach, longshore, nested_parent, nested_channel
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -24,7 +24,8 @@ struct Grid {
   int nx = 0, ny = 0;
   double d = 0.0;                          // cell size (m)
   std::function<double(double)> zb;        // bed elevation at x (m, positive up)
-  double x(int i) const { return (i - 0.5) * d; }
+  double x0 = 0.0;                         // x of the west edge (m)
+  double x(int i) const { return x0 + (i - 0.5) * d; }
   double y(int j) const { return (j - 0.5) * d; }
   int id(int i, int j) const { return (j - 1) * nx + i; }  // rows of constant y, west to east
 };
@@ -485,6 +486,14 @@ int main(int argc, char** argv) {
     // 76 W..74 W, 35 N..37 N in geographic degrees, every node M2 of 0.1 m at phase 0.
     g = {100, 2, 400.0, [](double) { return -10.0; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "mouth.bid") && write_m2_database("db");
+  } else if (c == "nested_parent") {
+    // The tidal channel above, as the parent of a nested run.
+    g = {100, 2, 400.0, [](double) { return -10.0; }};
+    good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "mouth.bid");
+  } else if (c == "nested_channel") {
+    // The landward 20 km of that channel, its cells on the parent's, open at x = 20 km.
+    g = {50, 2, 400.0, [](double) { return -10.0; }, 20000.0};
+    good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "nest.bid");
   } else if (c == "tel_seiche") {
     good = write_tel_seiche(base + ".tel");
   } else if (c == "mesh_seiche" || c == "mesh_seiche_rough") {
