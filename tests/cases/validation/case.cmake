@@ -77,3 +77,5 @@ validation_case(met_stations met_stations met_stations met_stations.tavcards)
 validation_case(steered_beach steered_beach steered_beach steered_beach.tavcards)
 # Wave datasets (run mode 4): the shipped longshore_forcing example, its inputs written afresh.
 validation_case(longshore_forcing longshore longshore ../../../examples/longshore_forcing/longshore_forcing.tavcards)
+# Sand in the Manning channel: clear water adapting to the capacity, the bed free in the last hour.
+validation_case(sediment_channel channel sediment_channel sediment_channel.tavcards)
