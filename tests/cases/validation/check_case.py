@@ -445,6 +445,13 @@ def check_sediment_budget(r, run, base):
     eroded = float(np.sum(np.where(dz < 0.0, dz, 0.0))) * A * (1.0 - p)
     r.line("cumulative erosion (m^3) vs written bed", eroded, cum[2], 1e-4 * abs(eroded),
            ok=eroded < -100.0 and abs(cum[2] - eroded) <= 1e-4 * abs(eroded))
+    # The shipped example holds the inputs written here.
+    shipped = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "examples", "sediment_channel")
+    same = True
+    for name in (base + ".tel", "in.bid", "out.bid"):
+        with open(os.path.join(run, name)) as a, open(os.path.join(shipped, name)) as b:
+            same &= a.read() == b.read()
+    r.line("example inputs as generated", 1, int(same), 0)
 
 
 def check_tidal(r, run, base):
