@@ -103,6 +103,9 @@ void set_up(int side, int nsed) {
       s.lndlim(k) = std::log(s.dlim(k));
     }
     for (int k = 1; k <= nsed; ++k) s.diam(k) = std::sqrt(s.dlim(k) * s.dlim(k + 1));
+    // The representative fall velocity of the adaptation follows the median diameter.
+    p.dstar_factor = std::cbrt(9.81f * 1.65f) / std::pow(hydro.viscw, 0.6666667f);
+    s.d50.fill(std::sqrt(s.dlim(1) * s.dlim(nsed + 1)));
   }
   s.pbk.fill(1.0f / static_cast<float>(nsed));
   for (int i = 1; i <= g.ncellsD; ++i)

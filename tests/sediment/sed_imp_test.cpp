@@ -43,7 +43,7 @@ class SedStep : public ::testing::Test {
     omp_set_num_threads(threads_);
   }
 
-  void build(int nx, int ny, float d, float h, float u, float cstar, float L) {
+  void build(int nx, int ny, float d, float h, float u, float cstar, float L, int nsed = 1) {
     support::make_uniform_cart(nx, ny, d);
     support::numerics_state();
     HYDRO_DEFAULT();
@@ -93,10 +93,10 @@ class SedStep : public ::testing::Test {
     sedpar = SED_PARAMS{};
     SED_PARAMS& p = sedpar;
     p.CALC_SEDIMENT_TRANSPORT = true;
-    p.nsed = 1;
-    p.nlay = 1;
-    p.single_grain_size = true;
-    p.constant_grain_size = true;
+    p.nsed = nsed;
+    p.nlay = nsed == 1 ? 1 : 2;
+    p.single_grain_size = nsed == 1;
+    p.constant_grain_size = nsed == 1;
     p.solid_fraction = 1.0f - p.SEDIMENT_POROSITY;
     p.TRANSPORT_FORMULA = 0;  // the capacity is the test's
     p.HIDING_EXPOSURE_FORMULA = 0;
@@ -118,7 +118,18 @@ class SedStep : public ::testing::Test {
     sed_state_cell_class_arrays();
     SED_STATE& s = sedstate;
     s.wsfall.fill(0.02f);
-    s.pbk.fill(1.0f);
+    s.pbk.fill(1.0f / static_cast<float>(nsed));
+    if (nsed > 1) {
+      // Classes doubling from 0.1 mm.
+      for (int k = 1; k <= nsed + 1; ++k) {
+        s.dlim(k) = 1e-4f * std::pow(2.0f, static_cast<float>(k - 1));
+        s.lndlim(k) = std::log(s.dlim(k));
+      }
+      for (int k = 1; k <= nsed; ++k) s.diam(k) = std::sqrt(s.dlim(k) * s.dlim(k + 1));
+      // The representative fall velocity of the adaptation follows the median diameter.
+      p.dstar_factor = std::cbrt(9.81f * 1.65f) / std::pow(hydro.viscw, 0.6666667f);
+      s.d50.fill(std::sqrt(s.dlim(1) * s.dlim(nsed + 1)));
+    }
     s.CtstarP.fill(cstar);
     s.Ctk.fill(0.0f);
     s.Ctk1.fill(0.0f);
@@ -182,16 +193,24 @@ TEST_F(SedStep, ClearWaterAdaptsOverTheAdaptationLength) {
 TEST_F(SedStep, BedHeldBeforeTheMorphologyStarts) {
   struct Case {
     const char* what;
+    int nsed;
     float start_h, maf;
     bool moves;
   };
-  for (const Case& c : {Case{"before the start time", 2.0f, 1.0f, false}, Case{"factor 5e-7", 0.0f, 5e-7f, false},
-                        Case{"from the start time on", 1.0f, 1.0f, true}}) {
+  for (const Case& c : {Case{"before the start time", 1, 2.0f, 1.0f, false},
+                        Case{"factor 5e-7", 1, 0.0f, 5e-7f, false},
+                        Case{"two classes, before the start time", 2, 2.0f, 1.0f, false},
+                        Case{"from the start time on", 1, 1.0f, 1.0f, true}}) {
     SCOPED_TRACE(c.what);
-    build(20, 2, 10.0f, 1.0f, 0.8f, 0.4f, 20.0f);
+    build(20, 2, 10.0f, 1.0f, 0.8f, 0.4f, 20.0f, c.nsed);
     sedpar.MORPH_START_TIME = c.start_h;
     sedpar.MORPH_ACCEL_FACTOR = c.maf;
-    sedstate.dzb.fill(0.125f);  // a value the step must clear when the bed is held
+    // Values the step must clear when the bed is held.
+    sedstate.dzb.fill(0.125f);
+    if (c.nsed > 1) {
+      sedstate.dzbk.resize(grid.ncellsD, c.nsed);
+      sedstate.dzbk.fill(0.125f);
+    }
     const Array1<float> zb = grid.zb, h = flow.h;
     step();
     if (c.moves) {
@@ -201,7 +220,10 @@ TEST_F(SedStep, BedHeldBeforeTheMorphologyStarts) {
     } else {
       EXPECT_TRUE(same_bits(grid.zb, zb));
       EXPECT_TRUE(same_bits(flow.h, h));
-      for (int i = 1; i <= grid.ncells; ++i) EXPECT_EQ(sedstate.dzb(i), 0.0f) << i;
+      for (int i = 1; i <= grid.ncells; ++i) {
+        EXPECT_EQ(sedstate.dzb(i), 0.0f) << i;
+        for (int k = 1; k <= c.nsed && c.nsed > 1; ++k) EXPECT_EQ(sedstate.dzbk(i, k), 0.0f) << i;
+      }
       EXPECT_GT(sedstate.Ctk(1, 1), 0.0f);  // the water still takes up sand
     }
     EXPECT_EQ(sedpar.CALC_MORPH_DURING_RAMP, c.moves);
