@@ -77,3 +77,10 @@ validation_case(met_stations met_stations met_stations met_stations.tavcards)
 validation_case(steered_beach steered_beach steered_beach steered_beach.tavcards)
 # Wave datasets (run mode 4): the shipped longshore_forcing example, its inputs written afresh.
 validation_case(longshore_forcing longshore longshore ../../../examples/longshore_forcing/longshore_forcing.tavcards)
+# Salinity carried by the flow: a uniform field with inflow of the same salinity, the salt of a
+# closed basin with a seiche, a still-water step diffusing with a constant eddy viscosity, and
+# the salt brought in through a flux boundary.
+validation_case(salt_uniform_channel salt_channel salt_channel salt_channel.tavcards)
+validation_case(salt_seiche salt_seiche salt_seiche salt_seiche.tavcards)
+validation_case(salt_diffusion salt_diffusion salt_diffusion salt_diffusion.tavcards)
+validation_case(salt_fill salt_fill salt_fill salt_fill.tavcards)
