@@ -146,16 +146,17 @@ void SAL_IC_FIXVAL() {
   SAL_DATA& s = saldata;
   LINSYS_COEFS& ls = linsys;
   const int nslots = ls.acoef.nslots();
+  // A fixed row also puts its value into the iterate: the solve relaxes every row, so a row
+  // started elsewhere would reach its value only over many passes, and the passes end on the wet
+  // cells' residual alone (a dry cell with a point would keep a fraction of its value).
   const auto fix = [&](int c, float v) {
     for (int k = 1; k <= nslots; ++k) ls.acoef(c, k) = 0.0f;
     ls.sp(c) = -1.0f;
     ls.su(c) = v;
+    s.sal(c) = v;
   };
   for (int i = 1; i <= g.ncells; ++i) {
-    if (f.iwet(i) == 0) {
-      s.sal(i) = 0.0f;
-      fix(i, 0.0f);
-    }
+    if (f.iwet(i) == 0) fix(i, 0.0f);
   }
   for (int i = 1; i <= g.ncells; ++i) {
     if (f.iwet(i) != 1) continue;

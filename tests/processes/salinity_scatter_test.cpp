@@ -222,6 +222,32 @@ TEST_F(SalScatter, FixedRowsInTheirOrder) {
   EXPECT_EQ(linsys.sp(7), 0.0f);
 }
 
+// A point in a dry cell and one in a boundary cell fix their cells' values, even when the wet
+// cells' residual ends the fill after its first pass; the boundary cell without a point takes
+// its boundary's salinity.
+TEST_F(SalScatter, FixedCellsHoldTheirValuesAfterOnePass) {
+  support::make_uniform_cart(4, 3, 1.0f);
+  state();
+  SAL_BND_ADD();
+  SALBND& b = saldata.salbnd(1);
+  b.sal = 25.0f;
+  b.ncells = 2;
+  b.cells = Array1<int>(2);
+  b.faces = Array1<int>(2);
+  b.cells(1) = 5;
+  b.cells(2) = 9;
+  b.faces.fill(4);
+  flow.iwet(7) = 0;
+  saldata.maxitersal = 1;
+  saldata.tolsal = 1.0e10f;  // the first pass ends it
+  write({{2.5f, 1.5f, 31.0f}, {0.5f, 2.5f, 33.0f}});  // cells 7 (dry) and 9 (boundary)
+  SAL_IC_SCATTER();
+  EXPECT_TRUE(console.lines().back().find("itersal") != std::string::npos);  // no line of pass 5
+  EXPECT_EQ(saldata.sal(7), 31.0f);
+  EXPECT_EQ(saldata.sal(9), 33.0f);
+  EXPECT_EQ(saldata.sal(5), 25.0f);
+}
+
 // No iterations: the weighted field, with the dummy cells of the open boundary copied from their
 // cells and the others left with their weighted values.
 TEST_F(SalScatter, NoIterationsLeaveTheWeightedField) {
