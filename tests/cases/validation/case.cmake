@@ -77,3 +77,5 @@ validation_case(met_stations met_stations met_stations met_stations.tavcards)
 validation_case(steered_beach steered_beach steered_beach steered_beach.tavcards)
 # Wave datasets (run mode 4): the shipped longshore_forcing example, its inputs written afresh.
 validation_case(longshore_forcing longshore longshore ../../../examples/longshore_forcing/longshore_forcing.tavcards)
+# A sediment series beside an inflow boundary's cell string: the reported and realised rates.
+validation_case(sediment_inflow sediment_inflow sediment_inflow sediment_inflow.tavcards)
