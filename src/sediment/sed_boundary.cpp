@@ -87,17 +87,14 @@ bool read_series(hid_t g, bool source, SED_BC& r) {
   return true;
 }
 
-// The slot through which boundary cell c opens to the outside: a face on a boundary string
-// first (a corner cell also has a wall face), else the first face towards a dummy cell; 0 for a
-// cell inside the grid.
+// The slot through which cell c opens to the outside on an open boundary (a corner cell also
+// has a wall face, which takes no water in); 0 for a cell on no boundary string.
 int open_face(int c) {
   for (int n = 1; n <= bnd.nbndstr; ++n) {
     const BND_STRING& str = bnd.bndstr(n);
     for (int j = 1; j <= str.nbcells; ++j)
-      if (str.bcells(j) == c) return str.bfaces(j);
+      if (str.bcells(j) == c && grid.cell2cell(c, str.bfaces(j)) > grid.ncells) return str.bfaces(j);
   }
-  for (int k = 1; k <= grid.ncface(c); ++k)
-    if (grid.cell2cell(c, k) > grid.ncells) return k;
   return 0;
 }
 
@@ -348,6 +345,20 @@ void sed_source_terms(int ks) {
       if (flow.iwet(c) != 0) linsys.su(c) += q;
     }
   }
+}
+
+float sed_source_input() {
+  const SED_PARAMS& p = sedpar;
+  float total = 0.0f;
+  for (int ir = p.nsedflux + 1; ir <= p.nsedbc; ++ir) {
+    const SED_BC& r = sedbc(ir);
+    if (r.ncellbc < 1) continue;
+    int wet = 0;
+    for (int m = 1; m <= r.ncellbc; ++m) wet += flow.iwet(r.cellbc(m)) != 0 ? 1 : 0;
+    for (int k = 1; k <= p.nsed; ++k)
+      total += sedstate.qsbc(ir, k) / static_cast<float>(r.ncellbc) * static_cast<float>(wet);
+  }
+  return total;
 }
 
 void BOUND_BED() {

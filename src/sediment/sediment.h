@@ -124,6 +124,8 @@ void SED_AVALANCHE();
 void SED_INFLOW_BC();
 // The sources of class ks into its system: qsbc / ncellbc (kg/s) into su of each wet record cell.
 void sed_source_terms(int ks);
+// What the sources put into the equations per second (kg/s, all classes): the budget's inflow.
+float sed_source_input();
 // The bed level and bed change of every boundary-string cell copied to the outside cell.
 void BOUND_BED();
 

@@ -266,6 +266,7 @@ TEST_F(SedBoundary, BadInputStops) {
     std::vector<std::string> lines;
   };
   build(3, 3, 2);
+  string_of({{1, kWest}, {4, kWest}, {7, kWest}});
   const std::string f = dir_.path("bad.h5");
   {
     Olva o(f);
@@ -273,7 +274,8 @@ TEST_F(SedBoundary, BadInputStops) {
     o.ints("Short", "Cells", {2}).floats("Short", "Sed_Times", {0, 1}).floats("Short", "Sediment_1", {1, 1});
     o.floats("Short", "Sediment_2", {1});
     o.ints("Back", "Cells", {2}).floats("Back", "Sed_Times", {1, 0}).floats("Back", "Sediment", {1, 1});
-    o.ints("Inner", "Cells", {4, 6}).floats("Inner", "Sed_Times", {0, 1}).floats("Inner", "Sediment", {1, 1});
+    o.ints("Inner", "Cells", {2, 6}).floats("Inner", "Sed_Times", {0, 1}).floats("Inner", "Sediment", {1, 1});
+    o.ints("Wall", "Cells", {2, 4}).floats("Wall", "Sed_Times", {0, 1}).floats("Wall", "Sediment", {1, 1});
   }
   const std::vector<std::pair<Case, std::string>> cases = {
       {{"only class 1 of 2", false, f, {"ERROR: Invalid input format for sediment boundary condition"}}, "OneClass"},
@@ -282,6 +284,8 @@ TEST_F(SedBoundary, BadInputStops) {
       {{"a source with class 1 only", true, f, {"ERROR: Invalid input format for sediment source"}}, "OneClass"},
       // Full-grid 6 is active cell 5, the middle of the grid.
       {{"an inner cell", false, f, {"ERROR: Sediment cell string Inner: cell 6 is not a boundary cell"}}, "Inner"},
+      // Full-grid 4 is active cell 3, the south-east corner: walls only.
+      {{"a cell on walls only", false, f, {"ERROR: Sediment cell string Wall: cell 4 is not a boundary cell"}}, "Wall"},
       {{"no such file", false, "nothing.h5", {"ERROR: " + dir_.path("nothing.h5") + " does not exist"}}, "A"},
       {{"no cards file", true, "", {"ERROR: " + dir_.path("run_mp.h5") + " does not exist"}}, "A"},
   };
@@ -508,7 +512,7 @@ TEST_F(SedBoundary, SourceIntoTheEquation) {
 // 1 kg/s over the middle cell for one hour (the ramp over within the first step) puts 3600 kg
 // into the bed and the water. A constant adaptation time makes the sediment settle in still
 // water; what stays suspended is counted over the depth below the level 0, which the still
-// basin keeps.
+// basin keeps. The sediment budget counts the source as inflow, so its balance closes.
 class SedSourceRun : public support::RunFixture {};
 
 TEST_F(SedSourceRun, ClosedBasinGainsTheSourcesMass) {
@@ -525,6 +529,7 @@ TEST_F(SedSourceRun, ClosedBasinGainsTheSourcesMass) {
                                     "TAV_VERSION 3.8\nHYDRO_TIMESTEP 60.0\nDURATION_RUN 1.0\nDURATION_RAMP 0.0001\n"
                                     "CALC_SEDIMENT_TRANSPORT ON\nCONSTANT_GRAIN_SIZE 1.0\n"
                                     "ADAPTATION_METHOD_TOTAL CONSTANT_TIME\nADAPTATION_TIME_TOTAL 60.0\n"
+                                    "GLOBAL_SEDIMENT_BUDGET ON\n"
                                     "SEDIMENT_SOURCE_CELLSTRING src.h5 Source\nEND_PARAMETERS\n");
   ASSERT_EQ(run({c}), 0) << out();
   ASSERT_EQ(sedpar.nsedsource, 1);
@@ -536,6 +541,16 @@ TEST_F(SedSourceRun, ClosedBasinGainsTheSourcesMass) {
   }
   EXPECT_GT(bed, 3000.0);
   EXPECT_NEAR(bed + suspended, 3600.0, 3600.0 * 1e-4) << bed << " " << suspended;
+  const std::string head = " Cumulative Sediment Percent Mass Error: ";
+  float last = -1.0f;
+  int budgets = 0;
+  for (const std::string& l : out_lines())
+    if (l.rfind(head, 0) == 0) {
+      last = std::stof(l.substr(head.size()));
+      ++budgets;
+    }
+  EXPECT_EQ(budgets, 60);
+  EXPECT_LT(std::fabs(last), 0.01f);  // percent
 }
 
 }  // namespace
