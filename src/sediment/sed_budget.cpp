@@ -5,7 +5,8 @@
 //                                                              deposition (> 0)
 //   storage     sum iwet areap / rho_s  h Ctk / btk             (change over the step with the
 //                                                              two- or three-level weights)
-//   net efflux  dt / rho_s sum over open faces ds h (n . u)(c) sum_k Ctk(dummy)   (out positive)
+//   net efflux  dt / rho_s sum over open faces ds h (n . u)(c) sum_k Ctk(dummy)   (out positive),
+//               less dt / rho_s times what the sediment sources put into wet cells
 //
 // and Balance = bed change + storage + net efflux, which is 0 for a conserving step. The
 // cumulative terms are recomputed from zb - zb0 and the current concentrations; only the efflux
@@ -84,6 +85,8 @@ void SED_BUDGET() {
       efflux += t.dt / rhos * g.ds(c, face) * f.h(c) * (g.fnx(c, face) * f.u(c) + g.fny(c, face) * f.v(c)) * ct;
     }
   }
+  // Sources bring sediment in as inflow does.
+  efflux -= t.dt / rhos * sed_source_input();
   p.sed_cum_efflux += efflux;
 
   const float step_bal = sum[kStepEro] + sum[kStepDep] + sum[kStepStor] + efflux;

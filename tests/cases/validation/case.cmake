@@ -95,3 +95,5 @@ validation_case(salt_uniform_channel salt_channel salt_channel salt_channel.tavc
 validation_case(salt_seiche salt_seiche salt_seiche salt_seiche.tavcards)
 validation_case(salt_diffusion salt_diffusion salt_diffusion salt_diffusion.tavcards)
 validation_case(salt_fill salt_fill salt_fill salt_fill.tavcards)
+# A sediment series beside an inflow boundary's cell string: the reported and realised rates.
+validation_case(sediment_inflow sediment_inflow sediment_inflow sediment_inflow.tavcards)

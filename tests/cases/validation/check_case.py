@@ -1032,6 +1032,44 @@ def check_slosh3(r, run, base):
     check_slosh(r, run, base, wtime=1.0)
 
 
+def check_sediment_inflow(r, run, base):
+    """A sediment series beside the inflow string: 10 kg/s at 0 h to 20 kg/s at 2 h, held after.
+    Every step writes the specified and the calculated rate on the console and the calculated
+    one in the log. The specified rate is the series times the ramp (DURATION_RAMP 0.0417 days)
+    to 1e-5, the single precision of the printed values with room for the ramp's cosine.
+    Once the ramp is over every inflow face takes water in, so the rate spread over the faces
+    comes back whole: the two agree to 1e-5 relative (a spreading that lost a face or a cell would
+    be off by a quarter). The sediment budget's cumulative error at the end stays below 0.1 %."""
+    console = open(os.path.join(run, "console.txt")).read().splitlines()
+    log = open(os.path.join(run, "TAV_DIAG.txt")).read().splitlines()
+    spec_head = " Specified Total Inflow Sediment Transport Rate: "
+    calc_head = " Calculated Total Inflow Sediment Transport Rate: "
+    steps, rows, t = 0, [], None
+    for line in console:
+        if line.startswith("ntime="):
+            steps += 1
+            t = float(line.rsplit("time=", 1)[1]) / 3600.0
+        elif line.startswith(spec_head):
+            rows.append([t, float(line[len(spec_head):].split()[0]), None])
+        elif line.startswith(calc_head):
+            rows[-1][2] = float(line[len(calc_head):].split()[0])
+    logged = sum(1 for line in log if line.startswith(calc_head))
+    r.line("steps with both rate lines", steps, sum(1 for x in rows if x[2] is not None), 0)
+    r.line("calculated rate lines in the log", steps, logged, 0)
+    dt_h = 60.0 / 3600.0
+    worst_spec, worst_agree = 0.0, 0.0
+    for th, spec, calc in rows:
+        want = (10.0 + 5.0 * min(th, 2.0)) * ramp(th, 0.0417 * 24.0, dt_h)
+        worst_spec = max(worst_spec, abs(spec - want) / want)
+        if th > 0.0417 * 24.0:
+            worst_agree = max(worst_agree, abs(calc - spec) / spec)
+    r.line("specified vs series x ramp, worst (rel)", 0.0, worst_spec, 1e-5)
+    r.line("calculated vs specified after the ramp (rel)", 0.0, worst_agree, 1e-5)
+    errors = [float(line.split(":")[1]) for line in console if line.startswith(" Cumulative Sediment Percent Mass Error")]
+    r.line("budget steps", steps, len(errors), 0)
+    r.line("cumulative budget error at the end (%)", 0.0, errors[-1], 0.1)
+
+
 def check_culvert_basins(r, run, base):
     """Two closed 100 m x 100 m basins (bed -1 m, levels 1.0 and 0.5 m) joined by a full-flowing
     circular culvert between cells 90 and 91: Q = D sqrt(dh) with D = A sqrt(2g / (Ken + Kex +
