@@ -15,9 +15,6 @@ void SED_BC_INIT() {
 void BEDSLOPECOR_DEY() {}
 void BEDSLOPECOR_BAILARD() {}
 void BEDSLOPE() {}
-void MIXING_LAYER() {}
-void BEDCHANGESORT() {}
-void BEDGRAD() {}
 void SED_AVALANCHE() {}
 void BOUND_BED() {}
 
