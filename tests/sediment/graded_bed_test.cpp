@@ -440,7 +440,7 @@ TEST_F(GradedBed, SameBitsOnOneTwoAndFourThreads) {
   SED_STATE& s = sedstate;
   SED_PARAMS& p = sedpar;
   p.BED_LAYERS_MIN_THICKNESS = 0.01f;
-  p.BED_LAYERS_MAX_THICKNESS = 0.08f;
+  p.BED_LAYERS_MAX_THICKNESS = 0.045f;
   p.layer_thickness_ref = 0.025f;
   run_control.runmode = RUN_STEERING;
   wavefields = WAVE_FORCING_FIELDS{};
