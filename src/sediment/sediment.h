@@ -90,6 +90,21 @@ void BEDCHANGE();
 // Hard-bottom cells whose new bed would lie below the hard bottom: CtstarP x 0.7 for every class.
 void HARDBOTTOM_LIMIT();
 
+// ---- A graded bed (several size classes) ----
+// The mixing-layer thickness db(:, 1) of every active cell, wet or dry, from d50: a constant
+// (MIXING_LAYER_THICKNESS, at least 2 d50), half the wave-ripple height with waves (run mode 3 or
+// more), else half the current-ripple height; within [dbmin, dbmax] (the constant ignores dbmin).
+void MIXING_LAYER();
+// One outer iteration's bed change dzb, dzbk and surface composition pbk(:, :, 1) of every wet
+// cell, solved together; the composition relaxed halfway, floored at 1e-20 and normalised; the
+// exchanged composition into sortwork; the largest change of a fraction raises sedstep.errpbk.
+// A dry cell gets no bed change and keeps its composition.
+void BEDCHANGESORT();
+// Once per step: layers 2..nlay of every wet cell from the exchange across the bottom of the
+// mixing layer (added to layer 2, which splits above dbmax or merges with the layers below under
+// dbmin); a dry cell gets every previous thickness back, the mixing layer's included.
+void BEDGRAD();
+
 // The hiding factors of the hiding formula in force (none for NONE), and the potential capacity
 // and suspended fraction of the transport formula in force: the step and the hot-start
 // completion both start from them.
@@ -107,9 +122,6 @@ std::string SED_ITER_LINE(int n, float res, float err, bool two);
 void BEDSLOPECOR_DEY();
 void BEDSLOPECOR_BAILARD();
 void BEDSLOPE();
-void MIXING_LAYER();
-void BEDCHANGESORT();
-void BEDGRAD();
 void SED_AVALANCHE();
 
 // ---- Sediment boundaries and sources ---------------------------------------------------------

@@ -86,6 +86,8 @@ validation_case(longshore_forcing longshore longshore ../../../examples/longshor
 validation_case(sediment_channel channel sediment_channel sediment_channel.tavcards)
 # Sand stirred by a seiche in a closed basin: what the water carries and the bed gives keep their sum.
 validation_case(sediment_basin sediment_basin sediment_basin sediment_basin.tavcards)
+# The sand channel over a graded bed of two classes: the eroding inflow end coarsens, the rest keeps its bed.
+validation_case(sediment_graded channel sediment_graded sediment_graded.tavcards)
 # The shipped sediment_channel example, its inputs written afresh: its global sediment budget.
 validation_case(sediment_channel_budget channel sediment_budget ../../../examples/sediment_channel/sediment_channel.tavcards)
 # Salinity carried by the flow: a uniform field with inflow of the same salinity, the salt of a
