@@ -12,13 +12,9 @@ void SED_BC_INIT() {
   ++sed_bc_setup.calls;
   sed_bc_setup.nsed_seen = sedstate.wsfall.size();
 }
-void BEDSLOPECOR_DEY() {}
-void BEDSLOPECOR_BAILARD() {}
-void BEDSLOPE() {}
 void MIXING_LAYER() {}
 void BEDCHANGESORT() {}
 void BEDGRAD() {}
-void SED_AVALANCHE() {}
 void BOUND_BED() {}
 
 void SED_INFLOW_BC() {
