@@ -5,7 +5,7 @@
 //   make_case <case> [<base>]     case: lake, lake_slosh, seiche, channel, beach, slosh, tidal, fill,
 //                                 mesh_seiche, mesh_seiche_rough, tel_seiche, mesh_lake, mixed_lake,
 //                                 skew_seiche, wind_setup, met_field, culvert_basins, met_stations,
-//                                 steered_beach, longshore
+//                                 steered_beach, longshore, avalanche_mound
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -408,6 +408,24 @@ bool write_longshore_datasets(const Grid& g, const std::string& name, double m) 
   return ok(tav::ovCloseFile(file), "close the grid file") && good;
 }
 
+// A Cartesian telescoping grid like write_tel's whose bed varies in x and y.
+bool write_tel_xy(const Grid& g, const std::function<double(double, double)>& zb, const std::string& name) {
+  Grid h = g;
+  FILE* f = std::fopen(name.c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "%s: %d x %d cells of %g m\n", name.c_str(), h.nx, h.ny, h.d);
+  std::fprintf(f, "0.0 0.0 0.0 %d\n", h.nx * h.ny);
+  for (int j = 1; j <= h.ny; ++j) {
+    for (int i = 1; i <= h.nx; ++i) {
+      const int n = j < h.ny ? h.id(i, j + 1) : 0, e = i < h.nx ? h.id(i + 1, j) : 0;
+      const int s = j > 1 ? h.id(i, j - 1) : 0, w = i > 1 ? h.id(i - 1, j) : 0;
+      std::fprintf(f, "%d %.9g %.9g %g %g  %d 0 %d 0 %d 0 %d 0  %.9g\n", h.id(i, j), h.x(i), h.y(j), h.d, h.d, n, e, s,
+                   w, -zb(h.x(i), h.y(j)));
+    }
+  }
+  return std::fclose(f) == 0;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: make_case <lake|seiche|channel|beach|tidal> [base]\n");
@@ -502,6 +520,12 @@ int main(int argc, char** argv) {
            write_longshore_datasets(g, base + "_grid.h5", 0.02);
   } else if (c == "culvert_basins") {
     good = write_culvert_basins(base + ".tel");
+  } else if (c == "avalanche_mound") {
+    // 24 m x 24 m of 1 m cells, a flat bed at -4 m under still water at 0, and a cone of sand
+    // 3 m high with 1:1 flanks, its top on the centre of cell (13, 13).
+    g = {24, 24, 1.0, [](double) { return -4.0; }};
+    good = write_tel_xy(g, [](double x, double y) { return -4.0 + std::max(0.0, 3.0 - std::hypot(x - 12.5, y - 12.5)); },
+                        base + ".tel");
   } else {
     std::fprintf(stderr, "make_case: unknown case %s\n", c.c_str());
     return 2;
