@@ -96,8 +96,8 @@ TEST(Avalanche, GentleBedIsLeftAlone) {
   EXPECT_EQ(grid.zb(1), 10.0f);
 }
 
-// A steep cone relaxes to the angle of repose and keeps its volume, on a uniform Cartesian grid
-// and on telescoping grids whose refined blocks make joint cells next to regular ones.
+// A steep cone relaxes to the angle of repose and keeps its volume, on a uniform Cartesian grid,
+// on telescoping grids whose refined blocks make joint cells next to regular ones, and on a mesh.
 TEST(Avalanche, ConeKeepsVolumeAndEndsAtRepose) {
   struct Case {
     const char* name;
@@ -116,14 +116,17 @@ TEST(Avalanche, ConeKeepsVolumeAndEndsAtRepose) {
        [] { support::make_tel(support::refined_tel_text(8, 2.0f, 3, 5)); }, 11.0f, 4.0f},
       {"tel, cone at another corner", [] { support::make_tel(support::refined_tel_text(8, 2.0f, 3, 5)); }, 4.0f,
        11.0f},
+      {"triangles", [] { support::make_jittered_tri_mesh(16, 1.0f, 0.2f); }, 8.0f, 8.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.make();
     avalanche_state(5000, 0.5f);
     cone(c.xc, c.yc);
-    if (grid.njointcells == 0) {
-      EXPECT_STREQ(c.name, "cartesian");
+    // The telescoping grids mix regular and joint cells.
+    if (std::string(c.name).rfind("tel", 0) == 0) {
+      EXPECT_GT(grid.njointcells, 0);
+      EXPECT_GT(grid.nregcells, 0);
     }
     const double v0 = volume(), scale = volume_scale();
     ASSERT_GT(steepest(), 0.9f);
