@@ -17,7 +17,9 @@
 #include "sediment/sediment.h"
 #include "services/run_records.h"
 #include "steering/coupling_data.h"
+#include "processes/q3d.h"
 #include "support/grids.h"
+#include "support/run_fixture.h"
 
 namespace tav {
 namespace {
@@ -511,6 +513,45 @@ TEST(CapacityThreads, SameBitsOnAnyThreads) {
       EXPECT_TRUE(moved);
     }
   omp_set_num_threads(saved);
+}
+
+// Through whole runs: with any formula but LUND-KAVO the step sets the mixing coefficient of every
+// class of every active cell to the water column's eddy viscosity over the Schmidt number, here
+// (still water 1 m deep, so no bed stress, no waves or wind) (0.01 sqrt(9.81 h) + 0.067 taub) h
+// + 1e-4 over 0.5, the
+// settings as the cards leave them with the quasi-3D mode off. A constant mixing coefficient
+// takes the eddy part away (Schmidt number 1e25).
+class CapacityRuns : public support::RunFixture {};
+
+TEST_F(CapacityRuns, MixingCoefficientOfTheOtherFormulas) {
+  struct Choice {
+    const char* formula;
+    int index;
+  };
+  for (const Choice& ch : {Choice{"VAN_RIJN", 2}, Choice{"WATANABE", 3}, Choice{"SOULSBY", 4}, Choice{"WU", 5}}) {
+    const char* formula = ch.formula;
+    SCOPED_TRACE(formula);
+    for (bool constant : {false, true}) {
+      const std::string c = write_cards(
+          "mix.tavcards", std::string("TAV_VERSION 3.8\nHYDRO_TIMESTEP 60.0\nDURATION_RUN 0.0333334\n"
+                                      "CALC_SEDIMENT_TRANSPORT ON\nCONSTANT_GRAIN_SIZE 0.2\nSCHMIDT_NUMBER 0.5\n"
+                                      "EDDY_VISCOSITY_VERTICAL_CELERITY 0.01\nTRANSPORT_FORMULA ") +
+                              formula + "\n" + (constant ? "SEDIMENT_CONSTANT_MIX_COEFF 0.02\n" : "") +
+                              "END_PARAMETERS\n");
+      ASSERT_EQ(run({c}), 0) << out();
+      ASSERT_EQ(sedpar.TRANSPORT_FORMULA, ch.index);
+      // The flow arrays are released at the end of the run; the two cells stay 1 m deep.
+      ASSERT_GE(sedstate.sedmix.size1(), 2);
+      for (int i = 1; i <= 2; ++i)
+        for (int k = 1; k <= sedpar.nsed; ++k) {
+          const double nut = 0.01 * std::sqrt(9.81) + 1e-4;
+          if (constant)
+            EXPECT_NEAR(sedstate.sedmix(i, k), nut / 1e25, 1e-30) << i;
+          else
+            EXPECT_NEAR(sedstate.sedmix(i, k), nut / 0.5, 1e-6 * nut) << i;
+        }
+    }
+  }
 }
 
 }  // namespace
