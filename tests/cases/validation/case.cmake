@@ -83,3 +83,7 @@ validation_case(sediment_channel channel sediment_channel sediment_channel.tavca
 validation_case(sediment_basin sediment_basin sediment_basin sediment_basin.tavcards)
 # The shipped sediment_channel example, its inputs written afresh: its global sediment budget.
 validation_case(sediment_channel_budget channel sediment_budget ../../../examples/sediment_channel/sediment_channel.tavcards)
+# The same channel with each of the other capacity formulas and the global sediment budget.
+foreach(formula soulsby vanrijn watanabe wu)
+  validation_case(sediment_channel_${formula} channel sediment_channel_${formula} sediment_channel_${formula}.tavcards)
+endforeach()
