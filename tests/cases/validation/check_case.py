@@ -497,8 +497,10 @@ def check_sediment_channel_formula(r, run, base, formula):
        cumulative error is held to 0.1 % too (measured 0.088 to 0.094 %), except for Wu: its
        cumulative balance grows while the sediment front travels down the channel in the first
        two hours, to 0.29 % at 2 h and 0.18 % at 12 h, although every step's own balance stays
-       at 0.037 %. That is the budget's or the step's book-keeping, not the capacity (which
-       enters both sides alike), and is reported rather than hidden here.
+       at 0.038 %. Unlike the others, Wu already carries sand in the first 20 minutes, while
+       the channel is still filling (at 20 min its storage is 7e-3 against 4e-3 of erosion);
+       that the imbalance comes from the step's storage split under an unsteady depth is likely
+       but not traced further. It is left unchecked here and reported.
     3. "Capacity" of a mid-channel cell (row 2, column 100) against the published formula from
        that cell's written depth and speed and the water density of the run summary (printed to
        0.01 kg/m^3, 5e-6 of it): 1e-3. The step computes it in single precision from the same
