@@ -1,8 +1,8 @@
 // Sediment properties, transport and morphology: the settings with their defaults, card handler
 // and size-class and bed-layer blocks; the bed composition from percentile diameters, the
 // percentile diameters of the surface layer and the hiding and exposure factors; the state arrays
-// and the bed layers; the set-up with the hard bottom; the LUND-KAVO capacity (placeholders for the
-// other formulas), the adaptation coefficient and lengths and the total-load correction factors;
+// and the bed layers; the set-up with the hard bottom; the transport capacity of the five
+// formulas, the adaptation coefficient and lengths and the total-load correction factors;
 // empty summary and transport step. The records are in sed_records.h, the formula library in sed_formulas.h, the
 // profile-factor table in profile_table.h.
 #pragma once

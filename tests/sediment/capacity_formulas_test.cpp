@@ -413,6 +413,43 @@ TEST_F(CapacityCells, WuWaves) {
   EXPECT_GT(s.rsk(2, 1), 0.0f);
 }
 
+// Wu with waves and a current at an angle: the crest and trough half cycles, the rippled total
+// stress and the vector sum of the half-cycle rates, evaluated here in double from the published
+// forms (h 5, U 0.5 along x, Uw 0.6, T 8, waves at 0.7 rad, d50 0.25 mm, d90 0.5 mm, cf 0.003,
+// n 0.025, so r = 0.503 stays below its limit of 1).
+TEST_F(CapacityCells, WuWaveValues) {
+  set_waves(99.0f, 8.0f, 0.7f, 0.6f);
+  for (int i = 1; i <= grid.ncells; ++i) set_current(i, 0.5f, 0.0f);
+  sedstate.d90.fill(2.0f * kD);
+  SEDCAPAC_WU();
+  const double U = 0.5, Uw = 0.6, T = 8, phi = 0.7, d50 = kD, d90 = 2 * kD, cf = 0.003, rw = 1025, pi = M_PI;
+  const double A = std::max(0.01, Uw * T / (2 * pi)), ks = 3 * d90;
+  const double x = 2e-4 * A / d50;
+  const double lam = A / (1 + 0.00187 * (A / d50) * (1 - std::exp(-std::pow(x, 1.5))));
+  const double eta = 0.15 * lam * (1 - std::exp(-std::pow(5000 * d50 / A, 3.5)));
+  const double r = std::min(std::pow(d50, 1.0 / 6) / 20 / 0.025, 1.0);
+  const double wc = U * U / (U * U + 0.5 * Uw * Uw);
+  const double uwc = std::sqrt(0.5 * Uw * Uw * (1 + std::sin(pi) / (6 * pi)));
+  const double Uc = std::sqrt(uwc * uwc + U * U + 2 * U * uwc * std::cos(phi));
+  const double Ut = std::sqrt(U * U + uwc * uwc + 2 * U * uwc * std::cos(pi - phi));
+  // Angles of the two resultants to the current.
+  const double ac = std::atan2(uwc * std::sin(phi), U + uwc * std::cos(phi));
+  const double at = std::atan2(uwc * std::sin(pi - phi), U + uwc * std::cos(pi - phi));
+  const double f = 0.5 * rw * (2 * std::pow(r, 1.5) * cf * wc + 0.237 * std::pow(A / ks, -0.52) * (1 - wc));
+  const double tck = 0.2943 * (2650 - 1025) * kD, Q = std::sqrt(kSg * kD * kD * kD);
+  const double qc = 0.0053 * 0.5 * std::pow(std::max(f * Uc * Uc / tck - 1, 0.0), 2.2);
+  const double qt = 0.0053 * 0.5 * std::pow(std::max(f * Ut * Ut / tck - 1, 0.0), 2.2);
+  const double qb = Q * std::sqrt(qc * qc + 2 * qc * qt * std::cos(ac + at) + qt * qt);
+  const double tcur = rw * cf * U * U;
+  const double tw = 0.05925 * rw * std::pow(A / (ks + 12 * eta * eta / lam), -0.52) * Uw * Uw;
+  const double tcw = std::sqrt(tcur * tcur + 2 * tcur * tw * std::cos(phi) + tw * tw);
+  const double qs = 2.62e-5 * Q * std::pow((tcw / tck - 1) * U / sedstate.wsfall(1), 1.74);
+  ASSERT_GT(qc, 0.0);
+  ASSERT_GT(qt, 0.0);
+  expect_rel(sedstate.CtstarP(1, 1), 2650 * (qb + qs) / (5 * U), 2e-4, "CtstarP");
+  expect_rel(sedstate.rsk(1, 1), qs / (qb + qs), 2e-4, "rsk");
+}
+
 // Below run mode 3 the wave arrays are never read (filled with NaN they change nothing); from
 // run mode 3 on they are.
 TEST_F(CapacityCells, WaveArraysOnlyWithWaves) {
