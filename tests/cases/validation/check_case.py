@@ -645,6 +645,42 @@ def check_tidal_const(r, run, base):
     r.line("mouth phase against f A cos(w(t+t0)+V0+u) (deg)", 0.0, ph_mouth, 2.0)
 
 
+def check_tidal_db_channel(r, run, base, ref):
+    """The tidal channel in UTM zone 18 forced by M2 from an EC2001 database (0.1 m at phase 0 at
+    every node, in geographic degrees), against the same channel forced by the table's M2 of
+    0.1 m at phase 0 on its cards (the reference run, tidal_const.tavcards).
+
+    Both runs form the boundary level from the same nodal factor, equilibrium argument, speed and
+    start hours; the database's amplitude is its nodes' 0.1 m times interpolation weights that
+    sum to 1 in float, so the two levels differ by a few 1e-8 m at most and the flows follow. The
+    series are written with 1e-6 m or finer; 1e-4 m is far below what any fault moves: a phase
+    left in degrees, a clock from the run's start, a nodal factor of 1 (2.2 % of 0.1 m) or a
+    boundary held at level 0 all miss by millimetres or more. The mouth is compared at every
+    output; the closed end must show 1/cos(kL) as in check_tidal_const, to the same 2 %.
+    """
+    h, L = 10.0, 40000.0
+    w = math.radians(28.9841042) / 3600.0
+    k = w / math.sqrt(G * h)
+    t, e = series(os.path.join(run, base + "_eta.txt"))
+    rdir, rbase = os.path.split(ref)
+    tr, er = series(os.path.join(rdir, rbase + "_eta.txt"))
+    same_times = len(t) == len(tr) and np.array_equal(t, tr)
+    r.line("outputs, as the reference run", len(tr), len(t), 0, ok=same_times)
+    if not same_times:
+        return
+    r.line("mouth level vs table-forced run, max |difference| (m)", 0.0, float(np.max(np.abs(e[:, 0] - er[:, 0]))), 1e-4)
+    m = t >= 48 * 3600.0
+    theta = w * t[m]
+
+    def amplitude(y):
+        X = np.c_[np.ones(m.sum()), np.cos(theta), np.sin(theta), np.cos(2 * theta), np.sin(2 * theta)]
+        c = np.linalg.lstsq(X, y[m], rcond=None)[0]
+        return math.hypot(c[1], c[2])
+
+    ratio = 1.0 / math.cos(k * L)
+    r.line("closed-end / mouth amplitude", ratio, amplitude(e[:, 1]) / amplitude(e[:, 0]), 0.02 * ratio)
+
+
 def ramp(t_h, dur_h, dt_h):
     """The start-up ramp as the time control forms it, in single precision."""
     T = np.float32(max(dur_h, dt_h))
