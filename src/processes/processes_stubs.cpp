@@ -12,14 +12,6 @@
 
 namespace tav {
 
-STRUCT_HARDBOTTOM_CALLS struct_hardbottom_calls;
-
-void STRUCT_HARDBOTTOM() {
-  ++struct_hardbottom_calls.calls;
-  struct_hardbottom_calls.nhardbottom_seen = sedpar.nhardbottom;
-}
-void STRUCT_SEDFIX() {}
-void STRUCT_SED_SRCSNK(int) {}
 // Until the quasi-3D evaluation is built, its surface stress lives here, since the sediment step
 // needs it whether or not that mode is on.
 void Q3D_SURFSTRESS(int i, float taux, float tauy, float& us) {
