@@ -6,7 +6,8 @@
 // and the factor written per class; the table (48 kB) and the class constants stay in cache.
 //
 // Then the routines of the transport step on the module state of a square grid: the LUND-KAVO
-// capacity without and with waves (and the wave-induced rate), the adaptation coefficient (the
+// capacity without and with waves (and the wave-induced rate), the Soulsby, Van Rijn, Watanabe
+// and Wu capacities without and with waves, the adaptation coefficient (the
 // default constant length, and the weighted bed and suspended lengths with Galappatti's time) and
 // the total-load correction of the exponential profile. Items are cell-class evaluations
 // (adaptation: cells, it has no classes), with the time per item beside them; bytes count the per-cell
@@ -157,6 +158,7 @@ void module_state(int side, bool waves) {
   p.corr_method = 1;
   p.WAVE_INDUCED_SED_TRANS = waves;
   p.wscale_bed_on = p.wscale_susp_on = p.wscale_susp_off = p.wscale_bed_off = 1.0f;
+  p.watanabe_factor = p.A_COEFFICIENT_WATANABE / hydro.rhow / 9.81f;
   sedconst = sed_constants(p, hydro);
   PROFTAB_INIT();
   SED_STATE& s = sedstate;
@@ -242,6 +244,17 @@ void BM_LundKavo(benchmark::State& state, bool waves) {
   run_routine(state, SEDCAPAC_LUNDKAVO, n * kClasses, n * (waves ? 16 + 40 : 16) + n * kClasses * (waves ? 24 : 20));
 }
 
+// The Soulsby, Van Rijn, Watanabe and Wu capacities without and with waves: per class the hiding
+// factor read and CtstarP, rsk written (12 bytes); per cell what each reads. Soulsby: iwet, h, U
+// (and Worbrep). Van Rijn: iwet, h, U (and Worb, T). Watanabe: iwet, h, U, taub, d90 (and u, v,
+// the wave direction, d50, Worb, T). Wu: iwet, h, U, taub, Manning, d50 (and without taub:
+// u, v, Worbrep, T, the wave direction, d90, cf).
+void BM_Formula(benchmark::State& state, void (*routine)(), bool waves, int64_t cell_bytes) {
+  module_state(static_cast<int>(state.range(0)), waves);
+  const int64_t n = grid.ncells;
+  run_routine(state, routine, n * kClasses, n * cell_bytes + n * kClasses * 12);
+}
+
 // Constant length: per cell the fall velocity filled (one value per cell of several classes:
 // d50 read, w written), then iwet, U, h, w read and alphat written. Weighted lengths: dzb, the
 // bed length, the suspended length from h, U, w and u*, then rs, both lengths, iwet, U, h, w
@@ -298,3 +311,18 @@ BENCHMARK(BM_BtkLogExp)
     ->ArgNames({"side", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+#define TAV_FORMULA_BENCH(name, routine, waves, bytes)  \
+  BENCHMARK_CAPTURE(BM_Formula, name, routine, waves, bytes) \
+      ->Apply(sides_and_threads)                         \
+      ->ArgNames({"side", "threads"})                    \
+      ->UseRealTime()                                    \
+      ->Unit(benchmark::kMillisecond)
+TAV_FORMULA_BENCH(soulsby_current, SEDCAPAC_SOULSBY, false, 12);
+TAV_FORMULA_BENCH(soulsby_waves, SEDCAPAC_SOULSBY, true, 16);
+TAV_FORMULA_BENCH(vanrijn_current, SEDCAPAC_VANRIJN, false, 12);
+TAV_FORMULA_BENCH(vanrijn_waves, SEDCAPAC_VANRIJN, true, 20);
+TAV_FORMULA_BENCH(watanabe_current, SEDCAPAC_WATANABE, false, 20);
+TAV_FORMULA_BENCH(watanabe_waves, SEDCAPAC_WATANABE, true, 44);
+TAV_FORMULA_BENCH(wu_current, SEDCAPAC_WU, false, 24);
+TAV_FORMULA_BENCH(wu_waves, SEDCAPAC_WU, true, 48);

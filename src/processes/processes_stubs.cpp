@@ -5,11 +5,46 @@
 #include "core/parallel.h"
 #include "grid/grid.h"
 #include "hydro/flow_state.h"
+#include "met/wind_data.h"
 #include "sediment/sed_records.h"
+#include "services/run_records.h"
+#include "steering/coupling_data.h"
 
 namespace tav {
 
-void Q3D_SURFSTRESS(int, float taux, float tauy, float& us) {
+// Until the quasi-3D evaluation is built, its surface stress lives here, since the sediment step
+// needs it whether or not that mode is on.
+void Q3D_SURFSTRESS(int i, float taux, float tauy, float& us) {
+  const WAVE_FORCING_FIELDS& wf = wavefields;
+  const FLOW_STATE& f = flow;
+  // Breaking waves push on the surface along their direction, through the roller's share of the
+  // dissipation and the rest of it.
+  if (run_control.runmode >= RUN_STEERING && wf.Whgt.size() >= grid.ncells) {
+    const float h = f.h(i), er = roller.roller_eff;
+    const float Tbr = (wf.Whgt(i) * 0.5f / 1.4142135f / h) * q3d.visv_efficiency *
+                      (er * 9.81f * roller.roller_diss * wf.Er2_cell(i) + (1.0f - er) * wf.wavediss(i)) /
+                      std::sqrt(9.81f * h);
+    taux = Tbr * wf.wunitx(i);
+    tauy = Tbr * wf.wunity(i);
+  }
+  const WIND_DATA& w = wind;
+  const bool field = w.windfield_on || w.metsta_on;
+  if (w.windframe == 0) {
+    if (w.windcurve_on) {
+      taux += w.tauwindcx;
+      tauy += w.tauwindcy;
+    } else if (field) {
+      taux += w.tauwindx(i);
+      tauy += w.tauwindy(i);
+    }
+  } else if (w.windframe == 1 && (w.windcurve_on || field)) {
+    // The wind relative to the current without the wave mass flux.
+    const float wx = w.windcurve_on ? w.uwindc : w.uwind(i);
+    const float wy = w.windcurve_on ? w.vwindc : w.vwind(i);
+    const float c = w.windcoef(i) / grid.areap(i);
+    taux += c * (wx - f.u(i) + f.us(i));
+    tauy += c * (wy - f.v(i) + f.vs(i));
+  }
   us = std::sqrt(std::sqrt(taux * taux + tauy * tauy) / hydro.rhow);
 }
 

@@ -1,8 +1,8 @@
 // Sediment properties, transport and morphology: the settings with their defaults, card handler
 // and size-class and bed-layer blocks; the bed composition from percentile diameters, the
 // percentile diameters of the surface layer and the hiding and exposure factors; the state arrays
-// and the bed layers; the set-up with the hard bottom; the LUND-KAVO capacity (placeholders for the
-// other formulas), the adaptation coefficient and lengths and the total-load correction factors;
+// and the bed layers; the set-up with the hard bottom; the transport capacity of the five
+// formulas, the adaptation coefficient and lengths and the total-load correction factors;
 // empty summary and transport step. The records are in sed_records.h, the formula library in sed_formulas.h, the
 // profile-factor table in profile_table.h.
 #pragma once
@@ -289,14 +289,19 @@ void HIDEXPASHIDAMICHIUE();
 void HIDEXPHAYASHI();
 
 // The capacity `CtstarP` of every active cell and class for a bed of that class alone, with its
-// suspended fraction `rsk`; a dry cell gets 0 and 1. LUND-KAVO also writes the mixing coefficient
-// (sedmix) and the reference concentration (capaux) of every wet cell, and with wave-induced
-// transport the rate Qwsrate, 0 wherever the waves add none (dry, shallow, small waves).
+// suspended fraction `rsk`; a dry cell gets 0 and 1 (Wu: 0 and 0; Watanabe also for a current
+// of at most 1e-4 m/s). LUND-KAVO also writes the mixing coefficient (sedmix) and the reference
+// concentration (capaux) of every wet cell, and with wave-induced transport the rate Qwsrate, 0
+// wherever the waves add none (dry, shallow, small waves); the others leave the mixing to the
+// sediment step. Soulsby and Van Rijn pass the class diameter as both d50 and d90; Wu caps its
+// capacity at 200 kg/m^3 itself.
 void SEDCAPAC_LUNDKAVO();
 void SEDCAPAC_VANRIJN();
 void SEDCAPAC_WATANABE();
 void SEDCAPAC_SOULSBY();
 void SEDCAPAC_WU();
+// Roughness length (m) of the Soulsby drag coefficient under waves, or the depth where shallower.
+inline constexpr float kSoulsbyZ0 = 0.0006f;
 
 // ---- LUND-KAVO kernels (transport_capacity.cpp; SI units, rates in m^2/s) ----------------------
 // The bed stresses of a cell (N/m^2): with the ripple roughness (current, mean and maximum wave,

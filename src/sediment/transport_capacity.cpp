@@ -1,6 +1,6 @@
-// Transport capacities by formula. LUND-KAVO is built here; the Van Rijn, Watanabe, Soulsby and
-// Wu placeholders leave CtstarP as it stands, so a caller that rebuilds concentrations from it
-// (the completion of a hot start) takes the capacities the state already holds.
+// Transport capacities by formula: LUND-KAVO, Van Rijn, Watanabe, Soulsby-Van Rijn and Wu. Each
+// fills CtstarP (kg/m^3, for a bed of one class alone) and the suspended fraction rsk of every
+// active cell and class, with the wave terms from run mode 3 on.
 //
 // LUND-KAVO: the bed roughness (ripples, mobile bed, grains) gives current and wave friction
 // factors and ten bed stresses per cell, with and without the ripple roughness. The stresses with
@@ -13,6 +13,8 @@
 #include "core/parallel.h"
 #include "grid/grid.h"
 #include "hydro/flow_state.h"
+#include "hydro/friction.h"
+#include "sediment/sed_formulas.h"
 #include "sediment/sediment.h"
 #include "services/run_records.h"
 #include "steering/coupling_data.h"
@@ -334,9 +336,249 @@ void SEDCAPAC_LUNDKAVO() {
   });
 }
 
-void SEDCAPAC_VANRIJN() {}
-void SEDCAPAC_WATANABE() {}
-void SEDCAPAC_SOULSBY() {}
-void SEDCAPAC_WU() {}
+namespace {
 
+// The wave terms apply from run mode 3 on, where the coupling has sized the wave field read.
+bool waves_for(const Array1<float>& field) {
+  return run_control.runmode >= RUN_STEERING && field.size() >= grid.ncells;
+}
+
+// A dry cell carries nothing and is all suspended load.
+void dry_cell(SED_STATE& s, int i, int ncap) {
+  for (int k = 1; k <= ncap; ++k) {
+    s.CtstarP(i, k) = 0.0f;
+    s.rsk(i, k) = 1.0f;
+  }
+}
+
+}  // namespace
+
+void SEDCAPAC_SOULSBY() {
+  const SED_PARAMS& p = sedpar;
+  SED_STATE& s = sedstate;
+  const FLOW_STATE& f = flow;
+  const WAVE_FORCING_FIELDS& wf = wavefields;
+  const SED_CONSTANTS& c = sedconst;
+  const bool waves = waves_for(wf.Worbrep);
+  const bool has_hiding = s.varsigma.size() > 0;
+  const float rhos = p.SEDIMENT_DENSITY, fb = p.BED_LOAD_SCALE_FACTOR, fsus = p.SUSP_LOAD_SCALE_FACTOR;
+  const int nsed = p.nsed, ncap = s.CtstarP.size2();
+  parallel_for(1, grid.ncells, [&](int i) {
+    if (f.iwet(i) == 0) {
+      dry_cell(s, i, ncap);
+      return;
+    }
+    const float h = f.h(i), U = f.uv(i);
+    float Cd = 0.0f, Urms = 0.0f;
+    if (waves) {
+      // In water shallower than the roughness length the log law gives its limit, (0.4 / -1)^2.
+      const float z0 = std::min(kSoulsbyZ0, h);
+      const float a = 0.4f / (std::log(h / z0) - 1.0f);
+      Cd = a * a;
+      Urms = wf.Worbrep(i) / 1.4142135f;
+    }
+    const float D = std::max(U * h, 1e-5f);
+    for (int k = 1; k <= nsed; ++k) {
+      const float d = s.diam(k), xi = has_hiding ? s.varsigma(i, k) : 1.0f;
+      float qb, qs;
+      if (waves)
+        LOADRATE_SOULSBY_WAVE(c, h, U, Cd, Urms, d, d, s.dstar(k), xi, qb, qs);
+      else
+        LOADRATE_SOULSBY(c, h, U, d, d, s.dstar(k), xi, qb, qs);
+      const float Sb = fb * qb, Ss = fsus * qs;
+      s.CtstarP(i, k) = rhos * (Sb + Ss) / D;
+      s.rsk(i, k) = Ss / (Sb + Ss + 1e-15f);
+    }
+  });
+}
+
+void SEDCAPAC_VANRIJN() {
+  const SED_PARAMS& p = sedpar;
+  SED_STATE& s = sedstate;
+  const FLOW_STATE& f = flow;
+  const WAVE_FORCING_FIELDS& wf = wavefields;
+  const SED_CONSTANTS& c = sedconst;
+  const bool waves = waves_for(wf.Worb);
+  const bool has_hiding = s.varsigma.size() > 0;
+  const float rhos = p.SEDIMENT_DENSITY, fb = p.BED_LOAD_SCALE_FACTOR, fsus = p.SUSP_LOAD_SCALE_FACTOR;
+  const int nsed = p.nsed, ncap = s.CtstarP.size2();
+  parallel_for(1, grid.ncells, [&](int i) {
+    if (f.iwet(i) == 0) {
+      dry_cell(s, i, ncap);
+      return;
+    }
+    const float h = f.h(i), U = f.uv(i);
+    const float D = std::max(U * h, 1e-15f);
+    for (int k = 1; k <= nsed; ++k) {
+      const float d = s.diam(k), xi = has_hiding ? s.varsigma(i, k) : 1.0f;
+      float qb, qs;
+      if (waves)
+        LOADRATE_VANRIJN_WAVE(c, h, U, wf.Worb(i), wf.Wper(i), d, d, s.dstar(k), xi, qb, qs);
+      else
+        LOADRATE_VANRIJN(c, h, U, d, d, s.dstar(k), xi, qb, qs);
+      const float Sb = fb * qb, Ss = fsus * qs;
+      s.CtstarP(i, k) = rhos * (Sb + Ss) / D;
+      s.rsk(i, k) = Ss / (Sb + Ss + 1e-15f);
+    }
+  });
+}
+
+// The capacity comes from the bed stress alone (the scale factors do not enter it); only the
+// split into bed and suspended load follows Van Rijn, on the cell's own d90.
+void SEDCAPAC_WATANABE() {
+  const SED_PARAMS& p = sedpar;
+  SED_STATE& s = sedstate;
+  const FLOW_STATE& f = flow;
+  const FRIC_ARRAYS& fa = fricarr;
+  const WAVE_FORCING_FIELDS& wf = wavefields;
+  const SED_CONSTANTS& c = sedconst;
+  const bool waves = waves_for(wf.Worb);
+  const bool has_hiding = s.varsigma.size() > 0;
+  const float rhos = p.SEDIMENT_DENSITY, fb = p.BED_LOAD_SCALE_FACTOR, fsus = p.SUSP_LOAD_SCALE_FACTOR;
+  const int nsed = p.nsed, ncap = s.CtstarP.size2();
+  parallel_for(1, grid.ncells, [&](int i) {
+    const float U = f.uv(i);
+    // A cell whose current hardly moves counts as dry.
+    if (static_cast<float>(f.iwet(i)) * U <= 1e-4f) {
+      dry_cell(s, i, ncap);
+      return;
+    }
+    const float h = f.h(i);
+    float tau = fa.taub(i);
+    if (waves) {
+      const float phi = std::abs(wf.waveangle(i) - std::atan2(f.v(i), f.u(i)));
+      WAVESTRESS_WATANABE(c, s.d50(i), fa.taub(i), phi, wf.Worb(i), wf.Wper(i), tau);
+    }
+    const float D = std::max(U * h, 1e-15f);
+    const float d90 = s.d90(i);
+    for (int k = 1; k <= nsed; ++k) {
+      const float d = s.diam(k), xi = has_hiding ? s.varsigma(i, k) : 1.0f;
+      float q;
+      LOADRATE_WATANABE(c, U, tau, s.tau_cr(k), xi, q);
+      s.CtstarP(i, k) = rhos * q / D;
+      float qb, qs;
+      if (waves)
+        LOADRATE_VANRIJN_WAVE(c, h, U, wf.Worb(i), wf.Wper(i), d, d90, s.dstar(k), xi, qb, qs);
+      else
+        LOADRATE_VANRIJN(c, h, U, d, d90, s.dstar(k), xi, qb, qs);
+      const float Sb = fb * qb, Ss = fsus * qs;
+      s.rsk(i, k) = Ss / std::max(Sb + Ss, 1e-15f);
+    }
+  });
+}
+
+namespace {
+
+constexpr float kWuPi = 3.14159f;
+
+// What the Wu formula needs of a cell under waves, shared by its classes: the half-cycle skin
+// stresses, the angles of their combined velocities to the current and the total (rippled)
+// stress that keeps sediment in suspension.
+struct WuWaveCell {
+  float tau_c, tau_t;      // crest and trough half-cycle bed stresses (N/m^2)
+  float alpha_c, alpha_t;  // angles between the current and the half-cycle velocities
+  float tau_cw;            // combined current and wave stress with ripples (N/m^2)
+  float frac_c, frac_t;    // half-cycle durations over the period
+};
+
+// Angle at the current's vertex of the triangle of the current U, an orbital velocity uw and
+// their sum Ucw, by the half-angle formula; the semi-perimeter is kept at least the longest of
+// U and Ucw, so that rounding leaves no negative under the root.
+float wu_angle(float U, float uw, float Ucw) {
+  const float sp = std::max(0.5f * (uw + U + Ucw), std::max(Ucw, U));
+  return 2.0f * std::asin(std::min(1.0f, std::sqrt((sp - U) * (sp - Ucw) / ((Ucw + 1e-15f) * (U + 1e-15f)))));
+}
+
+WuWaveCell wu_wave_cell(float U, float Uw, float T, float phi, float d50, float d90, float cmann, float cfrict,
+                        float rhow) {
+  WuWaveCell w;
+  if (phi < 0.0f) phi += 2.0f * kWuPi;
+  const float A = std::max(0.01f, Uw * T / (2.0f * kWuPi));
+  const float ks = 3.0f * d90;
+  // Ripples of the orbital excursion.
+  const float x = 2e-4f * A / d50;
+  const float lambda = A / (1.0f + 0.00187f * (A / d50) * (1.0f - std::exp(-std::pow(x, 1.5f))));
+  const float eta = 0.15f * lambda * (1.0f - std::exp(-std::pow(5000.0f * d50 / A, 3.5f)));
+  const float r = std::min(std::pow(d50, 0.166667f) / 20.0f / cmann, 1.0f);
+  const float U2 = U * U, Uw2 = Uw * Uw;
+  const float wc = U2 / (U2 + 0.5f * Uw2 + 1e-15f);
+  // Two equal half cycles.
+  const float Tc = 0.5f * T, Tt = 0.5f * T;
+  w.frac_c = Tc / T;
+  w.frac_t = Tt / T;
+  const float th_c = kWuPi * w.frac_c, th_t = kWuPi * w.frac_t;
+  const float uwc = std::sqrt(0.5f * Uw2 * std::abs(1.0f + std::sin(2.0f * th_c) / (12.0f * th_c)));
+  const float uwt = std::sqrt(0.5f * Uw2 * std::abs(-1.0f - std::sin(2.0f * th_t) / (12.0f * th_t)));
+  const float Uc = std::sqrt(uwc * uwc + U2 + 2.0f * U * uwc * std::cos(phi));
+  const float Ut = std::sqrt(U2 + uwt * uwt + 2.0f * U * uwt * std::cos(kWuPi - phi));
+  w.alpha_c = wu_angle(U, uwc, Uc);
+  w.alpha_t = wu_angle(U, uwt, Ut);
+  const float fs = 0.5f * rhow * (2.0f * std::pow(r, 1.5f) * cfrict * wc + 0.237f * std::pow(A / ks, -0.52f) * (1.0f - wc));
+  w.tau_c = fs * Uc * Uc;
+  w.tau_t = fs * Ut * Ut;
+  const float tau_cur = rhow * cfrict * U2;
+  const float tau_w = 0.05925f * rhow * std::pow(A / (ks + 12.0f * eta * eta / lambda), -0.52f) * Uw2;
+  w.tau_cw = std::sqrt(tau_cur * tau_cur + 2.0f * tau_cur * tau_w * std::cos(phi) + tau_w * tau_w);
+  return w;
+}
+
+}  // namespace
+
+// Wu's non-uniform sediment: every class against its own critical stress, corrected by the
+// hiding factor. The cells are independent, so they run in parallel.
+void SEDCAPAC_WU() {
+  const SED_PARAMS& p = sedpar;
+  SED_STATE& s = sedstate;
+  const FLOW_STATE& f = flow;
+  const FRIC_ARRAYS& fa = fricarr;
+  const WAVE_FORCING_FIELDS& wf = wavefields;
+  const SED_CONSTANTS& c = sedconst;
+  const bool waves = waves_for(wf.Worbrep);
+  const bool has_hiding = s.varsigma.size() > 0;
+  const float rhos = p.SEDIMENT_DENSITY, rhow = hydro.rhow, sg = c.sub_gravity;
+  const float fb = p.BED_LOAD_SCALE_FACTOR, fsus = p.SUSP_LOAD_SCALE_FACTOR, hmin = 3.0f * hydro.hdry;
+  const int nsed = p.nsed;
+  parallel_for(1, grid.ncells, [&](int i) {
+    const float U = f.uv(i), h = f.h(i);
+    const float Dv = std::max(h, hmin) * U + 1e-15f;
+    const bool wet = f.iwet(i) != 0;
+    const float iw = wet ? 1.0f : 0.0f;
+    // A dry cell moves nothing: its loads are 0 (and its rsk 0, not 1 as elsewhere), whatever
+    // the stresses it was left with.
+    WuWaveCell w{};
+    float r = 0.0f;
+    if (wet) {
+      if (waves) {
+        w = wu_wave_cell(U, wf.Worbrep(i), wf.Wper(i), wf.waveangle(i) - std::atan2(f.v(i), f.u(i)), s.d50(i),
+                         s.d90(i), fa.cmann(i), fa.cfrict(i), rhow);
+      } else {
+        r = std::pow(s.d50(i), 0.166667f) / 20.0f / fa.cmann(i);  // not limited
+      }
+    }
+    for (int k = 1; k <= nsed; ++k) {
+      const float d = s.diam(k), xi = has_hiding ? s.varsigma(i, k) : 1.0f;
+      const float Q = std::sqrt(sg * d * d * d);
+      const float tau_ck = 0.2943f * (rhos - rhow) * d * xi;
+      float qb = 0.0f, qs = 0.0f;
+      if (wet) {
+        const float cs = 2.62e-5f * fsus * iw;
+        if (waves) {
+          const float qc = 0.0053f * w.frac_c * std::pow(std::max(w.tau_c / tau_ck - 1.0f, 0.0f), 2.2f);
+          const float qt = 0.0053f * w.frac_t * std::pow(std::max(w.tau_t / tau_ck - 1.0f, 0.0f), 2.2f);
+          float phib = std::sqrt(std::max(0.0f, qc * qc + 2.0f * qc * qt * std::cos(w.alpha_c + w.alpha_t) + qt * qt));
+          if (std::isnan(phib)) phib = 0.0f;
+          qb = fb * iw * Q * phib;
+          qs = cs * Q * std::pow(std::max(w.tau_cw / tau_ck - 1.0f, 0.0f) * U / s.wsfall(k), 1.74f);
+        } else {
+          const float taub = fa.taub(i);
+          const float cb = 0.0053f * fb * iw;
+          qb = cb * Q * std::pow(std::max(std::pow(r, 1.5f) * taub / tau_ck - 1.0f, 0.0f), 2.2f);
+          qs = cs * Q * std::pow(std::max(taub / tau_ck - 1.0f, 0.0f) * U / s.wsfall(k), 1.74f);
+        }
+      }
+      s.rsk(i, k) = qs / (qb + qs + 1e-15f);
+      s.CtstarP(i, k) = std::min(200.0f, rhos * (qb + qs) / Dv);
+    }
+  });
+}
 }  // namespace tav

@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "hydro/friction.h"
 #include "output_fixture.h"
+#include "sediment/sed_formulas.h"
 #include "support/grids.h"
 
 namespace tav::testing_io {
@@ -63,13 +66,23 @@ class HotStartTest : public OutputTest {
     }
   }
   // What the capacity formulas read beyond the bed: the class properties of quartz in sea water
-  // (the set-up's formulas), the cell percentiles and the arrays the capacities fill.
+  // (the set-up's formulas and constants), the cell percentiles, a bed stress of 2 Pa under a
+  // Manning n of 0.025 where the friction has not been evaluated, and the arrays the capacities
+  // fill.
   static void capacity_state() {
     SED_PARAMS& p = sedpar;
     SED_STATE& s = sedstate;
     const int n = grid.ncellsD, nsed = p.nsed;
     p.sub_gravity = (p.SEDIMENT_DENSITY / hydro.rhow - 1.0f) * 9.81f;
     p.dstar_factor = std::cbrt(p.sub_gravity) / std::pow(hydro.viscw, 0.6666667f);
+    p.watanabe_factor = p.A_COEFFICIENT_WATANABE / hydro.rhow / 9.81f;
+    sedconst = sed_constants(p, hydro);
+    FRIC_ARRAYS& fa = fricarr;
+    for (auto [a, v] : {std::pair{&fa.taub, 2.0f}, std::pair{&fa.cfrict, 0.003f}, std::pair{&fa.cmann, 0.025f}})
+      if (a->size() != n) {
+        a->resize(n);
+        a->fill(v);
+      }
     for (Array1<float>* a : {&s.wsfall, &s.dstar, &s.tau_cr}) a->resize(nsed);
     for (int k = 1; k <= nsed; ++k) {
       s.dstar(k) = p.dstar_factor * s.diam(k);

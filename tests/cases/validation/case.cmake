@@ -90,6 +90,10 @@ validation_case(sediment_basin sediment_basin sediment_basin sediment_basin.tavc
 validation_case(sediment_graded channel sediment_graded sediment_graded.tavcards)
 # The shipped sediment_channel example, its inputs written afresh: its global sediment budget.
 validation_case(sediment_channel_budget channel sediment_budget ../../../examples/sediment_channel/sediment_channel.tavcards)
+# The same channel with each of the other capacity formulas and the global sediment budget.
+foreach(formula soulsby vanrijn watanabe wu)
+  validation_case(sediment_channel_${formula} channel sediment_channel_${formula} sediment_channel_${formula}.tavcards)
+endforeach()
 # Salinity carried by the flow: a uniform field with inflow of the same salinity, the salt of a
 # closed basin with a seiche, a still-water step diffusing with a constant eddy viscosity, and
 # the salt brought in through a flux boundary.
