@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boundary/boundary.h"
@@ -14,6 +16,7 @@
 #include "services/calendar.h"
 #include "support/boundaries.h"
 #include "support/run_fixture.h"
+#include "support/tdb_files.h"
 
 namespace tav {
 namespace {
@@ -170,6 +173,55 @@ TEST_F(BoundSummaryRun, TidalAndHarmonicConstituents) {
                       "      ID    Speed     Amplitude  Phase",
                       "           [deg/hr]      [m]     [deg]",
                       "       1   15.00000    0.250     45.00"};
+  EXPECT_EQ(joined(section()), joined(want));
+}
+
+// A level boundary on a gridded database (M2 of 30 cm at 45 degrees everywhere) in a whole run:
+// the table holds the database's values at the cells, and the database's own projection follows.
+// The database writes its check files in the working directory, the scratch directory.
+class BoundSummaryTdbRun : public BoundSummaryRun {
+ protected:
+  void SetUp() override { std::filesystem::current_path(dir_); }
+  void TearDown() override { std::filesystem::current_path(back_); }
+  std::filesystem::path back_ = std::filesystem::current_path();
+};
+
+TEST_F(BoundSummaryTdbRun, LevelBoundaryOnAGriddedDatabase) {
+  write("db/M2.legi", support::grid_file_text({"0. 348.", "0. 10.", "12. 10.", "30 2", "999.9 999.9"}, 30, 2,
+                                              [](int, int) { return std::pair<double, double>{30.0, 45.0}; }));
+  run_cards("DURATION_RUN 0.05\nSTARTING_DATE_TIME 2012-03-01 00:00:00\n"
+            "GRID_ORIGIN_X 500000\nGRID_ORIGIN_Y 550000\n"
+            "HORIZ_PROJ_BEGIN\nDATUM NAD83\nSYSTEM UTM\nZONE 31\nUNITS METERS\nHORIZ_PROJ_END\n"
+            "BOUNDARY_BEGIN\nCELLSTRING ids.bid 1\nWSE_BEGIN\nWSE_CONSTITUENTS TIDAL_DATABASE\nWSE_END\n"
+            "TIDAL_DATABASE_BEGIN\nNAME LEPROVOST\nPATH \"" +
+            dir() + "db\"\nCONSTITUENTS 1 M2\nTIDAL_DATABASE_END\nBOUNDARY_END\n");
+  ASSERT_EQ(bnd.ntdbwse, 1);
+  const TIDAL_DB_WSE_BC& b = bnd.tdbwsebc(1);
+  ASSERT_EQ(b.ntdbcon, 1);
+  EXPECT_TRUE(b.idfile.ends_with("ids.bid")) << b.idfile;
+  const PROJECTION_REC& p = b.dbproj;
+  Lines want = {"  Boundaries",
+                "    Tidal Database Water Level Boundary:  1",
+                "      Cellstring File:          " + b.idfile,
+                "      Cellstring Path:          1",
+                "      Boundary Cells:                4",
+                "      Number of Constituents:    1",
+                "      Summary of Water Level Constitients:",
+                "                             Amplitude            Phase         Nodal     Eq.",
+                "                  Speed         [m]               [deg]         Factor   Arg.",
+                "      ID  Name   [deg/hr]  Min   Max   Avg    Min   Max   Avg    [-]    [deg]",
+                "       1  M2     28.98410  0.300 0.300 0.300   45.0  45.0  45.0 " + fmt_F(b.tdbnodal(1), 6, 3) + "  " +
+                    fmt_F(b.tdbeqarg(1) * 57.29578f, 6, 2),
+                "      WSE Wind/Wave Correction: ON",
+                "        WSE Output:             OFF",
+                "      Tidal Database Horizontal Projection",
+                "        Coordinate System:      " + table_word(grid.HSYSTEM_TABLE, p.hsystem)};
+  if (p.hsystem != 22) {
+    want.push_back("        Datum:                  " + table_word(grid.HDATUM_TABLE, p.hdatum));
+    if (p.hzone != 0) want.push_back("        Zone:                   " + fmt_I(p.hzone, 4));
+  }
+  want.push_back("        Units:                  " + table_word(grid.HUNITS_TABLE, p.hunits));
+  EXPECT_EQ(want[14], "        Coordinate System:      GEOGRAPHIC");
   EXPECT_EQ(joined(section()), joined(want));
 }
 
