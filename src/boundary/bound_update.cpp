@@ -94,34 +94,26 @@ void multi_wsevel_bc(MULTI_WSEVEL_BC& b, float t, float r) {
 
 void parent_windows(PARENT_REC& p) {
   NEST_WSE_READ(p.wse_file, p.wse_path, p.npoints, p.time_scale, p.time_offset, p.wse_order, p.wse_nread,
-                p.wse_times, p.wse_values);
+                p.wse_times, p.wse_values, p.wse_reader);
   if (p.has_velocity)
     NEST_VEL_READ(p.vel_file, p.vel_path, p.npoints, p.time_scale, p.time_offset, p.vel_order, p.vel_nread,
-                  p.vel_times, p.u_values, p.v_values);
+                  p.vel_times, p.u_values, p.v_values, p.vel_reader);
 }
 
 // The parent of a nested record, or none when its position is not one of the parents.
 PARENT_REC* parent_of(int parent) { return parent >= 1 && parent <= bnd.nparent ? &bnd.parentrec(parent) : nullptr; }
 
-template <class Rec>
-void nested_levels(Rec& b, const PARENT_REC& p) {
-  NEST_WSE_EVAL(b, p.wse_order, p.wse_times, p.npoints, p.wse_values, b.nbcells, b.bcells, b.npinterp, b.intpidx,
-                b.intpwts, b.tintorder, b.tcoef, b.wsewin, b.wsebnd, b.wseout);
-}
-
 // wseoffset is printed with the boundary but not added: the parent's levels are on its datum.
 void nest_wse_bc(NEST_WSE_BC& b, float r) {
-  if (const PARENT_REC* p = parent_of(b.parent)) nested_levels(b, *p);
+  if (const PARENT_REC* p = parent_of(b.parent)) NEST_WSE_EVAL(b, *p);
   blend_all(r, b.wsebnd, b.wsestart, b.nbcells);
 }
 
 // The level follows the parent from the first step (it is not ramped); the velocities are.
 void nest_wsevel_bc(NEST_WSEVEL_BC& b, float r) {
   if (const PARENT_REC* p = parent_of(b.parent)) {
-    nested_levels(b, *p);
-    NEST_VEL_EVAL(b, p->vel_order, p->vel_times, p->npoints, p->u_values, p->v_values, b.nbcells, b.bcells,
-                  b.npinterp, b.intpidx, b.intpwts, b.veltintorder, b.veltcoef, b.uwin, b.vwin, b.ubnd, b.vbnd,
-                  b.velout);
+    NEST_WSE_EVAL(b, *p);
+    NEST_VEL_EVAL(b, *p);
   }
   blend_all(r, b.ubnd, b.ustart, b.nbcells);
   blend_all(r, b.vbnd, b.vstart, b.nbcells);

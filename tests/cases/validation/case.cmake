@@ -58,6 +58,10 @@ validation_case(manning_channel channel channel channel.tavcards)
 validation_case(tidal_channel tidal tidal tidal.tavcards)
 validation_case(tidal_constituents tidal tidal_const tidal_const.tavcards)
 validation_case(tidal_db_channel tidal_db tidal_db_channel tidal_db_channel.tavcards REFERENCE tidal tidal_const.tavcards)
+validation_case(nested_channel nested_channel nested_channel nested_channel.tavcards
+                REFERENCE nested_parent nested_parent.tavcards)
+validation_case(nested_channel_vel nested_channel nested_channel_vel nested_channel_vel.tavcards
+                REFERENCE nested_parent nested_parent.tavcards)
 validation_case(basin_filled fill fill fill.tavcards)
 validation_case(beach_wet_dry beach beach beach.tavcards)
 validation_case(basin_wet_dry slosh slosh slosh.tavcards)
@@ -78,3 +82,16 @@ validation_case(met_stations met_stations met_stations met_stations.tavcards)
 validation_case(steered_beach steered_beach steered_beach steered_beach.tavcards)
 # Wave datasets (run mode 4): the shipped longshore_forcing example, its inputs written afresh.
 validation_case(longshore_forcing longshore longshore ../../../examples/longshore_forcing/longshore_forcing.tavcards)
+# Sand in the Manning channel: clear water adapting to the capacity, the bed free in the last hour.
+validation_case(sediment_channel channel sediment_channel sediment_channel.tavcards)
+# Sand stirred by a seiche in a closed basin: what the water carries and the bed gives keep their sum.
+validation_case(sediment_basin sediment_basin sediment_basin sediment_basin.tavcards)
+# The shipped sediment_channel example, its inputs written afresh: its global sediment budget.
+validation_case(sediment_channel_budget channel sediment_budget ../../../examples/sediment_channel/sediment_channel.tavcards)
+# Salinity carried by the flow: a uniform field with inflow of the same salinity, the salt of a
+# closed basin with a seiche, a still-water step diffusing with a constant eddy viscosity, and
+# the salt brought in through a flux boundary.
+validation_case(salt_uniform_channel salt_channel salt_channel salt_channel.tavcards)
+validation_case(salt_seiche salt_seiche salt_seiche salt_seiche.tavcards)
+validation_case(salt_diffusion salt_diffusion salt_diffusion salt_diffusion.tavcards)
+validation_case(salt_fill salt_fill salt_fill salt_fill.tavcards)

@@ -329,6 +329,131 @@ def check_channel(r, run, base):
     r.line("discharge, worst section (m^3/s)", Q, float(q[np.argmax(np.abs(q - Q))]), 0.005 * Q)
 
 
+def check_sediment_basin(r, run, base):
+    """Sand in a closed basin (40 x 4 cells of 50 m, bed at 0 m, 2 m of water) stirred by a seiche
+    of 0.3 m for 3 h, the bed free from the start, total-load factor 0.5. Nothing crosses the
+    walls, so at every output the sand in the water and in the bed,
+        M(t) = sum A (h Ct / btk + (1 - p) rho_s (zb - zb0)),
+    keeps its start value. |M(t) - M(0)| <= 1e-3 S, S the largest sum A h Ct / btk. The scheme
+    conserves by construction; what is left is the flow's continuity defect in the storage split,
+    the solve's residual and float sums (measured 4e-7 of S). A lost term is 1e-2 or more: the
+    depth rescale left out, the factor btk dropped (S itself), a clip that adds mass. The bed at
+    0 m keeps the float rounding of zb (1e-11 m) far below the exchange (1e-5 m)."""
+    A, btk, p, rho_s = 2500.0, 0.5, 0.4, 2650.0
+    sed = os.path.join(run, base + "_sed.h5")
+    morph = os.path.join(run, base + "_morph.h5")
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, ct = dataset(sed, "Concentration")
+    _, depth = dataset(morph, "Depth")
+    _, change = dataset(morph, "Morphology_Change")
+    r.line("outputs, every 10 min to 3 h", 19, len(t), 0, ok=len(t) == 19 and len(ct) == 19 and len(change) == 19)
+    wet = (eta != NULL) & (ct != NULL)
+    h = np.where(wet, eta.astype(np.float64) + depth.astype(np.float64), 0.0)
+    susp = np.sum(A * h * np.where(wet, ct.astype(np.float64), 0.0) / btk, axis=1)
+    bed = np.sum(A * (1.0 - p) * rho_s * change.astype(np.float64), axis=1)
+    M = susp + bed
+    S = float(susp.max())
+    r.line("sand in suspension, largest (kg), above 100", 100.0, S, 0, ok=S > 100.0)
+    r.line("bed moved, largest |zb - zb0| (m), above 1e-6", 1e-6, float(np.max(np.abs(change))), 0,
+           ok=float(np.max(np.abs(change))) > 1e-6)
+    r.line("max |M(t) - M(0)| / S", 0.0, float(np.max(np.abs(M - M[0]))) / S, 1e-3)
+
+
+def check_sediment_channel(r, run, base):
+    """Sand in the uniform flow of the Manning channel (200 x 4 cells of 50 m), clear water at the
+    inflow, total load adapting over L = 100 m, the bed free from 11 h on; read at 12 h.
+
+    1. The middle half carries its capacity: Concentration = Capacity to 1e-2. What is left is the
+       lag behind a capacity that changes along the channel, about L dC*/dx / C* (1e-3 at most,
+       measured 5e-5 here); a wrong sign, scale or level in the exchange is O(1).
+    2. The first twelve cells against the upwind steady balance of each cell, q (C_i - C_(i-1)) =
+       (q / L) dx (C*_i - C_i), i.e. C_i = (L C_(i-1) + dx C*_i) / (L + dx) from C_0 = 0 with the
+       written capacities: 1e-3 relative. The mixing (about 6e-3 m^2/s against U dx = 32 m^2/s
+       per cell) and single precision leave 1e-4 (measured 7e-5); an adaptation length 10 % off
+       moves the near cells by several per cent, an inflow that is not clear by more.
+    3. The first cell erodes: its last-hour bed change against the exchange q / L (C* - C) over
+       3600 s in (1 - p) rho_s of bed, from the 12 h values: 1 %. Over the hour the cell deepens
+       by 2.5 mm of 2 m and its load follows (measured 0.2 %); a lost porosity is 67 %.
+    4. The middle half's last-hour bed change is at most 1e-2 of the first cell's (its exchange is
+       1e-4 of the first cell's and mostly below the bed's single precision).
+    5. Before 11 h the bed has not moved at all (the 10 h output, bit for bit).
+    6. The four rows agree to 1e-5 of the largest concentration: nothing varies across."""
+    nx, ny, dx, L, p, rho_s = 200, 4, 50.0, 100.0, 0.4, 2650.0
+    sed = os.path.join(run, base + "_sed.h5")
+    morph = os.path.join(run, base + "_morph.h5")
+    t, ct = dataset(sed, "Concentration")
+    _, cs = dataset(sed, "Capacity")
+    tm, dz = dataset(morph, "Morphology_Change")
+    _, depth = dataset(morph, "Depth")
+    _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    r.line("last output time (h)", 12.0, float(t[-1]), 1e-6)
+    k11, k10 = int(np.argmin(np.abs(tm - 11.0))), int(np.argmin(np.abs(tm - 10.0)))
+    c = ct[-1].astype(np.float64).reshape(ny, nx)
+    s = cs[-1].astype(np.float64).reshape(ny, nx)
+    mid = slice(nx // 4, 3 * nx // 4)
+    r.line("capacity, middle half, min (kg/m^3), above 0", 0.0, float(s[:, mid].min()), 0, ok=s[:, mid].min() > 0.0)
+    r.line("max |Concentration / Capacity - 1|, middle half", 0.0, float(np.max(np.abs(c[:, mid] / s[:, mid] - 1.0))),
+           1e-2)
+    j = 1
+    cprev, worst = 0.0, 0.0
+    for i in range(12):
+        cprev = (L * cprev + dx * s[j, i]) / (L + dx)
+        worst = max(worst, abs(c[j, i] / cprev - 1.0))
+    r.line("max |C / steady upwind balance - 1|, cells 1-12", 0.0, worst, 1e-3)
+    last = (dz[-1] - dz[k11]).astype(np.float64).reshape(ny, nx)
+    first = float(last[j, 0])
+    h = float(eta[-1].reshape(ny, nx)[j, 0]) + float(depth[-1].reshape(ny, nx)[j, 0])
+    q = float(vel[-1][:, 0].reshape(ny, nx)[j, 0]) * h
+    exner = -3600.0 * q / L * (s[j, 0] - c[j, 0]) / ((1.0 - p) * rho_s)
+    r.line("first cell, last-hour bed change (m)", exner, first, 0.01 * abs(exner), ok=first < 0.0 and
+           abs(first - exner) <= 0.01 * abs(exner))
+    r.line("max |last-hour bed change|, middle half / first cell", 0.0,
+           float(np.max(np.abs(last[:, mid]))) / abs(first), 1e-2)
+    r.line("max |bed change| at 10 h (m), bit-exact", 0.0, float(np.max(np.abs(dz[k10]))), 0.0)
+    r.line("max |C - middle row| / max C", 0.0, float(np.max(np.abs(c - c[j]))) / float(c.max()), 1e-5)
+
+
+def check_sediment_budget(r, run, base):
+    """The shipped sediment_channel example: the channel with the bed free from the start and the
+    global sediment budget written every step. From the first hour on, every step's current and
+    cumulative percent mass error stays below 0.1 %, what the example promises. What is left
+    (measured 0.054 %) is the efflux taken from the boundary cells' depth and velocity rather than
+    the face fluxes of the solve, and bed changes below what zb near -1.5 m holds in single
+    precision (1.2e-7 m); in the first hour the volumes themselves are of that size, hence the
+    percentages are not checked there. A lost or doubled term is tens of per cent. The log's
+    cumulative erosion is also held against the written bed at 12 h (1e-4: float sums)."""
+    nx, ny, A, p = 200, 4, 2500.0, 0.4
+    steps, worst, cum = 0, 0.0, None
+    t = 0.0
+    with open(os.path.join(run, "console.txt")) as f:
+        for line in f:
+            w = line.split()
+            if line.startswith("ntime="):
+                t = float(w[-1])
+            elif line.startswith(" Cumulative  "):
+                cum = [float(v) for v in w[1:6]]
+            elif "Sediment Percent Mass Error:" in line:
+                if line.startswith(" Current"):
+                    steps += 1
+                if t >= 3600.0:
+                    worst = max(worst, abs(float(w[-1])))
+    r.line("budgets written (one per step)", 720, steps, 0)
+    r.line("max |percent mass error| from 1 h on", 0.0, worst, 0.1)
+    _, change = dataset(os.path.join(run, base + "_morph.h5"), "Morphology_Change")
+    dz = change[-1].astype(np.float64)
+    eroded = float(np.sum(np.where(dz < 0.0, dz, 0.0))) * A * (1.0 - p)
+    r.line("cumulative erosion (m^3) vs written bed", eroded, cum[2], 1e-4 * abs(eroded),
+           ok=eroded < -100.0 and abs(cum[2] - eroded) <= 1e-4 * abs(eroded))
+    # The shipped example holds the inputs written here.
+    shipped = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "examples", "sediment_channel")
+    same = True
+    for name in (base + ".tel", "in.bid", "out.bid"):
+        with open(os.path.join(run, name)) as a, open(os.path.join(shipped, name)) as b:
+            same &= a.read() == b.read()
+    r.line("example inputs as generated", 1, int(same), 0)
+
+
 def check_tidal(r, run, base):
     """Co-oscillating tide: frictionless linear theory gives eta(x) = a cos(k(L - x)) / cos(kL)."""
     a, h, L = 0.1, 10.0, 40000.0
@@ -1033,6 +1158,167 @@ def check_hotstart(r, whole, legs, base, at, exact):
     r.line("hot-start pressure vs whole run, bit-identical", 0.0, float(np.max(np.abs(hp[-1] - pw[k]))), 0.0)
     wet = vw[k][:, 0] != NULL
     r.line("hot-start currents (wet cells), bit-identical", 0.0, float(np.max(np.abs(hv[-1][wet] - vw[k][wet]))), 0.0)
+
+
+def nested_levels(r, run, base, ref):
+    """The nested channel against its parent, the tidal channel (frictionless, 40 km, 10 m deep,
+    M2 of 0.1 m at its mouth): the child is the parent's landward 20 km, its open end nested in the
+    parent's levels written every 0.25 h, so its levels are the parent's own restricted to the
+    child. Two checks after the parent's 12 h ramp:
+    - the level at the closed end (cell 50 of the child, 100 of the parent, both 200 m from the
+      wall) at every 10-minute output of the child, within 2 % of the tidal range 2 x 0.1/cos(kL) = 0.237 m
+      (4.7 mm). What separates the two is the parent record interpolated in time (order 2 over
+      0.25 h: a few 1e-5 m on M2), the level set at the child's boundary from the parent's cell
+      centre 200 m inside it (k 200 m = 0.003 rad of phase, 0.3 % of the range) and the child's own
+      free seiche, started by the boundary's first records and undamped: a few mm at most;
+    - the M2 amplitude at the closed end, fit over the second day (two tidal periods, long after
+      the ramp) with mean and M4 as in the tidal cases, within 2 % of 0.1/cos(kL) = 0.1186 m
+      (frictionless theory). The parent itself is 0.2 % above it (its 400 m cells and 90 s steps,
+      the ramp's free seiche), the child 0.4 %: the nesting adds about as much again. A parent
+      whose steps are cut unevenly to meet its output times is 3 % off on its own.
+    A nested level that missed the parent (a wrong window, a record taken twice, levels at the
+    wrong cells, the -999 of an unfilled window) fails the first check by far."""
+    a, h, L = 0.1, 10.0, 40000.0
+    w = math.radians(28.9841042) / 3600.0
+    k = w / math.sqrt(G * h)
+    tc, ec = series(os.path.join(run, base + "_eta.txt"))
+    tp, ep = series(ref + "_eta.txt")
+    # The parent's series, every 900 s, taken linearly to the child's output times: at most
+    # (w 900 s)^2 / 8 of the amplitude, 2.4e-4 m.
+    after = tc >= 12 * 3600.0
+    r.line("child outputs after the ramp within the parent's", int(after.sum()),
+           int((after & (tc <= tp[-1])).sum()), 0)
+    rng = 2.0 * a / math.cos(k * L)
+    worst = float(np.max(np.abs(ec[after, 1] - np.interp(tc[after], tp, ep[:, 1]))))
+    r.line("closed end, max |child - parent| (m)", 0.0, worst, 0.02 * rng)
+    m = tc >= 24 * 3600.0
+    tm = tc[m]
+    A = np.c_[np.ones(m.sum()), np.cos(w * tm), np.sin(w * tm), np.cos(2 * w * tm), np.sin(2 * w * tm)]
+    c = np.linalg.lstsq(A, ec[m, 1], rcond=None)[0]
+    expect = a / math.cos(k * L)
+    r.line("closed-end M2 amplitude (m)", expect, math.hypot(c[1], c[2]), 0.02 * expect)
+
+
+def check_nested_channel(r, run, base, ref):
+    nested_levels(r, run, base, ref)
+
+
+def check_nested_channel_vel(r, run, base, ref):
+    """The nested channel of check_nested_channel with its open end nested in the parent's currents
+    too (kind 8): the levels as there, and the boundary currents written to Nest_bnd_vel1.tsd (the
+    parent records put onto the two boundary cells, u and v per cell) against the parent's own
+    currents at the cells the boundary cells lie on (51 and 151: the child's cells are the
+    parent's, so the interpolation takes each one's own value) at every parent record. The series
+    holds four decimals (F11.4), so 1e-4 m/s allows its rounding and nothing more; the currents
+    themselves reach 0.1 m/s."""
+    nested_levels(r, run, base, ref)
+    rows = []
+    with open(os.path.join(run, "Nest_bnd_vel1.tsd")) as f:
+        f.readline()
+        ncol = int(f.readline().split('"')[4].split()[0])
+        for line in f:
+            rows.append([float(v) for v in line.split()])
+    s = np.array(rows)
+    r.line("velocity series columns (2 per cell)", 4, ncol, 0)
+    tp, vp = dataset(os.path.dirname(ref) + "/nested_parent_vel.h5", "Current_Velocity")
+    idx = [int(np.argmin(np.abs(tp - t))) for t in s[:, 0]]
+    r.line("records matched to parent times", len(s), sum(abs(tp[j] - t) < 1e-6 for j, t in zip(idx, s[:, 0])), 0)
+    worst = 0.0
+    for col, cell, comp in ((1, 51, 0), (2, 51, 1), (3, 151, 0), (4, 151, 1)):
+        worst = max(worst, float(np.max(np.abs(s[:, col] - vp[idx, cell - 1, comp]))))
+    r.line("boundary u, v vs parent, max diff (m/s)", 0.0, worst, 1e-4)
+
+
+# ---- Salinity ------------------------------------------------------------------------------------
+# Single precision bounds what the salinity cases can show: a salinity near 32 ppt is held to
+# 1.9e-6 ppt (6e-8 of itself), and every linear solve of the step relaxes its system with
+# alpha = 0.8 held as a float, which leaves the relaxed system's fixed point low by about 1.5e-8
+# of the value (1.25 ap phi against (1 - alpha) / alpha = 0.24999998 ap phi). The step starts from
+# the last one's value, so a conserved or uniform field drifts down by about 1.5e-8 of itself per
+# step (times ap / (A h1 / dt), which diffusion and flow through the faces add to the diagonal),
+# whatever the scheme or the number of iterations. The tolerances below allow that drift over
+# the run's steps and no more.
+RELAX_DRIFT = 1.5e-8
+
+
+def salt_content(run, base):
+    """Times (h), salt content sum(A h S) and volume sum(A h) of every written step, in double."""
+    area, zb, x, y = read_tel(os.path.join(run, base + ".tel"))
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    ts, sal = dataset(os.path.join(run, base + "_salt.h5"), "Salinity")
+    h = eta.astype(np.float64) - zb
+    m = np.array([np.sum(area * hh * s.astype(np.float64)) for hh, s in zip(h, sal)])
+    v = np.array([np.sum(area * hh) for hh in h])
+    return t, ts, m, v, sal, x
+
+
+def check_salt_channel(r, run, base):
+    """A uniform 30 ppt field with 30 ppt at both boundaries is an exact solution of every step's
+    system, whatever the flow: only the arithmetic moves it. 100 steps of the relaxation drift
+    take 30 ppt down by about 4.5e-5 ppt; rounding of single values adds a few ulps (1.9e-6 each).
+    1e-6 ppt is below the resolution of a float at 30."""
+    t, sal = dataset(os.path.join(run, base + "_salt.h5"), "Salinity")
+    r.line("outputs written (0 to 1 h every 0.1 h)", 11, len(t), 0)
+    worst = max(float(np.max(np.abs(s[s != NULL] - 30.0))) for s in sal)
+    r.line("max |S - 30| over 100 steps (ppt)", 0.0, worst, 100 * RELAX_DRIFT * 30.0 * 1.5 + 10 * 1.9e-6)
+
+
+def check_salt_seiche(r, run, base):
+    """A closed basin keeps its salt: sum(A h S) changes only by what the flow's continuity and the
+    arithmetic allow. The volume the flow keeps is shown beside it (the pressure correction holds
+    it to round-off). Upwind-type coefficients keep S within the initial 30..34."""
+    t, ts, m, v, sal, _ = salt_content(run, base)
+    steps = int(round(t[-1] * 3600.0 / 10.0))
+    r.line("outputs written (0 to 1 h every 0.1 h)", 11, len(ts), 0)
+    r.line("volume drift, relative, worst output", 0.0, float(np.max(np.abs(v / v[0] - 1.0))), 1e-9)
+    r.line("salt content drift, relative, worst output", 0.0, float(np.max(np.abs(m / m[0] - 1.0))),
+           steps * RELAX_DRIFT * 1.5)
+    lo, hi = float(min(s.min() for s in sal)), float(max(s.max() for s in sal))
+    r.line("lowest salinity (>= 30 less the drift)", 30.0, lo, steps * RELAX_DRIFT * 34.0 * 1.5,
+           ok=lo >= 30.0 - steps * RELAX_DRIFT * 34.0 * 1.5)
+    r.line("highest salinity (<= 34)", 34.0, hi, 1e-5, ok=hi <= 34.0 + 1e-5)
+    # The front moves and mixes: cells between the two waters after an hour.
+    mixed = int(np.sum((sal[-1] > 30.01) & (sal[-1] < 33.99)))
+    r.line("cells between 30 and 34 after 1 h (at least 6)", 6, mixed, 0, ok=mixed >= 6)
+
+
+def check_salt_diffusion(r, run, base):
+    """Still water, constant eddy viscosity 1 m^2/s and Schmidt number 2: K = 0.5 m^2/s, and a
+    30|34 step at x = 500 m becomes 32 + 2 erf((x - 500) / (2 sqrt(K t))). With 10 m cells and
+    K dt / dx^2 = 0.3 the backward-Euler, second-order-in-space answer lies within a few
+    thousandths of a ppt; the tolerance is 2 % of the 4 ppt step (0.08 ppt). The walls are 500 m
+    from the step, 4 diffusion lengths at 2 h, so the basin is infinite for this answer."""
+    K = 1.0 / 2.0
+    t, ts, m, v, sal, x = salt_content(run, base)
+    r.line("outputs written (0, 1, 2 h)", 3, len(ts), 0)
+    for k in range(1, len(ts)):
+        sec = ts[k] * 3600.0
+        want = np.array([32.0 + 2.0 * math.erf((xx - 500.0) / (2.0 * math.sqrt(K * sec))) for xx in x])
+        r.line("max |S - erf profile| at %g h (ppt)" % ts[k], 0.0, float(np.max(np.abs(sal[k] - want))), 0.08)
+    # The diagonal is the storage plus four faces of K dt / dx^2 = 0.3 of it each.
+    steps = int(round(t[-1] * 3600.0 / 60.0))
+    r.line("salt content drift, relative", 0.0, float(abs(m[-1] / m[0] - 1.0)), steps * RELAX_DRIFT * 2.2 * 1.5)
+
+
+def check_salt_fill(r, run, base):
+    """Fresh water filled through a flux boundary with 30 ppt water: the salt in the basin is 30
+    ppt times the water that entered (no mixing terms, so nothing diffuses across the inflow
+    face). Here the salt changes quickly, and each step's iterations stop once the normalised
+    residual is below 1e-5 ppt per cell: over 400 cells with diagonals near 90 m^2/s that leaves
+    up to 1e-4 of a step's inflow unbalanced, and successive steps cancel most of it. The run
+    keeps the salt to 1.3e-5 of the inflow (2e-6, the relaxation drift of 180 steps, when the
+    step is iterated to round-off); the tolerance is 5e-5. The continuity the flow leaves adds
+    1e-8. Against the sum of r(t_n) Q dt the flow's own volume error (1e-4 in "fill") adds to
+    it."""
+    Q, dt, dur = 100.0, 60.0, 1.0
+    t, ts, m, v, sal, _ = salt_content(run, base)
+    n = int(round(t[-1] * 3600.0 / dt))
+    gained = sum(ramp(j * dt / 3600.0, dur, dt / 3600.0) * Q * dt for j in range(1, n + 1))
+    r.line("salt vs 30 ppt x volume gained (kg)", 30.0 * (v[-1] - v[0]), float(m[-1] - m[0]),
+           5e-5 * 30.0 * (v[-1] - v[0]))
+    r.line("salt vs 30 ppt x sum r Q dt (kg)", 30.0 * gained, float(m[-1] - m[0]), 1e-4 * 30.0 * gained)
+    worst = max(float(np.max(s[s != NULL])) for s in sal)
+    r.line("highest salinity (<= 30)", 30.0, worst, 1e-5, ok=worst <= 30.0 + 1e-5)
 
 
 def main():
