@@ -4,10 +4,11 @@
 // ID files and forcing series (bound_id_files.h, bound_series.h), the set-up (BOUND_INIT,
 // bound_setup.h), and the boundaries in the flow step: the forcing update, the flux distribution,
 // the terms of the momentum and pressure-correction systems, the explicit forcing at a cell and
-// the balances along a string. The summary is still empty.
+// the balances along a string, and the boundary section of the run summary.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "boundary/bound_id_files.h"
 #include "boundary/bound_series.h"
@@ -112,6 +113,11 @@ void BOUND_EXTRAP_UV(int n, const Array1<int>& cells, const Array1<int>& faces);
 // The value an outside cell nb takes so that the unit discharge matches that of its wet boundary
 // cell c: iwet(c) value h(c) / h(nb); with no depth outside, the plain copy iwet(c) value.
 float depth_scaled_copy(int c, int nb, float value);
+
+// The "  Boundaries" section of the run summary: the velocity damping when in use and one
+// paragraph per record, kinds 1 to 10 in order. BOUND_SUMMARY writes it to the console and then,
+// identically, to the log.
+std::vector<std::string> bound_summary_lines();
 void BOUND_SUMMARY();
 
 // ---- The boundaries in the flow step ---------------------------------------------------------

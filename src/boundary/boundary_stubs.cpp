@@ -1,7 +1,0 @@
-#include "boundary/boundary.h"
-
-namespace tav {
-
-void BOUND_SUMMARY() {}
-
-}  // namespace tav
