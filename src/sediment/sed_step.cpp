@@ -128,10 +128,8 @@ void bed_update() {
   FLOW_STATE& f = flow;
   for (int i = 1; i <= g.ncells; ++i) {
     if (std::fabs(s.dzb(i)) > 0.5f * f.h(i)) {
-      diag("");
-      diag("WARNING: Large bed change");
-      con("");
-      con("WARNING: Large bed change");
+      both("");
+      both("WARNING: Large bed change");
       SED_CELL_DUMP(i, 1);
     }
     // The sum since the start in double, so that changes below zb's float spacing add up.

@@ -77,3 +77,9 @@ validation_case(met_stations met_stations met_stations met_stations.tavcards)
 validation_case(steered_beach steered_beach steered_beach steered_beach.tavcards)
 # Wave datasets (run mode 4): the shipped longshore_forcing example, its inputs written afresh.
 validation_case(longshore_forcing longshore longshore ../../../examples/longshore_forcing/longshore_forcing.tavcards)
+# Sand in the Manning channel: clear water adapting to the capacity, the bed free in the last hour.
+validation_case(sediment_channel channel sediment_channel sediment_channel.tavcards)
+# Sand stirred by a seiche in a closed basin: what the water carries and the bed gives keep their sum.
+validation_case(sediment_basin sediment_basin sediment_basin sediment_basin.tavcards)
+# The shipped sediment_channel example, its inputs written afresh: its global sediment budget.
+validation_case(sediment_channel_budget channel sediment_budget ../../../examples/sediment_channel/sediment_channel.tavcards)

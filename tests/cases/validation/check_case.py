@@ -329,6 +329,131 @@ def check_channel(r, run, base):
     r.line("discharge, worst section (m^3/s)", Q, float(q[np.argmax(np.abs(q - Q))]), 0.005 * Q)
 
 
+def check_sediment_basin(r, run, base):
+    """Sand in a closed basin (40 x 4 cells of 50 m, bed at 0 m, 2 m of water) stirred by a seiche
+    of 0.3 m for 3 h, the bed free from the start, total-load factor 0.5. Nothing crosses the
+    walls, so at every output the sand in the water and in the bed,
+        M(t) = sum A (h Ct / btk + (1 - p) rho_s (zb - zb0)),
+    keeps its start value. |M(t) - M(0)| <= 1e-3 S, S the largest sum A h Ct / btk. The scheme
+    conserves by construction; what is left is the flow's continuity defect in the storage split,
+    the solve's residual and float sums (measured 4e-7 of S). A lost term is 1e-2 or more: the
+    depth rescale left out, the factor btk dropped (S itself), a clip that adds mass. The bed at
+    0 m keeps the float rounding of zb (1e-11 m) far below the exchange (1e-5 m)."""
+    A, btk, p, rho_s = 2500.0, 0.5, 0.4, 2650.0
+    sed = os.path.join(run, base + "_sed.h5")
+    morph = os.path.join(run, base + "_morph.h5")
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, ct = dataset(sed, "Concentration")
+    _, depth = dataset(morph, "Depth")
+    _, change = dataset(morph, "Morphology_Change")
+    r.line("outputs, every 10 min to 3 h", 19, len(t), 0, ok=len(t) == 19 and len(ct) == 19 and len(change) == 19)
+    wet = (eta != NULL) & (ct != NULL)
+    h = np.where(wet, eta.astype(np.float64) + depth.astype(np.float64), 0.0)
+    susp = np.sum(A * h * np.where(wet, ct.astype(np.float64), 0.0) / btk, axis=1)
+    bed = np.sum(A * (1.0 - p) * rho_s * change.astype(np.float64), axis=1)
+    M = susp + bed
+    S = float(susp.max())
+    r.line("sand in suspension, largest (kg), above 100", 100.0, S, 0, ok=S > 100.0)
+    r.line("bed moved, largest |zb - zb0| (m), above 1e-6", 1e-6, float(np.max(np.abs(change))), 0,
+           ok=float(np.max(np.abs(change))) > 1e-6)
+    r.line("max |M(t) - M(0)| / S", 0.0, float(np.max(np.abs(M - M[0]))) / S, 1e-3)
+
+
+def check_sediment_channel(r, run, base):
+    """Sand in the uniform flow of the Manning channel (200 x 4 cells of 50 m), clear water at the
+    inflow, total load adapting over L = 100 m, the bed free from 11 h on; read at 12 h.
+
+    1. The middle half carries its capacity: Concentration = Capacity to 1e-2. What is left is the
+       lag behind a capacity that changes along the channel, about L dC*/dx / C* (1e-3 at most,
+       measured 5e-5 here); a wrong sign, scale or level in the exchange is O(1).
+    2. The first twelve cells against the upwind steady balance of each cell, q (C_i - C_(i-1)) =
+       (q / L) dx (C*_i - C_i), i.e. C_i = (L C_(i-1) + dx C*_i) / (L + dx) from C_0 = 0 with the
+       written capacities: 1e-3 relative. The mixing (about 6e-3 m^2/s against U dx = 32 m^2/s
+       per cell) and single precision leave 1e-4 (measured 7e-5); an adaptation length 10 % off
+       moves the near cells by several per cent, an inflow that is not clear by more.
+    3. The first cell erodes: its last-hour bed change against the exchange q / L (C* - C) over
+       3600 s in (1 - p) rho_s of bed, from the 12 h values: 1 %. Over the hour the cell deepens
+       by 2.5 mm of 2 m and its load follows (measured 0.2 %); a lost porosity is 67 %.
+    4. The middle half's last-hour bed change is at most 1e-2 of the first cell's (its exchange is
+       1e-4 of the first cell's and mostly below the bed's single precision).
+    5. Before 11 h the bed has not moved at all (the 10 h output, bit for bit).
+    6. The four rows agree to 1e-5 of the largest concentration: nothing varies across."""
+    nx, ny, dx, L, p, rho_s = 200, 4, 50.0, 100.0, 0.4, 2650.0
+    sed = os.path.join(run, base + "_sed.h5")
+    morph = os.path.join(run, base + "_morph.h5")
+    t, ct = dataset(sed, "Concentration")
+    _, cs = dataset(sed, "Capacity")
+    tm, dz = dataset(morph, "Morphology_Change")
+    _, depth = dataset(morph, "Depth")
+    _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    r.line("last output time (h)", 12.0, float(t[-1]), 1e-6)
+    k11, k10 = int(np.argmin(np.abs(tm - 11.0))), int(np.argmin(np.abs(tm - 10.0)))
+    c = ct[-1].astype(np.float64).reshape(ny, nx)
+    s = cs[-1].astype(np.float64).reshape(ny, nx)
+    mid = slice(nx // 4, 3 * nx // 4)
+    r.line("capacity, middle half, min (kg/m^3), above 0", 0.0, float(s[:, mid].min()), 0, ok=s[:, mid].min() > 0.0)
+    r.line("max |Concentration / Capacity - 1|, middle half", 0.0, float(np.max(np.abs(c[:, mid] / s[:, mid] - 1.0))),
+           1e-2)
+    j = 1
+    cprev, worst = 0.0, 0.0
+    for i in range(12):
+        cprev = (L * cprev + dx * s[j, i]) / (L + dx)
+        worst = max(worst, abs(c[j, i] / cprev - 1.0))
+    r.line("max |C / steady upwind balance - 1|, cells 1-12", 0.0, worst, 1e-3)
+    last = (dz[-1] - dz[k11]).astype(np.float64).reshape(ny, nx)
+    first = float(last[j, 0])
+    h = float(eta[-1].reshape(ny, nx)[j, 0]) + float(depth[-1].reshape(ny, nx)[j, 0])
+    q = float(vel[-1][:, 0].reshape(ny, nx)[j, 0]) * h
+    exner = -3600.0 * q / L * (s[j, 0] - c[j, 0]) / ((1.0 - p) * rho_s)
+    r.line("first cell, last-hour bed change (m)", exner, first, 0.01 * abs(exner), ok=first < 0.0 and
+           abs(first - exner) <= 0.01 * abs(exner))
+    r.line("max |last-hour bed change|, middle half / first cell", 0.0,
+           float(np.max(np.abs(last[:, mid]))) / abs(first), 1e-2)
+    r.line("max |bed change| at 10 h (m), bit-exact", 0.0, float(np.max(np.abs(dz[k10]))), 0.0)
+    r.line("max |C - middle row| / max C", 0.0, float(np.max(np.abs(c - c[j]))) / float(c.max()), 1e-5)
+
+
+def check_sediment_budget(r, run, base):
+    """The shipped sediment_channel example: the channel with the bed free from the start and the
+    global sediment budget written every step. From the first hour on, every step's current and
+    cumulative percent mass error stays below 0.1 %, what the example promises. What is left
+    (measured 0.054 %) is the efflux taken from the boundary cells' depth and velocity rather than
+    the face fluxes of the solve, and bed changes below what zb near -1.5 m holds in single
+    precision (1.2e-7 m); in the first hour the volumes themselves are of that size, hence the
+    percentages are not checked there. A lost or doubled term is tens of per cent. The log's
+    cumulative erosion is also held against the written bed at 12 h (1e-4: float sums)."""
+    nx, ny, A, p = 200, 4, 2500.0, 0.4
+    steps, worst, cum = 0, 0.0, None
+    t = 0.0
+    with open(os.path.join(run, "console.txt")) as f:
+        for line in f:
+            w = line.split()
+            if line.startswith("ntime="):
+                t = float(w[-1])
+            elif line.startswith(" Cumulative  "):
+                cum = [float(v) for v in w[1:6]]
+            elif "Sediment Percent Mass Error:" in line:
+                if line.startswith(" Current"):
+                    steps += 1
+                if t >= 3600.0:
+                    worst = max(worst, abs(float(w[-1])))
+    r.line("budgets written (one per step)", 720, steps, 0)
+    r.line("max |percent mass error| from 1 h on", 0.0, worst, 0.1)
+    _, change = dataset(os.path.join(run, base + "_morph.h5"), "Morphology_Change")
+    dz = change[-1].astype(np.float64)
+    eroded = float(np.sum(np.where(dz < 0.0, dz, 0.0))) * A * (1.0 - p)
+    r.line("cumulative erosion (m^3) vs written bed", eroded, cum[2], 1e-4 * abs(eroded),
+           ok=eroded < -100.0 and abs(cum[2] - eroded) <= 1e-4 * abs(eroded))
+    # The shipped example holds the inputs written here.
+    shipped = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "examples", "sediment_channel")
+    same = True
+    for name in (base + ".tel", "in.bid", "out.bid"):
+        with open(os.path.join(run, name)) as a, open(os.path.join(shipped, name)) as b:
+            same &= a.read() == b.read()
+    r.line("example inputs as generated", 1, int(same), 0)
+
+
 def check_tidal(r, run, base):
     """Co-oscillating tide: frictionless linear theory gives eta(x) = a cos(k(L - x)) / cos(kL)."""
     a, h, L = 0.1, 10.0, 40000.0

@@ -5,7 +5,7 @@
 //   make_case <case> [<base>]     case: lake, lake_slosh, seiche, channel, beach, slosh, tidal, fill,
 //                                 mesh_seiche, mesh_seiche_rough, tel_seiche, mesh_lake, mixed_lake,
 //                                 skew_seiche, wind_setup, met_field, culvert_basins, met_stations,
-//                                 steered_beach, longshore
+//                                 steered_beach, longshore, sediment_basin
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -489,6 +489,12 @@ int main(int argc, char** argv) {
     // 1 km x 1 km, 2 m deep, filled through its west end.
     g = {20, 20, 50.0, [](double) { return -2.0; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "in.bid");
+  } else if (c == "sediment_basin") {
+    // 2 km x 200 m, closed, bed at 0 m under 2 m of water, the surface tilted as the fundamental
+    // mode with 0.3 m amplitude (currents up to a sqrt(g / h) = 0.66 m/s in the middle).
+    g = {40, 4, 50.0, [](double) { return 0.0; }};
+    good = write_tel(g, base + ".tel") &&
+           write_ic(g, [](double x) { return 2.0 + 0.3 * std::cos(3.14159265358979 * x / 2000.0); });
   } else if (c == "steered_beach") {
     // The wave grid's 1:50 beach as 110 x 3 flow cells of the same 5 m (cell centres on the wave
     // points, so the beds agree), open at its deep west end, and the wave model's inputs.
