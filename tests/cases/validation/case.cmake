@@ -81,5 +81,6 @@ validation_case(longshore_forcing longshore longshore ../../../examples/longshor
 validation_case(sediment_channel channel sediment_channel sediment_channel.tavcards)
 # Sand stirred by a seiche in a closed basin: what the water carries and the bed gives keep their sum.
 validation_case(sediment_basin sediment_basin sediment_basin sediment_basin.tavcards)
+validation_case(sediment_basin_deep sediment_basin_deep sediment_basin sediment_basin.tavcards)
 # The shipped sediment_channel example, its inputs written afresh: its global sediment budget.
 validation_case(sediment_channel_budget channel sediment_budget ../../../examples/sediment_channel/sediment_channel.tavcards)

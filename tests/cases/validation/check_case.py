@@ -338,7 +338,9 @@ def check_sediment_basin(r, run, base):
     conserves by construction; what is left is the flow's continuity defect in the storage split,
     the solve's residual and float sums (measured 4e-7 of S). A lost term is 1e-2 or more: the
     depth rescale left out, the factor btk dropped (S itself), a clip that adds mass. The bed at
-    0 m keeps the float rounding of zb (1e-11 m) far below the exchange (1e-5 m)."""
+    0 m keeps the float rounding of zb (1e-11 m) far below the exchange (1e-5 m); the deep variant
+    (sediment_basin_deep: bed at -20 m, where zb's float spacing is 1.9e-6 m) shows that the bed
+    change is held without that rounding (summed into a float zb step by step, 64 % of M is lost)."""
     A, btk, p, rho_s = 2500.0, 0.5, 0.4, 2650.0
     sed = os.path.join(run, base + "_sed.h5")
     morph = os.path.join(run, base + "_morph.h5")
