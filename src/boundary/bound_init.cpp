@@ -3,8 +3,8 @@
 // duplicated multiple water-level boundaries go first (so that they are never read), then the
 // pairing of the single-line tidal cards and the values that wait for the start date, then flux,
 // tidal, single, multiple and water-level-and-velocity boundaries, cross-shore strings, the
-// parent simulations and the nested boundaries with their stencils, the strings of the
-// tidal-database boundaries, the release of the parent grid arrays only the stencils used, and
+// parent simulations and the nested boundaries with their stencils, the tidal-database
+// boundaries with their constituent tables, the release of the parent grid arrays only the stencils used, and
 // last the two lists that other modules walk: bndstr and the wall faces.
 #include <string>
 #include <utility>
@@ -15,6 +15,8 @@
 #include "core/console.h"
 #include "core/stop.h"
 #include "core/text.h"
+#include "grid/grid.h"
+#include "tide/tdb_boundary.h"
 
 namespace tav {
 
@@ -31,17 +33,41 @@ void each_record(Setup setup) {
   }
 }
 
-// Tidal-database boundaries: their strings, so that their faces are open in bndstr
-// and among the walls, and their current values at zero, so that the forcing update and the
-// boundary terms find one value per pair; the rest of their set-up belongs to the database step.
+// Tidal-database boundaries: the cell centres in the grid's projection, the current values at
+// zero, and the constituent tables from the database (which sees converted copies of the
+// centres). A velocity boundary is refused on a database that holds no velocities.
 template <class Rec>
-void read_strings() {
-  each_record<Rec>([](Rec& b, int) {
-    for (Array1<float>* a : {&b.wsestart, &b.wsebnd}) zeros(*a, b.nbcells);
-    if constexpr (requires { b.wsecorr; }) zeros(b.wsecorr, b.nbcells);
-    if constexpr (requires { b.ubnd; })
-      for (Array1<float>* a : {&b.ustart, &b.ubnd, &b.vstart, &b.vbnd}) zeros(*a, b.nbcells);
-  });
+void tdb_bc_setup(Rec& b, int) {
+  b.xbnd.resize(b.nbcells);
+  b.ybnd.resize(b.nbcells);
+  for (int j = 1; j <= b.nbcells; ++j) {
+    b.xbnd(j) = grid.xg(b.bcells(j));
+    b.ybnd(j) = grid.yg(b.bcells(j));
+  }
+  for (Array1<float>* a : {&b.wsestart, &b.wsecorr, &b.wsebnd}) zeros(*a, b.nbcells);
+  if (b.ncon == 0) b.conname.resize(0);
+  TdbBoundaryArgs args{b.dbname,   b.dbpath,   b.dbproj,   b.nbcells,  b.xbnd,     b.ybnd,   b.dbsmoothiter,
+                       b.dbsmoothwidth, b.ncon, b.conname, b.ntdbcon, b.tdbname, b.tdbspeed, b.tdbnodal,
+                       b.tdbeqarg, b.tdbamp, b.tdbphase};
+  if constexpr (requires { b.ubnd; }) {
+    for (Array1<float>* a : {&b.ustart, &b.ubnd, &b.vstart, &b.vbnd}) zeros(*a, b.nbcells);
+    if (same_prefix(b.dbname, "LEPROVOST", 9) || same_prefix(b.dbname, "FES", 3))
+      fatal_stop(Channel::Console,
+                 {"", "ERROR: Invalid Boundary Specified", "  Cannot use the LEPROVOST, FES952 or FES2004 tidal databases",
+                  "  These databases do not contain velocities.", "  Either change the boundary condition or select",
+                  "  a the tidal database which contains current velocities", "  such as EC2001 or ENPAC2003", ""},
+                 "    Press any key to continue.");
+    TDB_VELOCITY vel;
+    args.vel = &vel;
+    args.dbangle = &b.dbangle;
+    TDB_BOUNDARY_INIT(args);
+    b.tdbuamp = std::move(vel.uamp);
+    b.tdbuphase = std::move(vel.upha);
+    b.tdbvamp = std::move(vel.vamp);
+    b.tdbvphase = std::move(vel.vpha);
+  } else {
+    TDB_BOUNDARY_INIT(args);
+  }
 }
 
 }  // namespace
@@ -95,8 +121,8 @@ void BOUND_INIT() {
   parent_sim_setup();
   each_record<NEST_WSE_BC>(nest_wse_bc_setup);
   each_record<NEST_WSEVEL_BC>(nest_wsevel_bc_setup);
-  read_strings<TIDAL_DB_WSE_BC>();
-  read_strings<TIDAL_DB_WSEVEL_BC>();
+  each_record<TIDAL_DB_WSE_BC>(tdb_bc_setup<TIDAL_DB_WSE_BC>);
+  each_record<TIDAL_DB_WSEVEL_BC>(tdb_bc_setup<TIDAL_DB_WSEVEL_BC>);
   release_parent_grids();
   bound_string_list();
   bound_wall_faces();

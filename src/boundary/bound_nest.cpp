@@ -165,6 +165,8 @@ void nest_common(Rec& b) {
   zero(b.wsestart, b.nbcells);
   zero(b.wsebnd, b.nbcells);
   zero(b.wsewin, b.nbcells, b.tintorder + 1);
+  zero(b.wsewintime, b.tintorder + 1);
+  b.wsefilled = false;
   b.npinterp = p.parent_type == 1 ? 4 : 3;
   parent_stencils(p, b.nbcells, b.xbnd, b.ybnd, b.intpidx, b.intpwts);
 }
@@ -199,6 +201,8 @@ void nest_wsevel_bc_setup(NEST_WSEVEL_BC& b, int) {
   for (Array1<float>* a : {&b.ustart, &b.ubnd, &b.vstart, &b.vbnd}) zero(*a, b.nbcells);
   zero(b.uwin, b.nbcells, b.veltintorder + 1);
   zero(b.vwin, b.nbcells, b.veltintorder + 1);
+  zero(b.velwintime, b.veltintorder + 1);
+  b.velfilled = false;
 }
 
 void release_parent_grids() {

@@ -424,8 +424,9 @@ void BOUND_TDB_BLOCK(BoundBlockValues& w) {
     } else if (keyword_is(k, {"SMOOTHING_ITERATIONS", "SMOOTH_ITERATIONS", "SMOOTHING_ITER"})) {
       boundary_smoothing(w.dbsmoothiter);
     } else if (keyword_is(k, {"SMOOTHING_WIDTH", "SMOOTH_WIDTH"})) {
+      // A centred window has an odd width: an even one is raised by one, an odd one kept.
       boundary_smoothing(w.dbsmoothwidth);
-      if (w.dbsmoothwidth % 2 != 0) w.dbsmoothwidth += 1;
+      if (w.dbsmoothwidth % 2 == 0) w.dbsmoothwidth += 1;
     }
   });
 }

@@ -5,9 +5,14 @@
 //
 // Single precision throughout, as the equations use it: the tidal phases are formed in float from
 // t + t0 and handed to the cosine unreduced, so a long run sees the phase rounding of its time.
+// The constituent sums of the tidal and database kinds run over the cells in parallel, every
+// cell adding its terms in constituent order, so the levels do not depend on the thread count.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "boundary/boundary.h"
+#include "core/parallel.h"
 #include "services/lagrange.h"
 #include "services/run_records.h"
 #include "solvers/solvers.h"
@@ -54,8 +59,14 @@ void flux_bc(FLUX_BC& b, float t, float r) {
   }
 }
 
+// A constituent sum costs a cosine a term: a boundary is worth a team from about 512 terms.
+int sum_min_cells(int ncon) { return std::max(1, kTeamMinItems / std::max(1, ncon)); }
+
+// Each cell's sum is its own, so the cells are divided among the threads.
 void tidal_bc(TIDAL_BC& b, float t, float t0, float r) {
-  for (int j = 1; j <= b.nbcells; ++j) b.wsebnd(j) = blend(r, TIDAL_LEVEL(b, j, t, t0), b.wsestart(j));
+  parallel_for(
+      1, b.nbcells, [&](int j) { b.wsebnd(j) = blend(r, TIDAL_LEVEL(b, j, t, t0), b.wsestart(j)); },
+      sum_min_cells(b.ncon));
 }
 
 void wse_bc(WSE_BC& b, float t, float r) {
@@ -83,34 +94,26 @@ void multi_wsevel_bc(MULTI_WSEVEL_BC& b, float t, float r) {
 
 void parent_windows(PARENT_REC& p) {
   NEST_WSE_READ(p.wse_file, p.wse_path, p.npoints, p.time_scale, p.time_offset, p.wse_order, p.wse_nread,
-                p.wse_times, p.wse_values);
+                p.wse_times, p.wse_values, p.wse_reader);
   if (p.has_velocity)
     NEST_VEL_READ(p.vel_file, p.vel_path, p.npoints, p.time_scale, p.time_offset, p.vel_order, p.vel_nread,
-                  p.vel_times, p.u_values, p.v_values);
+                  p.vel_times, p.u_values, p.v_values, p.vel_reader);
 }
 
 // The parent of a nested record, or none when its position is not one of the parents.
 PARENT_REC* parent_of(int parent) { return parent >= 1 && parent <= bnd.nparent ? &bnd.parentrec(parent) : nullptr; }
 
-template <class Rec>
-void nested_levels(Rec& b, const PARENT_REC& p) {
-  NEST_WSE_EVAL(b, p.wse_order, p.wse_times, p.npoints, p.wse_values, b.nbcells, b.bcells, b.npinterp, b.intpidx,
-                b.intpwts, b.tintorder, b.tcoef, b.wsewin, b.wsebnd, b.wseout);
-}
-
 // wseoffset is printed with the boundary but not added: the parent's levels are on its datum.
 void nest_wse_bc(NEST_WSE_BC& b, float r) {
-  if (const PARENT_REC* p = parent_of(b.parent)) nested_levels(b, *p);
+  if (const PARENT_REC* p = parent_of(b.parent)) NEST_WSE_EVAL(b, *p);
   blend_all(r, b.wsebnd, b.wsestart, b.nbcells);
 }
 
 // The level follows the parent from the first step (it is not ramped); the velocities are.
 void nest_wsevel_bc(NEST_WSEVEL_BC& b, float r) {
   if (const PARENT_REC* p = parent_of(b.parent)) {
-    nested_levels(b, *p);
-    NEST_VEL_EVAL(b, p->vel_order, p->vel_times, p->npoints, p->u_values, p->v_values, b.nbcells, b.bcells,
-                  b.npinterp, b.intpidx, b.intpwts, b.veltintorder, b.veltcoef, b.uwin, b.vwin, b.ubnd, b.vbnd,
-                  b.velout);
+    NEST_WSE_EVAL(b, *p);
+    NEST_VEL_EVAL(b, *p);
   }
   blend_all(r, b.ubnd, b.ustart, b.nbcells);
   blend_all(r, b.vbnd, b.vstart, b.nbcells);
@@ -122,39 +125,73 @@ float database_argument(const Array1<float>& speed, const Array1<float>& eqarg, 
   return speed(k) * tt + eqarg(k);
 }
 
+std::vector<float> database_arguments(const Array1<float>& speed, const Array1<float>& eqarg, int ncon, float tt) {
+  std::vector<float> a(static_cast<size_t>(ncon));
+  for (int k = 1; k <= ncon; ++k) a[static_cast<size_t>(k - 1)] = database_argument(speed, eqarg, k, tt);
+  return a;
+}
+
+// Column k of a (cell, constituent) table, 1-based by cell.
+OneBased<const float> table_column(const Array2<float>& a, int k) { return one_based(column(a, k)); }
+
+// The cells are divided among the threads; each thread runs its cells constituent by
+// constituent, so the tables are read down their columns while every cell still adds its terms
+// in constituent order: the sums do not depend on the division.
 void tdb_wse_bc(TIDAL_DB_WSE_BC& b, float t, float t0, float r) {
-  const float tt = t + t0;
-  for (int j = 1; j <= b.nbcells; ++j) b.wsebnd(j) = b.wseoffset;
-  // Constituent by constituent, so the tables are read down their columns; each cell still adds
-  // its terms in constituent order.
-  for (int k = 1; k <= b.ntdbcon; ++k) {
-    const float a = database_argument(b.tdbspeed, b.tdbeqarg, k, tt);
-    for (int j = 1; j <= b.nbcells; ++j) b.wsebnd(j) += b.tdbamp(j, k) * b.tdbnodal(k) * std::cos(a - b.tdbphase(j, k));
-  }
-  blend_all(r, b.wsebnd, b.wsestart, b.nbcells);
+  const int nk = b.ntdbcon;
+  const std::vector<float> arg = database_arguments(b.tdbspeed, b.tdbeqarg, nk, t + t0);
+  const auto w = one_based(b.wsebnd);
+  const auto ws = one_based(b.wsestart);
+  parallel_parts(
+      1, b.nbcells,
+      [&](int, int, Range c) {
+        for (int j = c.first; j <= c.last; ++j) w[j] = b.wseoffset;
+        for (int k = 1; k <= nk; ++k) {
+          const float a = arg[static_cast<size_t>(k - 1)], f = b.tdbnodal(k);
+          const auto amp = table_column(b.tdbamp, k), ph = table_column(b.tdbphase, k);
+          for (int j = c.first; j <= c.last; ++j) w[j] += amp[j] * f * std::cos(a - ph[j]);
+        }
+        for (int j = c.first; j <= c.last; ++j) w[j] = blend(r, w[j], ws[j]);
+      },
+      sum_min_cells(nk));
 }
 
 // The database's velocity axes are turned into the grid's by dbangle before the ramp.
 void tdb_wsevel_bc(TIDAL_DB_WSEVEL_BC& b, float t, float t0, float r) {
-  const float tt = t + t0;
-  for (int j = 1; j <= b.nbcells; ++j) {
-    b.wsebnd(j) = b.wseoffset;
-    b.ubnd(j) = 0.0f;
-    b.vbnd(j) = 0.0f;
-  }
-  for (int k = 1; k <= b.ntdbcon; ++k) {
-    const float a = database_argument(b.tdbspeed, b.tdbeqarg, k, tt);
-    const float f = b.tdbnodal(k);
-    for (int j = 1; j <= b.nbcells; ++j) {
-      b.wsebnd(j) += f * std::cos(a - b.tdbphase(j, k)) * b.tdbamp(j, k);
-      b.ubnd(j) += f * std::cos(a - b.tdbuphase(j, k)) * b.tdbuamp(j, k);
-      b.vbnd(j) += f * std::cos(a - b.tdbvphase(j, k)) * b.tdbvamp(j, k);
-    }
-  }
+  const int nk = b.ntdbcon;
+  const std::vector<float> arg = database_arguments(b.tdbspeed, b.tdbeqarg, nk, t + t0);
+  const auto w = one_based(b.wsebnd), u = one_based(b.ubnd), v = one_based(b.vbnd);
+  parallel_parts(
+      1, b.nbcells,
+      [&](int, int, Range c) {
+        for (int j = c.first; j <= c.last; ++j) {
+          w[j] = b.wseoffset;
+          u[j] = 0.0f;
+          v[j] = 0.0f;
+        }
+        for (int k = 1; k <= nk; ++k) {
+          const float a = arg[static_cast<size_t>(k - 1)], f = b.tdbnodal(k);
+          const auto amp = table_column(b.tdbamp, k), ph = table_column(b.tdbphase, k);
+          const auto uamp = table_column(b.tdbuamp, k), uph = table_column(b.tdbuphase, k);
+          const auto vamp = table_column(b.tdbvamp, k), vph = table_column(b.tdbvphase, k);
+          for (int j = c.first; j <= c.last; ++j) {
+            w[j] += f * std::cos(a - ph[j]) * amp[j];
+            u[j] += f * std::cos(a - uph[j]) * uamp[j];
+            v[j] += f * std::cos(a - vph[j]) * vamp[j];
+          }
+        }
+      },
+      sum_min_cells(3 * nk));
   if (b.nbcells > 0) ROTATE_VECTOR(b.nbcells, b.nbcells, b.dbangle, b.ubnd.data(), b.vbnd.data());
-  blend_all(r, b.wsebnd, b.wsestart, b.nbcells);
-  blend_all(r, b.ubnd, b.ustart, b.nbcells);
-  blend_all(r, b.vbnd, b.vstart, b.nbcells);
+  const auto ws = one_based(b.wsestart), us = one_based(b.ustart), vs = one_based(b.vstart);
+  parallel_for(
+      1, b.nbcells,
+      [&](int j) {
+        w[j] = blend(r, w[j], ws[j]);
+        u[j] = blend(r, u[j], us[j]);
+        v[j] = blend(r, v[j], vs[j]);
+      },
+      kCheapItems);
 }
 
 }  // namespace

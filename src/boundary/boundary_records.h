@@ -196,6 +196,8 @@ struct NEST_WSE_BC : BoundaryHead {
   Array2<float> intpwts;     // (nbcells, npinterp) their weights
   bool wseout = false;       // write the nested levels to a series file
   int parent = 0;            // position in bnd.parentrec, 1..nparent
+  Array1<float> wsewintime;  // 1..tintorder+1, model hours of the wsewin columns
+  bool wsefilled = false;    // wsewin holds parent records (set on the first update)
   bool operator==(const NEST_WSE_BC&) const = default;
 };
 
@@ -219,6 +221,9 @@ struct NEST_WSEVEL_BC : BoundaryHead {
   bool wseout = false;
   bool velout = false;
   int parent = 0;            // position in bnd.parentrec, 1..nparent
+  Array1<float> wsewintime;  // 1..tintorder+1
+  Array1<float> velwintime;  // 1..veltintorder+1, model hours of the uwin, vwin columns
+  bool wsefilled = false, velfilled = false;
   bool operator==(const NEST_WSEVEL_BC&) const = default;
 };
 

@@ -14,12 +14,15 @@
 // A start day or offset at -999 (within 1e-4) is unset.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "core/array.h"
 #include "projection/projection.h"
 
 namespace tav {
+
+class AdcircSolutionReader;
 
 struct PARENT_REC {
   int parent_type = 0;         // 1 a flow run of this program ("tavcards"), 2 an ADCIRC run
@@ -53,6 +56,9 @@ struct PARENT_REC {
   Array2<int> elem_nodes;      // nelems x 3
   Array1<float> cell_dx, cell_dy;
   Array1<float> pt_x, pt_y, pt_depth;
+  // An ADCIRC parent's open water-level and velocity files, from the first read to the end of
+  // the run (records are shared, never copied, once the run reads them).
+  std::shared_ptr<AdcircSolutionReader> wse_reader, vel_reader;
   bool operator==(const PARENT_REC&) const = default;
 };
 

@@ -167,14 +167,14 @@ TEST_F(BoundBlocks, SubBlockValues) {
          EXPECT_EQ(w.dbconname(3), "K1");
          EXPECT_EQ(w.dbname, "EC2001");
          EXPECT_EQ(w.dbpath, "tides/data/");
-         EXPECT_EQ(w.dbsmoothwidth, 4);
+         EXPECT_EQ(w.dbsmoothwidth, 3);  // odd: kept
          EXPECT_EQ(w.dbsmoothiter, 2);
        }},
       {"database path ending in a separator", BOUND_TDB_BLOCK,
-       "TIDAL_DATABASE_PATH tides\\data\\\nSMOOTH_WIDTH 4\nTIDAL_DATABASE_END\n",
+       "TIDAL_DATABASE_PATH tides\\data\\\nSMOOTH_WIDTH 2\nTIDAL_DATABASE_END\n",
        [](const BoundBlockValues& w) {
          EXPECT_EQ(w.dbpath, "tides\\data\\");
-         EXPECT_EQ(w.dbsmoothwidth, 4);
+         EXPECT_EQ(w.dbsmoothwidth, 3);  // even: raised to the next odd width
          EXPECT_EQ(w.ndbcon, 0);
        }},
   };

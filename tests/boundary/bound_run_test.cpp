@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "boundary/boundary_records.h"
+#include "projection/proj_convert.h"
 #include "services/run_records.h"
 #include "support/run_fixture.h"
+#include "support/tdb_files.h"
 
 namespace tav {
 namespace {
@@ -57,6 +62,101 @@ TEST_F(BoundRun, ParentWithoutItsMeshEndsTheRun) {
             1);
   EXPECT_TRUE(has_line("ERROR: Could not find Parent Grid File:")) << out();
   EXPECT_NE(read("TAV_DIAG.txt").find("ERROR: Could not find Parent Grid File:\n"), std::string::npos);
+}
+
+// Two ADCIRC parents in one whole run, each feeding a boundary of its own: the south sides of
+// the two cells (a UTM grid) nested in meshes given in degrees, one with levels and currents
+// (kind 8), the other with levels only. Levels uniform in space and linear in time, records every
+// 0.05 h (180 s); the boundary series carry the records as the run passes them.
+TEST_F(BoundRun, TwoAdcircParentsForceOneRun) {
+  const PROJECTION_REC utm{1, 1, 18, 2, 9, 2, 0.0f}, degrees{1, 0, 18, 4, 9, 2, 0.0f};
+  Array1<float> x(1), y(1);
+  x(1) = 10.0f;
+  y(1) = 5.0f;
+  PROJ_CONVERT(utm, degrees, 1, x, y);
+  const std::string mesh = support::lattice_mesh_text(3, 3, x(1) - 0.01, y(1) - 0.01, 0.01, 0.01);
+  auto levels = [](double rate) {
+    std::string s = "levels\n7 9 180 1 1\n";
+    for (int r = 0; r <= 6; ++r) {
+      s += std::to_string(180.0 * r) + " " + std::to_string(r) + "\n";
+      for (int k = 1; k <= 9; ++k) s += std::to_string(k) + " " + std::to_string(rate * 0.05 * r) + "\n";
+    }
+    return s;
+  };
+  std::string vel = "currents\n7 9 180 1 2\n";
+  for (int r = 0; r <= 6; ++r) {
+    vel += std::to_string(180.0 * r) + " " + std::to_string(r) + "\n";
+    for (int k = 1; k <= 9; ++k) vel += std::to_string(k) + " 0.05 -0.02\n";
+  }
+  for (const char* d : {"a", "b"}) {
+    write(std::string(d) + "/fort.15", "parent run\n");
+    write(std::string(d) + "/fort.14", mesh);
+  }
+  write("a/fort.63", levels(0.2));
+  write("a/fort.64", vel);
+  write("b/fort.63", levels(-0.4));
+  // A 4 x 3 grid of 10 m cells, 1 m deep: string 1 the middle two cells of the south row, string
+  // 2 those of the north row.
+  std::string tel = "grid\n0.0 0.0 0.0 12\n";
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= 4; ++i) {
+      const int id = (j - 1) * 4 + i;
+      const int n = j < 3 ? id + 4 : 0, e = i < 4 ? id + 1 : 0, so = j > 1 ? id - 4 : 0, w = i > 1 ? id - 1 : 0;
+      tel += std::to_string(id) + " " + std::to_string(10 * i - 5) + " " + std::to_string(10 * j - 5) + " 10 10 " +
+             std::to_string(n) + " 0 " + std::to_string(e) + " 0 " + std::to_string(so) + " 0 " +
+             std::to_string(w) + " 0 1.0\n";
+    }
+  write("two.bid", "2\n2\n2\n3\n2\n10\n11\n");
+  auto block = [&](int id, const char* dn, bool velocities) {
+    const std::string d = path(dn);
+    std::string s = "BOUNDARY_BEGIN\nCELLSTRING two.bid " + std::to_string(id) + "\nWSE_BEGIN\nWSE_NEST\nWSE_OUTPUT ON\nWSE_END\n";
+    if (velocities) s += "VEL_BEGIN\nVEL_NEST\nVEL_OUTPUT ON\nVEL_END\n";
+    // Quoted: an item that begins with "/" would end the list.
+    s += "PARENT_BEGIN\nCONTROL_FILE \"" + d + "/fort.15\"\nGRID_FILE \"" + d + "/fort.14\"\nWSE_FILE \"" + d +
+         "/fort.63\"\n";
+    if (velocities) s += "VEL_FILE \"" + d + "/fort.64\"\n";
+    return s + "RELATIVE_START_TIME 0\nPARENT_END\nBOUNDARY_END\n";
+  };
+  const std::string cards =
+      write_cards("bay.tavcards", "TAV_VERSION 1.0\nHYDRO_TIMESTEP 60.0\n"
+                                  "HORIZ_PROJ_BEGIN\nDATUM NAD83\nSYSTEM UTM\nZONE 18\nUNITS METERS\nHORIZ_PROJ_END\n"
+                                  "DURATION_RUN 0.2\nDURATION_RAMP 0\n" +
+                                      block(1, "a", true) + block(2, "b", false) + "END_PARAMETERS\n");
+  write("bay.tel", tel);
+  ASSERT_EQ(run({cards}), 0) << out();
+  ASSERT_EQ(bnd.nparent, 2);
+  // The records from the first step (0 h) to the one after the end (0.25 h), one line each.
+  auto records = [&](const std::string& name) {
+    std::vector<std::vector<double>> rows;
+    std::istringstream in(read(name));
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+      std::istringstream l(line);
+      std::vector<double> r;
+      for (double v; l >> v;) r.push_back(v);
+      rows.push_back(r);
+    }
+    return rows;
+  };
+  for (const auto& [name, rate] : {std::pair<std::string, double>{"Nest_bnd_wse1.tsd", 0.2},
+                                   std::pair<std::string, double>{"Nest_bnd_wse2.tsd", -0.4}}) {
+    const auto rows = records(name);
+    ASSERT_GE(rows.size(), 6u) << name;
+    for (size_t r = 0; r < rows.size(); ++r) {
+      ASSERT_EQ(rows[r].size(), 3u) << name;
+      EXPECT_NEAR(rows[r][0], 0.05 * static_cast<double>(r), 1e-4) << name;
+      EXPECT_NEAR(rows[r][1], rate * 0.05 * static_cast<double>(r), 1e-4) << name;
+      EXPECT_EQ(rows[r][2], rows[r][1]) << name;
+    }
+  }
+  const auto vrows = records("Nest_bnd_vel1.tsd");
+  ASSERT_FALSE(vrows.empty());
+  EXPECT_EQ(vrows.back(), (std::vector<double>{vrows.back()[0], 0.05, -0.02, 0.05, -0.02}));
+  // The levels at the end of the run, 0.2 h into the parents' rises.
+  EXPECT_NEAR(bnd.nestwsevelbc(1).wsebnd(1), 0.2f * 0.2f, 1e-5f);
+  EXPECT_NEAR(bnd.nestwsebc(1).wsebnd(1), -0.4f * 0.2f, 1e-5f);
 }
 
 // A boundary block's tidal constituents and the start date: the date card may come before or

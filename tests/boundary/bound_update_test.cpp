@@ -1,6 +1,5 @@
 // The forcing update: each kind's current values at the flow time and ramp, on records filled by
-// hand (the nesting service is not built: nested records carry the parent's values the fixture
-// puts where it would write them).
+// hand (nested records read a one-node ADCIRC parent written by the test).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +9,7 @@
 #include "flow_fixture.h"
 #include "hydro/hydro.h"
 #include "support/cards.h"
+#include "support/scratch.h"
 
 namespace tav::testing_boundary {
 namespace {
@@ -290,22 +290,48 @@ TEST_F(BoundUpdate, DatabaseVelocitiesTurnIntoGridAxes) {
   EXPECT_FLOAT_EQ(b.wsebnd(2), lv.wsebnd(2));
 }
 
+// A nested record's windows and its stencil: every cell takes parent point 1.
+template <class Rec>
+void nest_on_point_one(Rec& b) {
+  const int n = b.nbcells;
+  b.npinterp = 3;
+  b.intpidx = Array2<int>(n, 4);
+  b.intpidx.fill(0);
+  b.intpwts = Array2<float>(n, 3);
+  b.intpwts.fill(0.0f);
+  for (int j = 1; j <= n; ++j) {
+    b.intpidx(j, 1) = b.intpidx(j, 2) = 1;
+    b.intpwts(j, 1) = 1.0f;
+  }
+  b.tcoef = b.wsewintime = Array1<float>(b.tintorder + 1);
+  b.wsewin = Array2<float>(n, b.tintorder + 1);
+  if constexpr (requires { b.uwin; }) {
+    b.veltcoef = b.velwintime = Array1<float>(b.veltintorder + 1);
+    b.uwin = b.vwin = Array2<float>(n, b.veltintorder + 1);
+  }
+}
+
 TEST_F(BoundUpdate, NestedLevelsFollowTheParentVelocitiesRamp) {
+  // A one-node ADCIRC parent at rest: level 0.4 m, velocity (1, -2) m/s, hourly records.
+  support::ScratchDir dir("nest_update");
   PARENT_REC_ADD();
+  PARENT_REC& p = bnd.parentrec(1);
+  p.wse_file = dir.write("fort.63", "t\nh\n0.0 1\n1 0.4\n3600.0 2\n1 0.4\n");
+  p.vel_file = dir.write("fort.64", "t\nh\n0.0 1\n1 1.0 -2.0\n3600.0 2\n1 1.0 -2.0\n");
+  p.has_velocity = true;
+  p.npoints = 1;
+  p.time_scale = 1.0f / 3600.0f;
+  p.time_offset = 0.0f;
+  p.wse_times = p.vel_times = Array1<float>(2);
+  p.wse_values = p.u_values = p.v_values = Array2<float>(1, 2);
   NEST_WSE_BC& lw = add_record<NEST_WSE_BC>(row(3, 1, 2, N));
   NEST_WSEVEL_BC& lv = add_record<NEST_WSEVEL_BC>(row(1, 1, 2, S));
   lw.parent = lv.parent = 1;
-  // What the parent interpolation would have left in the current values.
-  auto parent_values = [&] {
-    lw.wsebnd.fill(0.4f);
-    lv.wsebnd.fill(0.4f);
-    lv.ubnd.fill(1.0f);
-    lv.vbnd.fill(-2.0f);
-  };
+  nest_on_point_one(lw);
+  nest_on_point_one(lv);
   lw.wsestart.fill(0.1f);
   lv.wsestart.fill(0.1f);
   lv.ustart.fill(0.2f);
-  parent_values();
   at(0.5f, 0.25f);
   EXPECT_FLOAT_EQ(lw.wsebnd(1), 0.25f * 0.4f + 0.75f * 0.1f);
   EXPECT_EQ(lv.wsebnd(2), 0.4f);  // from the first step on
@@ -313,7 +339,7 @@ TEST_F(BoundUpdate, NestedLevelsFollowTheParentVelocitiesRamp) {
   EXPECT_FLOAT_EQ(lv.vbnd(2), 0.25f * -2.0f);
   // A record whose parent is not among the parents still blends what it holds.
   lw.parent = 0;
-  parent_values();
+  lw.wsebnd.fill(0.4f);
   at(0.5f, 0.5f);
   EXPECT_FLOAT_EQ(lw.wsebnd(1), 0.5f * 0.4f + 0.5f * 0.1f);
 }

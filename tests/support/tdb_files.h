@@ -1,7 +1,7 @@
-// ADCIRC tidal-database files written by tests and benchmarks: a mesh of triangles over a
-// lattice of nodes in the mesh layout, and a ".tdb" constituent file whose (amplitude, phase)
-// pairs come from a function of the node, the component (0 water level, 1 u, 2 v) and the
-// constituent.
+// Tidal-database files written by tests and benchmarks: a mesh of triangles over a lattice of
+// nodes in the ADCIRC layout, a ".tdb" constituent file whose (amplitude, phase) pairs come from
+// a function of the node, the component (0 water level, 1 u, 2 v) and the constituent; and the
+// text of a gridded constituent file of the LeProvost and FES families.
 #pragma once
 
 #include <cstdio>
@@ -65,6 +65,35 @@ long long write_tdb_file(const std::string& path, const std::vector<TdbConstitue
   const long long bytes = std::ftell(f);
   std::fclose(f);
   return bytes;
+}
+
+// The header of a gridded constituent file: the five lines as written (the longitudes of the first
+// and last column, the latitudes of the first and last row, the steps, the column and row counts,
+// the two missing-value markers).
+struct GridFileHead {
+  std::string lon, lat, step, size, markers;
+};
+
+// A gridded constituent file of ncol x nrow nodes: per row, for each group of 30 columns, the
+// amplitudes (cm) then the phases (degrees) as 3 lines of 10 values each; node(i, j) gives the
+// (amplitude, phase) of column i and row j (1-based). With fes2004 every row is followed by two
+// lines that the reader skips (they hold text no number reader could take).
+template <typename Node>
+std::string grid_file_text(const GridFileHead& h, int ncol, int nrow, Node node, bool fes2004 = false) {
+  std::string s = h.lon + "\n" + h.lat + "\n" + h.step + "\n" + h.size + "\n" + h.markers + "\n";
+  char v[40];
+  for (int j = 1; j <= nrow; ++j) {
+    for (int i1 = 1; i1 <= ncol; i1 += 30)
+      for (int part = 0; part < 2; ++part)
+        for (int i = i1; i < i1 + 30; ++i) {
+          const std::pair<double, double> ap = node(i, j);
+          std::snprintf(v, sizeof v, " %.7g", part == 0 ? ap.first : ap.second);
+          s += v;
+          if ((i - i1) % 10 == 9) s += "\n";
+        }
+    if (fes2004) s += "row end\n* skipped *\n";
+  }
+  return s;
 }
 
 }  // namespace tav::support

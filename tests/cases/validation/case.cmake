@@ -57,6 +57,11 @@ validation_case(lake_settles lake lake_settles lake_settles.tavcards)
 validation_case(manning_channel channel channel channel.tavcards)
 validation_case(tidal_channel tidal tidal tidal.tavcards)
 validation_case(tidal_constituents tidal tidal_const tidal_const.tavcards)
+validation_case(tidal_db_channel tidal_db tidal_db_channel tidal_db_channel.tavcards REFERENCE tidal tidal_const.tavcards)
+validation_case(nested_channel nested_channel nested_channel nested_channel.tavcards
+                REFERENCE nested_parent nested_parent.tavcards)
+validation_case(nested_channel_vel nested_channel nested_channel_vel nested_channel_vel.tavcards
+                REFERENCE nested_parent nested_parent.tavcards)
 validation_case(basin_filled fill fill fill.tavcards)
 validation_case(beach_wet_dry beach beach beach.tavcards)
 validation_case(basin_wet_dry slosh slosh slosh.tavcards)

@@ -520,6 +520,42 @@ def check_tidal_const(r, run, base):
     r.line("mouth phase against f A cos(w(t+t0)+V0+u) (deg)", 0.0, ph_mouth, 2.0)
 
 
+def check_tidal_db_channel(r, run, base, ref):
+    """The tidal channel in UTM zone 18 forced by M2 from an EC2001 database (0.1 m at phase 0 at
+    every node, in geographic degrees), against the same channel forced by the table's M2 of
+    0.1 m at phase 0 on its cards (the reference run, tidal_const.tavcards).
+
+    Both runs form the boundary level from the same nodal factor, equilibrium argument, speed and
+    start hours; the database's amplitude is its nodes' 0.1 m times interpolation weights that
+    sum to 1 in float, so the two levels differ by a few 1e-8 m at most and the flows follow. The
+    series are written with 1e-6 m or finer; 1e-4 m is far below what any fault moves: a phase
+    left in degrees, a clock from the run's start, a nodal factor of 1 (2.2 % of 0.1 m) or a
+    boundary held at level 0 all miss by millimetres or more. The mouth is compared at every
+    output; the closed end must show 1/cos(kL) as in check_tidal_const, to the same 2 %.
+    """
+    h, L = 10.0, 40000.0
+    w = math.radians(28.9841042) / 3600.0
+    k = w / math.sqrt(G * h)
+    t, e = series(os.path.join(run, base + "_eta.txt"))
+    rdir, rbase = os.path.split(ref)
+    tr, er = series(os.path.join(rdir, rbase + "_eta.txt"))
+    same_times = len(t) == len(tr) and np.array_equal(t, tr)
+    r.line("outputs, as the reference run", len(tr), len(t), 0, ok=same_times)
+    if not same_times:
+        return
+    r.line("mouth level vs table-forced run, max |difference| (m)", 0.0, float(np.max(np.abs(e[:, 0] - er[:, 0]))), 1e-4)
+    m = t >= 48 * 3600.0
+    theta = w * t[m]
+
+    def amplitude(y):
+        X = np.c_[np.ones(m.sum()), np.cos(theta), np.sin(theta), np.cos(2 * theta), np.sin(2 * theta)]
+        c = np.linalg.lstsq(X, y[m], rcond=None)[0]
+        return math.hypot(c[1], c[2])
+
+    ratio = 1.0 / math.cos(k * L)
+    r.line("closed-end / mouth amplitude", ratio, amplitude(e[:, 1]) / amplitude(e[:, 0]), 0.02 * ratio)
+
+
 def ramp(t_h, dur_h, dt_h):
     """The start-up ramp as the time control forms it, in single precision."""
     T = np.float32(max(dur_h, dt_h))
@@ -1224,6 +1260,75 @@ def check_hotstart(r, whole, legs, base, at, exact):
     r.line("hot-start pressure vs whole run, bit-identical", 0.0, float(np.max(np.abs(hp[-1] - pw[k]))), 0.0)
     wet = vw[k][:, 0] != NULL
     r.line("hot-start currents (wet cells), bit-identical", 0.0, float(np.max(np.abs(hv[-1][wet] - vw[k][wet]))), 0.0)
+
+
+def nested_levels(r, run, base, ref):
+    """The nested channel against its parent, the tidal channel (frictionless, 40 km, 10 m deep,
+    M2 of 0.1 m at its mouth): the child is the parent's landward 20 km, its open end nested in the
+    parent's levels written every 0.25 h, so its levels are the parent's own restricted to the
+    child. Two checks after the parent's 12 h ramp:
+    - the level at the closed end (cell 50 of the child, 100 of the parent, both 200 m from the
+      wall) at every 10-minute output of the child, within 2 % of the tidal range 2 x 0.1/cos(kL) = 0.237 m
+      (4.7 mm). What separates the two is the parent record interpolated in time (order 2 over
+      0.25 h: a few 1e-5 m on M2), the level set at the child's boundary from the parent's cell
+      centre 200 m inside it (k 200 m = 0.003 rad of phase, 0.3 % of the range) and the child's own
+      free seiche, started by the boundary's first records and undamped: a few mm at most;
+    - the M2 amplitude at the closed end, fit over the second day (two tidal periods, long after
+      the ramp) with mean and M4 as in the tidal cases, within 2 % of 0.1/cos(kL) = 0.1186 m
+      (frictionless theory). The parent itself is 0.2 % above it (its 400 m cells and 90 s steps,
+      the ramp's free seiche), the child 0.4 %: the nesting adds about as much again. A parent
+      whose steps are cut unevenly to meet its output times is 3 % off on its own.
+    A nested level that missed the parent (a wrong window, a record taken twice, levels at the
+    wrong cells, the -999 of an unfilled window) fails the first check by far."""
+    a, h, L = 0.1, 10.0, 40000.0
+    w = math.radians(28.9841042) / 3600.0
+    k = w / math.sqrt(G * h)
+    tc, ec = series(os.path.join(run, base + "_eta.txt"))
+    tp, ep = series(ref + "_eta.txt")
+    # The parent's series, every 900 s, taken linearly to the child's output times: at most
+    # (w 900 s)^2 / 8 of the amplitude, 2.4e-4 m.
+    after = tc >= 12 * 3600.0
+    r.line("child outputs after the ramp within the parent's", int(after.sum()),
+           int((after & (tc <= tp[-1])).sum()), 0)
+    rng = 2.0 * a / math.cos(k * L)
+    worst = float(np.max(np.abs(ec[after, 1] - np.interp(tc[after], tp, ep[:, 1]))))
+    r.line("closed end, max |child - parent| (m)", 0.0, worst, 0.02 * rng)
+    m = tc >= 24 * 3600.0
+    tm = tc[m]
+    A = np.c_[np.ones(m.sum()), np.cos(w * tm), np.sin(w * tm), np.cos(2 * w * tm), np.sin(2 * w * tm)]
+    c = np.linalg.lstsq(A, ec[m, 1], rcond=None)[0]
+    expect = a / math.cos(k * L)
+    r.line("closed-end M2 amplitude (m)", expect, math.hypot(c[1], c[2]), 0.02 * expect)
+
+
+def check_nested_channel(r, run, base, ref):
+    nested_levels(r, run, base, ref)
+
+
+def check_nested_channel_vel(r, run, base, ref):
+    """The nested channel of check_nested_channel with its open end nested in the parent's currents
+    too (kind 8): the levels as there, and the boundary currents written to Nest_bnd_vel1.tsd (the
+    parent records put onto the two boundary cells, u and v per cell) against the parent's own
+    currents at the cells the boundary cells lie on (51 and 151: the child's cells are the
+    parent's, so the interpolation takes each one's own value) at every parent record. The series
+    holds four decimals (F11.4), so 1e-4 m/s allows its rounding and nothing more; the currents
+    themselves reach 0.1 m/s."""
+    nested_levels(r, run, base, ref)
+    rows = []
+    with open(os.path.join(run, "Nest_bnd_vel1.tsd")) as f:
+        f.readline()
+        ncol = int(f.readline().split('"')[4].split()[0])
+        for line in f:
+            rows.append([float(v) for v in line.split()])
+    s = np.array(rows)
+    r.line("velocity series columns (2 per cell)", 4, ncol, 0)
+    tp, vp = dataset(os.path.dirname(ref) + "/nested_parent_vel.h5", "Current_Velocity")
+    idx = [int(np.argmin(np.abs(tp - t))) for t in s[:, 0]]
+    r.line("records matched to parent times", len(s), sum(abs(tp[j] - t) < 1e-6 for j, t in zip(idx, s[:, 0])), 0)
+    worst = 0.0
+    for col, cell, comp in ((1, 51, 0), (2, 51, 1), (3, 151, 0), (4, 151, 1)):
+        worst = max(worst, float(np.max(np.abs(s[:, col] - vp[idx, cell - 1, comp]))))
+    r.line("boundary u, v vs parent, max diff (m/s)", 0.0, worst, 1e-4)
 
 
 def main():

@@ -3,10 +3,10 @@
 // case starts from a given water level, the initial-condition file ic.h5 (an OLVA dataset
 // "Datasets/Water_Elevation", one value per cell), as the OLVA library writes it.
 //   make_case <case> [<base>]     case: lake, lake_slosh, seiche, channel, beach, slosh, tidal, fill,
-//                                 mesh_seiche, mesh_seiche_rough, tel_seiche, mesh_lake, mixed_lake,
-//                                 skew_seiche, wind_setup, met_field, culvert_basins, met_stations,
-//                                 steered_beach, longshore, sediment_basin, sediment_basin_deep,
-//                                 coupled_beach
+//                                 mesh_seiche, mesh_seiche_rough, tel_seiche, tidal_db, mesh_lake,
+//                                 mixed_lake, skew_seiche, wind_setup, met_field, culvert_basins, met_stations,
+//                                 steered_beach, longshore, nested_parent, nested_channel, sediment_basin,
+//                                 sediment_basin_deep, coupled_beach
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -25,7 +25,8 @@ struct Grid {
   int nx = 0, ny = 0;
   double d = 0.0;                          // cell size (m)
   std::function<double(double)> zb;        // bed elevation at x (m, positive up)
-  double x(int i) const { return (i - 0.5) * d; }
+  double x0 = 0.0;                         // x of the west edge (m)
+  double x(int i) const { return x0 + (i - 0.5) * d; }
   double y(int j) const { return (j - 0.5) * d; }
   int id(int i, int j) const { return (j - 1) * nx + i; }  // rows of constant y, west to east
 };
@@ -53,6 +54,31 @@ bool write_column_bid(const Grid& g, int i, const std::string& name) {
   if (!f) return false;
   std::fprintf(f, "1\n%d\n", g.ny);
   for (int j = 1; j <= g.ny; ++j) std::fprintf(f, "%d\n", g.id(i, j));
+  return std::fclose(f) == 0;
+}
+
+// An ADCIRC tidal database of one constituent, M2 (28.9841042 degrees per hour), of 0.1 m at
+// phase 0 at every node and no current, on a 3 x 3 lattice of two triangles a cell:
+// <dir>/ec2001.grd and <dir>/ec2001.tdb.
+bool write_m2_database(const std::string& dir) {
+  if (std::system(("mkdir -p " + dir).c_str()) != 0) return false;
+  FILE* f = std::fopen((dir + "/ec2001.grd").c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "M2 lattice\n8 9\n");
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) std::fprintf(f, "%d %g %g 100.0\n", 3 * j + i + 1, -76.0 + i, 35.0 + j);
+  int e = 0;
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 2; ++i) {
+      const int n = 3 * j + i + 1;
+      std::fprintf(f, "%d 3 %d %d %d\n", ++e, n, n + 1, n + 4);
+      std::fprintf(f, "%d 3 %d %d %d\n", ++e, n, n + 4, n + 3);
+    }
+  if (std::fclose(f) != 0) return false;
+  f = std::fopen((dir + "/ec2001.tdb").c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "1\n%.12g 0 0 M2\n9\n", 28.9841042 * 3.14159265358979 / 180.0 / 3600.0);
+  for (int n = 1; n <= 9; ++n) std::fprintf(f, "%d 0.1 0.0\n0.0 0.0\n0.0 0.0\n", n);
   return std::fclose(f) == 0;
 }
 
@@ -458,6 +484,19 @@ int main(int argc, char** argv) {
     // same in every row).
     g = {100, 2, 400.0, [](double) { return -10.0; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "mouth.bid");
+  } else if (c == "tidal_db") {
+    // The tidal channel with an EC2001 database beside it (db/): a lattice of 3 x 3 nodes over
+    // 76 W..74 W, 35 N..37 N in geographic degrees, every node M2 of 0.1 m at phase 0.
+    g = {100, 2, 400.0, [](double) { return -10.0; }};
+    good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "mouth.bid") && write_m2_database("db");
+  } else if (c == "nested_parent") {
+    // The tidal channel above, as the parent of a nested run.
+    g = {100, 2, 400.0, [](double) { return -10.0; }};
+    good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "mouth.bid");
+  } else if (c == "nested_channel") {
+    // The landward 20 km of that channel, its cells on the parent's, open at x = 20 km.
+    g = {50, 2, 400.0, [](double) { return -10.0; }, 20000.0};
+    good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "nest.bid");
   } else if (c == "tel_seiche") {
     good = write_tel_seiche(base + ".tel");
   } else if (c == "mesh_seiche" || c == "mesh_seiche_rough") {

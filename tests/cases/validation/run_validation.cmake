@@ -8,7 +8,8 @@
 #   THREADS              thread counts, each a run of its own in WORK_DIR/t<n> (default 1); the
 #                        first is checked, the others must give the same output files
 #   REF_CASE, REF_CARDS  optional: a reference run (another generator case and control file) in
-#                        WORK_DIR/ref, one thread, handed to the checker as --ref <dir>/<base>
+#                        WORK_DIR/ref, one thread, before the case's own runs (which may read it),
+#                        handed to the checker as --ref <dir>/<base>
 #   LEGS                 optional: hot-start legs, "hours" of the first leg, run from the same cards
 #                        with HOT_START_TIME, then continued from its hot-start file; EXACT
 #                        "--exact" when the continued run must equal the whole run bit for bit
@@ -62,15 +63,16 @@ endfunction()
 
 file(REMOVE_RECURSE ${WORK_DIR})
 list(GET THREADS 0 first)
-foreach(n IN LISTS THREADS)
-  run_tav(${WORK_DIR}/t${n} "NUM_THREADS ${n}\n")
-endforeach()
+# The reference run goes first: a case may read it (a nested run's parent, as ../ref/...).
 set(ref_arg "")
 if(REF_CASE)
   run_tav(${WORK_DIR}/ref "NUM_THREADS 1\n" ${REF_CASE} ${REF_CARDS})
   get_filename_component(ref_base ${REF_CARDS} NAME_WE)
   set(ref_arg --ref ${WORK_DIR}/ref/${ref_base})
 endif()
+foreach(n IN LISTS THREADS)
+  run_tav(${WORK_DIR}/t${n} "NUM_THREADS ${n}\n")
+endforeach()
 check(${CASE_CHECK} ${WORK_DIR}/t${first} ${base} ${ref_arg})
 foreach(n IN LISTS THREADS)
   if(NOT n EQUAL first)
