@@ -11,19 +11,14 @@
 
 namespace tav {
 
-// Raises the hard bottom of the tide-gate cells to the gate bottoms, once, from the sediment
-// set-up. Built with the structures' sediment terms; until then it records its calls, and the
-// hard-bottom cells it found then.
+// Raises the hard bottom of every tide-gate cell to its gate's bottom (a higher one stays); once,
+// from the sediment set-up, right after the hard-bottom dataset.
 void STRUCT_HARDBOTTOM();
-struct STRUCT_HARDBOTTOM_CALLS {
-  int calls = 0;
-  int nhardbottom_seen = 0;
-};
-extern STRUCT_HARDBOTTOM_CALLS struct_hardbottom_calls;
-// The sediment through the structures: no bed change at structure cells (STRUCT_SEDFIX) and the
-// sediment of class ks carried through gates, weirs and culverts (STRUCT_SED_SRCSNK). Built with
-// the structures' sediment terms; until then they change nothing.
+// The bed change of the iteration at structure cells: none at gate and weir cells (dzb and, with
+// several classes, dzbk), divided by the porosity at rubble-mound cells.
 void STRUCT_SEDFIX();
+// The suspended sediment of class ks carried by the discharges of open method-1 gates, method-1
+// weirs and culverts, into the class system after its boundary terms.
 void STRUCT_SED_SRCSNK(int ks);
 // Surface shear velocity of cell i from the surface stresses (N/m^2) given; the wave-breaking
 // and wind stresses are added once the quasi-3D evaluation is built.

@@ -9,14 +9,6 @@
 
 namespace tav {
 
-STRUCT_HARDBOTTOM_CALLS struct_hardbottom_calls;
-
-void STRUCT_HARDBOTTOM() {
-  ++struct_hardbottom_calls.calls;
-  struct_hardbottom_calls.nhardbottom_seen = sedpar.nhardbottom;
-}
-void STRUCT_SEDFIX() {}
-void STRUCT_SED_SRCSNK(int) {}
 void Q3D_SURFSTRESS(int, float taux, float tauy, float& us) {
   us = std::sqrt(std::sqrt(taux * taux + tauy * tauy) / hydro.rhow);
 }

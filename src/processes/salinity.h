@@ -18,6 +18,7 @@
 #include <string>
 
 #include "core/array.h"
+#include "numerics/advection.h"
 
 namespace tav {
 
@@ -44,6 +45,10 @@ struct SAL_DATA {
   float schmidt = 1.0f;     // turbulent Schmidt number
   std::string salic_file, salic_path;  // kind 2
   std::string salic_scatter;           // kind 3, taken as written
+  // The scatter set's points: (p, 1..2) x, y on the grid's own axes, (p, 3) salinity, (p, 4) the
+  // active cell that holds the point (-1 until found). As many rows as the file has points.
+  int nsalpts = 0;
+  Array2<float> salscat;
 
   // Records made by SALINITY_BOUNDARY_BEGIN blocks (counted by nsalbnd) and the names given by
   // SALINITY_CELLSTRING cards are kept apart; SAL_BND_INIT replaces both by the list built from
@@ -80,10 +85,27 @@ void SAL_BND_READ(const std::string& file, const std::string& path, int ncells, 
 void SAL_BND_TIME();
 void BOUND_SAL();
 
-// The transport step, the initial field from a scatter set and the salt moved by structures:
-// not built yet (they do nothing).
+// The transport step: boundary series to the current time, the coefficient build with the
+// weighting function of the advection scheme (COEFFSOURCESINK_SAL), BOUND_SAL, then outer
+// iterations of the deferred correction and one solve (variable 5) until the residual is below
+// tolsal after at least six, or maxitersal are spent; the iteration lines and the report of the
+// wet cells' mean, maximum and minimum. The step is never repeated for salinity.
 void SAL_IMP();
+void COEFFSOURCESINK_SAL(AcoefFn acoef);
+// One iteration line: 5 blanks, I10, 2 blanks, E13.4, 1 blank.
+std::string SAL_ITER_LINE(int itersal, float residual);
+// "   salavg=..., salmax(id)=..., salmin(id)=..." over the wet active cells, full-grid IDs.
+std::string SAL_REPORT_LINE();
+
+// The initial field from the scatter set salic_scatter: every point located in an active cell,
+// an inverse-distance field over all cells, then at most 3 maxitersal passes of a Laplace fill
+// in which the rows fixed by SAL_IC_FIXVAL (dry cells 0, boundary cells and point cells their
+// values) hold; the dummy cells copy their boundary cells.
 void SAL_IC_SCATTER();
+void SAL_IC_FIXVAL();
+
+// The salt carried through open method-1 tide gates, method-1 weirs and culverts, at the end of
+// BOUND_SAL: both sides a sink of the discharge, the receiving side the upstream side's salinity.
 void STRUCT_SAL_SRCSNK();
 
 }  // namespace tav

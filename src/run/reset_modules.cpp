@@ -71,7 +71,6 @@ void reset_modules() {
   STRUCT_RESET();
   saldata = SAL_DATA{};
   q3d = Q3D_DATA{};
-  struct_hardbottom_calls = STRUCT_HARDBOTTOM_CALLS{};
   watch_data = WATCH_DATA{};
   wave = WAVE_STATIC_ARRAYS{};
 }

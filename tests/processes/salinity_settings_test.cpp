@@ -361,9 +361,14 @@ TEST_F(SalinityRun, SummaryOfEachKind) {
   EXPECT_EQ(saldata.sal(1), 31.0f);
   EXPECT_EQ(saldata.sal(2), 32.5f);
 
-  ASSERT_EQ(run_cards("CALC_SALINITY ON\nSALINITY_IC_ASCII pts.txt\n"), 0) << out();
-  expect_summary({"Salinity Transport:             ON", "  Initial Condition Scatter:    pts.txt",
+  // A point at each cell's centre: each cell takes its point's value (both cells are dry at
+  // set-up, before ponding is switched on, and the points fix them).
+  const std::string pts = write("pts.txt", "x y salinity\n5 5 31\n15 5 33\n");
+  ASSERT_EQ(run_cards("CALC_SALINITY ON\nSALINITY_IC_ASCII \"" + pts + "\"\n"), 0) << out();
+  expect_summary({"Salinity Transport:             ON", "  Initial Condition Scatter:    " + pts,
                   "  Salinity Max Iterations:       30"});
+  EXPECT_EQ(saldata.sal1(1), 31.0f);
+  EXPECT_EQ(saldata.sal1(2), 33.0f);
 
   // An unreadable dataset stops the whole run.
   ASSERT_EQ(run_cards("CALC_SALINITY ON\nSALINITY_IC_DATASET ic.h5 Sal/None\n"), 1);

@@ -69,7 +69,7 @@ class SedInitTest : public ::testing::Test {
     sedconst = SED_CONSTANTS{};
     proftable = PROFILE_TABLE{};
     sed_bc_setup = SED_BC_SETUP{};
-    struct_hardbottom_calls = STRUCT_HARDBOTTOM_CALLS{};
+    tidegates = TIDE_GATE_DATA{};
     wavefields = WAVE_FORCING_FIELDS{};
     coupling = COUPLING_DATA{};
     SED_DEFAULT();
@@ -574,6 +574,19 @@ class HardBottomTest : public SedInitTest {
     return "CONSTANT_GRAIN_SIZE 0.2\nHARDBOTTOM_DATASET " + d + "\n";
   }
   Lines run_with(const std::vector<float>& depth) { return init(cards(depth)); }
+  // One tide gate over the given active cells with its bottom at `bottom`.
+  static void gate(const std::vector<int>& cells, float bottom) {
+    TIDE_GATE_DATA& t = tidegates;
+    const int n = static_cast<int>(cells.size());
+    t.ntidegates = 1;
+    t.tg_cellend = Array1<int>(0, 1);
+    t.tg_cellend(0) = 0;
+    t.tg_cellend(1) = n;
+    t.tg_cells = Array1<int>(n);
+    for (int j = 1; j <= n; ++j) t.tg_cells(j) = cells[static_cast<size_t>(j - 1)];
+    t.tg_bottom = Array1<float>(1);
+    t.tg_bottom(1) = bottom;
+  }
 };
 
 TEST_F(HardBottomTest, DepthsBecomeElevationsNeverAboveTheBed) {
@@ -584,6 +597,8 @@ TEST_F(HardBottomTest, DepthsBecomeElevationsNeverAboveTheBed) {
   depth[4] = 0.0f;         // 2 m above the bed: lowered with a warning
   depth[5] = 3.0f;         // 1 m below the bed
   depth[6] = -0.5f;        // above the datum, below the bank's bed
+  // A gate over cells 7 (its hard bottom above the gate bottom) and 8 (none).
+  gate({7, 8}, -2.5f);
   const Lines out = run_with(depth);
   const SED_PARAMS& p = sedpar;
   const SED_STATE& s = sedstate;
@@ -613,8 +628,9 @@ TEST_F(HardBottomTest, DepthsBecomeElevationsNeverAboveTheBed) {
   EXPECT_NE(log().find(warning[0] + "\n" + warning[1] + "\n" + warning[2] + "\n" + warning[3] + "\n" + warning[4] +
                        "\n"),
             std::string::npos);
-  EXPECT_EQ(struct_hardbottom_calls.calls, 1);
-  EXPECT_EQ(struct_hardbottom_calls.nhardbottom_seen, 5);  // after the hard bottom's set-up
+  // The gate bottom comes after the dataset: cell 8 keeps it, cell 7 its own higher one.
+  EXPECT_EQ(s.hardbottom(8), -2.5f);
+  for (int i = 9; i <= grid.ncells; ++i) EXPECT_EQ(s.hardbottom(i), -999.0f) << i;
 }
 
 TEST_F(HardBottomTest, NoCellWithAHardBottomSwitchesItOff) {
@@ -623,14 +639,13 @@ TEST_F(HardBottomTest, NoCellWithAHardBottomSwitchesItOff) {
   EXPECT_EQ(sedpar.nhardbottom, 0);
   EXPECT_EQ(sedstate.idhardbottom.size(), 0);
   EXPECT_TRUE(all_cells(sedstate.hardbottom, -999.0f));
-  EXPECT_EQ(struct_hardbottom_calls.calls, 1);
 
   // Without a dataset the structures still raise their cells.
   basin(4, 3);
+  gate({2}, -1.5f);
   init("CONSTANT_GRAIN_SIZE 0.2\n");
   EXPECT_FALSE(sedpar.hardbottom_on);
-  EXPECT_TRUE(all_cells(sedstate.hardbottom, -999.0f));
-  EXPECT_EQ(struct_hardbottom_calls.calls, 1);
+  for (int i = 1; i <= grid.ncellsD; ++i) EXPECT_EQ(sedstate.hardbottom(i), i == 2 ? -1.5f : -999.0f) << i;
 }
 
 // A depth beyond 900 m stops the run, after every warning of the scan, without a pause line.

@@ -92,3 +92,10 @@ validation_case(sediment_basin sediment_basin sediment_basin sediment_basin.tavc
 validation_case(sediment_basin_deep sediment_basin_deep sediment_basin sediment_basin.tavcards)
 # The shipped sediment_channel example, its inputs written afresh: its global sediment budget.
 validation_case(sediment_channel_budget channel sediment_budget ../../../examples/sediment_channel/sediment_channel.tavcards)
+# Salinity carried by the flow: a uniform field with inflow of the same salinity, the salt of a
+# closed basin with a seiche, a still-water step diffusing with a constant eddy viscosity, and
+# the salt brought in through a flux boundary.
+validation_case(salt_uniform_channel salt_channel salt_channel salt_channel.tavcards)
+validation_case(salt_seiche salt_seiche salt_seiche salt_seiche.tavcards)
+validation_case(salt_diffusion salt_diffusion salt_diffusion salt_diffusion.tavcards)
+validation_case(salt_fill salt_fill salt_fill salt_fill.tavcards)

@@ -1331,6 +1331,98 @@ def check_nested_channel_vel(r, run, base, ref):
     r.line("boundary u, v vs parent, max diff (m/s)", 0.0, worst, 1e-4)
 
 
+# ---- Salinity ------------------------------------------------------------------------------------
+# Single precision bounds what the salinity cases can show: a salinity near 32 ppt is held to
+# 1.9e-6 ppt (6e-8 of itself), and every linear solve of the step relaxes its system with
+# alpha = 0.8 held as a float, which leaves the relaxed system's fixed point low by about 1.5e-8
+# of the value (1.25 ap phi against (1 - alpha) / alpha = 0.24999998 ap phi). The step starts from
+# the last one's value, so a conserved or uniform field drifts down by about 1.5e-8 of itself per
+# step (times ap / (A h1 / dt), which diffusion and flow through the faces add to the diagonal),
+# whatever the scheme or the number of iterations. The tolerances below allow that drift over
+# the run's steps and no more.
+RELAX_DRIFT = 1.5e-8
+
+
+def salt_content(run, base):
+    """Times (h), salt content sum(A h S) and volume sum(A h) of every written step, in double."""
+    area, zb, x, y = read_tel(os.path.join(run, base + ".tel"))
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    ts, sal = dataset(os.path.join(run, base + "_salt.h5"), "Salinity")
+    h = eta.astype(np.float64) - zb
+    m = np.array([np.sum(area * hh * s.astype(np.float64)) for hh, s in zip(h, sal)])
+    v = np.array([np.sum(area * hh) for hh in h])
+    return t, ts, m, v, sal, x
+
+
+def check_salt_channel(r, run, base):
+    """A uniform 30 ppt field with 30 ppt at both boundaries is an exact solution of every step's
+    system, whatever the flow: only the arithmetic moves it. 100 steps of the relaxation drift
+    take 30 ppt down by about 4.5e-5 ppt; rounding of single values adds a few ulps (1.9e-6 each).
+    1e-6 ppt is below the resolution of a float at 30."""
+    t, sal = dataset(os.path.join(run, base + "_salt.h5"), "Salinity")
+    r.line("outputs written (0 to 1 h every 0.1 h)", 11, len(t), 0)
+    worst = max(float(np.max(np.abs(s[s != NULL] - 30.0))) for s in sal)
+    r.line("max |S - 30| over 100 steps (ppt)", 0.0, worst, 100 * RELAX_DRIFT * 30.0 * 1.5 + 10 * 1.9e-6)
+
+
+def check_salt_seiche(r, run, base):
+    """A closed basin keeps its salt: sum(A h S) changes only by what the flow's continuity and the
+    arithmetic allow. The volume the flow keeps is shown beside it (the pressure correction holds
+    it to round-off). Upwind-type coefficients keep S within the initial 30..34."""
+    t, ts, m, v, sal, _ = salt_content(run, base)
+    steps = int(round(t[-1] * 3600.0 / 10.0))
+    r.line("outputs written (0 to 1 h every 0.1 h)", 11, len(ts), 0)
+    r.line("volume drift, relative, worst output", 0.0, float(np.max(np.abs(v / v[0] - 1.0))), 1e-9)
+    r.line("salt content drift, relative, worst output", 0.0, float(np.max(np.abs(m / m[0] - 1.0))),
+           steps * RELAX_DRIFT * 1.5)
+    lo, hi = float(min(s.min() for s in sal)), float(max(s.max() for s in sal))
+    r.line("lowest salinity (>= 30 less the drift)", 30.0, lo, steps * RELAX_DRIFT * 34.0 * 1.5,
+           ok=lo >= 30.0 - steps * RELAX_DRIFT * 34.0 * 1.5)
+    r.line("highest salinity (<= 34)", 34.0, hi, 1e-5, ok=hi <= 34.0 + 1e-5)
+    # The front moves and mixes: cells between the two waters after an hour.
+    mixed = int(np.sum((sal[-1] > 30.01) & (sal[-1] < 33.99)))
+    r.line("cells between 30 and 34 after 1 h (at least 6)", 6, mixed, 0, ok=mixed >= 6)
+
+
+def check_salt_diffusion(r, run, base):
+    """Still water, constant eddy viscosity 1 m^2/s and Schmidt number 2: K = 0.5 m^2/s, and a
+    30|34 step at x = 500 m becomes 32 + 2 erf((x - 500) / (2 sqrt(K t))). With 10 m cells and
+    K dt / dx^2 = 0.3 the backward-Euler, second-order-in-space answer lies within a few
+    thousandths of a ppt; the tolerance is 2 % of the 4 ppt step (0.08 ppt). The walls are 500 m
+    from the step, 4 diffusion lengths at 2 h, so the basin is infinite for this answer."""
+    K = 1.0 / 2.0
+    t, ts, m, v, sal, x = salt_content(run, base)
+    r.line("outputs written (0, 1, 2 h)", 3, len(ts), 0)
+    for k in range(1, len(ts)):
+        sec = ts[k] * 3600.0
+        want = np.array([32.0 + 2.0 * math.erf((xx - 500.0) / (2.0 * math.sqrt(K * sec))) for xx in x])
+        r.line("max |S - erf profile| at %g h (ppt)" % ts[k], 0.0, float(np.max(np.abs(sal[k] - want))), 0.08)
+    # The diagonal is the storage plus four faces of K dt / dx^2 = 0.3 of it each.
+    steps = int(round(t[-1] * 3600.0 / 60.0))
+    r.line("salt content drift, relative", 0.0, float(abs(m[-1] / m[0] - 1.0)), steps * RELAX_DRIFT * 2.2 * 1.5)
+
+
+def check_salt_fill(r, run, base):
+    """Fresh water filled through a flux boundary with 30 ppt water: the salt in the basin is 30
+    ppt times the water that entered (no mixing terms, so nothing diffuses across the inflow
+    face). Here the salt changes quickly, and each step's iterations stop once the normalised
+    residual is below 1e-5 ppt per cell: over 400 cells with diagonals near 90 m^2/s that leaves
+    up to 1e-4 of a step's inflow unbalanced, and successive steps cancel most of it. The run
+    keeps the salt to 1.3e-5 of the inflow (2e-6, the relaxation drift of 180 steps, when the
+    step is iterated to round-off); the tolerance is 5e-5. The continuity the flow leaves adds
+    1e-8. Against the sum of r(t_n) Q dt the flow's own volume error (1e-4 in "fill") adds to
+    it."""
+    Q, dt, dur = 100.0, 60.0, 1.0
+    t, ts, m, v, sal, _ = salt_content(run, base)
+    n = int(round(t[-1] * 3600.0 / dt))
+    gained = sum(ramp(j * dt / 3600.0, dur, dt / 3600.0) * Q * dt for j in range(1, n + 1))
+    r.line("salt vs 30 ppt x volume gained (kg)", 30.0 * (v[-1] - v[0]), float(m[-1] - m[0]),
+           5e-5 * 30.0 * (v[-1] - v[0]))
+    r.line("salt vs 30 ppt x sum r Q dt (kg)", 30.0 * gained, float(m[-1] - m[0]), 1e-4 * 30.0 * gained)
+    worst = max(float(np.max(s[s != NULL])) for s in sal)
+    r.line("highest salinity (<= 30)", 30.0, worst, 1e-5, ok=worst <= 30.0 + 1e-5)
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("check")

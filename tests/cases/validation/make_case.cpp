@@ -6,7 +6,8 @@
 //                                 mesh_seiche, mesh_seiche_rough, tel_seiche, tidal_db, mesh_lake,
 //                                 mixed_lake, skew_seiche, wind_setup, met_field, culvert_basins, met_stations,
 //                                 steered_beach, longshore, nested_parent, nested_channel, sediment_basin,
-//                                 sediment_basin_deep, coupled_beach
+//                                 sediment_basin_deep, coupled_beach, salt_channel, salt_seiche,
+//                                 salt_diffusion, salt_fill
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -178,6 +179,59 @@ bool write_ic_values(const std::vector<float>& values) {
                  "Water_Elevation") &&
               ok(tav::ovAppendScalarStep(dset, 0.0, static_cast<int>(values.size()), values.data()), "level step");
   if (dset >= 0) good = ok(tav::ovCloseGroup(dset), "close dataset") && good;
+  if (file >= 0) good = ok(tav::ovCloseFile(file), "close ic.h5") && good;
+  return good;
+}
+
+// An OLVA cell-string file: one group per string with its cells (full-grid IDs) under "Cells"
+// and a constant salinity series under "Sal_Times" (hours) and "Salinity" (ppt).
+struct SalString {
+  std::string path;
+  std::vector<int> cells;
+  float sal;
+};
+bool write_sal_strings(const std::string& name, const std::vector<SalString>& strings) {
+  hid_t file = -1;
+  bool good = ok(static_cast<int>(tav::ovCreateFile(name, true, file)), "create the cell-string file");
+  const float times[2] = {0.0f, 1000.0f};
+  for (const SalString& s : strings) {
+    const float values[2] = {s.sal, s.sal};
+    hid_t g = -1;
+    good = good && ok(static_cast<int>(tav::ovCreateGenericGroup(file, s.path, g)), "string group") &&
+           ok(tav::ovWriteIntProperty(g, "Cells", static_cast<int>(s.cells.size()), s.cells.data(), -1), "Cells") &&
+           ok(tav::ovWriteFloatProperty(g, "Sal_Times", 2, times, -1), "Sal_Times") &&
+           ok(tav::ovWriteFloatProperty(g, "Salinity", 2, values, -1), "Salinity");
+    if (g >= 0) good = ok(tav::ovCloseGroup(g), "close the string group") && good;
+  }
+  if (file >= 0) good = ok(tav::ovCloseFile(file), "close the cell-string file") && good;
+  return good;
+}
+
+std::vector<int> column_ids(const Grid& g, int i) {
+  std::vector<int> ids;
+  for (int j = 1; j <= g.ny; ++j) ids.push_back(g.id(i, j));
+  return ids;
+}
+
+// ic.h5 with the initial level and the initial salinity, each a function of x.
+bool write_ic_salinity(const Grid& g, const std::function<double(double)>& eta,
+                       const std::function<double(double)>& sal) {
+  hid_t file = -1;
+  bool good = ok(static_cast<int>(tav::ovCreateFile("ic.h5", true, file)), "create ic.h5");
+  const struct {
+    const char* path;
+    const char* units;
+    const std::function<double(double)>& f;
+  } fields[2] = {{"Datasets/Water_Elevation", "m", eta}, {"Datasets/Salinity", "ppt", sal}};
+  for (const auto& d : fields) {
+    std::vector<float> values;
+    for (int j = 1; j <= g.ny; ++j)
+      for (int i = 1; i <= g.nx; ++i) values.push_back(static_cast<float>(d.f(g.x(i))));
+    hid_t dset = -1;
+    good = good && ok(static_cast<int>(tav::ovCreateScalarDataset(file, d.path, d.units, "hours", 0, dset)), d.path) &&
+           ok(tav::ovAppendScalarStep(dset, 0.0, static_cast<int>(values.size()), values.data()), d.path);
+    if (dset >= 0) good = ok(tav::ovCloseGroup(dset), "close dataset") && good;
+  }
   if (file >= 0) good = ok(tav::ovCloseFile(file), "close ic.h5") && good;
   return good;
 }
@@ -527,6 +581,28 @@ int main(int argc, char** argv) {
     // 6 km x 4 km, 5 m deep, closed, 200 m cells; the origin (cards) on UTM zone 17.
     g = {30, 20, 200.0, [](double) { return -5.0; }};
     good = write_tel(g, base + ".tel") && write_met_stations();
+  } else if (c == "salt_channel") {
+    // The Manning channel with salt: 30 ppt in the channel and at both boundaries.
+    g = {200, 4, 50.0, [](double x) { return -1.0 - 1e-4 * x; }};
+    good = write_tel(g, base + ".tel") &&
+           write_sal_strings("strings.h5", {{"Strings/Inflow", column_ids(g, 1), 30.0f},
+                                            {"Strings/Outflow", column_ids(g, g.nx), 30.0f}});
+  } else if (c == "salt_seiche") {
+    // The seiche basin with a salinity front across its middle: 30 ppt west, 34 ppt east.
+    g = {100, 6, 100.0, [](double) { return -10.0; }};
+    good = write_tel(g, base + ".tel") &&
+           write_ic_salinity(g, [](double x) { return 0.05 * std::cos(3.14159265358979 * x / 10000.0); },
+                             [](double x) { return x < 5000.0 ? 30.0 : 34.0; });
+  } else if (c == "salt_diffusion") {
+    // Still water 5 m deep in a closed 1 km x 30 m basin of 10 m cells; a step from 30 to 34 ppt
+    // at x = 500 m.
+    g = {100, 3, 10.0, [](double) { return -5.0; }};
+    good = write_tel(g, base + ".tel") &&
+           write_ic_salinity(g, [](double) { return 0.0; }, [](double x) { return x < 500.0 ? 30.0 : 34.0; });
+  } else if (c == "salt_fill") {
+    // The basin of "fill", fresh, filled through its west end with water of 30 ppt.
+    g = {20, 20, 50.0, [](double) { return -2.0; }};
+    good = write_tel(g, base + ".tel") && write_sal_strings("strings.h5", {{"Strings/Inflow", column_ids(g, 1), 30.0f}});
   } else if (c == "fill") {
     // 1 km x 1 km, 2 m deep, filled through its west end.
     g = {20, 20, 50.0, [](double) { return -2.0; }};
