@@ -260,7 +260,8 @@ void SED_IMP() {
     diag(header());
     diag(iteration_line(last));
   }
-  if (last % 10 != 0 && last < nmax - 1) con(iteration_line(last));
+  // The loop has shown the first and every tenth iteration already.
+  if (last != 1 && last % 10 != 0 && last < nmax - 1) con(iteration_line(last));
   if (!p.single_grain_size) {
     SEDPERCENTILE(50, s.d50);
     SEDPERCENTILE(90, s.d90);
