@@ -65,6 +65,7 @@ void reset_modules() {
   sedstate = SED_STATE{};
   sedconst = SED_CONSTANTS{};
   sed_bc_setup = SED_BC_SETUP{};
+  sedbc = Array1<SED_BC>{};
   proftable = PROFILE_TABLE{};
   sed_classes = Array1<SED_CLASS>{};
   bed_layers = Array1<BED_LAYER>{};

@@ -6,12 +6,13 @@
 //   storage     sum iwet areap / rho_s  h Ctk / btk             (change over the step with the
 //                                                              two- or three-level weights)
 //   net efflux  dt / rho_s sum over open faces sum_k (flux Ctk(cell) + a_in (Ctk(cell) - Ctk(dummy)))
-//               with a_in the inflow face's coefficient (0 on outflow)   (out positive)
+//               with a_in the inflow face's coefficient (0 on outflow)   (out positive), less
+//               dt / rho_s times what the sediment sources put into wet cells
 //
 // and Balance = bed change + storage + net efflux, which is 0 for a conserving step. The
 // cumulative terms are recomputed from zb - zb0 and the storage now less the storage when the
-// budget began (sed_storage_start); only the efflux accumulates (sed_cum_efflux). The sums over cells are ordered, so the figures do not depend on
-// the thread count.
+// budget began (sed_storage_start); only the efflux accumulates (sed_cum_efflux). The sums over
+// cells are ordered, so the figures do not depend on the thread count.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -94,6 +95,8 @@ void SED_BUDGET() {
       efflux += t.dt / rhos * out;
     }
   }
+  // Sources bring sediment in as inflow does.
+  efflux -= t.dt / rhos * sed_source_input();
   p.sed_cum_efflux += efflux;
   // What was in suspension before the budget began (the start of the run, or of the morphology)
   // came from no bed change it sees: the cumulative storage counts from there.

@@ -160,6 +160,7 @@ void BOUND_SED(int ks) {
       ls.acoef(cs, u) = 0.0f;
     }
   }
+  sed_source_terms(ks);
   STRUCT_SED_SRCSNK(ks);
 }
 

@@ -164,9 +164,11 @@ struct SED_PARAMS {
   std::string hardbottom_file;
   std::string hardbottom_path;
   int SEDIMENT_INFLOW_BC = 1;  // 1 capacity (CLEAR_WATER, CAPACITY), 2 INFLOW_RATE
-  int nsedflux = 0;            // SEDIMENT_FLUX_CELLSTRING cards
-  int nsedsource = 0;          // SEDIMENT_SOURCE_CELLSTRING cards
-  int nsedbc = 0;              // nsedflux + nsedsource (boundary set-up)
+  // SEDIMENT_FLUX_CELLSTRING and SEDIMENT_SOURCE_CELLSTRING cards while the cards are read; after
+  // SED_BC_INIT the boundary and source records it made, and their sum.
+  int nsedflux = 0;
+  int nsedsource = 0;
+  int nsedbc = 0;
   float SEDIMENT_INFLOW_TRANSPORT_RATE = 0.0f;  // kg/s
   float SEDIMENT_INFLOW_LOADING_FACTOR = 1.0f;
   std::string sedflux_file;    // the last flux cell-string card's file
@@ -254,6 +256,19 @@ struct BED_LAYER {
   Array1<PERC_DATASET> perc{kPercentileSlots};  // slot s: the s-th percentile of PERCENTILE_LIST
 };
 
+// One sediment inflow or source series with the cells it acts on. Boundary records (modes 1, 2)
+// come first in the list, source records (modes 3, 4) after them. cellbc are active cells; facebc
+// the slot of each cell's open face (0 for a source). Rates are kg/s; times hours of simulation.
+struct SED_BC {
+  int ncellbc = 0;
+  Array1<int> cellbc, facebc;  // 1..ncellbc
+  int ntimebc = 0;
+  int itimebc = 0;  // the series interval in use; only grows
+  int modebc = 0;   // 1 boundary total, 2 boundary per class, 3 source total, 4 source per class
+  Array1<float> timebc;  // 1..ntimebc, increasing
+  Array2<float> ratebc;  // (ntimebc, nsed); modes 1 and 3 use column 1 only
+};
+
 // The sediment state arrays, created once by the sediment set-up and kept for the whole run.
 // Every array is indexed from 1 with the cell fastest: (cell), (cell, class), (cell, layer) and
 // pbk (cell, class, layer). Cell dimensions run over ncellsD unless said; nsed and nlay are the
@@ -317,6 +332,9 @@ struct SED_STATE {
   Array2<float> Qws, Qwsrate;
   // ncells x nsed, with SED_TRAN_FORMULATION A-D only; nothing reads it.
   Array2<float> adwork;
+  // Current rate of each sediment boundary or source record and class (nsedbc x nsed, kg/s):
+  // series value, ramp and loading factor.
+  Array2<float> qsbc;
 
   // ---- Per cell and bed layer ----
   // Layer thicknesses and their previous level (several).
@@ -334,5 +352,6 @@ extern SED_PARAMS sedpar;
 extern SED_STATE sedstate;
 extern Array1<SED_CLASS> sed_classes;  // nsed records once sized
 extern Array1<BED_LAYER> bed_layers;   // nlay records once sized
+extern Array1<SED_BC> sedbc;           // nsedbc records: nsedflux boundary, then nsedsource source
 
 }  // namespace tav

@@ -49,8 +49,11 @@ void sed_class_properties();
 // The hard-bottom elevations from the depth dataset, never above the bed, and the ascending list
 // of hard-bottom cells; the switch goes off when no cell has one.
 void HARDBOTTOM_INIT();
-// The sediment flux and source strings; until the sediment boundaries are built it counts them
-// (nsedbc) and records its call with the classes it found.
+// The sediment boundary and source records (sedbc), once the classes exist: the groups of the
+// flux cell-string cards, the ID groups of flow boundaries of kinds 1-4 that hold a series, the
+// groups of the source cards. nsedflux, nsedsource and nsedbc become the records made; qsbc is
+// sized to them. A card file that does not exist, a series without its class rates and a flux
+// cell without an open face stop the run. Records its call with the classes it found.
 void SED_BC_INIT();
 struct SED_BC_SETUP {
   int calls = 0;
@@ -84,7 +87,7 @@ extern SED_STEP_DATA sedstep;
 // capacity of hard-bottom cells is first capped by what the bed above the hard bottom can give.
 void COEFFSOURCESINK_C(AcoefFn acoef, int ks);
 // Open boundaries of every kind into class ks's system: inflow brings pbk CtstarP of the outside
-// cell, outflow copies the inside values outward; then the structures.
+// cell, outflow copies the inside values outward; then the sediment sources and the structures.
 void BOUND_SED(int ks);
 // dzb of one grain size from the exchange alphat ws (Ctk - Ctkstar) + Sb of class 1.
 void BEDCHANGE();
@@ -95,6 +98,21 @@ void HARDBOTTOM_LIMIT();
 double held_bed_change(float zb, float zb0, double held);
 // Cell i's bed change since the start of the run at the new level ("Morphology_Change").
 double bed_change_since_start(int i);
+
+// ---- A graded bed (several size classes) ----
+// The mixing-layer thickness db(:, 1) of every active cell, wet or dry, from d50: a constant
+// (MIXING_LAYER_THICKNESS, at least 2 d50), half the wave-ripple height with waves (run mode 3 or
+// more), else half the current-ripple height; within [dbmin, dbmax] (the constant ignores dbmin).
+void MIXING_LAYER();
+// One outer iteration's bed change dzb, dzbk and surface composition pbk(:, :, 1) of every wet
+// cell, solved together; the composition relaxed halfway, floored at 1e-20 and normalised; the
+// exchanged composition into sortwork; the largest change of a fraction raises sedstep.errpbk.
+// A dry cell gets no bed change and keeps its composition.
+void BEDCHANGESORT();
+// Once per step: layers 2..nlay of every wet cell from the exchange across the bottom of the
+// mixing layer (added to layer 2, which splits above dbmax or merges with the layers below under
+// dbmin); a dry cell gets every previous thickness back, the mixing layer's included.
+void BEDGRAD();
 
 // The hiding factors of the hiding formula in force (none for NONE), and the potential capacity
 // and suspended fraction of the transport formula in force: the step and the hot-start
@@ -109,18 +127,28 @@ bool SED_CONV_TEST(bool single, float r, float rp, float e, float ep, float tr, 
 // with `two`) as E13.4, each followed by a blank.
 std::string SED_ITER_LINE(int n, float res, float err, bool two);
 
-// Routines of the step that later work fills; until then they change nothing, but for the
-// inflow condition, which gives clear water (CtstarP 0) at every outside cell of the boundary
-// strings.
+// Routines of the step that later work fills; until then they change nothing.
 void BEDSLOPECOR_DEY();
 void BEDSLOPECOR_BAILARD();
 void BEDSLOPE();
-void MIXING_LAYER();
-void BEDCHANGESORT();
-void BEDGRAD();
 void SED_AVALANCHE();
-void BOUND_BED();
+
+// ---- Sediment boundaries and sources ---------------------------------------------------------
+// Every step, before the adaptation: at every inflow face of every boundary string the outside
+// cell's CtstarP from the inflow condition (capacity: the inside CtstarP times the loading factor;
+// inflow rate: the rate over uv h rho_s, 0 in still water). Then each boundary record's series at
+// the current time, times ramp and loading factor, into qsbc (a total split by the record cells'
+// mean previous-level composition, whose fractions the outside cells take), spread over the
+// record's wet inflow faces as Ctkstar and CtstarP of the outside cells (outflow faces copy the
+// inside capacities; dry cells are left alone), with the specified and calculated totals on the
+// console and the calculated one in the log. Source records get their qsbc rows the same way.
 void SED_INFLOW_BC();
+// The sources of class ks into its system: qsbc / ncellbc (kg/s) into su of each wet record cell.
+void sed_source_terms(int ks);
+// What the sources put into the equations per second (kg/s, all classes): the budget's inflow.
+float sed_source_input();
+// The bed level and bed change of every boundary-string cell copied to the outside cell.
+void BOUND_BED();
 
 // ---- Total load, wave-induced transport, step report and budget (called by the step) ---------
 // Per active cell, wet or dry: Ct, Ctstar, rs and the total transport Qtx, Qty (kg/m/s) with its

@@ -117,5 +117,29 @@ TEST_F(BedCompositionTest, PercentilesOfTheSurfaceLayer) {
   }
 }
 
+// Classes 0.0625-0.125-0.25-0.5 mm. With everything in the middle one the median is the geometric
+// centre sqrt(0.125 x 0.25) = 0.17678 mm. A cumulative fraction of exactly 0.5 at a class's top
+// puts the median there (interpolated with weight 0, so up to the round-off of exp(ln d)).
+TEST_F(BedCompositionTest, MedianOfOneFullClassIsItsGeometricCentre) {
+  sedpar.nsed = 3;
+  sedstate.dlim = limits(0.625e-3f);
+  sedstate.lndlim.resize(4);
+  for (int k = 1; k <= 4; ++k) sedstate.lndlim(k) = std::log(sedstate.dlim(k));
+  sedstate.pbk.resize(grid.ncellsD, 3, 1);
+  const float cells[3][3] = {{0.0f, 1.0f, 0.0f}, {0.5f, 0.5f, 0.0f}, {0.25f, 0.25f, 0.25f}};
+  for (int i = 1; i <= 3; ++i)
+    for (int k = 1; k <= 3; ++k) sedstate.pbk(i, k, 1) = cells[i - 1][k - 1];
+  Array1<float> d(grid.ncellsD);
+  SEDPERCENTILE(50, d);
+  EXPECT_NEAR(d(1), 0.1767767e-3f, 2e-10f);
+  EXPECT_NEAR(d(2), sedstate.dlim(2), 1e-6f * sedstate.dlim(2));  // W = 0.5 at the top of class 1
+  EXPECT_NEAR(d(3), sedstate.dlim(3), 1e-6f * sedstate.dlim(3));  // W = 0.5 at the top of class 2
+  SEDPERCENTILE(0, d);
+  EXPECT_EQ(d(1), sedstate.dlim(1));
+  SEDPERCENTILE(100, d);
+  EXPECT_EQ(d(1), sedstate.dlim(4));
+  EXPECT_EQ(d(3), sedstate.dlim(4));  // fractions short of 1 reach no class: the coarsest limit
+}
+
 }  // namespace
 }  // namespace tav

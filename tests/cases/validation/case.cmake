@@ -90,6 +90,8 @@ validation_case(sediment_channel channel sediment_channel sediment_channel.tavca
 # Sand stirred by a seiche in a closed basin: what the water carries and the bed gives keep their sum.
 validation_case(sediment_basin sediment_basin sediment_basin sediment_basin.tavcards)
 validation_case(sediment_basin_deep sediment_basin_deep sediment_basin sediment_basin.tavcards)
+# The sand channel over a graded bed of two classes: the eroding inflow end coarsens, the rest keeps its bed.
+validation_case(sediment_graded channel sediment_graded sediment_graded.tavcards)
 # The shipped sediment_channel example, its inputs written afresh: its global sediment budget.
 validation_case(sediment_channel_budget channel sediment_budget ../../../examples/sediment_channel/sediment_channel.tavcards)
 # Salinity carried by the flow: a uniform field with inflow of the same salinity, the salt of a
@@ -99,3 +101,5 @@ validation_case(salt_uniform_channel salt_channel salt_channel salt_channel.tavc
 validation_case(salt_seiche salt_seiche salt_seiche salt_seiche.tavcards)
 validation_case(salt_diffusion salt_diffusion salt_diffusion salt_diffusion.tavcards)
 validation_case(salt_fill salt_fill salt_fill salt_fill.tavcards)
+# A sediment series beside an inflow boundary's cell string: the reported and realised rates.
+validation_case(sediment_inflow sediment_inflow sediment_inflow sediment_inflow.tavcards)

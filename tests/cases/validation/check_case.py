@@ -416,6 +416,63 @@ def check_sediment_channel(r, run, base):
     r.line("max |C - middle row| / max C", 0.0, float(np.max(np.abs(c - c[j]))) / float(c.max()), 1e-5)
 
 
+def check_sediment_graded(r, run, base):
+    """The sand channel with a graded bed: classes 0.125 and 0.5 mm (limits 0.0625, 0.25, 1 mm),
+    60 % and 40 % of the bed, clear water at the inflow, the bed free from the start; 4 h.
+
+    1. D50 at the start is the median of the layer: 0.5 lies 1/6 below the top of the fine class,
+       exp(ln 0.25 - (1/6) ln 4) = 0.198425 mm (1e-5: the logarithms in single precision).
+    2. The first cell erodes and loses more fine sand than coarse: its D50 rises at every output
+       and by more than 10 % in 4 h (measured 25 %); a sorting that handed back the wrong class
+       or no class lowers it or leaves it.
+    3. The eroding front coarsens most at the inflow: the first six cells' D50 falls downstream.
+    4. The middle half stays at its start D50 to 1.5e-2. At the start the clear water takes its
+       load from the whole bed (the budget's storage, 1.6e-4 m over the channel, about 1 % of the
+       14 mm mixing layer, the fine class first); each 0.005 of fine fraction moves D50 by 1 %;
+       measured 0.9 % after 4 h. A surface that did not relax to its balance drifts by tens of
+       per cent.
+    5. From the first hour on every step's percent mass error stays below 0.1 % (measured 0.03 %:
+       the efflux taken from the boundary cells, and bed changes below zb's single precision).
+    6. The log holds the two-column header and one iteration line per step (240)."""
+    nx, ny, A, p = 200, 4, 2500.0, 0.4
+    t, d50 = dataset(os.path.join(run, base + "_bedcomp.h5"), "D50")
+    r.line("last output time (h)", 4.0, float(t[-1]), 1e-6)
+    d = d50.astype(np.float64).reshape(len(t), ny, nx)
+    start = math.exp(math.log(0.25) - math.log(4.0) / 6.0)
+    r.line("D50 at the start (mm), max relative deviation", start, float(d[0].max()), 1e-5 * start,
+           ok=float(np.max(np.abs(d[0] / start - 1.0))) <= 1e-5)
+    first = d[:, 1, 0]
+    rising = bool(np.all(np.diff(first) > 0.0))
+    r.line("first cell D50 at 4 h / start - 1, rising at every output", 0.1, float(first[-1] / first[0] - 1.0), 0,
+           ok=rising and first[-1] / first[0] - 1.0 > 0.1)
+    front = d[-1, 1, :6]
+    r.line("first six cells' D50 falling downstream at 4 h", 1, int(bool(np.all(np.diff(front) < 0.0))), 0)
+    mid = slice(nx // 4, 3 * nx // 4)
+    r.line("max |D50 / start - 1|, middle half, all outputs", 0.0, float(np.max(np.abs(d[:, :, mid] / start - 1.0))),
+           1.5e-2)
+    steps, worst, t_s, headers, lines = 0, 0.0, 0.0, 0, 0
+    with open(os.path.join(run, "console.txt")) as f:
+        for line in f:
+            w = line.split()
+            if line.startswith("ntime="):
+                t_s = float(w[-1])
+            elif "Sediment Percent Mass Error:" in line:
+                if line.startswith(" Current"):
+                    steps += 1
+                if t_s >= 3600.0:
+                    worst = max(worst, abs(float(w[-1])))
+    r.line("budgets written (one per step)", 240, steps, 0)
+    r.line("max |percent mass error| from 1 h on", 0.0, worst, 0.1)
+    with open(os.path.join(run, "TAV_DIAG.txt")) as f:
+        log = f.read().splitlines()
+    for n, line in enumerate(log):
+        if line == " Sediment: iter      Ctk_res       errpbk":
+            headers += 1
+            nxt = log[n + 1] if n + 1 < len(log) else ""
+            lines += int(len(nxt) == 44 and len(nxt.split()) == 3)
+    r.line("two-column iteration lines in the log", 240, min(headers, lines), 0, ok=headers == lines == 240)
+
+
 def check_sediment_budget(r, run, base):
     """The shipped sediment_channel example: the channel with the bed free from the start and the
     global sediment budget written every step. From the first hour on, every step's current and
@@ -1132,6 +1189,44 @@ def check_slosh3(r, run, base):
     # The same with the three-level scheme (weight 1), whose dry cells' water goes on changing
     # for a while after they dry.
     check_slosh(r, run, base, wtime=1.0)
+
+
+def check_sediment_inflow(r, run, base):
+    """A sediment series beside the inflow string: 10 kg/s at 0 h to 20 kg/s at 2 h, held after.
+    Every step writes the specified and the calculated rate on the console and the calculated
+    one in the log. The specified rate is the series times the ramp (DURATION_RAMP 0.0417 days)
+    to 1e-5, the single precision of the printed values with room for the ramp's cosine.
+    Once the ramp is over every inflow face takes water in, so the rate spread over the faces
+    comes back whole: the two agree to 1e-5 relative (a spreading that lost a face or a cell would
+    be off by a quarter). The sediment budget's cumulative error at the end stays below 0.1 %."""
+    console = open(os.path.join(run, "console.txt")).read().splitlines()
+    log = open(os.path.join(run, "TAV_DIAG.txt")).read().splitlines()
+    spec_head = " Specified Total Inflow Sediment Transport Rate: "
+    calc_head = " Calculated Total Inflow Sediment Transport Rate: "
+    steps, rows, t = 0, [], None
+    for line in console:
+        if line.startswith("ntime="):
+            steps += 1
+            t = float(line.rsplit("time=", 1)[1]) / 3600.0
+        elif line.startswith(spec_head):
+            rows.append([t, float(line[len(spec_head):].split()[0]), None])
+        elif line.startswith(calc_head):
+            rows[-1][2] = float(line[len(calc_head):].split()[0])
+    logged = sum(1 for line in log if line.startswith(calc_head))
+    r.line("steps with both rate lines", steps, sum(1 for x in rows if x[2] is not None), 0)
+    r.line("calculated rate lines in the log", steps, logged, 0)
+    dt_h = 60.0 / 3600.0
+    worst_spec, worst_agree = 0.0, 0.0
+    for th, spec, calc in rows:
+        want = (10.0 + 5.0 * min(th, 2.0)) * ramp(th, 0.0417 * 24.0, dt_h)
+        worst_spec = max(worst_spec, abs(spec - want) / want)
+        if th > 0.0417 * 24.0:
+            worst_agree = max(worst_agree, abs(calc - spec) / spec)
+    r.line("specified vs series x ramp, worst (rel)", 0.0, worst_spec, 1e-5)
+    r.line("calculated vs specified after the ramp (rel)", 0.0, worst_agree, 1e-5)
+    errors = [float(line.split(":")[1]) for line in console if line.startswith(" Cumulative Sediment Percent Mass Error")]
+    r.line("budget steps", steps, len(errors), 0)
+    r.line("cumulative budget error at the end (%)", 0.0, errors[-1], 0.1)
 
 
 def check_culvert_basins(r, run, base):

@@ -7,7 +7,7 @@
 //                                 mixed_lake, skew_seiche, wind_setup, met_field, culvert_basins, met_stations,
 //                                 steered_beach, longshore, nested_parent, nested_channel, sediment_basin,
 //                                 sediment_basin_deep, coupled_beach, salt_channel, salt_seiche,
-//                                 salt_diffusion, salt_fill
+//                                 salt_diffusion, salt_fill, sediment_inflow
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -491,6 +491,22 @@ bool write_longshore_datasets(const Grid& g, const std::string& name, double m) 
   return ok(tav::ovCloseFile(file), "close the grid file") && good;
 }
 
+// The inflow string of column i as an OLVA cell string (group "Inflow": its "Cells") with a
+// sediment series beside it: 10 kg/s at 0 h rising to 20 kg/s at 2 h.
+bool write_sediment_inflow(const Grid& g, int i, const std::string& name) {
+  hid_t file = -1, group = -1;
+  if (!ok(static_cast<int>(tav::ovCreateFile(name, true, file)), "create the cell-string file")) return false;
+  std::vector<int> cells;
+  for (int j = 1; j <= g.ny; ++j) cells.push_back(g.id(i, j));
+  const std::vector<float> times = {0.0f, 2.0f}, rates = {10.0f, 20.0f};
+  bool good = ok(static_cast<int>(tav::ovCreateGenericGroup(file, "Inflow", group)), "Inflow") &&
+              ok(tav::ovWriteIntProperty(group, "Cells", g.ny, cells.data(), -1), "Cells") &&
+              ok(tav::ovWriteFloatProperty(group, "Sed_Times", 2, times.data(), -1), "Sed_Times") &&
+              ok(tav::ovWriteFloatProperty(group, "Sediment", 2, rates.data(), -1), "Sediment");
+  if (group >= 0) good = ok(tav::ovCloseGroup(group), "close Inflow") && good;
+  return ok(tav::ovCloseFile(file), "close the cell-string file") && good;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: make_case <lake|seiche|channel|beach|tidal> [base]\n");
@@ -635,6 +651,11 @@ int main(int argc, char** argv) {
     g = {34, 48, 5.0, [](double x) { return -3.05 + 0.02 * x; }};
     good = write_tel(g, base + ".tel") && write_row_bid(g, 1, "south.bid") && write_row_bid(g, g.ny, "north.bid") &&
            write_longshore_datasets(g, base + "_grid.h5", 0.02);
+  } else if (c == "sediment_inflow") {
+    // 2 km x 200 m of the manning channel's slope (1e-4), 2 m deep at its outflow: its inflow
+    // string lives in an OLVA file with a sediment series.
+    g = {40, 4, 50.0, [](double x) { return -1.8 - 1e-4 * x; }};
+    good = write_tel(g, base + ".tel") && write_sediment_inflow(g, 1, "in.h5") && write_column_bid(g, g.nx, "out.bid");
   } else if (c == "culvert_basins") {
     good = write_culvert_basins(base + ".tel");
   } else {
