@@ -127,10 +127,23 @@ bool SED_CONV_TEST(bool single, float r, float rp, float e, float ep, float tr, 
 // with `two`) as E13.4, each followed by a blank.
 std::string SED_ITER_LINE(int n, float res, float err, bool two);
 
-// Routines of the step that later work fills; until then they change nothing.
-void BEDSLOPECOR_DEY();
-void BEDSLOPECOR_BAILARD();
+// ---- The bed slope ----------------------------------------------------------------------------
+// Bed-slope diffusion of bed load, for every class: the bed-load rate bslopek = h uv (1 - rsk) Ctk
+// of every active cell, and Sb, the exchange with the bed that bed load running down the bed of
+// the step's start (zb1) gives. Faces carry D q dsxy (q the harmonic mean of the two rates, none
+// where either is 1e-10 or less, between a wet and a dry cell, on a boundary string or to a dummy
+// cell; an exposed hard bottom gives nothing down its faces). Uses linsys.acoef as scratch.
 void BEDSLOPE();
+// Multiplies varsigma of every class by Dey's factor for the slope along and across the current
+// (a cell whose speed is 1e-4 m/s or less is left alone; beyond the angle of repose the factor
+// stops at 0.1). Nothing to do without a hiding formula.
+void BEDSLOPECOR_DEY();
+// Bailard's correction of CtstarP, its bed-load and suspended parts separately (each at least 0),
+// and the suspended fraction rsk recomputed from them; classes below 1e-5 kg/m^3 are kept.
+void BEDSLOPECOR_BAILARD();
+// Relaxes every slope between active cells steeper than the angle of repose (REPOSE_ANGLE holds
+// its tangent) in sweeps of zb, moving bed from the higher cell to the lower one, with the sweep
+// lines on the console. Serial.
 void SED_AVALANCHE();
 
 // ---- Sediment boundaries and sources ---------------------------------------------------------

@@ -5,10 +5,6 @@
 
 namespace tav {
 
-void BEDSLOPECOR_DEY() {}
-void BEDSLOPECOR_BAILARD() {}
-void BEDSLOPE() {}
-void SED_AVALANCHE() {}
 int bed_layer1_comp_mode() { return bed_layers.size() >= 1 ? bed_layers(1).comp_mode : 0; }
 
 }  // namespace tav

@@ -103,3 +103,5 @@ validation_case(salt_diffusion salt_diffusion salt_diffusion salt_diffusion.tavc
 validation_case(salt_fill salt_fill salt_fill salt_fill.tavcards)
 # A sediment series beside an inflow boundary's cell string: the reported and realised rates.
 validation_case(sediment_inflow sediment_inflow sediment_inflow sediment_inflow.tavcards)
+# Sediment: a cone of sand slumps to the angle of repose by avalanching alone, keeping its volume.
+validation_case(avalanche_mound avalanche_mound avalanche_mound ../../../examples/avalanche_mound/avalanche_mound.tavcards)

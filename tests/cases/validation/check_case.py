@@ -1283,6 +1283,47 @@ def kind(path):
     return "vel" if path.endswith(("_u.txt", "_v.txt", "_vel.h5")) else os.path.basename(path)
 
 
+def check_avalanche_mound(r, run, base):
+    """A cone of sand with 1:1 flanks in still water: avalanching alone moves the bed. After the
+    first step no slope between two cells may exceed tan 32 deg + 1e-5, the sweeps' own stopping
+    test made in single precision; recomputed here in double from the written elevations, which
+    round near 2.4e-7 m each, it may read up to 1e-6 more. The sand moved must stay:
+    sum A (zb - zb0), summed here in double, is 0 to 1e-5 of the cone's volume. The run keeps zb
+    in single precision, so each of its exchanges rounds near 1e-7 of |zb| (4 m), some 4e-7 m^3
+    on a 1 m^2 cell: the few thousand exchanges of the step, rounding either way, leave near 1e-6
+    of the 28 m^3, while an exchange lost or doubled is of the order of the volume it moves (1e-3
+    to 1e-1 m^3). The runs of other thread
+    counts beside this one must write the same bits (avalanching is serial)."""
+    area, zb0, x, y = read_tel(os.path.join(run, base + ".tel"))
+    with open(os.path.join(run, base + ".tel")) as f:
+        f.readline()
+        n = int(float(f.readline().split()[3]))
+        nb = np.array([[int(float(v)) for v in f.readline().split()[5:13:2]] for _ in range(n)])
+    morph = os.path.join(run, base + "_morph.h5")
+    t, depth = dataset(morph, "Depth")
+    _, dz = dataset(morph, "Morphology_Change")
+    r.line("first step written", 1, int(len(t) >= 2 and t[1] > 0.0), 0)
+    zb = -depth[1].astype(np.float64)
+    volume = float(np.sum(area * (zb0 - zb0.min())))
+    tanphi = math.tan(math.radians(32.0))
+    before = max(abs(zb0[i] - zb0[j - 1]) / math.hypot(x[i] - x[j - 1], y[i] - y[j - 1])
+                 for i in range(n) for j in nb[i] if j > 0)
+    r.line("steepest slope at the start (> tan + 0.1)", tanphi + 0.1, before, 0, ok=before > tanphi + 0.1)
+    steep = max(abs(zb[i] - zb[j - 1]) / math.hypot(x[i] - x[j - 1], y[i] - y[j - 1])
+                for i in range(n) for j in nb[i] if j > 0)
+    r.line("steepest slope after the first step", tanphi, steep, 1.1e-5, ok=steep <= tanphi + 1.1e-5)
+    moved = float(np.sum(area * np.abs(dz[1])))
+    r.line("volume moved / cone volume (> 0.01)", 0.01, moved / volume, 0, ok=moved > 0.01 * volume)
+    r.line("sum A dzb / cone volume", 0.0, float(np.sum(area * dz[1].astype(np.float64))) / volume, 1e-5)
+    # The change written is the elevation written less the start's (both single precision).
+    r.line("max |zb0 + dzb - zb| (m)", 0.0, float(np.max(np.abs(zb0 + dz[1] - zb))), 1e-6)
+    for other in sorted(glob.glob(os.path.join(run, "..", "t*"))):
+        if os.path.samefile(other, run):
+            continue
+        _, d2 = dataset(os.path.join(other, base + "_morph.h5"), "Depth")
+        r.line("Depth equal at %s threads" % os.path.basename(other)[1:], 1, int(np.array_equal(depth, d2)), 0)
+
+
 def check_threads(r, a, b, base):
     """The same files from two thread counts. The solvers' norms are sums of per-thread partial
     sums, so another thread count may differ at round-off: 1e-6 of each quantity's scale."""

@@ -7,7 +7,7 @@
 //                                 mixed_lake, skew_seiche, wind_setup, met_field, culvert_basins, met_stations,
 //                                 steered_beach, longshore, nested_parent, nested_channel, sediment_basin,
 //                                 sediment_basin_deep, coupled_beach, salt_channel, salt_seiche,
-//                                 salt_diffusion, salt_fill, sediment_inflow
+//                                 salt_diffusion, salt_fill, sediment_inflow, avalanche_mound
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -32,7 +32,8 @@ struct Grid {
   int id(int i, int j) const { return (j - 1) * nx + i; }  // rows of constant y, west to east
 };
 
-bool write_tel(const Grid& g, const std::string& name) {
+// A grid whose bed varies in x and y as well.
+bool write_tel_xy(const Grid& g, const std::function<double(double, double)>& zb, const std::string& name) {
   FILE* f = std::fopen(name.c_str(), "w");
   if (!f) return false;
   std::fprintf(f, "%s: %d x %d cells of %g m\n", name.c_str(), g.nx, g.ny, g.d);
@@ -43,10 +44,14 @@ bool write_tel(const Grid& g, const std::string& name) {
       const int s = j > 1 ? g.id(i, j - 1) : 0, w = i > 1 ? g.id(i - 1, j) : 0;
       // Depth positive down; %.9g keeps every float bit of the bed.
       std::fprintf(f, "%d %.9g %.9g %g %g  %d 0 %d 0 %d 0 %d 0  %.9g\n", g.id(i, j), g.x(i), g.y(j), g.d, g.d, n, e,
-                   s, w, -g.zb(g.x(i)));
+                   s, w, -zb(g.x(i), g.y(j)));
     }
   }
   return std::fclose(f) == 0;
+}
+
+bool write_tel(const Grid& g, const std::string& name) {
+  return write_tel_xy(g, [&g](double x, double) { return g.zb(x); }, name);
 }
 
 // One string of the cells of column i (south to north).
@@ -658,6 +663,12 @@ int main(int argc, char** argv) {
     good = write_tel(g, base + ".tel") && write_sediment_inflow(g, 1, "in.h5") && write_column_bid(g, g.nx, "out.bid");
   } else if (c == "culvert_basins") {
     good = write_culvert_basins(base + ".tel");
+  } else if (c == "avalanche_mound") {
+    // 24 m x 24 m of 1 m cells, a flat bed at -4 m under still water at 0, and a cone of sand
+    // 3 m high with 1:1 flanks, its top on the centre of cell (13, 13).
+    g = {24, 24, 1.0, [](double) { return -4.0; }};
+    good = write_tel_xy(g, [](double x, double y) { return -4.0 + std::max(0.0, 3.0 - std::hypot(x - 12.5, y - 12.5)); },
+                        base + ".tel");
   } else {
     std::fprintf(stderr, "make_case: unknown case %s\n", c.c_str());
     return 2;
