@@ -39,6 +39,7 @@ void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<fl
   const int n = grid.ncells;
   const float alpha = h.relax(code);
   const float ralpha = 1.0f / alpha;
+  const float oneminus = 1.0f - alpha;
   Array1<float>& ap = solvers_detail::sized(solver_work.ap, n);
   const Array1<int>& iwet = flow.iwet;
 
@@ -55,13 +56,9 @@ void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<fl
       s += ai[k];
       if (nb > 0) g += ai[k] * phis[nb];
     }
-    const float a0 = s - sink(i);
-    const float api = a0 * ralpha;
+    const float api = (s - sink(i)) * ralpha;
     ap(i) = api;
-    // The relaxation adds (api - a0) phi: a fixed point then balances a0 phi to round-off, where
-    // (1 - alpha) api phi in float left it low by 1.5e-8 of phi every solve (0.24999998 api for
-    // 0.25), a drift a conserved scalar accumulates step after step.
-    source(i) = (api - a0) * phi(i) + source(i);
+    source(i) = (oneminus * phi(i)) * api + source(i);
     residual(i) = static_cast<float>(iwet(i)) * ((source(i) - api * phi(i)) + g) / api;
   });
 
