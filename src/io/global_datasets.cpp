@@ -131,7 +131,7 @@ void morph_group(const Writer& w, bool& announced) {
   OUTPUT_WORK& s = output_work;
   w.scal(GROUP_MORPH, "Depth", fill_cells(s.s1, [](int i) { return -grid.zb(i); }), "m", kAllCells);
   if (output.MORPH_OUTPUT) {
-    fill_cells(s.s1, [](int i) { return grid.zb(i) - cell_value(sedstate.zb0, i); });
+    fill_cells(s.s1, [](int i) { return static_cast<float>(bed_change_since_start(i)); });
     w.scal(GROUP_MORPH, "Morphology_Change", s.s1, "m", kAllCells);
   }
 }

@@ -101,7 +101,7 @@ void morph(const AsciiWriter& w) {
   OUTPUT_WORK& s = output_work;
   w.scal("Depth", "dep", fill_cells(s.s1, [](int i) { return -grid.zb(i); }));
   if (output.MORPH_OUTPUT)
-    w.scal("Morphology_Change", "dzb", fill_cells(s.s1, [](int i) { return grid.zb(i) - cell_value(sedstate.zb0, i); }));
+    w.scal("Morphology_Change", "dzb", fill_cells(s.s1, [](int i) { return static_cast<float>(bed_change_since_start(i)); }));
 }
 
 // The wave group, θ the wave direction; the roller's wave-grid fields brought to the cells.

@@ -191,6 +191,7 @@ void UPDATE() {
     }
     if (sed) {
       copy_cells(grid.zb.data(), s.zb1.data(), r);
+      copy_cells(s.dzbsum.data(), s.dzbsum1.data(), r);
       // Column k of the (cell, class) arrays begins at entry (k - 1) n + 1.
       for (int k = 1; k <= sedpar.nsed; ++k) {
         const size_t c = static_cast<size_t>(k - 1) * static_cast<size_t>(n);

@@ -20,6 +20,18 @@ void BEDCHANGE() {
   });
 }
 
+double held_bed_change(float zb, float zb0, double held) {
+  return static_cast<float>(static_cast<double>(zb0) + held) == zb ? held
+                                                                   : static_cast<double>(zb) - static_cast<double>(zb0);
+}
+
+double bed_change_since_start(int i) {
+  const SED_STATE& s = sedstate;
+  if (i > s.zb0.size()) return 0.0;  // no sediment: the bed stays
+  const double held = i <= s.dzbsum.size() ? s.dzbsum(i) : 0.0;
+  return held_bed_change(grid.zb(i), s.zb0(i), held);
+}
+
 void HARDBOTTOM_LIMIT() {
   const SED_PARAMS& p = sedpar;
   SED_STATE& s = sedstate;

@@ -136,16 +136,23 @@ void BOUND_SED(int ks) {
   SED_STATE& s = sedstate;
   LINSYS_COEFS& ls = linsys;
   const BC_RECORDS& b = bnd;
+  Array2<float>& inflow = sedstep.bndinflow;
+  int faces = 0;
+  for (int n = 1; n <= b.nbndstr; ++n) faces += b.bndstr(n).nbcells;
+  if (inflow.size1() != faces || inflow.size2() != sedpar.nsed) inflow = Array2<float>(faces, sedpar.nsed);
+  int m = 0;
   for (int n = 1; n <= b.nbndstr; ++n) {
     const BND_STRING& str = b.bndstr(n);
     for (int j = 1; j <= str.nbcells; ++j) {
       const int cs = str.bcells(j), u = str.bfaces(j), v = g.cell2cell(cs, u);
+      inflow(++m, ks) = 0.0f;
       if (v < 1) continue;
       if (f.flux(cs, u) < 0.0f) {
         // Inflow: the outside concentration is the inflow condition's capacity for the inside bed.
         s.Ctk(v, ks) = s.pbk(cs, ks, 1) * s.CtstarP(v, ks);
         ls.su(cs) += s.Ctk(v, ks) * ls.acoef(cs, u);
         ls.sp(cs) -= ls.acoef(cs, u);
+        inflow(m, ks) = ls.acoef(cs, u);
       } else {
         s.Ctk(v, ks) = s.Ctk(cs, ks);
         s.pbk(v, ks, 1) = s.pbk(cs, ks, 1);

@@ -354,6 +354,7 @@ void SED_INIT() {
 
   if (p.const_waves) constant_waves();
   p.sed_cum_efflux = 0.0f;
+  p.sed_storage_start = -1.0f;
   wave_induced_transport();
 
   // Per cell and class, now that the hiding formula and the wave-induced switch are settled.

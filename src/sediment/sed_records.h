@@ -188,6 +188,8 @@ struct SED_PARAMS {
   SlotArray<int, 99> perc_slot = percentile_slots();
   bool GLOBAL_SEDIMENT_BUDGET = false;
   float sed_cum_efflux = 0.0f;  // m^3 (budget)
+  // m^3 in suspension when the budget began (its first step's old level); below 0 until then.
+  float sed_storage_start = -1.0f;
   bool WAVE_INDUCED_SED_TRANS = false;
   float ONSHORE_SED_TRANS_SCALE_FACTOR = 1.0f;
   float OFFSHORE_SED_TRANS_SCALE_FACTOR = 1.0f;
@@ -295,6 +297,10 @@ struct SED_STATE {
   // Bed change of the step (positive up); bed elevation at the previous level and at the start of
   // the run ("Morphology_Change" is zb - zb0).
   Array1<float> dzb, zb1, zb0;
+  // zb - zb0 held in double at the new and previous levels: a step's bed change is often far
+  // below the float spacing of zb (2.4e-7 m at 3 m), and zb1 + dzb in float would lose most of
+  // it. zb is this sum rounded; see BED_CHANGE_SINCE_START.
+  Array1<double> dzbsum, dzbsum1;
   // Total-load adaptation coefficient (1.0); adaptation lengths: bed and suspended with
   // ADAPTATION_METHOD_TOTAL 5 or 6, total with 3, 5 or 6.
   Array1<float> alphat, vLbed, vLsus, vLtot;

@@ -35,6 +35,7 @@ void SED_DEFAULT() {
   d.wscale_susp_off = p.wscale_susp_off;
   d.wscale_bed_off = p.wscale_bed_off;
   d.sed_cum_efflux = p.sed_cum_efflux;
+  d.sed_storage_start = p.sed_storage_start;
   d.sed_conc_res = p.sed_conc_res;
   d.sed_conc_res_prev = p.sed_conc_res_prev;
   d.sed_bed_res = p.sed_bed_res;

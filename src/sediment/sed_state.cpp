@@ -51,6 +51,9 @@ void sed_state_cell_arrays() {
   make(s.rs, n, 1.0f);
   s.zb1 = grid.zb;
   s.zb0 = grid.zb;
+  s.dzbsum = Array1<double>(n);
+  s.dzbsum.fill(0.0);
+  s.dzbsum1 = s.dzbsum;
   make(s.alphat, n, 1.0f);
   const int method = p.ADAPTATION_METHOD_TOTAL;
   if (method >= 5) {

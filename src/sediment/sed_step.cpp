@@ -132,9 +132,14 @@ void bed_update() {
       both("WARNING: Large bed change");
       SED_CELL_DUMP(i, 1);
     }
-    g.zb(i) = s.zb1(i) + s.dzb(i);
+    // The sum since the start in double, so that changes below zb's float spacing add up.
+    s.dzbsum(i) = held_bed_change(s.zb1(i), s.zb0(i), s.dzbsum1(i)) + static_cast<double>(s.dzb(i));
+    g.zb(i) = static_cast<float>(static_cast<double>(s.zb0(i)) + s.dzbsum(i));
   }
-  if (sedpar.USE_AVALANCHING) SED_AVALANCHE();
+  if (sedpar.USE_AVALANCHING) {
+    SED_AVALANCHE();
+    for (int i = 1; i <= g.ncells; ++i) s.dzbsum(i) = held_bed_change(g.zb(i), s.zb0(i), s.dzbsum(i));
+  }
   GRADXY(g.zb, 0, der.dermethod, 0, g.dzbx, g.dzby);
   INTP_CELL2FACE(g.zb, 0, g.zbk, g.dzbx, g.dzby);
   const float hdry = hydro.hdry;
@@ -255,7 +260,8 @@ void SED_IMP() {
     diag(header());
     diag(iteration_line(last));
   }
-  if (last % 10 != 0 && last < nmax - 1) con(iteration_line(last));
+  // The loop has shown the first and every tenth iteration already.
+  if (last != 1 && last % 10 != 0 && last < nmax - 1) con(iteration_line(last));
   if (!p.single_grain_size) {
     SEDPERCENTILE(50, s.d50);
     SEDPERCENTILE(90, s.d90);

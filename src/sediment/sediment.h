@@ -75,6 +75,10 @@ struct SED_STEP_DATA {
   float Ctk_res_prev = 0.0f, errpbk_prev = 0.0f;
   bool bedcomp_active = false;
   Array1<float> phi, gx, gy;  // one class's concentration and its gradients (ncellsD)
+  // Per open boundary face (the strings' cells in order) and class: the coefficient that carried
+  // the inflow condition into the boundary cell, 0 on outflow. Through it the budget takes what
+  // mixed out towards the inflow concentration, beside what the face flux carried.
+  Array2<float> bndinflow;
 };
 extern SED_STEP_DATA sedstep;
 // The system of class ks's concentration into linsys (every active cell's acoef, su, sp):
@@ -89,6 +93,11 @@ void BOUND_SED(int ks);
 void BEDCHANGE();
 // Hard-bottom cells whose new bed would lie below the hard bottom: CtstarP x 0.7 for every class.
 void HARDBOTTOM_LIMIT();
+// The bed change since the start of the run at a bed level zb: the change held in double where
+// zb is its rounding, or zb - zb0 where the bed was set by other means (avalanching, a hot start).
+double held_bed_change(float zb, float zb0, double held);
+// Cell i's bed change since the start of the run at the new level ("Morphology_Change").
+double bed_change_since_start(int i);
 
 // ---- A graded bed (several size classes) ----
 // The mixing-layer thickness db(:, 1) of every active cell, wet or dry, from d50: a constant

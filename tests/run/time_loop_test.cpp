@@ -208,8 +208,12 @@ TEST_P(Update, SedimentLevelsOnlyWhenTransportIsOn) {
   s.pbk.resize(n, nsed, nlay);
   s.db.resize(n, nlay);
   s.db1.resize(n, nlay);
+  s.dzbsum.resize(n);
+  s.dzbsum1.resize(n);
   for (int i = 1; i <= n; ++i) {
     grid.zb(i) = -i;
+    s.dzbsum(i) = 1e-9 * i;
+    s.dzbsum1(i) = 0.0;
     for (int k = 1; k <= nsed; ++k) {
       s.Ctk(i, k) = i + 0.1f * k;
       s.btk(i, k) = i + 0.2f * k;
@@ -228,6 +232,7 @@ TEST_P(Update, SedimentLevelsOnlyWhenTransportIsOn) {
   UPDATE();
   for (int i = 1; i <= n; ++i) {
     ASSERT_EQ(s.zb1(i), static_cast<float>(-i));
+    ASSERT_EQ(s.dzbsum1(i), 1e-9 * i);
     for (int k = 1; k <= nsed; ++k) {
       ASSERT_EQ(s.Ctk1(i, k), s.Ctk(i, k));
       ASSERT_EQ(s.btk1(i, k), s.btk(i, k));

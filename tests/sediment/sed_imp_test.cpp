@@ -187,6 +187,19 @@ TEST_F(SedStep, ClearWaterAdaptsOverTheAdaptationLength) {
   EXPECT_EQ(s.Ctk(grid.cell2cell(1, 4), 1), 0.0f);  // the inflow's outside cell: clear water
 }
 
+// Nothing in the water and nothing to take up: the first iteration's residual is 0, the step ends
+// there and shows that iteration once, after the header.
+TEST_F(SedStep, AStepSettledAtItsFirstIterationShowsItOnce) {
+  build(10, 1, 2.0f, 1.0f, 1.0f, 0.0f, 100.0f);
+  sedpar.MORPH_START_TIME = 1e6f;
+  const std::vector<std::string> lines = step();
+  int first = 0;
+  for (const std::string& l : lines) first += l.rfind("              1 ", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(first, 1);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], " Sediment: iter      Ctk_res");
+}
+
 // Before MORPH_START_TIME, or with an acceleration factor below 1e-6, the step leaves the bed
 // and the depth bit for bit and reports no bed change; from the start time on the same step
 // erodes the clear-water end.

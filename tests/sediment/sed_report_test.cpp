@@ -63,6 +63,7 @@ class SedReportTest : public ::testing::Test {
   static void state(int nsed) {
     sedpar = SED_PARAMS{};
     sedstate = SED_STATE{};
+    sedstep = SED_STEP_DATA{};
     flow_time = FLOW_TIME{};
     flow_time.iorder = 1;
     run_control = RUN_CONTROL{};
@@ -319,20 +320,25 @@ TEST_F(SedReportTest, BudgetStorageWithTwoAndThreeLevels) {
     grid.zb(2) = s.zb0(2) - 0.2f;
     // h Ctk / btk: now 4 + 4 = 8, before 1.5 + 3 = 4.5, the level before 0.25 + 0.5 = 0.75.
     // Two levels: 0.002 (8 - 4.5) = 0.007; three: 0.002 (1.5 x 8 - 2 x 4.5 + 0.5 x 0.75) =
-    // 0.00675. Cumulative 0.002 x 8 = 0.016; cumulative balance 0.016 - 0.48 + 0.24.
+    // 0.00675. Cumulative: from the storage before the budget's first step, 0.002 (8 - 4.5) =
+    // 0.007 with either scheme; cumulative balance 0.007 - 0.48 + 0.24.
     const std::vector<std::string> l = budget();
     ASSERT_EQ(l.size(), 6u);
     const double stor = order == 1 ? 0.007 : 0.00675;
     const std::vector<double> cur = numbers(l, 2), cum = numbers(l, 3);
     const std::vector<double> want_cur = {stor, 0.0, -0.48, 0.24, stor - 0.24};
-    const std::vector<double> want_cum = {0.016, 0.0, -0.48, 0.24, -0.224};
+    const std::vector<double> want_cum = {0.007, 0.0, -0.48, 0.24, -0.233};
     for (size_t j = 0; j < 5; ++j) {
       EXPECT_NEAR(cur[j], want_cur[j], 1e-3 * std::fabs(want_cur[j])) << j;
       EXPECT_NEAR(cum[j], want_cum[j], 1e-3 * std::fabs(want_cum[j])) << j;
     }
     const double err = 100.0 * (stor - 0.24) / (stor + 0.48 + 0.24);
     EXPECT_NEAR(last_value(l[4]), err, 1e-3 * std::fabs(err));
-    EXPECT_NEAR(last_value(l[5]), 100.0 * -0.224 / 0.736, 1e-3 * 30.4);
+    EXPECT_NEAR(last_value(l[5]), 100.0 * -0.233 / 0.727, 1e-3 * 32.0);
+    // A later step counts its cumulative storage from the same start, not from its own old level.
+    for (int k = 1; k <= 2; ++k) s.Ctk1(1, k) = s.Ctk(1, k);
+    flow.h1(1) = flow.h(1);
+    EXPECT_NEAR(numbers(budget(), 3)[0], 0.007, 1e-3 * 0.007);
   }
 }
 
@@ -376,14 +382,19 @@ TEST_F(SedReportTest, ClosedBasinWithConservativeBedChangeBalances) {
   EXPECT_GT(cur[3], 0.0);
   EXPECT_LE(std::fabs(cur[4]), 1e-5 * (cur[3] - cur[2]));
   EXPECT_LT(std::fabs(last_value(l[4])), 1e-4);
-  // Since the start the bed change is the step's, and the balance keeps what is in suspension now.
+  // Since the start the bed change is the step's, and the suspension, counted from the budget's
+  // first step, has not changed: the cumulative balance is the step's.
   EXPECT_EQ(cum[2], cur[2]);
   EXPECT_EQ(cum[3], cur[3]);
-  EXPECT_NEAR(cum[4], cum[0], 1e-5 * cum[0]);
+  EXPECT_EQ(cum[0], 0.0);
+  EXPECT_LE(std::fabs(cum[4]), 1e-5 * (cur[3] - cur[2]));
 }
 
-// Open west and east edges of three by two cells of 2 m, a current of 0.5 m/s towards the east:
-// the dummy cells' concentration leaves through the east faces, and the efflux accumulates.
+// Open west and east edges of three by two cells of 2 m, 1 m deep, a current of 0.5 m/s towards
+// the east: the east faces carry their cells' concentration out with the face flux; the west
+// faces carry it in, and what mixes out towards the inflow concentration of the dummy cells
+// leaves through them as well (with the coefficient the concentration equation gave those
+// faces). The efflux accumulates over the steps.
 TEST_F(SedReportTest, BudgetEffluxThroughOpenBoundaries) {
   support::make_uniform_cart(3, 2, 2.0f);
   std::vector<std::pair<int, int>> open;
@@ -393,22 +404,34 @@ TEST_F(SedReportTest, BudgetEffluxThroughOpenBoundaries) {
   flow_time.dt = 10.0f;
   sedpar.SEDIMENT_DENSITY = 2650.0f;
   flow.h.fill(1.0f);
-  flow.u.fill(0.5f);
-  flow.v.fill(0.3f);  // along the open faces: passes nothing
+  flow.flux.fill(0.0f);
   sedstate.Ctk.fill(0.0f);
   sedstate.Ctk1.fill(0.0f);
   for (const auto& [c, f] : open) {
     const int e = grid.cell2cell(c, f);
-    // East dummies hold 1 + 1.65 kg/m^3, west dummies 2 (inflow at the west counts negative).
-    sedstate.Ctk(e, 1) = f == 2 ? 1.0f : 0.5f;
-    sedstate.Ctk(e, 2) = f == 2 ? 1.65f : 1.5f;
+    flow.flux(c, f) = f == 2 ? 1.0f : -1.0f;  // 0.5 m/s through 2 m x 1 m
+    sedstate.Ctk(c, 1) = 0.5f;
+    sedstate.Ctk(c, 2) = 1.15f;
+    // Outflow dummies copy their cell; inflow dummies hold the inflow concentration.
+    sedstate.Ctk(e, 1) = f == 2 ? 0.5f : 0.1f;
+    sedstate.Ctk(e, 2) = f == 2 ? 1.15f : 0.2f;
   }
-  // Closed first: the same concentrations give no efflux.
+  // Closed first: the same fluxes and concentrations give no efflux.
   EXPECT_EQ(numbers(budget(), 2)[1], 0.0);
   support::open_boundary(open);
-  // Per east face 10 / 2650 x 2 x 1 x 0.5 x 2.65 = 0.01, per west face -10 / 2650 x 2 x 0.5 x 2.
-  const float west = -10.0f / 2650.0f * 2.0f * 0.5f * 2.0f;
-  const float step = 2.0f * 0.01f + 2.0f * west;
+  int faces = 0;
+  for (int n = 1; n <= bnd.nbndstr; ++n) faces += bnd.bndstr(n).nbcells;
+  sedstep.bndinflow = Array2<float>(faces, 2);
+  sedstep.bndinflow.fill(0.0f);
+  int m = 0;
+  for (int n = 1; n <= bnd.nbndstr; ++n)
+    for (int j = 1; j <= bnd.bndstr(n).nbcells; ++j) {
+      ++m;
+      if (bnd.bndstr(n).bfaces(j) == 4) sedstep.bndinflow(m, 1) = sedstep.bndinflow(m, 2) = 1.4f;
+    }
+  // Per east face 10 / 2650 x 1 x 1.65; per west face 10 / 2650 x (-1 x 1.65 + 1.4 x (1.65 - 0.3)).
+  const float east = 10.0f / 2650.0f * 1.65f, west = 10.0f / 2650.0f * (-1.65f + 1.4f * 1.35f);
+  const float step = 2.0f * east + 2.0f * west;
   for (int call = 1; call <= 2; ++call) {
     const std::vector<std::string> l = budget();
     EXPECT_NEAR(numbers(l, 2)[1], step, 1e-3 * std::fabs(step));

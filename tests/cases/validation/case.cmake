@@ -80,12 +80,16 @@ validation_case(culvert_basins culvert_basins culvert_basins culvert_basins.tavc
 validation_case(met_stations met_stations met_stations met_stations.tavcards)
 # A steered run: the wave model's set-up forcing on a plane beach, run every hour.
 validation_case(steered_beach steered_beach steered_beach steered_beach.tavcards)
+# A whole coupled run, the shipped coupled_beach example with its inputs written afresh: oblique
+# waves run every hour on the moving bed, their set-up and longshore current, the sand they carry.
+validation_case(coupled_beach coupled_beach coupled_beach ../../../examples/coupled_beach/coupled_beach.tavcards)
 # Wave datasets (run mode 4): the shipped longshore_forcing example, its inputs written afresh.
 validation_case(longshore_forcing longshore longshore ../../../examples/longshore_forcing/longshore_forcing.tavcards)
 # Sand in the Manning channel: clear water adapting to the capacity, the bed free in the last hour.
 validation_case(sediment_channel channel sediment_channel sediment_channel.tavcards)
 # Sand stirred by a seiche in a closed basin: what the water carries and the bed gives keep their sum.
 validation_case(sediment_basin sediment_basin sediment_basin sediment_basin.tavcards)
+validation_case(sediment_basin_deep sediment_basin_deep sediment_basin sediment_basin.tavcards)
 # The sand channel over a graded bed of two classes: the eroding inflow end coarsens, the rest keeps its bed.
 validation_case(sediment_graded channel sediment_graded sediment_graded.tavcards)
 # The shipped sediment_channel example, its inputs written afresh: its global sediment budget.

@@ -338,7 +338,9 @@ def check_sediment_basin(r, run, base):
     conserves by construction; what is left is the flow's continuity defect in the storage split,
     the solve's residual and float sums (measured 4e-7 of S). A lost term is 1e-2 or more: the
     depth rescale left out, the factor btk dropped (S itself), a clip that adds mass. The bed at
-    0 m keeps the float rounding of zb (1e-11 m) far below the exchange (1e-5 m)."""
+    0 m keeps the float rounding of zb (1e-11 m) far below the exchange (1e-5 m); the deep variant
+    (sediment_basin_deep: bed at -20 m, where zb's float spacing is 1.9e-6 m) shows that the bed
+    change is held without that rounding (summed into a float zb step by step, 64 % of M is lost)."""
     A, btk, p, rho_s = 2500.0, 0.5, 0.4, 2650.0
     sed = os.path.join(run, base + "_sed.h5")
     morph = os.path.join(run, base + "_morph.h5")
@@ -936,10 +938,10 @@ def check_beach(r, run, base):
     r.line("wet cells' water - inflow (m^3), <= hdry A per wetting", 0.0, drift, bound)
 
 
-def check_steered_beach(r, run, base):
-    """Wave set-up on a 1:50 beach in a steered run (the wave model run every hour, its forcing
-    handed to the flow), from the last output (4 h: three hours after the ramp), along the middle
-    row of 110 x 3 cells of 5 m.
+def surf_setup(r, em, wet, h, H, fx, dx, tanb, own_tol):
+    """The set-up along one cross-shore row of a steered plane beach (em the level, wet the wet
+    cells, h the still-water depth, H the delivered wave height, fx the delivered cross-shore
+    forcing, per cell):
 
     1. Where 0.5 <= h <= 1.8 m, the set-up slope (centred difference) against Bowen et al. (1968),
        d eta/dx = K tan(beta), K = 1 / (1 + 8 / (3 gamma^2)), gamma = Hm0 / (sqrt(2) (h + eta))
@@ -950,33 +952,11 @@ def check_steered_beach(r, run, base):
        Bowen's surf-zone value (0.7 of it at 2 m): there the flow is held to its own forcing
        instead (2).
     2. Where 0.5 <= h <= 2 m, the slope against the forcing, F_x / (g (h + eta)) at the cell:
-       the flow's momentum balance at rest, 3 % (the centred difference against a forcing that
-       varies over the two cells, residual currents of a few cm/s).
+       the flow's momentum balance at rest, own_tol.
     3. eta at the last wet cell against the sum of F_x / (g (h + eta)) dx from the boundary
        (trapezoid): the same balance integrated, 5 % + 1 mm, leaving only the discretisation of
-       the wet edge and residual motion.
-    4. The three rows agree within 1e-4 m: nothing varies alongshore. The flow strip covers 3 of
-       the wave grid's 21 rows, so its set-up is not handed back to the wave model (its level
-       would reach those rows only and bend the wave field itself: 0.6 % in height, 1.3e-4 m in
-       the set-up); the currents and the bed are."""
-    nx, ny, dx, tanb = 110, 3, 5.0, 0.02
-    _, zb, x, _ = read_tel(os.path.join(run, base + ".tel"))
-    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
-    _, hs = dataset(os.path.join(run, base + "_wave.h5"), "Wave_Height")
-    _, rs = dataset(os.path.join(run, base + "_wave.h5"), "Wave_Rad_Str")
-    r.line("last output time (h)", 4.0, float(t[-1]), 1e-6)
-    # The coupled start's run, then one at the first step past 0, 1, 2 and 3 h (4 h is the end).
-    with open(os.path.join(run, "console.txt")) as f:
-        console = f.read().splitlines()
-    r.line("wave runs at the start", 1, console.count("*** Finished TAV-Wave Run ***"), 0)
-    r.line("wave runs in the time loop", 4, console.count("*** Starting TAV-Wave run ***"), 0)
-    e = eta[-1].astype(np.float64).reshape(ny, nx)
-    wet_rows = e != NULL
-    j = ny // 2
-    em, wet = e[j], wet_rows[j]
-    h = -zb.reshape(ny, nx)[j]
-    H = hs[-1].astype(np.float64).reshape(ny, nx)[j]
-    fx = rs[-1][:, 0].astype(np.float64).reshape(ny, nx)[j]
+       the wet edge and residual motion."""
+    nx = len(em)
     depth = np.where(wet, h + em, 1.0)
     gamma = np.maximum(np.where(wet, H, 1.0), 1e-6) / (math.sqrt(2.0) * depth)
     bowen = tanb / (1.0 + 8.0 / (3.0 * gamma * gamma))
@@ -991,15 +971,137 @@ def check_steered_beach(r, run, base):
         if abs(slope / own[i] - 1.0) > abs(worst_f - 1.0):
             worst_f = slope / own[i]
     r.line("worst slope / K tan(beta), 0.5-1.8 m", 1.0, worst_b, 0.25)
-    r.line("worst slope / own forcing, 0.5-2 m", 1.0, worst_f, 0.03)
+    r.line("worst slope / own forcing, 0.5-2 m", 1.0, worst_f, own_tol)
     last = int(np.nonzero(wet)[0][-1])
     integral = float(np.sum(0.5 * (own[1:last + 1] + own[:last])) * dx) + float(em[0])
     r.line("eta at the last wet cell (m) vs forcing sum", integral, float(em[last]), 0.05 * abs(integral) + 1e-3)
     r.line("set-up at the last wet cell (m), at least", 0.05, float(em[last]), 0, ok=em[last] > 0.05)
+
+
+def wave_runs(r, run, loop):
+    """The coupled start's wave run, then one at the first step past each steering time."""
+    with open(os.path.join(run, "console.txt")) as f:
+        console = f.read().splitlines()
+    r.line("wave runs at the start", 1, console.count("*** Finished TAV-Wave Run ***"), 0)
+    r.line("wave runs in the time loop", loop, console.count("*** Starting TAV-Wave run ***"), 0)
+    return console
+
+
+def check_steered_beach(r, run, base):
+    """Wave set-up on a 1:50 beach in a steered run (the wave model run every hour, its forcing
+    handed to the flow), from the last output (4 h: three hours after the ramp), along the middle
+    row of 110 x 3 cells of 5 m: surf_setup, the slope against the forcing within 3 % (the
+    centred difference against a forcing that varies over the two cells, residual currents of a
+    few cm/s). The three rows agree within 1e-4 m: nothing varies alongshore. The flow strip
+    covers 3 of the wave grid's 21 rows, so its set-up is not handed back to the wave model (its
+    level would reach those rows only and bend the wave field itself: 0.6 % in height, 1.3e-4 m
+    in the set-up); the currents and the bed are."""
+    nx, ny, dx, tanb = 110, 3, 5.0, 0.02
+    _, zb, x, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, hs = dataset(os.path.join(run, base + "_wave.h5"), "Wave_Height")
+    _, rs = dataset(os.path.join(run, base + "_wave.h5"), "Wave_Rad_Str")
+    r.line("last output time (h)", 4.0, float(t[-1]), 1e-6)
+    wave_runs(r, run, 4)
+    e = eta[-1].astype(np.float64).reshape(ny, nx)
+    wet_rows = e != NULL
+    j = ny // 2
+    em, wet = e[j], wet_rows[j]
+    h = -zb.reshape(ny, nx)[j]
+    H = hs[-1].astype(np.float64).reshape(ny, nx)[j]
+    fx = rs[-1][:, 0].astype(np.float64).reshape(ny, nx)[j]
+    surf_setup(r, em, wet, h, H, fx, dx, tanb, 0.03)
     same = np.all(wet_rows == wet_rows[j])
     r.line("rows' wet cells alike", 1, int(same), 0)
     diff = float(np.max(np.abs(e[:, wet] - em[wet]))) if same else math.inf
     r.line("max |eta - middle row| (m)", 0.0, diff, 1e-4)
+
+
+def check_coupled_beach(r, run, base):
+    """A whole coupled run: 8 s waves of 0.93 m at 20 degrees offshore (the wave model run every
+    hour on the bed of the moment) on a 1:50 beach, a flow strip of 110 x 12 cells of 5 m held at
+    0 m offshore with cross-shore sides, sand of 0.25 mm moving from the start and the bed from
+    1 h. From the last output (4 h), along the middle rows:
+
+    1. The set-up of the middle row against Bowen et al. (1968) and against the delivered forcing
+       (surf_setup); the forcing slope within 6 %: the strip's cross-shore sides let a
+       cross-shore current of a few cm/s through the surf zone (up to 5 % of the longshore
+       current), whose friction the level also balances.
+    2. The alongshore momentum of the surf zone: the bed stress's alongshore part summed across
+       each middle row (the written mean bed stress in the current's direction, over rho 1025)
+       against the sum of the delivered alongshore forcing F_y, 10 %. Without mixing across the
+       row's ends the two sums balance in a steady, alongshore-uniform current (Longuet-Higgins
+       1970); lateral mixing only moves momentum within the row, and the rest is the strip's
+       non-uniformity near its sides.
+    3. The current flows with the forcing: V > 0 wherever F_y > 1e-4 m^2/s^2, peaking inside the
+       surf zone, and the middle rows carry the same current within 5 % of its peak.
+    4. Sand: the total transport runs alongshore with the current (Q_y > 0 where V > 0.1 m/s);
+       the bed stands still before 1 h (the 0.5 h output) and has moved by 4 h; the last step's
+       and the cumulative sediment percent mass errors of the budget stay below 0.1 %."""
+    nx, ny, dx, tanb, rho = 110, 12, 5.0, 0.02, 1025.0
+    _, zb, x, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    _, hs = dataset(os.path.join(run, base + "_wave.h5"), "Wave_Height")
+    _, rs = dataset(os.path.join(run, base + "_wave.h5"), "Wave_Rad_Str")
+    _, tau = dataset(os.path.join(run, base + "_rough.h5"), "Bed_Shear_Stress_Mean")
+    _, qt = dataset(os.path.join(run, base + "_sed.h5"), "Total_Sediment_Transport")
+    tm, change = dataset(os.path.join(run, base + "_morph.h5"), "Morphology_Change")
+    r.line("last output time (h)", 4.0, float(t[-1]), 1e-6)
+    console = wave_runs(r, run, 4)
+    e = eta[-1].astype(np.float64).reshape(ny, nx)
+    wet = e != NULL
+    h = -zb.reshape(ny, nx)
+    j = ny // 2
+    H = hs[-1].astype(np.float64).reshape(ny, nx)
+    fx = rs[-1][:, 0].astype(np.float64).reshape(ny, nx)
+    fy = np.where(wet, rs[-1][:, 1].astype(np.float64).reshape(ny, nx), 0.0)
+    surf_setup(r, e[j], wet[j], h[j], H[j], fx[j], dx, tanb, 0.06)
+
+    u = np.where(wet, vel[-1][:, 0].astype(np.float64).reshape(ny, nx), 0.0)
+    v = np.where(wet, vel[-1][:, 1].astype(np.float64).reshape(ny, nx), 0.0)
+    speed = np.maximum(np.hypot(u, v), 1e-12)
+    tauy = np.where(wet, tau[-1].astype(np.float64).reshape(ny, nx), 0.0) * v / speed / rho
+    middle = range(ny // 4, ny - ny // 4)
+    worst = 1.0
+    for k in middle:
+        ratio = float(np.sum(tauy[k]) / np.sum(fy[k]))
+        worst = ratio if abs(ratio - 1.0) > abs(worst - 1.0) else worst
+    r.line("worst sum tau_y / (rho sum F_y), middle rows", 1.0, worst, 0.10)
+    forced = fy[j] > 1e-4
+    r.line("forced cells of the middle row, at least 15", 15, int(forced.sum()), 0, ok=forced.sum() >= 15)
+    r.line("smallest V where forced (m/s), above 0", 0.0, float(v[j][forced].min()), 0,
+           ok=float(v[j][forced].min()) > 0.0)
+    vmax = float(v[j].max())
+    r.line("peak V inside the surf zone (m/s)", vmax, float(v[j][forced].max()), 1e-12)
+    spread = max(float(np.max(np.abs(v[k] - v[j]))) for k in middle) / vmax
+    r.line("middle rows' V against the middle row / peak", 0.0, spread, 0.05)
+
+    qy = qt[-1][:, 1].astype(np.float64).reshape(ny, nx)
+    moving = np.zeros_like(wet)
+    for k in middle:
+        moving[k] = wet[k] & (v[k] > 0.1)
+    r.line("cells of the middle rows with V > 0.1 m/s", 1, int(moving.sum()), 0, ok=moving.sum() > 0)
+    r.line("smallest Q_y there (m^2/s), above 0", 0.0, float(qy[moving].min()), 0, ok=float(qy[moving].min()) > 0.0)
+    half = int(np.argmin(np.abs(tm - 0.5)))
+    r.line("bed change at 0.5 h, largest |dz| (m)", 0.0, float(np.max(np.abs(change[half]))), 0)
+    moved = float(np.max(np.abs(np.where(change[-1] != NULL, change[-1], 0.0))))
+    r.line("bed change at 4 h, largest |dz| (m), above 1e-4", 1e-4, moved, 0, ok=moved > 1e-4)
+    errors = {}
+    for line in console:
+        for key in ("Current", "Cumulative"):
+            if line.startswith(" " + key + " Sediment Percent Mass Error:"):
+                errors[key] = float(line.split()[-1])
+    for key in ("Current", "Cumulative"):
+        r.line("last %s sediment mass error (%%)" % key.lower(), 0.0, errors.get(key, math.inf), 0.1)
+    # The shipped example holds the inputs written here.
+    shipped = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "examples", "coupled_beach")
+    same = True
+    for name in (base + ".tel", "sea.bid", "south.bid", "north.bid", "waves.dep", "waves.opt", "waves.sim",
+                 "waves.spc"):
+        with open(os.path.join(run, name)) as a, open(os.path.join(shipped, name)) as b:
+            same &= a.read() == b.read()
+    r.line("example inputs as generated", 1, int(same), 0)
 
 
 def check_longshore(r, run, base):

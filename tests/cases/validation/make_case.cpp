@@ -6,8 +6,8 @@
 //                                 mesh_seiche, mesh_seiche_rough, tel_seiche, tidal_db, mesh_lake,
 //                                 mixed_lake, skew_seiche, wind_setup, met_field, culvert_basins, met_stations,
 //                                 steered_beach, longshore, nested_parent, nested_channel, sediment_basin,
-//                                 salt_channel, salt_seiche, salt_diffusion, salt_fill, sediment_inflow,
-//                                 avalanche_mound
+//                                 sediment_basin_deep, coupled_beach, salt_channel, salt_seiche,
+//                                 salt_diffusion, salt_fill, sediment_inflow, avalanche_mound
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -418,11 +418,13 @@ bool write_culvert_basins(const std::string& name) {
 // points of 5 m from 10 m depth falling 0.1 m a point to 0.9 m above the datum (1:50), one
 // spectrum of 8 s waves at normal incidence (Hm0 0.93 m at the offshore edge) for every hour of
 // the run, no wind. Output of heights, forcing and breaking flags.
-bool write_wave_beach(const std::string& base, int hours) {
+// rows: the grid's points alongshore; y0 places its first row (m); dir_bin: the spectrum's
+// direction bin of 5 degrees, 17 for normal incidence.
+bool write_wave_beach(const std::string& base, int hours, int rows = 21, double y0 = 0.0, int dir_bin = 17) {
   FILE* f = std::fopen((base + ".dep").c_str(), "w");
   if (!f) return false;
-  std::fprintf(f, "110 21 5.0\n");
-  for (int j = 1; j <= 21; ++j) {
+  std::fprintf(f, "110 %d 5.0\n", rows);
+  for (int j = 1; j <= rows; ++j) {
     for (int i = 1; i <= 110; ++i) std::fprintf(f, "%s%.9g", i > 1 ? " " : "", 10.0 - 0.1 * (i - 1));
     std::fprintf(f, "\n");
   }
@@ -433,7 +435,7 @@ bool write_wave_beach(const std::string& base, int hours) {
   if (std::fclose(f) != 0) return false;
   f = std::fopen((base + ".sim").c_str(), "w");
   if (!f) return false;
-  std::fprintf(f, "TAV       0.0 0.0 0.0\nOPTS  %s.opt\nDEP   %s.dep\nSPEC  %s.spc\nWAVE  %s.wav\n", base.c_str(),
+  std::fprintf(f, "TAV       0.0 %.9g 0.0\nOPTS  %s.opt\nDEP   %s.dep\nSPEC  %s.spc\nWAVE  %s.wav\n", y0, base.c_str(),
                base.c_str(), base.c_str(), base.c_str());
   if (std::fclose(f) != 0) return false;
   f = std::fopen((base + ".spc").c_str(), "w");
@@ -442,7 +444,7 @@ bool write_wave_beach(const std::string& base, int hours) {
   for (int h = 0; h <= hours; ++h) {
     std::fprintf(f, "%d 0.0 0.0 0.125 0.0\n", h + 1);
     for (int k = 0; k < 3; ++k) {
-      for (int d = 0; d < 35; ++d) std::fprintf(f, "%s%s", d > 0 ? " " : "", k == 1 && d == 17 ? "62.2774" : "0");
+      for (int d = 0; d < 35; ++d) std::fprintf(f, "%s%s", d > 0 ? " " : "", k == 1 && d == dir_bin ? "62.2774" : "0");
       std::fprintf(f, "\n");
     }
   }
@@ -626,17 +628,28 @@ int main(int argc, char** argv) {
     // 1 km x 1 km, 2 m deep, filled through its west end.
     g = {20, 20, 50.0, [](double) { return -2.0; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "in.bid");
-  } else if (c == "sediment_basin") {
+  } else if (c == "sediment_basin" || c == "sediment_basin_deep") {
     // 2 km x 200 m, closed, bed at 0 m under 2 m of water, the surface tilted as the fundamental
-    // mode with 0.3 m amplitude (currents up to a sqrt(g / h) = 0.66 m/s in the middle).
-    g = {40, 4, 50.0, [](double) { return 0.0; }};
-    good = write_tel(g, base + ".tel") &&
-           write_ic(g, [](double x) { return 2.0 + 0.3 * std::cos(3.14159265358979 * x / 2000.0); });
+    // mode with 0.3 m amplitude (currents up to a sqrt(g / h) = 0.66 m/s in the middle). The deep
+    // variant is the same basin with its datum 20 m higher: bed at -20 m, where the float
+    // spacing of the bed level (1.9e-6 m) is of the order of a step's bed change.
+    const double datum = c == "sediment_basin" ? 0.0 : -20.0;
+    g = {40, 4, 50.0, [datum](double) { return datum; }};
+    good = write_tel(g, base + ".tel") && write_ic(g, [datum](double x) {
+             return datum + 2.0 + 0.3 * std::cos(3.14159265358979 * x / 2000.0);
+           });
   } else if (c == "steered_beach") {
     // The wave grid's 1:50 beach as 110 x 3 flow cells of the same 5 m (cell centres on the wave
     // points, so the beds agree), open at its deep west end, and the wave model's inputs.
     g = {110, 3, 5.0, [](double x) { return -10.05 + 0.02 * x; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") && write_wave_beach("waves", 4);
+  } else if (c == "coupled_beach") {
+    // The steered beach 60 m alongshore (12 rows of 5 m cells), open at its deep west end, with
+    // cross-shore strings along its south and north rows, inside a wave grid of 61 rows from
+    // y = -120 m to 180 m whose waves come in at 20 degrees.
+    g = {110, 12, 5.0, [](double x) { return -10.05 + 0.02 * x; }};
+    good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") && write_row_bid(g, 1, "south.bid") &&
+           write_row_bid(g, g.ny, "north.bid") && write_wave_beach("waves", 4, 61, -120.0, 21);
   } else if (c == "longshore") {
     // 170 m across a 1:50 beach (3.05 m deep at its west wall, dry beyond x = 152.5 m) and 240 m along
     // it, in 5 m cells; water-level boundaries at the south and north ends.
