@@ -552,14 +552,10 @@ def check_sediment_channel_formula(r, run, base, formula):
        bed's single precision leave far less; a wrong sign, scale or level is O(1)).
     2. From the first hour on, every step's current percent mass error below 0.1 %, as for the
        shipped example (before that the volumes are below what the bed's single precision
-       holds); measured 0.038 % for each formula. The
-       cumulative error is held to 0.1 % too (measured 0.088 to 0.094 %), except for Wu: its
-       cumulative balance grows while the sediment front travels down the channel in the first
-       two hours, to 0.29 % at 2 h and 0.18 % at 12 h, although every step's own balance stays
-       at 0.038 %. Unlike the others, Wu already carries sand in the first 20 minutes, while
-       the channel is still filling (at 20 min its storage is 7e-3 against 4e-3 of erosion);
-       that the imbalance comes from the step's storage split under an unsteady depth is likely
-       but not traced further. It is left unchecked here and reported.
+       holds); the cumulative error too. With the budget's efflux taken from the face fluxes the
+       concentration equation used, both stay near 1e-3 % for every formula (Wu, which already
+       carries sand while the channel is still filling, read 0.18-0.29 % cumulative when the
+       efflux came from the boundary cell's h u instead).
     3. "Capacity" of a mid-channel cell (row 2, column 100) against the published formula from
        that cell's written depth and speed and the water density of the run summary (printed to
        0.01 kg/m^3, 5e-6 of it): 1e-3. The step computes it in single precision from the same
@@ -612,8 +608,7 @@ def check_sediment_channel_formula(r, run, base, formula):
                     worst_cum = max(worst_cum, abs(float(w[-1])))
     r.line("budgets written (one per step)", 720, steps, 0)
     r.line("max |current percent mass error| from 1 h on", 0.0, worst, 0.1)
-    if formula != "wu":
-        r.line("max |cumulative percent mass error| from 1 h on", 0.0, worst_cum, 0.1)
+    r.line("max |cumulative percent mass error| from 1 h on", 0.0, worst_cum, 0.1)
 
     i = nx // 2
     h = float(eta[-1].reshape(ny, nx)[j, i]) + float(depth[-1].reshape(ny, nx)[j, i])
