@@ -60,6 +60,36 @@ void sizes(benchmark::internal::Benchmark* b) {
       ->Unit(benchmark::kMillisecond);
 }
 
+// The same steps with the block-Jacobi factorisation on, blocks of about `rows` rows: where it
+// beats one block on 8 threads without losing much on 1 is where the default break-even belongs.
+void BM_FlowStepBlocks(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0)), threads = static_cast<int>(state.range(1));
+  bench::SeicheBasin basin(side, threads);
+  solver.ilublockmin = 1;
+  solver.ilublockrows = static_cast<int>(state.range(2));
+  basin.steps(2);
+  int64_t iterations = 0;
+  for (auto _ : state) {
+    TIMESTEP_CONTROL();
+    FLOW_IMP();
+    UPDATE();
+    iterations += std::min(hydro.iter, hydro.maxiter);
+  }
+  state.counters["outer_iter_per_step"] = benchmark::Counter(static_cast<double>(iterations) / state.iterations());
+  state.counters["us_per_step_cell"] = benchmark::Counter(grid.ncells * 1e-6 * state.iterations(),
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void block_sizes(benchmark::internal::Benchmark* b) {
+  if (bench_smoke()) {
+    b->Args({100, 2, 2500});
+  } else {
+    b->ArgsProduct({{316, 1000}, {1, 8}, {16384, 65536}});
+  }
+  b->ArgNames({"side", "threads", "rows"})->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
 BENCHMARK(BM_FlowStep)->Apply(sizes);
+BENCHMARK(BM_FlowStepBlocks)->Apply(block_sizes);

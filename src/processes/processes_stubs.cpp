@@ -61,4 +61,25 @@ void Q3D_WAVE_VEL(Array1<float>& uw, Array1<float>& vw) {
       kCheapItems);
 }
 
+void Q3D_PROFILE_POINTS(int i, int n, const Array1<float>& sigma, Q3dProfileScalars& out, Array1<float>& u,
+                        Array1<float>& v) {
+  (void)sigma;
+  out = Q3dProfileScalars{};
+  const bool wet = flow.iwet(i) == 1;
+  for (int j = 1; j <= n; ++j) {
+    u(j) = wet ? flow.u(i) - flow.us(i) : 0.0f;
+    v(j) = wet ? flow.v(i) - flow.vs(i) : 0.0f;
+  }
+}
+
+void Q3D_PROFILE_GLOBAL() {
+  for (int i = 1; i <= grid.ncells; ++i) {
+    const bool wet = flow.iwet(i) == 1;
+    for (int k = 1; k <= q3d.nlayers; ++k) {
+      q3d.u_layer(k, i) = wet ? flow.u(i) - flow.us(i) : 0.0f;
+      q3d.v_layer(k, i) = wet ? flow.v(i) - flow.vs(i) : 0.0f;
+    }
+  }
+}
+
 }  // namespace tav

@@ -85,6 +85,17 @@ void Q3D_EVAL();
 // the depth mean less the wave mass flux, (u - us, v - vs), at a wet cell and 0 at a dry one;
 // dummy cells are not written.
 void Q3D_WAVE_VEL(Array1<float>& uw, Array1<float>& vw);
+// One cell's profile at n heights sigma (fractions of the depth, lowest first) for the observation
+// output: the family's kind code, its scalars and u(1..n), v(1..n). Until the evaluation is
+// built: kind 0, zero scalars, the depth mean less the wave mass flux at every height.
+struct Q3dProfileScalars {
+  int kind = 0;
+  float du = 0, dv = 0, Tx = 0, Ty = 0, Wx = 0, Wy = 0, zb = 0, zs = 0, kappa = 0, nut = 0, nub = 0, S = 0;
+};
+void Q3D_PROFILE_POINTS(int i, int n, const Array1<float>& sigma, Q3dProfileScalars& out, Array1<float>& u,
+                        Array1<float>& v);
+// u_layer, v_layer of every active cell at the heights sig_layer (zero at a dry cell).
+void Q3D_PROFILE_GLOBAL();
 
 // ---- Vertical profiles: pure functions of their arguments, of the water's density and
 // viscosity, and of the eddy-viscosity settings above. Single precision throughout.
