@@ -58,6 +58,13 @@ void cap_potential_capacity() {
   });
 }
 
+void clear_bed_exchange() {
+  Array2<float>& sb = sedstate.Sb;
+  parallel_for(1, grid.ncells, [&](int i) {
+    for (int k = 1; k <= sb.size2(); ++k) sb(i, k) = 0.0f;
+  });
+}
+
 // Class ks's concentration and gradients in and out of the solver's one-dimensional arrays.
 void column_out(const Array2<float>& a, int ks, Array1<float>& col) {
   const int n = a.size1();
@@ -240,7 +247,12 @@ void SED_IMP() {
         stop_run("", false);
       }
     }
-    if (p.bedslope_diffusion_on) BEDSLOPE();
+    // The wave term adds to the exchange the slope term sets afresh; without the slope term the
+    // exchange starts from 0, or every iteration and step would pile the waves' on again.
+    if (p.bedslope_diffusion_on)
+      BEDSLOPE();
+    else if (p.WAVE_INDUCED_SED_TRANS)
+      clear_bed_exchange();
     if (p.WAVE_INDUCED_SED_TRANS) SED_WAVE_TRANS();
     if (p.single_grain_size)
       BEDCHANGE();

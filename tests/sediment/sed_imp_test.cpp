@@ -1,7 +1,8 @@
 // Whole sediment steps (SED_IMP) in-process on small Cartesian channels whose flow is set by the
 // test: the steady adaptation of clear water to a uniform capacity, the bed held before the
-// morphology starts, the large-bed-change warning, the stop on a concentration that is not a
-// number in debug mode, and the same arrays at one, two and four threads.
+// morphology starts, the large-bed-change warning, the wave term's exchange without the slope
+// term, the stop on a concentration that is not a number in debug mode, and the same arrays at
+// one, two and four threads.
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -24,6 +25,7 @@
 #include "sediment/sediment.h"
 #include "services/run_records.h"
 #include "solvers/solvers.h"
+#include "steering/coupling_data.h"
 #include "support/console.h"
 #include "support/grids.h"
 #include "support/scratch.h"
@@ -299,6 +301,41 @@ TEST_F(SedStep, HardBottomHoldsTheBed) {
   }
   EXPECT_EQ(s.CtstarP(4, 1), 0.5f);
   EXPECT_LT(grid.zb(4), -1.9f);
+}
+
+// Waves carrying sand east at a rate growing by 1e-5 kg/m/s a column, with the bed-slope term
+// off: each column's exchange is the upwind divergence of that rate, (Qws(i) - Qws(i-1)) / dx,
+// 0 in the first column (its outside cell carries its own rate). It is the same after every
+// outer iteration and every step, not added up over them.
+TEST_F(SedStep, WaveTermWithoutTheSlopeTermIsNotAddedUpOverIterations) {
+  const int nx = 8, ny = 2;
+  const float dx = 10.0f;
+  build(nx, ny, dx, 1.0f, 0.5f, 0.3f, 50.0f);
+  sedpar.MORPH_START_TIME = 1e6f;  // the bed and its composition stay
+  sedpar.bedslope_diffusion_on = false;
+  sedpar.WAVE_INDUCED_SED_TRANS = true;
+  SED_STATE& s = sedstate;
+  s.Qws = Array2<float>(grid.ncellsD, 1);
+  s.Qwsrate = Array2<float>(grid.ncellsD, 1);
+  s.Qws.fill(0.0f);
+  s.Qwsrate.fill(0.0f);
+  auto column = [nx](int i) { return (i - 1) % nx + 1; };
+  for (int i = 1; i <= grid.ncells; ++i) s.Qwsrate(i, 1) = 1e-4f + 1e-5f * static_cast<float>(column(i));
+  WAVE_FORCING_FIELDS& w = wavefields;
+  w.wunitx = Array1<float>(grid.ncellsD);
+  w.wunity = Array1<float>(grid.ncellsD);
+  w.wunitx.fill(1.0f);
+  w.wunity.fill(0.0f);
+  for (int n = 1; n <= 2; ++n) {
+    SCOPED_TRACE(n);
+    if (n > 1) next_step();
+    step();
+    for (int i = 1; i <= grid.ncells; ++i) {
+      const int c = column(i);
+      const double want = c == 1 ? 0.0 : (static_cast<double>(s.Qwsrate(i, 1)) - s.Qwsrate(i - 1, 1)) / dx;
+      EXPECT_NEAR(s.Sb(i, 1), want, 1e-4 * 1e-5 / dx) << i;
+    }
+  }
 }
 
 // In debug mode a concentration that is not a number stops the step in the solve: its message,
