@@ -276,6 +276,8 @@ void release_percentile_fields() {
     for (PERC_DATASET& d : L.perc) d.values = Array1<float>{};
 }
 
+int bed_layer1_comp_mode() { return bed_layers.size() >= 1 ? bed_layers(1).comp_mode : 0; }
+
 void bed_layers_init() {
   sed_state_layer_arrays();
   bed_layers_compose();

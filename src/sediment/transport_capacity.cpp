@@ -351,6 +351,13 @@ void dry_cell(SED_STATE& s, int i, int ncap) {
   }
 }
 
+// The capacity of class k from its scaled bed and suspended loads Sb and Ss (m^2/s)
+// and the discharge per width D.
+void store_capacity(SED_STATE& s, int i, int k, float rhos, float Sb, float Ss, float D) {
+  s.CtstarP(i, k) = rhos * (Sb + Ss) / D;
+  s.rsk(i, k) = Ss / (Sb + Ss + 1e-15f);
+}
+
 }  // namespace
 
 void SEDCAPAC_SOULSBY() {
@@ -385,9 +392,7 @@ void SEDCAPAC_SOULSBY() {
         LOADRATE_SOULSBY_WAVE(c, h, U, Cd, Urms, d, d, s.dstar(k), xi, qb, qs);
       else
         LOADRATE_SOULSBY(c, h, U, d, d, s.dstar(k), xi, qb, qs);
-      const float Sb = fb * qb, Ss = fsus * qs;
-      s.CtstarP(i, k) = rhos * (Sb + Ss) / D;
-      s.rsk(i, k) = Ss / (Sb + Ss + 1e-15f);
+      store_capacity(s, i, k, rhos, fb * qb, fsus * qs, D);
     }
   });
 }
@@ -416,9 +421,7 @@ void SEDCAPAC_VANRIJN() {
         LOADRATE_VANRIJN_WAVE(c, h, U, wf.Worb(i), wf.Wper(i), d, d, s.dstar(k), xi, qb, qs);
       else
         LOADRATE_VANRIJN(c, h, U, d, d, s.dstar(k), xi, qb, qs);
-      const float Sb = fb * qb, Ss = fsus * qs;
-      s.CtstarP(i, k) = rhos * (Sb + Ss) / D;
-      s.rsk(i, k) = Ss / (Sb + Ss + 1e-15f);
+      store_capacity(s, i, k, rhos, fb * qb, fsus * qs, D);
     }
   });
 }
