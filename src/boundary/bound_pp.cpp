@@ -99,6 +99,27 @@ void cross_shore_strings() {
 
 }  // namespace
 
+void BOUND_PP_CROSS_SHORE_FLUX() {
+  const GRID_DATA& g = grid;
+  FLOW_STATE& f = flow;
+  for (int r = 1; r <= bnd.ncrossshore; ++r) {
+    const CROSS_SHORE_BC& b = bnd.crossshorebc(r);
+    for (int i = 1; i <= b.nbcells; ++i) {
+      const int c = b.bcells(i), k = b.bfaces(i), nb = g.cell2cell(c, k);
+      // The faces BOUND_PP coupled: their flux has not changed since.
+      if (!(f.flux(c, k) > 0.0f)) continue;
+      const float dq = opposite_coupling(c, k) * (f.pp(c) - f.pp(nb));
+      f.flux(c, k) += dq;
+      f.flux(nb, g.llec2llec(c, k)) = -f.flux(c, k);
+      const float width = g.ds(c, k) * f.hk(c, k);
+      if (width > 0.0f) {
+        f.u(nb) += g.fnx(c, k) * dq / width;
+        f.v(nb) += g.fny(c, k) * dq / width;
+      }
+    }
+  }
+}
+
 void BOUND_PP_WSE(int n, const Array1<int>& bcells, const Array1<int>& bfaces, const Array1<float>& eta) {
   FLOW_STATE& f = flow;
   LINSYS_COEFS& ls = linsys;

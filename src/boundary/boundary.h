@@ -179,6 +179,13 @@ void BOUND_UV_WSEVEL(int n, const Array1<int>& bcells, const Array1<int>& bfaces
 // level (with the wind-and-wave correction where the record has it on); outflowing cross-shore
 // faces fix it at the set-up level, coupled through the opposite faces; last STRUCT_COEF_PP.
 void BOUND_PP();
+// The discharge the pressure-correction system gave every outflowing cross-shore face, w (pp(P) -
+// pp(outside)) with w its coupling through the opposite faces, put into the face's flux and its
+// dummy's normal velocity (from which BOUND_FLUX_FACES forms the flux again). Without it the face
+// keeps the discharge it had before the solve, while the cell's depth follows the corrected one,
+// and whatever the water carries is made or lost there. Called by PVFC before it overwrites the
+// outside pressure correction.
+void BOUND_PP_CROSS_SHORE_FLUX();
 // Imposes the levels eta(1..n) on one string: pp(outside) = 9.81 eta - p(outside), the face's
 // coefficient moved into source and sink, acoef 0.
 void BOUND_PP_WSE(int n, const Array1<int>& bcells, const Array1<int>& bfaces, const Array1<float>& eta);

@@ -62,6 +62,7 @@ void PVFC() {
   const int n = g.ncells;
   BC_RECORDS& b = bnd;
 
+  BOUND_PP_CROSS_SHORE_FLUX();
   // Dummy pp before its gradient: a linear extrapolation with the previous gradient behind walls,
   // the cell's own value behind flux and cross-shore faces (no correction through them).
   for (int w = 1; w <= b.nwallfaces; ++w) {

@@ -908,6 +908,49 @@ TEST_F(OuterIteration, CorrectionOfPressureDepthAndBoundaryDummies) {
   EXPECT_FLOAT_EQ(flow.p(din), flow.p(1) + 2.0f * flow.dpx(1) * grid.rx(1, 4) + 2.0f * flow.dpy(1) * grid.ry(1, 4));
 }
 
+// A cross-shore string on the east faces of rows 1 (water leaving) and 2 (entering), the
+// boundary terms of BOUND_PP in the system: the outflowing face is coupled to the set-up level,
+// so the solve moves its discharge, and the corrected fluxes must balance every wet cell's
+// volume there too (else what the water carries is made or lost at the face). The dummy carries
+// the corrected discharge, so the fluxes formed again from the dummies keep it.
+TEST_F(OuterIteration, OutflowingCrossShoreFaceBalancesItsCell) {
+  support::make_uniform_cart(6, 5, 10.0f);
+  state();
+  bnd = BC_RECORDS{};
+  CROSS_SHORE_BC_ADD();
+  CROSS_SHORE_BC& xb = bnd.crossshorebc(1);
+  xb.nbcells = 2;
+  xb.bcells = ints({6, 12});
+  xb.bfaces = ints({2, 2});
+  xb.xswse = Array1<float>(2);
+  BND_STRING s;
+  s.nbcells = 2;
+  s.bcells = ints({6, 12});
+  s.bfaces = ints({2, 2});
+  bnd.nbndstr = 1;
+  bnd.bndstr = Array1<BND_STRING>(1);
+  bnd.bndstr(1) = s;
+  bound_wall_faces();
+  const int dout = grid.cell2cell(6, 2), dxin = grid.cell2cell(12, 2);
+  for (int d : {dout, dxin}) flow.iwet(d) = 1;
+  flow.u(dout) = 0.5f;
+  flow.u(dxin) = -0.3f;
+  pp_system(false);
+  ASSERT_GT(flow.flux(6, 2), 0.0f);
+  ASSERT_LT(flow.flux(12, 2), 0.0f);
+  const float before = flow.flux(6, 2);
+  BOUND_PP();
+  solve_pp_dense();
+  PVFC();
+  EXPECT_NE(flow.flux(6, 2), before);  // the solve moved the outflow
+  EXPECT_EQ(flow.flux(dout, grid.llec2llec(6, 2)), -flow.flux(6, 2));
+  EXPECT_LT(worst_imbalance(), kRoundOff);
+  const float corrected = flow.flux(6, 2), inflow = flow.flux(12, 2);
+  BOUND_FLUX_FACES();
+  EXPECT_NEAR(flow.flux(6, 2), corrected, 1e-6f * std::fabs(corrected));
+  EXPECT_NEAR(flow.flux(12, 2), inflow, 1e-6f * std::fabs(inflow));
+}
+
 TEST_F(OuterIteration, DryCellsKeepTheirVelocityAndFaces) {
   support::make_uniform_cart(6, 5, 10.0f);
   state();
