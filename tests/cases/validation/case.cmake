@@ -92,8 +92,9 @@ validation_case(sediment_basin sediment_basin sediment_basin sediment_basin.tavc
 validation_case(sediment_basin_deep sediment_basin_deep sediment_basin sediment_basin.tavcards)
 # The sand channel over a graded bed of two classes: the eroding inflow end coarsens, the rest keeps its bed.
 validation_case(sediment_graded channel sediment_graded sediment_graded.tavcards)
-# The shipped sediment_channel example, its inputs written afresh: its global sediment budget.
-validation_case(sediment_channel_budget channel sediment_budget ../../../examples/sediment_channel/sediment_channel.tavcards)
+# The shipped sediment_channel example, its inputs written afresh: its inflow series and its global
+# sediment budget.
+validation_case(sediment_channel_budget channel_series sediment_budget ../../../examples/sediment_channel/sediment_channel.tavcards)
 # The same channel with each of the other capacity formulas and the global sediment budget.
 foreach(formula soulsby vanrijn watanabe wu)
   validation_case(sediment_channel_${formula} channel sediment_channel_${formula} sediment_channel_${formula}.tavcards)

@@ -474,42 +474,73 @@ def check_sediment_graded(r, run, base):
 
 
 def check_sediment_budget(r, run, base):
-    """The shipped sediment_channel example: the channel with the bed free from the start and the
-    global sediment budget written every step. From the first hour on, every step's current and
-    cumulative percent mass error stays below 0.1 %, what the example promises. What is left
-    (measured 0.054 %) is the efflux taken from the boundary cells' depth and velocity rather than
-    the face fluxes of the solve, and bed changes below what zb near -1.5 m holds in single
-    precision (1.2e-7 m); in the first hour the volumes themselves are of that size, hence the
-    percentages are not checked there. A lost or doubled term is tens of per cent. The log's
-    cumulative erosion is also held against the written bed at 12 h (1e-4: float sums)."""
+    """The shipped sediment_channel example: the channel with the bed free from the start, its
+    inflow string in an OLVA file with the river's sand (none to 2 h, rising to 30 kg/s at 8 h and
+    held), and the global sediment budget written every step.
+    1. From the first hour on, every step's current and cumulative percent mass error stays below
+       0.1 %, what the example promises. In the first hour the volumes are below what zb near
+       -1.5 m holds in single precision (1.2e-7 m), hence the percentages are not checked there.
+       A lost or doubled term (the series' inflow among them) is tens of per cent. The log's
+       cumulative erosion is also held against the written bed at 12 h (1e-4: float sums).
+    2. Every step prints the specified and the calculated inflow rate; the specified one is the
+       series times the ramp to 1e-5 (the printed single precision), and, the flux boundary
+       taking water in at every face, the calculated one gives it back to 1e-5 (a lost face or
+       cell is a quarter off).
+    3. The river's sand slows the erosion of the first cells: the first column loses less than
+       half as much bed in the last hour as in the second, when the water entered clear (with a
+       load of 30 of the 33 kg/s the current carries, about a tenth as much)."""
     nx, ny, A, p = 200, 4, 2500.0, 0.4
     steps, worst, cum = 0, 0.0, None
     t = 0.0
     with open(os.path.join(run, "console.txt")) as f:
-        for line in f:
-            w = line.split()
-            if line.startswith("ntime="):
-                t = float(w[-1])
-            elif line.startswith(" Cumulative  "):
-                cum = [float(v) for v in w[1:6]]
-            elif "Sediment Percent Mass Error:" in line:
-                if line.startswith(" Current"):
-                    steps += 1
-                if t >= 3600.0:
-                    worst = max(worst, abs(float(w[-1])))
+        console = f.read().splitlines()
+    for line in console:
+        w = line.split()
+        if line.startswith("ntime="):
+            t = float(w[-1])
+        elif line.startswith(" Cumulative  "):
+            cum = [float(v) for v in w[1:6]]
+        elif "Sediment Percent Mass Error:" in line:
+            if line.startswith(" Current"):
+                steps += 1
+            if t >= 3600.0:
+                worst = max(worst, abs(float(w[-1])))
     r.line("budgets written (one per step)", 720, steps, 0)
     r.line("max |percent mass error| from 1 h on", 0.0, worst, 0.1)
-    _, change = dataset(os.path.join(run, base + "_morph.h5"), "Morphology_Change")
+    tm, change = dataset(os.path.join(run, base + "_morph.h5"), "Morphology_Change")
     dz = change[-1].astype(np.float64)
     eroded = float(np.sum(np.where(dz < 0.0, dz, 0.0))) * A * (1.0 - p)
     r.line("cumulative erosion (m^3) vs written bed", eroded, cum[2], 1e-4 * abs(eroded),
            ok=eroded < -100.0 and abs(cum[2] - eroded) <= 1e-4 * abs(eroded))
+
+    rows = inflow_rates(console)
+    r.line("steps with both rate lines", 720, sum(1 for x in rows if x[2] is not None), 0)
+
+    def series(th):
+        return 0.0 if th <= 2.0 else 30.0 * (min(th, 8.0) - 2.0) / 6.0
+
+    worst_spec, worst_agree = 0.0, 0.0
+    for th, spec, calc in rows:
+        want = series(th) * ramp(th, 0.0417 * 24.0, 60.0 / 3600.0)
+        worst_spec = max(worst_spec, abs(spec - want) / max(want, 1.0))
+        worst_agree = max(worst_agree, abs(calc - spec) / max(spec, 1.0))
+    r.line("specified vs series x ramp, worst (rel)", 0.0, worst_spec, 1e-5)
+    r.line("calculated vs specified (rel)", 0.0, worst_agree, 1e-5)
+    first = change.astype(np.float64).reshape(len(tm), ny, nx)[:, :, 0].mean(axis=1)
+    hour = lambda h: int(np.argmin(np.abs(tm - h)))
+    early = first[hour(2.0)] - first[hour(1.0)]
+    late = first[hour(12.0)] - first[hour(11.0)]
+    r.line("first column's bed change, 11-12 h / 1-2 h", 0.0, late / early, 0.5, ok=early < 0.0 and abs(late) < 0.5 * abs(early))
+
     # The shipped example holds the inputs written here.
     shipped = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "examples", "sediment_channel")
     same = True
-    for name in (base + ".tel", "in.bid", "out.bid"):
+    for name in (base + ".tel", "out.bid"):
         with open(os.path.join(run, name)) as a, open(os.path.join(shipped, name)) as b:
             same &= a.read() == b.read()
+    with h5py.File(os.path.join(run, "in.h5"), "r") as a, h5py.File(os.path.join(shipped, "in.h5"), "r") as b:
+        for name in ("Inflow/Cells", "Inflow/Sed_Times", "Inflow/Sediment"):
+            same &= name in b and np.array_equal(np.array(a[name]), np.array(b[name]))
     r.line("example inputs as generated", 1, int(same), 0)
 
 
@@ -1313,6 +1344,23 @@ def check_slosh3(r, run, base):
     check_slosh(r, run, base, wtime=1.0)
 
 
+SPEC_HEAD = " Specified Total Inflow Sediment Transport Rate: "
+CALC_HEAD = " Calculated Total Inflow Sediment Transport Rate: "
+
+
+def inflow_rates(console):
+    """[hours, specified, calculated] of every step's inflow rate lines (one series record)."""
+    rows, t = [], None
+    for line in console:
+        if line.startswith("ntime="):
+            t = float(line.rsplit("time=", 1)[1]) / 3600.0
+        elif line.startswith(SPEC_HEAD):
+            rows.append([t, float(line[len(SPEC_HEAD):].split()[0]), None])
+        elif line.startswith(CALC_HEAD):
+            rows[-1][2] = float(line[len(CALC_HEAD):].split()[0])
+    return rows
+
+
 def check_sediment_inflow(r, run, base):
     """A sediment series beside the inflow string: 10 kg/s at 0 h to 20 kg/s at 2 h, held after.
     Every step writes the specified and the calculated rate on the console and the calculated
@@ -1323,18 +1371,9 @@ def check_sediment_inflow(r, run, base):
     be off by a quarter). The sediment budget's cumulative error at the end stays below 0.1 %."""
     console = open(os.path.join(run, "console.txt")).read().splitlines()
     log = open(os.path.join(run, "TAV_DIAG.txt")).read().splitlines()
-    spec_head = " Specified Total Inflow Sediment Transport Rate: "
-    calc_head = " Calculated Total Inflow Sediment Transport Rate: "
-    steps, rows, t = 0, [], None
-    for line in console:
-        if line.startswith("ntime="):
-            steps += 1
-            t = float(line.rsplit("time=", 1)[1]) / 3600.0
-        elif line.startswith(spec_head):
-            rows.append([t, float(line[len(spec_head):].split()[0]), None])
-        elif line.startswith(calc_head):
-            rows[-1][2] = float(line[len(calc_head):].split()[0])
-    logged = sum(1 for line in log if line.startswith(calc_head))
+    steps = sum(1 for line in console if line.startswith("ntime="))
+    rows = inflow_rates(console)
+    logged = sum(1 for line in log if line.startswith(CALC_HEAD))
     r.line("steps with both rate lines", steps, sum(1 for x in rows if x[2] is not None), 0)
     r.line("calculated rate lines in the log", steps, logged, 0)
     dt_h = 60.0 / 3600.0

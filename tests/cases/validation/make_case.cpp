@@ -7,7 +7,8 @@
 //                                 mixed_lake, skew_seiche, wind_setup, met_field, culvert_basins, met_stations,
 //                                 steered_beach, longshore, nested_parent, nested_channel, sediment_basin,
 //                                 sediment_basin_deep, coupled_beach, salt_channel, salt_seiche,
-//                                 salt_diffusion, salt_fill, sediment_inflow, avalanche_mound
+//                                 salt_diffusion, salt_fill, sediment_inflow, avalanche_mound,
+//                                 channel_series
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -497,17 +498,18 @@ bool write_longshore_datasets(const Grid& g, const std::string& name, double m) 
 }
 
 // The inflow string of column i as an OLVA cell string (group "Inflow": its "Cells") with a
-// sediment series beside it: 10 kg/s at 0 h rising to 20 kg/s at 2 h.
-bool write_sediment_inflow(const Grid& g, int i, const std::string& name) {
+// sediment series beside it: "Sed_Times" (hours) and "Sediment" (kg/s in all).
+bool write_sediment_inflow(const Grid& g, int i, const std::string& name, const std::vector<float>& times,
+                           const std::vector<float>& rates) {
   hid_t file = -1, group = -1;
   if (!ok(static_cast<int>(tav::ovCreateFile(name, true, file)), "create the cell-string file")) return false;
   std::vector<int> cells;
   for (int j = 1; j <= g.ny; ++j) cells.push_back(g.id(i, j));
-  const std::vector<float> times = {0.0f, 2.0f}, rates = {10.0f, 20.0f};
+  const int n = static_cast<int>(times.size());
   bool good = ok(static_cast<int>(tav::ovCreateGenericGroup(file, "Inflow", group)), "Inflow") &&
               ok(tav::ovWriteIntProperty(group, "Cells", g.ny, cells.data(), -1), "Cells") &&
-              ok(tav::ovWriteFloatProperty(group, "Sed_Times", 2, times.data(), -1), "Sed_Times") &&
-              ok(tav::ovWriteFloatProperty(group, "Sediment", 2, rates.data(), -1), "Sediment");
+              ok(tav::ovWriteFloatProperty(group, "Sed_Times", n, times.data(), -1), "Sed_Times") &&
+              ok(tav::ovWriteFloatProperty(group, "Sediment", n, rates.data(), -1), "Sediment");
   if (group >= 0) good = ok(tav::ovCloseGroup(group), "close Inflow") && good;
   return ok(tav::ovCloseFile(file), "close the cell-string file") && good;
 }
@@ -541,6 +543,13 @@ int main(int argc, char** argv) {
     // wall friction the flow is the same in every row; four rows show that it stays so.
     g = {200, 4, 50.0, [](double x) { return -1.0 - 1e-4 * x; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "in.bid") && write_column_bid(g, g.nx, "out.bid");
+  } else if (c == "channel_series") {
+    // The channel whose inflow string lives in an OLVA file with a sediment series: no sand for
+    // the first 2 h, then rising to 30 kg/s at 8 h (the sediment_channel example).
+    g = {200, 4, 50.0, [](double x) { return -1.0 - 1e-4 * x; }};
+    good = write_tel(g, base + ".tel") &&
+           write_sediment_inflow(g, 1, "in.h5", {0.0f, 2.0f, 8.0f}, {0.0f, 0.0f, 30.0f}) &&
+           write_column_bid(g, g.nx, "out.bid");
   } else if (c == "beach") {
     // 2 km x 300 m plane beach: 4 m deep at the open west end, rising 1:250 to +4 m at x = 2 km,
     // filled and emptied through the west end by 80 sin(2 pi t / 4 h) m^3/s.
@@ -660,7 +669,9 @@ int main(int argc, char** argv) {
     // 2 km x 200 m of the manning channel's slope (1e-4), 2 m deep at its outflow: its inflow
     // string lives in an OLVA file with a sediment series.
     g = {40, 4, 50.0, [](double x) { return -1.8 - 1e-4 * x; }};
-    good = write_tel(g, base + ".tel") && write_sediment_inflow(g, 1, "in.h5") && write_column_bid(g, g.nx, "out.bid");
+    // 10 kg/s at 0 h rising to 20 kg/s at 2 h.
+    good = write_tel(g, base + ".tel") && write_sediment_inflow(g, 1, "in.h5", {0.0f, 2.0f}, {10.0f, 20.0f}) &&
+           write_column_bid(g, g.nx, "out.bid");
   } else if (c == "culvert_basins") {
     good = write_culvert_basins(base + ".tel");
   } else if (c == "avalanche_mound") {
