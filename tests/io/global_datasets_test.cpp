@@ -212,7 +212,7 @@ TEST_F(GlobalOutput, QuasiThreeDDatasetsUnderTheirSwitches) {
   };
   const Case cases[] = {
       {"mode off", "", 0, false},
-      {"mode on", "QUASI3D_MODE ON\n", 0, false},
+      {"mode on, kept from the flow", "QUASI3D_MODE ON\nQUASI3D_TO_FLOW OFF\n", 0, false},
       {"ten layers", "QUASI3D_MODE ON\nVERTICAL_LAYERS_NUMBER 10\n", 10, false},
       {"wave-current interaction", "QUASI3D_MODE ON\nQUASI3D_WAVE_CURRENT ON\n", 0, true},
   };
