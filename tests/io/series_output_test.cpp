@@ -178,19 +178,21 @@ TEST_F(SeriesOutput, UnknownObservationCellsStopBeforeAnyFileIsWritten) {
 // out as (1X,F9.3,1X,I3,255(1X,1P,E11.4)): time, kind, the cell's h, u, v, us, vs, the profile's
 // scalars in the order du, dv, Tx, Ty, Wx, Wy, zb, zs, kappa, nut, nub, S, then the u, v pairs of
 // the station heights, lowest first. A dry cell reports kind 0 and zeros; a cell whose current
-// and wind have no y part (dv = Ty = Wy = 0) has v = 0 at every height in both families.
+// and wind have no y part (dv = Ty = Wy = 0) has v = 0 at every height in both families. The
+// secondary flow of the Coriolis force gives Tx and Ty of opposite signs.
 TEST_F(SeriesOutput, QuasiThreeDProfileRecordsFieldByField) {
   struct Case {
     const char* word;
     int kind;
+    bool transverse;
   };
-  for (const Case& k : {Case{"LOG", 1}, Case{"POWER", 2}}) {
-    SCOPED_TRACE(k.word);
+  for (const Case& k : {Case{"LOG", 1, false}, Case{"POWER", 2, false}, Case{"LOG", 1, true}}) {
+    SCOPED_TRACE(std::string(k.word) + (k.transverse ? " with the transverse part" : ""));
     SetUp();
     q3d = Q3D_DATA{};
     Q3D_DEFAULT();
     support::feed_cards(std::string("QUASI3D_MODE ON\nQUASI3D_TO_FLOW OFF\nSTREAMWISE_PROFILE ") + k.word +
-                            "\nVERTICAL_GRID_NUMBER 5\n",
+                            "\nVERTICAL_GRID_NUMBER 5\n" + (k.transverse ? "TRANSVERSE_PROFILE LINEAR\n" : ""),
                         Q3D_CARDS);
     Q3D_ALLOC();
     FLOW_STATE& f = flow;
@@ -201,6 +203,7 @@ TEST_F(SeriesOutput, QuasiThreeDProfileRecordsFieldByField) {
     f.v(5) = 0.0f;   // ID 6: u 2.5 over a mass flux of 0.05, no y part
     f.us(5) = 0.05f;
     f.iwet(3) = 0;   // ID 4 dry
+    if (k.transverse) f.fc.fill(1e-4f);
     for (int i = 1; i <= grid.ncellsD; ++i) {
       f.uv(i) = std::hypot(f.u(i), f.v(i));
       fricarr.cfrict(i) = 0.003f;
@@ -227,9 +230,15 @@ TEST_F(SeriesOutput, QuasiThreeDProfileRecordsFieldByField) {
     std::string wet = "     0.500   " + std::to_string(k.kind) +
                       "  2.5000E+00  2.5000E+00  0.0000E+00  5.0000E-02  0.0000E+00  2.4500E+00  0.0000E+00";
     for (float x : {p.Tx, p.Ty, p.Wx, p.Wy, p.zb, p.zs, p.kappa, p.nut, p.nub, p.S}) wet += " " + fmt_ES(x, 11, 4);
+    if (k.transverse) {
+      EXPECT_GT(p.Tx, 0.0f);
+      EXPECT_LT(p.Ty, 0.0f);
+    }
     for (int j = 1; j <= 5; ++j) {
-      wet += " " + fmt_ES(u(j), 11, 4) + "  0.0000E+00";
-      EXPECT_EQ(v(j), 0.0f) << j;
+      wet += " " + fmt_ES(u(j), 11, 4) + " " + fmt_ES(v(j), 11, 4);
+      if (!k.transverse) {
+        EXPECT_EQ(v(j), 0.0f) << j;
+      }
     }
     // The profile is not the depth mean repeated: it grows from the bed.
     EXPECT_LT(u(1), u(3));
