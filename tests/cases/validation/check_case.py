@@ -1463,6 +1463,10 @@ def check_threads(r, a, b, base):
     for k, va, vb in pairs:
         live = va[va != NULL]
         scale[k] = max(scale.get(k, 0.0), float(np.max(np.abs(live))) if live.size else 0.0)
+    # NaN would slip through the differences below (max() skips it): a result that is not a
+    # number fails here whatever the thread counts agree on.
+    nans = sum(int(np.count_nonzero(np.isnan(np.asarray(v, dtype=float)))) for _, va, vb in pairs for v in (va, vb))
+    r.line("values that are not numbers", 0, nans, 0, ok=nans == 0)
     worst, exact = 0.0, True
     for k, va, vb in pairs:
         exact &= va.shape == vb.shape and np.array_equal(va, vb)
