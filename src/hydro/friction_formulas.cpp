@@ -4,6 +4,7 @@
 // Single precision with the literal constants and exponents of the model (0.3333, not 1/3).
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "hydro/friction.h"
 #include "hydro/hydro.h"
@@ -186,7 +187,9 @@ float DRAGCOEF_LOGLAW(float h, float z0) {
 
 float ROUGHNESS_FROM_DRAG(float a, float b, float c) {
   const float ca = std::max(a / std::max(b, 1e-6f) * c, 1e-5f);
-  return std::min(std::exp(-1.0f - 0.4f / std::sqrt(ca)), 0.01f);
+  // Below a drag of about 2e-5 (no friction, or water at rest) exp underflows to 0 in float, and
+  // the log and power profiles built on it become NaN: hold it at the smallest normal float.
+  return std::clamp(std::exp(-1.0f - 0.4f / std::sqrt(ca)), std::numeric_limits<float>::min(), 0.01f);
 }
 
 float NEG2LOG10(float x) { return -2.0f * std::log10(x); }

@@ -71,6 +71,38 @@ void wse_group(const Writer& w, bool& announced) {
   }
 }
 
+// The quasi-3D fields beside the current: the dispersion coefficients and their force, the
+// velocities of the output layers, and the surface deviation of the wave-current interaction.
+// (The unit labels of the coefficients and of the deviation are "m" whatever their dimension.)
+void q3d_datasets(const Writer& w) {
+  const Q3D_DATA& q = q3d;
+  OUTPUT_WORK& s = output_work;
+  w.scal(GROUP_VEL, "f3dxx", cell_field_or_zero(s.s1, q.f3dxx), "m", kWetCells);
+  w.scal(GROUP_VEL, "f3dxy", cell_field_or_zero(s.s1, q.f3dxy), "m", kWetCells);
+  w.scal(GROUP_VEL, "f3dyy", cell_field_or_zero(s.s1, q.f3dyy), "m", kWetCells);
+  w.scal(GROUP_VEL, "f3du", cell_field_or_zero(s.s1, q.f3du), "m", kWetCells);
+  w.scal(GROUP_VEL, "f3dv", cell_field_or_zero(s.s1, q.f3dv), "m", kWetCells);
+  if (q.layers_on) {
+    Q3D_PROFILE_GLOBAL();
+    // A layer is a row of the (layer, cell) arrays, strided in memory: each is gathered into a
+    // cell field of its own before the writer sees it.
+    for (int k = 1; k <= q.nlayers; ++k) {
+      fill_cells(s.s1, [&](int i) { return q.u_layer(k, i); });
+      fill_cells(s.s2, [&](int i) { return q.v_layer(k, i); });
+      const std::string name = "Current_Velocity_Lay" + std::to_string(k);
+      w.vec(GROUP_VEL, name.c_str(), s.s1, s.s2, "m/s", kWetCells);
+      fill_cells(s.s3, [&](int i) {
+        return i <= grid.ncells ? std::sqrt(s.s1(i) * s.s1(i) + s.s2(i) * s.s2(i)) : 0.0f;
+      });
+      w.scal(GROUP_VEL, (name + "_mag").c_str(), s.s3, "m/s", kWetCells);
+    }
+  }
+  if (q.wave_current) {
+    w.scal(GROUP_VEL, "udsx", cell_field_or_zero(s.s1, q.udsx), "m", kWetCells);
+    w.scal(GROUP_VEL, "udsy", cell_field_or_zero(s.s1, q.udsy), "m", kWetCells);
+  }
+}
+
 void vel_group(const Writer& w, bool& announced) {
   ANNOUNCE_OUTPUT(announced, w.t());
   const OUTPUT_SETTINGS& o = output;
@@ -110,6 +142,7 @@ void vel_group(const Writer& w, bool& announced) {
     });
     w.scal(GROUP_VEL, "Streamwise_Curvature", s.s1, "1/m", kWetCells);
   }
+  if (q3d.q3d_on) q3d_datasets(w);
   if (run_control.debugmode || o.VELOCITY_RESIDUALS_OUTPUT) {
     w.scal(GROUP_VEL, "Vx_Norm_Res", cell_field_or_zero(s.s1, f.resu), "none", kWetCells);
     w.scal(GROUP_VEL, "Vy_Norm_Res", cell_field_or_zero(s.s1, f.resv), "none", kWetCells);

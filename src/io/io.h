@@ -91,6 +91,8 @@ void check_output_directory(const std::string& file, const std::string& what);
 // cells; each output call appends one line per variable of each group whose increment has come.
 void OBSCELL_INIT();
 void OBSCELL_WRITE();
+// With the quasi-3D mode on, the Time_Series group's "velpro" file: one profile record per cell
+// and output time (profile_record below).
 void OBSCELL_PROFILE_WRITE();
 // Save points: the ".spx" list (cold start) and one ".sp" file per variable with its header;
 // each point tied to the nearest active cell; values at each group's interval, vectors in
@@ -104,6 +106,9 @@ void SAVEPOINT_WRITE_VEC(int group, int variable, const Array1<float>& x, const 
 // each value, 255 values to a line. Appended (the file opened and closed per call) or written
 // whole over an earlier file; a failed write stops the run.
 std::string series_record(float hours, const std::vector<float>& values);
+// One record of the quasi-3D profile file: " " + the time in hours (F9.3), " " + the profile's
+// kind code (I3), then the values as above, 255 to a line.
+std::string profile_record(float hours, int kind, const std::vector<float>& values);
 void append_series_text(const std::string& file, const std::string& text);
 void replace_series_text(const std::string& file, const std::string& text);
 // The global fields of the groups due in this call as plain-text scatter datasets (GLOBAL_SUPER_

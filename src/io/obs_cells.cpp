@@ -62,14 +62,23 @@ void obs_line(int g, int i, Value value) {
 
 }  // namespace
 
-std::string series_record(float hours, const std::vector<float>& values) {
-  std::string text = " " + fmt_F(hours, 10, 4);
+// The values of a record after its leading fields, 255 to a line, continuation lines holding
+// values only.
+std::string record_values(std::string text, const std::vector<float>& values) {
   for (size_t k = 0; k < values.size(); ++k) {
     if (k > 0 && k % kItemsPerLine == 0) text += '\n';
     text += ' ';
     text += fmt_ES(values[k], 11, 4);
   }
   return text + '\n';
+}
+
+std::string series_record(float hours, const std::vector<float>& values) {
+  return record_values(" " + fmt_F(hours, 10, 4), values);
+}
+
+std::string profile_record(float hours, int kind, const std::vector<float>& values) {
+  return record_values(" " + fmt_F(hours, 9, 3) + " " + fmt_I(kind, 3), values);
 }
 
 void append_series_text(const std::string& file, const std::string& text) {
@@ -146,8 +155,30 @@ void OBSCELL_WRITE() {
   }
 }
 
-// The vertical profiles need the quasi-3D profile points, which that module does not compute
-// yet: the "velpro" file keeps its header and receives no line.
-void OBSCELL_PROFILE_WRITE() {}
+// One profile record per cell of the Time_Series group, in list order: the cell's depth,
+// velocity and wave mass-flux velocity, what the profile was built from (its depth-mean current,
+// transverse and wind parts, roughnesses, curvature and viscosities), then u and v at each of the
+// station heights, lowest first. The whole output time is appended in one write.
+void OBSCELL_PROFILE_WRITE() {
+  const OBS_CELL_GROUP& o = output.obs(1);
+  Q3D_DATA& q = q3d;
+  const FLOW_STATE& f = flow;
+  const int nz = q.nz_station;
+  std::string text;
+  std::vector<float> v;
+  for (int k = 1; k <= o.nobs; ++k) {
+    const int c = o.obs_cells(k);
+    Q3dProfileScalars p;
+    Q3D_PROFILE_POINTS(c, nz, q.sig_station, p, q.u_station, q.v_station);
+    v = {f.h(c), f.u(c), f.v(c), cell_value(f.us, c), cell_value(f.vs, c), p.du, p.dv, p.Tx, p.Ty, p.Wx, p.Wy,
+         p.zb, p.zs, p.kappa, p.nut, p.nub, p.S};
+    for (int j = 1; j <= nz; ++j) {
+      v.push_back(q.u_station(j));
+      v.push_back(q.v_station(j));
+    }
+    text += profile_record(flow_time.timehrs, p.kind, v);
+  }
+  append_series_text(o.file_names(4), text);
+}
 
 }  // namespace tav

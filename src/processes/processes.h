@@ -20,11 +20,5 @@ void STRUCT_SEDFIX();
 // The suspended sediment of class ks carried by the discharges of open method-1 gates, method-1
 // weirs and culverts, into the class system after its boundary terms.
 void STRUCT_SED_SRCSNK(int ks);
-// Surface shear velocity sqrt(|tau| / rho_w) of cell i. The stress starts from the components
-// given, or with waves (run mode 3 on) from the breaking stress along the wave direction; the
-// wind stress of the wind frame in force is added (in the Lagrangian frame from the wind less
-// the current without the wave mass flux). Used by the sediment step also with the quasi-3D mode
-// off, on the settings as the cards left them.
-void Q3D_SURFSTRESS(int i, float taux, float tauy, float& us);
 
 }  // namespace tav

@@ -79,22 +79,38 @@ void Q3D_CARDS(const std::string& keyword, bool& found);
 void Q3D_ALLOC();
 void Q3D_PRINT();
 
-// Evaluation in the time loop: not built yet (does nothing).
+// Evaluation in the time loop, over the active cells (dummy cells are never touched): a dry cell
+// gets zero coefficients; a wet cell those of its family (the surf-zone one where waves are
+// present and break, wavediss above 0.001, else the streamwise one), and with the wave-current
+// interaction the family's surface deviation in udsx, udsy and the corrected coefficients.
+// STREAMWISE_PROFILE NONE outside the surf zone leaves the cell as it was.
 void Q3D_EVAL();
-// The current the waves see at every active cell (u out, v out): until the evaluation is built,
-// the depth mean less the wave mass flux, (u - us, v - vs), at a wet cell and 0 at a dry one;
-// dummy cells are not written.
+// Surface stress of cell i: the breaking stress along the waves whenever waves are present (no
+// surf-zone test), else 0, plus the wind stress of the wind frame in force (in the Lagrangian
+// frame from the wind less the current without the wave mass flux); and the surface friction
+// velocity sqrt(|taus| / rho). Used by the sediment step also with the mode off, on the settings
+// as the cards left them.
+void Q3D_SURFSTRESS(int i, float& tausx, float& tausy, float& ustars);
+// The current the waves see at every active cell (u out, v out): the current at the surface
+// without the wave mass flux, du + udsx, dv + udsy, after storing the family's surface deviation in
+// udsx, udsy (with STREAMWISE_PROFILE NONE outside the surf zone the cell's earlier one); 0 at a
+// dry cell, whose deviation stays. Needs the mode's arrays.
 void Q3D_WAVE_VEL(Array1<float>& uw, Array1<float>& vw);
+// WAVE_EFFECTIVE_VELOCITY SURFACE without the mode has no surface current to give: the set-up
+// warns once and hands the waves the mean current instead.
+void Q3D_EFFVEL_CHECK();
 // One cell's profile at n heights sigma (fractions of the depth, lowest first) for the observation
-// output: the family's kind code, its scalars and u(1..n), v(1..n). Until the evaluation is
-// built: kind 0, zero scalars, the depth mean less the wave mass flux at every height.
+// output: the family's kind code, du, dv and the family's scalars (the others 0), and u(1..n),
+// v(1..n). A dry cell gives kind 0, zero scalars and zero velocities; a wet cell without a profile
+// (STREAMWISE_PROFILE NONE outside the surf zone) kind 0 and (du, dv) at every height.
 struct Q3dProfileScalars {
   int kind = 0;
   float du = 0, dv = 0, Tx = 0, Ty = 0, Wx = 0, Wy = 0, zb = 0, zs = 0, kappa = 0, nut = 0, nub = 0, S = 0;
 };
 void Q3D_PROFILE_POINTS(int i, int n, const Array1<float>& sigma, Q3dProfileScalars& out, Array1<float>& u,
                         Array1<float>& v);
-// u_layer, v_layer of every active cell at the heights sig_layer (zero at a dry cell).
+// u_layer, v_layer of every active cell: its profile of Q3D_PROFILE_POINTS at the heights
+// sig_layer (zero at a dry cell).
 void Q3D_PROFILE_GLOBAL();
 
 // ---- Vertical profiles: pure functions of their arguments, of the water's density and

@@ -83,6 +83,7 @@ void summaries() {
   OUTPUT_SUMMARY();
   STAT_SUMMARY();
   if (q3d.q3d_on) Q3D_PRINT();
+  Q3D_EFFVEL_CHECK();
   ROLLER_PRINT();
   HOTSTART_SUMMARY();
 }

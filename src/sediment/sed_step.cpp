@@ -44,8 +44,8 @@ void vertical_mixing() {
   SED_STATE& s = sedstate;
   const float schmidt = sedpar.SCHMIDT_NUMBER;
   for (int i = 1; i <= grid.ncells; ++i) {
-    float us = 0.0f;
-    Q3D_SURFSTRESS(i, 0.0f, 0.0f, us);
+    float tx = 0.0f, ty = 0.0f, us = 0.0f;
+    Q3D_SURFSTRESS(i, tx, ty, us);
     const float eps = Q3D_EDDYVIS_VERT(flow.h(i), fricarr.taub(i), us) / schmidt;
     for (int k = 1; k <= sedpar.nsed; ++k) s.sedmix(i, k) = eps;
   }

@@ -118,7 +118,10 @@ void SETWAVE() {
 
   // The current the waves see, on the flow cells, before it is interpolated.
   if (velmethod == 1) {
-    const int mode = q3d.eff_velocity;
+    // The surface current needs the quasi-3D mode; without it the set-up has warned and the mean
+    // current stands in.
+    int mode = q3d.eff_velocity;
+    if (mode == kWaveVelSurface && !q3d.q3d_on) mode = kWaveVelMean;
     if (mode == kWaveVelMean) {
       parallel_for(
           1, grid.ncellsD,

@@ -166,5 +166,56 @@ TEST_F(FlowForce, EachTermAlone) {
   }
 }
 
+// The dispersion term of set coefficient fields in a run with waves: on 16 m cells a field linear
+// in x or y gives exactly its slope (ramped) where the four neighbours are wet, a uniform field
+// nothing anywhere, and with QUASI3D_TO_FLOW or the mode off the term is left out.
+TEST_F(FlowForce, DispersionOfSetCoefficientFields) {
+  make_uniform_cart(6, 5, 16.0f);
+  flow_on_grid(3.0f);
+  waves();
+  flow_time.ramp = 0.5f;
+  for (Array1<float>* a : {&q3d.f3dxx, &q3d.f3dxy, &q3d.f3dyy}) a->resize(grid.ncellsD);
+  auto inner = [](int i) {
+    for (int k = 1; k <= grid.ncface(i); ++k)
+      if (grid.cell2cell(i, k) > grid.ncells) return false;
+    return true;
+  };
+  struct Case {
+    const char* name;
+    std::function<float(float, float)> xx, xy, yy;
+    float fx, fy;  // d f3dxx/dx + d f3dxy/dy, d f3dxy/dx + d f3dyy/dy
+    bool uniform;
+  };
+  const Case cases[] = {
+      {"f3dxx linear in x", [](float x, float) { return 0.25f * x + 3.0f; }, [](float, float) { return 0.0f; },
+       [](float, float) { return 0.0f; }, 0.25f, 0.0f, false},
+      {"f3dxy linear in x and y", [](float, float) { return 0.0f; },
+       [](float x, float y) { return -0.125f * x + 0.5f * y; }, [](float, float) { return 0.0f; }, 0.5f, -0.125f,
+       false},
+      {"f3dyy linear in y", [](float, float) { return 0.0f; }, [](float, float) { return 0.0f; },
+       [](float, float y) { return 0.75f * y - 1.0f; }, 0.0f, 0.75f, false},
+      {"uniform", [](float, float) { return 2.0f; }, [](float, float) { return -1.0f; },
+       [](float, float) { return 3.0f; }, 0.0f, 0.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 1; i <= grid.ncellsD; ++i) {
+      q3d.f3dxx(i) = c.xx(grid.x(i), grid.y(i));
+      q3d.f3dxy(i) = c.xy(grid.x(i), grid.y(i));
+      q3d.f3dyy(i) = c.yy(grid.x(i), grid.y(i));
+    }
+    for (const auto& [on, to_flow] : {std::pair{true, true}, std::pair{true, false}, std::pair{false, true}}) {
+      q3d.q3d_on = on;
+      q3d.q3d_to_flow = to_flow;
+      const float k = on && to_flow ? -0.5f : 0.0f;
+      for (int i = 1; i <= grid.ncells; ++i) {
+        if (!c.uniform && !inner(i)) continue;
+        EXPECT_EQ(FLOW_FORCE_X(i), k * c.fx) << on << to_flow << " " << i;
+        EXPECT_EQ(FLOW_FORCE_Y(i), k * c.fy) << on << to_flow << " " << i;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tav::testing_boundary

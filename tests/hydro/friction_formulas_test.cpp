@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "grid/grid.h"
 #include "hydro/friction.h"
@@ -238,7 +239,13 @@ TEST_F(FrictionFormulas, SingleCellStressForBoundaries) {
 TEST_F(FrictionFormulas, SmallFormulasForProfilesAndOutput) {
   EXPECT_NEAR(ROUGHNESS_FROM_DRAG(0.003f, 1.0f, 1.0f), std::exp(-1.0 - 0.4 / std::sqrt(0.003)), 1e-9);
   EXPECT_EQ(ROUGHNESS_FROM_DRAG(1.0f, 1.0f, 1.0f), 0.01f);                                  // capped
-  EXPECT_NEAR(ROUGHNESS_FROM_DRAG(0.0f, 0.0f, 1.0f), std::exp(-1.0 - 0.4 / std::sqrt(1e-5)), 1e-30);  // floored
+  // Floored: water at rest or without friction still gives a roughness whose logarithm (the
+  // log and power profiles take it) is finite, though exp(-1 - 0.4/sqrt(1e-5)) is below float.
+  for (const float a : {0.0f, 1e-7f, 1.5e-5f}) {
+    const float z = ROUGHNESS_FROM_DRAG(a, 1.0f, 1.0f);
+    EXPECT_GE(z, std::numeric_limits<float>::min()) << a;
+    EXPECT_TRUE(std::isfinite(std::log(z)) && std::isfinite(NEG2LOG10(z))) << a;
+  }
   EXPECT_FLOAT_EQ(NEG2LOG10(0.01f), 4.0f);
   float da, db, d, mx, my;
   VELDIFF_DIR(2.0f, 4.0f, 3.0f, 1.0f, -1.0f, da, db, d, mx, my);

@@ -683,6 +683,114 @@ TEST_F(OuterIteration, MomentumForcingTermsUnderTheirSwitches) {
   }
 }
 
+// The dispersion force of set coefficient fields, as the quasi-3D evaluation leaves them. On
+// 16 m cells the gradient weights are powers of two, so a field linear in x or y gives exactly its
+// slope at a cell whose four neighbours are wet, and a uniform field no force at any cell; su and
+// sv drop by ramp A times the divergence, and f3du, f3dv hold its negative. A dry cell gets no
+// force. With QUASI3D_TO_FLOW or the mode off nothing changes, f3du and f3dv included. Each cell
+// is its own, so 1, 2 and 4 threads agree bit for bit.
+TEST_F(OuterIteration, DispersionForceOfSetCoefficientFields) {
+  support::make_uniform_cart(6, 5, 16.0f);
+  state();
+  const int nd = grid.ncellsD, dried = 9;  // cell (3, 2)
+  dry(dried);
+  FLOW_SRCSNK_STATIC();
+  COEFFSOURCESINK_UV(ACOEF_HYBRID);
+  const Array1<float> su = linsys.su, sv = linsys.sv, sp = linsys.sp;
+  // Wet active cells whose four neighbours are wet active cells.
+  auto inner = [&](int i) {
+    if (flow.iwet(i) != 1) return false;
+    for (int k = 1; k <= grid.ncface(i); ++k) {
+      const int nb = grid.cell2cell(i, k);
+      if (nb > grid.ncells || flow.iwet(nb) != 1) return false;
+    }
+    return true;
+  };
+  struct Case {
+    const char* name;
+    std::function<float(float, float)> xx, xy, yy;  // of the centre (x, y)
+    float fx, fy;  // the divergences d f3dxx/dx + d f3dxy/dy and d f3dxy/dx + d f3dyy/dy
+    bool uniform;
+  };
+  const Case cases[] = {
+      {"f3dxx linear in x", [](float x, float) { return 0.25f * x + 3.0f; }, [](float, float) { return 0.0f; },
+       [](float, float) { return 0.0f; }, 0.25f, 0.0f, false},
+      {"f3dxy linear in x and y", [](float, float) { return 0.0f; },
+       [](float x, float y) { return -0.125f * x + 0.5f * y; }, [](float, float) { return 0.0f; }, 0.5f, -0.125f,
+       false},
+      {"f3dyy linear in y", [](float, float) { return 0.0f; }, [](float, float) { return 0.0f; },
+       [](float, float y) { return 0.75f * y - 1.0f; }, 0.0f, 0.75f, false},
+      {"all three", [](float x, float) { return -2.0f * x; }, [](float x, float y) { return 0.0625f * (x + y); },
+       [](float x, float y) { return 0.5f * y + x; }, -2.0f + 0.0625f, 0.0625f + 0.5f, false},
+      {"uniform", [](float, float) { return 2.0f; }, [](float, float) { return -1.0f; },
+       [](float, float) { return 3.0f; }, 0.0f, 0.0f, true},
+  };
+  for (Array1<float>* a : {&q3d.f3dxx, &q3d.f3dxy, &q3d.f3dyy, &q3d.f3du, &q3d.f3dv}) a->resize(nd);
+  const float ramp = 0.5f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 1; i <= nd; ++i) {
+      q3d.f3dxx(i) = c.xx(grid.x(i), grid.y(i));
+      q3d.f3dxy(i) = c.xy(grid.x(i), grid.y(i));
+      q3d.f3dyy(i) = c.yy(grid.x(i), grid.y(i));
+    }
+    q3d.q3d_on = q3d.q3d_to_flow = true;
+    flow_time.ramp = ramp;
+    q3d.f3du.fill(9.0f);
+    q3d.f3dv.fill(9.0f);
+    COEFFSOURCESINK_UV(ACOEF_HYBRID);
+    int checked = 0;
+    for (int i = 1; i <= grid.ncells; ++i) {
+      EXPECT_EQ(linsys.sp(i), sp(i)) << i;
+      if (i == dried) {
+        EXPECT_EQ(q3d.f3du(i), 0.0f);
+        EXPECT_EQ(q3d.f3dv(i), 0.0f);
+        EXPECT_EQ(linsys.su(i), su(i));
+        EXPECT_EQ(linsys.sv(i), sv(i));
+        continue;
+      }
+      if (!c.uniform && !inner(i)) continue;
+      ++checked;
+      EXPECT_EQ(q3d.f3du(i), -c.fx) << i;
+      EXPECT_EQ(q3d.f3dv(i), -c.fy) << i;
+      const double a = grid.areap(i);
+      EXPECT_NEAR(linsys.su(i) - su(i), -ramp * a * c.fx, 1e-6 * (std::fabs(su(i)) + a)) << i;
+      EXPECT_NEAR(linsys.sv(i) - sv(i), -ramp * a * c.fy, 1e-6 * (std::fabs(sv(i)) + a)) << i;
+    }
+    EXPECT_GE(checked, 6);  // the inner cells of a 6 x 5 basin less those beside the dry one
+
+    // The same fields at 1, 2 and 4 threads.
+    const Array1<float> su1 = linsys.su, sv1 = linsys.sv, fu1 = q3d.f3du, fv1 = q3d.f3dv;
+    const int threads = omp_get_max_threads();
+    for (int t : {1, 2, 4}) {
+      omp_set_num_threads(t);
+      COEFFSOURCESINK_UV(ACOEF_HYBRID);
+      for (int i = 1; i <= grid.ncells; ++i) {
+        EXPECT_EQ(std::memcmp(&linsys.su(i), &su1(i), sizeof(float)), 0) << t << " " << i;
+        EXPECT_EQ(std::memcmp(&linsys.sv(i), &sv1(i), sizeof(float)), 0) << t << " " << i;
+        EXPECT_EQ(std::memcmp(&q3d.f3du(i), &fu1(i), sizeof(float)), 0) << t << " " << i;
+        EXPECT_EQ(std::memcmp(&q3d.f3dv(i), &fv1(i), sizeof(float)), 0) << t << " " << i;
+      }
+    }
+    omp_set_num_threads(threads);
+
+    // Evaluated but kept from the flow: the sources as without the mode, f3du and f3dv untouched.
+    for (const auto& [on, to_flow] : {std::pair{true, false}, std::pair{false, true}}) {
+      q3d.q3d_on = on;
+      q3d.q3d_to_flow = to_flow;
+      q3d.f3du.fill(9.0f);
+      q3d.f3dv.fill(9.0f);
+      COEFFSOURCESINK_UV(ACOEF_HYBRID);
+      for (int i = 1; i <= grid.ncells; ++i) {
+        EXPECT_EQ(linsys.su(i), su(i)) << on << to_flow << " " << i;
+        EXPECT_EQ(linsys.sv(i), sv(i)) << on << to_flow << " " << i;
+        EXPECT_EQ(q3d.f3du(i), 9.0f);
+        EXPECT_EQ(q3d.f3dv(i), 9.0f);
+      }
+    }
+  }
+}
+
 // ---- Face fluxes -----------------------------------------------------------------------------
 
 // dcoef, dsum, uhat, vhat from a momentum system of the state, as the pressure-correction

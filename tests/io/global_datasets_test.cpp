@@ -20,6 +20,7 @@
 #include "output_fixture.h"
 #include "services/run_records.h"
 #include "steering/steering.h"
+#include "support/cards.h"
 #include "support/stops.h"
 
 namespace tav {
@@ -176,6 +177,106 @@ TEST_F(GlobalOutput, ResidualsAndRoughnessWhenTheirCardsAsk) {
   EXPECT_EQ(value(app, 2), -999.0f);
   EXPECT_EQ(value(bed, 3), 0.001f / f.h(3));
   EXPECT_EQ(value(bed, 2), -999.0f);
+  fricarr = FRIC_ARRAYS{};
+}
+
+// The quasi-3D datasets in the velocity file, each under its switch: the coefficients and their
+// force (unit label "m"), the output layers (one and two digits in their names) with their
+// magnitudes, and the surface deviation only with the wave-current interaction.
+TEST_F(GlobalOutput, QuasiThreeDDatasetsUnderTheirSwitches) {
+  FLOW_STATE& f = flow;
+  for (Array1<float>* a : {&f.us, &f.vs, &f.fc, &fricarr.cfrict, &fricarr.uelwc, &fricarr.taub, &fricarr.z0b}) {
+    a->resize(grid.ncellsD);
+    a->fill(0.0f);
+  }
+  for (int i = 1; i <= grid.ncellsD; ++i) {
+    fricarr.cfrict(i) = 0.003f;
+    fricarr.uelwc(i) = f.uv(i);
+    fricarr.taub(i) = 1025.0f * 0.003f * f.uv(i) * f.uv(i);
+    fricarr.z0b(i) = 0.001f;
+  }
+  auto row = [](const std::string& d) {
+    std::vector<std::string> v;
+    std::stringstream in(d.substr(d.rfind('|') + 1));
+    for (std::string item; std::getline(in, item, ',');) v.push_back(item);
+    return v;
+  };
+  const std::vector<std::string> plain = {"Simulation/Current_Magnitude", "Simulation/Current_Velocity"};
+  const std::vector<std::string> coefs = {"Simulation/f3du", "Simulation/f3dv", "Simulation/f3dxx", "Simulation/f3dxy",
+                                          "Simulation/f3dyy"};
+  struct Case {
+    const char* name;
+    std::string cards;  // quasi-3D cards; none: the mode is off
+    int layers;
+    bool deviation;
+  };
+  const Case cases[] = {
+      {"mode off", "", 0, false},
+      {"mode on, kept from the flow", "QUASI3D_MODE ON\nQUASI3D_TO_FLOW OFF\n", 0, false},
+      {"ten layers", "QUASI3D_MODE ON\nVERTICAL_LAYERS_NUMBER 10\n", 10, false},
+      {"wave-current interaction", "QUASI3D_MODE ON\nQUASI3D_WAVE_CURRENT ON\n", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path("run_vel.h5"));
+    OUTPUT_DEFAULT();
+    q3d = Q3D_DATA{};
+    Q3D_DEFAULT();
+    support::feed_cards(c.cards, Q3D_CARDS);
+    if (q3d.q3d_on) {
+      Q3D_ALLOC();
+      for (int i = 1; i <= grid.ncellsD; ++i) {
+        const float k = static_cast<float>(i);
+        q3d.f3dxx(i) = 0.5f * k;
+        q3d.f3dxy(i) = -0.25f * k;
+        q3d.f3dyy(i) = 2.0f * k;
+        q3d.f3du(i) = 0.125f * k;
+        q3d.f3dv(i) = -4.0f * k;
+        q3d.udsx(i) = 0.0625f * k;
+        q3d.udsy(i) = -8.0f * k;
+      }
+    }
+    run_output("TIME_LIST_1 1 0 0 0\nVEL_OUT_TIMES_LIST 1\n", {{0, 0.0f}});
+    const auto d = datasets("run_vel.h5");
+    std::vector<std::string> want = plain;
+    for (int k = 1; k <= c.layers; ++k) {
+      want.push_back("Simulation/Current_Velocity_Lay" + std::to_string(k));
+      want.push_back("Simulation/Current_Velocity_Lay" + std::to_string(k) + "_mag");
+    }
+    if (q3d.q3d_on) want.insert(want.end(), coefs.begin(), coefs.end());
+    if (c.deviation) want.insert(want.end(), {"Simulation/udsx", "Simulation/udsy"});
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(names(d), want);
+    if (!q3d.q3d_on) continue;
+    EXPECT_EQ(d.at("Simulation/f3dxx"), "scalar|m|0.0|0.5,-999.0,1.5,2.0,2.5,3.0");
+    EXPECT_EQ(d.at("Simulation/f3dv"), "scalar|m|0.0|-4.0,-999.0,-12.0,-16.0,-20.0,-24.0");
+    if (c.deviation) {
+      EXPECT_EQ(d.at("Simulation/udsy"), "scalar|m|0.0|-8.0,-999.0,-24.0,-32.0,-40.0,-48.0");
+    }
+    // Each layer as the profile left it in its row of the layer arrays, and its speed.
+    for (int k = 1; k <= c.layers; ++k) {
+      const std::string name = "Simulation/Current_Velocity_Lay" + std::to_string(k);
+      const std::string vec = d.at(name), mag = d.at(name + "_mag");
+      EXPECT_EQ(vec.substr(0, 15), "vector|m/s|0.0|") << k;
+      EXPECT_EQ(mag.substr(0, 15), "scalar|m/s|0.0|") << k;
+      const auto uv = row(vec), m = row(mag);
+      ASSERT_EQ(uv.size(), 6u);
+      ASSERT_EQ(m.size(), 6u);
+      EXPECT_EQ(uv[1], "-999.0:-999.0");
+      EXPECT_EQ(m[1], "-999.0");
+      for (int i : {1, 3, 4, 5, 6}) {
+        const size_t colon = uv[i - 1].find(':');
+        const float u = std::stof(uv[i - 1].substr(0, colon)), v = std::stof(uv[i - 1].substr(colon + 1));
+        EXPECT_EQ(u, q3d.u_layer(k, i)) << k << " " << i;
+        EXPECT_EQ(v, q3d.v_layer(k, i)) << k << " " << i;
+        EXPECT_EQ(std::stof(m[i - 1]), std::sqrt(u * u + v * v)) << k << " " << i;
+      }
+    }
+    // The layers differ from one another (each is its own height of the profile).
+    if (c.layers > 0) {
+      EXPECT_NE(q3d.u_layer(1, 1), q3d.u_layer(c.layers, 1));
+    }
+  }
   fricarr = FRIC_ARRAYS{};
 }
 

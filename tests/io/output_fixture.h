@@ -41,6 +41,7 @@ class OutputTest : public IoTest {
     run_control.runmode = RUN_FLOW_ONLY;
     run_control.inputversion = 3.8f;
     stat_data = STAT_DATA{};
+    q3d = Q3D_DATA{};
     HOTSTART_DEFAULT();
     OUTPUT_DEFAULT();
   }

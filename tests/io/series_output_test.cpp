@@ -10,8 +10,10 @@
 #include "core/fortran_format.h"
 #include "core/text.h"
 #include "grid/grid.h"
+#include "hydro/friction.h"
 #include "hydro/hydro.h"
 #include "output_fixture.h"
+#include "support/cards.h"
 #include "support/stops.h"
 
 namespace tav {
@@ -170,6 +172,98 @@ TEST_F(SeriesOutput, UnknownObservationCellsStopBeforeAnyFileIsWritten) {
     EXPECT_EQ(read_file(path("run_u.txt")), "kept\n");
     EXPECT_FALSE(std::filesystem::exists(path("run_eta.txt")));
   }
+}
+
+// The quasi-3D profile file of the Time_Series group: one record per cell and output time, laid
+// out as (1X,F9.3,1X,I3,255(1X,1P,E11.4)): time, kind, the cell's h, u, v, us, vs, the profile's
+// scalars in the order du, dv, Tx, Ty, Wx, Wy, zb, zs, kappa, nut, nub, S, then the u, v pairs of
+// the station heights, lowest first. A dry cell reports kind 0 and zeros; a cell whose current
+// and wind have no y part (dv = Ty = Wy = 0) has v = 0 at every height in both families. The
+// secondary flow of the Coriolis force gives Tx and Ty of opposite signs.
+TEST_F(SeriesOutput, QuasiThreeDProfileRecordsFieldByField) {
+  struct Case {
+    const char* word;
+    int kind;
+    bool transverse;
+  };
+  for (const Case& k : {Case{"LOG", 1, false}, Case{"POWER", 2, false}, Case{"LOG", 1, true}}) {
+    SCOPED_TRACE(std::string(k.word) + (k.transverse ? " with the transverse part" : ""));
+    SetUp();
+    q3d = Q3D_DATA{};
+    Q3D_DEFAULT();
+    support::feed_cards(std::string("QUASI3D_MODE ON\nQUASI3D_TO_FLOW OFF\nSTREAMWISE_PROFILE ") + k.word +
+                            "\nVERTICAL_GRID_NUMBER 5\n" + (k.transverse ? "TRANSVERSE_PROFILE LINEAR\n" : ""),
+                        Q3D_CARDS);
+    Q3D_ALLOC();
+    FLOW_STATE& f = flow;
+    for (Array1<float>* a : {&f.us, &f.vs, &f.fc, &fricarr.cfrict, &fricarr.uelwc, &fricarr.taub, &fricarr.z0b}) {
+      a->resize(grid.ncellsD);
+      a->fill(0.0f);
+    }
+    f.v(5) = 0.0f;   // ID 6: u 2.5 over a mass flux of 0.05, no y part
+    f.us(5) = 0.05f;
+    f.iwet(3) = 0;   // ID 4 dry
+    if (k.transverse) f.fc.fill(1e-4f);
+    for (int i = 1; i <= grid.ncellsD; ++i) {
+      f.uv(i) = std::hypot(f.u(i), f.v(i));
+      fricarr.cfrict(i) = 0.003f;
+      fricarr.uelwc(i) = f.uv(i);
+      fricarr.taub(i) = 1025.0f * 0.003f * f.uv(i) * f.uv(i);
+      fricarr.z0b(i) = 0.001f;
+    }
+    cards("TIME_SERIES_INCREMENT 60\nELEV_OBS_CELLS_BEGIN\n4\n6\nELEV_OBS_CELLS_END\n");
+    OUTPUT_INIT();
+    OBSCELL_INIT();
+    REPLACE_EARLIER_RESULTS();
+    at_time(1800.0f);
+    OBSCELL_WRITE();
+    at_time(1830.0f);  // not an output time of the group
+    OBSCELL_WRITE();
+    at_time(1860.0f);
+    OBSCELL_WRITE();
+
+    // The cell's own profile, asked for independently of the writer.
+    Q3dProfileScalars p;
+    Array1<float> u(5), v(5);
+    Q3D_PROFILE_POINTS(5, 5, q3d.sig_station, p, u, v);
+    EXPECT_EQ(p.kind, k.kind);
+    std::string wet = "     0.500   " + std::to_string(k.kind) +
+                      "  2.5000E+00  2.5000E+00  0.0000E+00  5.0000E-02  0.0000E+00  2.4500E+00  0.0000E+00";
+    for (float x : {p.Tx, p.Ty, p.Wx, p.Wy, p.zb, p.zs, p.kappa, p.nut, p.nub, p.S}) wet += " " + fmt_ES(x, 11, 4);
+    if (k.transverse) {
+      EXPECT_GT(p.Tx, 0.0f);
+      EXPECT_LT(p.Ty, 0.0f);
+    }
+    for (int j = 1; j <= 5; ++j) {
+      wet += " " + fmt_ES(u(j), 11, 4) + " " + fmt_ES(v(j), 11, 4);
+      if (!k.transverse) {
+        EXPECT_EQ(v(j), 0.0f) << j;
+      }
+    }
+    // The profile is not the depth mean repeated: it grows from the bed.
+    EXPECT_LT(u(1), u(3));
+    std::string dry = "     0.500   0  2.3000E+00  1.5000E+00 -7.5000E-01  0.0000E+00  0.0000E+00";
+    for (int n = 0; n < 12 + 10; ++n) dry += "  0.0000E+00";
+    const auto lines = file_lines("run_velpro.txt");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "% time(hrs)         4         6");
+    EXPECT_EQ(lines[1], dry);
+    EXPECT_EQ(lines[2], wet);
+    EXPECT_EQ(lines[2].size(), 14u + 12u * (17u + 2u * 5u));
+    EXPECT_EQ(lines[4].substr(0, 15), "     0.517   " + std::to_string(k.kind) + " ");
+    EXPECT_EQ(lines[4].substr(15), wet.substr(15));
+  }
+}
+
+TEST_F(SeriesOutput, ProfileRecordLayout) {
+  // Long runs fill the time's field; the values wrap after 255 to lines of values only.
+  EXPECT_EQ(profile_record(12345.5f, 4, {1.0f, -0.015f}), " 12345.500   4  1.0000E+00 -1.5000E-02\n");
+  const std::string wrapped = profile_record(0.0f, 1, std::vector<float>(256, 2.0f));
+  EXPECT_EQ(wrapped, "     0.000   1" + [] {
+    std::string t;
+    for (int n = 0; n < 255; ++n) t += "  2.0000E+00";
+    return t;
+  }() + "\n  2.0000E+00\n");
 }
 
 // ---- Save points -------------------------------------------------------------------------

@@ -1,6 +1,6 @@
-// The surface friction velocity of a cell: the stress passed in without waves or wind, the
-// breaking stress along the wave direction with waves, and the wind stress of each frame and
-// source added to it.
+// The surface stress of a cell and its friction velocity: zero without waves or wind, the breaking
+// stress along the wave direction whenever waves are present, and the wind stress of each frame
+// and source added to it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -38,28 +38,47 @@ class SurfStress : public ::testing::Test {
     grid.areap.resize(nd);
     for (int i = 1; i <= nd; ++i) grid.areap(i) = 10.0f + static_cast<float>(i);
   }
-  static float ustar(int i, float tx = 0.0f, float ty = 0.0f) {
-    float us = -1.0f;
-    Q3D_SURFSTRESS(i, tx, ty, us);
-    return us;
+  struct Stress {
+    float tx, ty, us;
+  };
+  static Stress stress(int i) {
+    Stress s{-1.0f, -1.0f, -1.0f};
+    Q3D_SURFSTRESS(i, s.tx, s.ty, s.us);
+    return s;
+  }
+  static float ustar(int i) { return stress(i).us; }
+  // The stress components and the friction velocity they give.
+  static void expect_stress(int i, double tx, double ty) {
+    const Stress s = stress(i);
+    EXPECT_NEAR(s.tx, tx, 1e-6 * (1.0 + std::fabs(tx))) << i;
+    EXPECT_NEAR(s.ty, ty, 1e-6 * (1.0 + std::fabs(ty))) << i;
+    EXPECT_FLOAT_EQ(s.us, from_stress(tx, ty)) << i;
   }
   static float from_stress(double tx, double ty) {
     return static_cast<float>(std::sqrt(std::hypot(tx, ty) / 1025.0));
   }
 };
 
-// Without waves and wind: zero for zero stress, sqrt(|tau| / rho) of the stress passed in.
-TEST_F(SurfStress, StressPassedInAlone) {
-  EXPECT_EQ(ustar(1), 0.0f);
-  EXPECT_FLOAT_EQ(ustar(2, 3.0f, -4.0f), from_stress(3, -4));
+// Without waves and wind: zero stress and zero friction velocity at every cell, whatever the
+// outputs held.
+TEST_F(SurfStress, NoWavesNoWind) {
+  for (int i = 1; i <= grid.ncells; ++i) {
+    const Stress s = stress(i);
+    EXPECT_EQ(s.tx, 0.0f);
+    EXPECT_EQ(s.ty, 0.0f);
+    EXPECT_EQ(s.us, 0.0f);
+  }
   // Wave fields that are not in force (run mode 2) are not read.
-  wavefields.Whgt.resize(grid.ncellsD);
-  wavefields.Whgt.fill(1.0f);
+  WAVE_FORCING_FIELDS& w = wavefields;
+  for (Array1<float>* a : {&w.Whgt, &w.wunitx, &w.wunity, &w.wavediss, &w.Er2_cell}) {
+    a->resize(grid.ncellsD);
+    a->fill(1.0f);
+  }
   EXPECT_EQ(ustar(1), 0.0f);
 }
 
 // Waves: Tbr = (H / (2 sqrt 2 h)) eff (er 9.81 beta Eroll + (1 - er) Wdiss) / sqrt(9.81 h) along
-// (cos, sin) of the wave direction, replacing the stress passed in.
+// (cos, sin) of the wave direction, also where the waves do not break enough for the surf zone.
 TEST_F(SurfStress, BreakingStress) {
   run_control.runmode = RUN_STEERING;
   WAVE_FORCING_FIELDS& w = wavefields;
@@ -74,10 +93,15 @@ TEST_F(SurfStress, BreakingStress) {
   q3d.visv_efficiency = 0.5f;
   const double Tbr =
       (1.2 * 0.5 / std::sqrt(2.0) / 2.0) * 0.5 * (0.7 * 9.81 * 0.1 * 40 + 0.3 * 30) / std::sqrt(9.81 * 2.0);
-  EXPECT_NEAR(ustar(1, 100.0f, 100.0f), from_stress(0.6 * Tbr, 0.8 * Tbr), 1e-6);
+  expect_stress(1, 0.6 * Tbr, 0.8 * Tbr);
   w.wavediss(2) = 0.0f;
   w.Er2_cell(2) = 0.0f;
-  EXPECT_EQ(ustar(2, 5.0f, 5.0f), 0.0f);
+  EXPECT_EQ(ustar(2), 0.0f);
+  // Below the surf zone's threshold of 0.001 the roller part alone still stresses the surface.
+  w.wavediss(3) = 0.0005f;
+  const double Tr = (1.2 * 0.5 / std::sqrt(2.0) / 2.0) * 0.5 * (0.7 * 9.81 * 0.1 * 40 + 0.3 * 0.0005) /
+                    std::sqrt(9.81 * 2.0);
+  expect_stress(3, 0.6 * Tr, 0.8 * Tr);
 }
 
 // Wind, Eulerian frame: the curve's stress, else the cell's field stress (also from met
@@ -96,19 +120,21 @@ TEST_F(SurfStress, WindStress) {
   w.vwindc = 8.0f;
   EXPECT_EQ(ustar(1), 0.0f);  // no wind input in force
   w.windcurve_on = true;
-  EXPECT_FLOAT_EQ(ustar(1, 0.1f, 0.0f), from_stress(0.4, 0.4));
-  w.windcurve_on = false;
+  expect_stress(1, 0.3, 0.4);
+  w.windfield_on = true;  // the curve goes first
+  expect_stress(1, 0.3, 0.4);
+  w.windcurve_on = w.windfield_on = false;
   w.metsta_on = true;
-  EXPECT_FLOAT_EQ(ustar(1), from_stress(1, 2));
+  expect_stress(1, 1, 2);
   w.metsta_on = false;
   w.windfield_on = true;
-  EXPECT_FLOAT_EQ(ustar(1), from_stress(1, 2));
+  expect_stress(1, 1, 2);
 
   w.windframe = 1;
   const double c = 0.002 / grid.areap(2);
-  EXPECT_FLOAT_EQ(ustar(2), from_stress(c * (10 - 0.5 + 0.05), c * (-3 + 0.2 + 0.01)));
+  expect_stress(2, c * (10 - 0.5 + 0.05), c * (-3 + 0.2 + 0.01));
   w.windcurve_on = true;
-  EXPECT_FLOAT_EQ(ustar(2), from_stress(c * (6 - 0.5 + 0.05), c * (8 + 0.2 + 0.01)));
+  expect_stress(2, c * (6 - 0.5 + 0.05), c * (8 + 0.2 + 0.01));
   w.windframe = 2;
   EXPECT_EQ(ustar(2), 0.0f);
 }

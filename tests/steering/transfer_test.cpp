@@ -20,6 +20,7 @@
 #include "core/stop.h"
 #include "grid/grid.h"
 #include "hydro/flow_state.h"
+#include "hydro/friction.h"
 #include "processes/processes.h"
 #include "run/model_main.h"
 #include "sediment/sed_records.h"
@@ -255,16 +256,34 @@ TEST_F(Transfer, CurrentMethods) {
   EXPECT_EQ(coupling.v_wav(1, 1), 0.0f);
   EXPECT_EQ(wave.flowu(1, 1), 0.0f);
 
-  // SURFACE: the quasi-3D current, 0 at a dry cell, dummy cells untouched.
+  // SURFACE: the quasi-3D surface current, 0 at a dry cell, dummy cells untouched. Without a
+  // streamwise profile a cell keeps the surface deviation it had.
   setup(20.0f, 20.0f);
   q3d.eff_velocity = kWaveVelSurface;
+  q3d.q3d_on = true;
+  q3d.streamwise_profile = kStreamNone;
+  for (Array1<float>* a : {&fricarr.taub, &fricarr.uelwc, &fricarr.cfrict, &flow.uv, &q3d.udsx, &q3d.udsy})
+    a->resize(grid.ncellsD);
+  q3d.udsx.fill(0.25f);
+  q3d.udsy.fill(-0.5f);
   flow.iwet(2) = 0;
   wavefields.ucur_wav.fill(9.0f);
   call(SETWAVE);
-  EXPECT_EQ(wavefields.ucur_wav(1), flow.u(1) - flow.us(1));
+  EXPECT_EQ(wavefields.ucur_wav(1), flow.u(1) - flow.us(1) + 0.25f);
+  EXPECT_EQ(wavefields.vcur_wav(1), flow.v(1) - flow.vs(1) - 0.5f);
   EXPECT_EQ(wavefields.ucur_wav(2), 0.0f);
   EXPECT_EQ(wavefields.vcur_wav(2), 0.0f);
   EXPECT_EQ(wavefields.ucur_wav(4), 9.0f);
+
+  // SURFACE without the quasi-3D mode: the mean current, as MEAN gives it.
+  setup(20.0f, 20.0f);
+  q3d.eff_velocity = kWaveVelSurface;
+  flow.iwet(2) = 0;
+  call(SETWAVE);
+  for (int k = 1; k <= grid.ncellsD; ++k) {
+    EXPECT_EQ(wavefields.ucur_wav(k), flow.u(k) - flow.us(k)) << k;
+    EXPECT_EQ(wavefields.vcur_wav(k), flow.v(k) - flow.vs(k)) << k;
+  }
 
   // NONE and WEIGHTED: the cells keep what they hold.
   for (const int mode : {kWaveVelNone, kWaveVelWeighted}) {

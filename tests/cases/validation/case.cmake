@@ -109,3 +109,7 @@ validation_case(salt_fill salt_fill salt_fill salt_fill.tavcards)
 validation_case(sediment_inflow sediment_inflow sediment_inflow sediment_inflow.tavcards)
 # Sediment: a cone of sand slumps to the angle of repose by avalanching alone, keeping its volume.
 validation_case(avalanche_mound avalanche_mound avalanche_mound ../../../examples/avalanche_mound/avalanche_mound.tavcards)
+# The quasi-3D mode evaluated but kept from the flow: the tidal channel's levels as without it,
+# bit for bit; the Manning channel's logarithmic profile against the law of the wall.
+validation_case(tidal_channel_q3d tidal tidal_q3d tidal_q3d.tavcards REFERENCE tidal tidal.tavcards)
+validation_case(manning_channel_q3d channel channel_q3d channel_q3d.tavcards)

@@ -1463,6 +1463,10 @@ def check_threads(r, a, b, base):
     for k, va, vb in pairs:
         live = va[va != NULL]
         scale[k] = max(scale.get(k, 0.0), float(np.max(np.abs(live))) if live.size else 0.0)
+    # NaN would slip through the differences below (max() skips it): a result that is not a
+    # number fails here whatever the thread counts agree on.
+    nans = sum(int(np.count_nonzero(np.isnan(np.asarray(v, dtype=float)))) for _, va, vb in pairs for v in (va, vb))
+    r.line("values that are not numbers", 0, nans, 0, ok=nans == 0)
     worst, exact = 0.0, True
     for k, va, vb in pairs:
         exact &= va.shape == vb.shape and np.array_equal(va, vb)
@@ -1679,6 +1683,141 @@ def check_salt_fill(r, run, base):
     r.line("salt vs 30 ppt x sum r Q dt (kg)", 30.0 * gained, float(m[-1] - m[0]), 1e-4 * 30.0 * gained)
     worst = max(float(np.max(s[s != NULL])) for s in sal)
     r.line("highest salinity (<= 30)", 30.0, worst, 1e-5, ok=worst <= 30.0 + 1e-5)
+
+
+# ---- Quasi-3D ----------------------------------------------------------------------------------
+
+
+def check_tidal_q3d(r, run, base, ref):
+    """The tidal channel with the quasi-3D mode on and QUASI3D_TO_FLOW OFF, against the same
+    channel without the mode (the reference run, tidal.tavcards). The coefficients are evaluated
+    in every outer iteration and written, but act on nothing, so every level must be the
+    reference's bit for bit: the tolerance is 0, since a dispersion force leaking into the
+    momentum sources, or an evaluation that wrote into the flow state, would move the levels of
+    a 96 h run by far more than one ulp. The observation series must be the same text.
+    The coefficients go with the currents at every velocity output; a wet cell holds a finite
+    value, and the tide's current makes some of them non-zero."""
+    t, e = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    rdir, rbase = os.path.split(ref)
+    tr, er = dataset(os.path.join(rdir, rbase + "_wse.h5"), "Water_Elevation")
+    r.line("level outputs, as the reference run", len(tr), len(t), 0, ok=np.array_equal(t, tr))
+    same = e.shape == er.shape and np.array_equal(e, er)
+    worst = float(np.max(np.abs(e - er))) if e.shape == er.shape else math.inf
+    r.line("levels vs the run without the mode (bit-identical)", 0.0, worst, 0.0, ok=same)
+    with open(os.path.join(run, base + "_eta.txt")) as a, open(ref + "_eta.txt") as b:
+        r.line("observed levels every 10 min, same text", 1, int(a.read() == b.read()), 0)
+    tf, f = dataset(os.path.join(run, base + "_vel.h5"), "f3dxx")
+    tv, _ = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    r.line("f3dxx outputs, one per velocity output", len(tv), len(tf), 0, ok=np.array_equal(tf, tv))
+    wet = f != NULL
+    r.line("f3dxx finite at every wet cell", 1, int(np.isfinite(f[wet]).all()), 0)
+    r.line("f3dxx non-zero somewhere (largest, m^3/s^2)", 0.0, float(np.max(np.abs(f[wet]))), 0.0,
+           ok=bool(np.max(np.abs(f[wet])) > 0.0))
+
+
+def velpro(path):
+    """The records of a quasi-3D profile file: time (h), kind, and the values after them."""
+    recs = []
+    with open(path) as f:
+        for line in f:
+            if line.startswith("%") or not line.strip():
+                continue
+            w = line.split()
+            recs.append((float(w[0]), int(w[1]), np.array([float(v) for v in w[2:]])))
+    return recs
+
+
+def check_channel_q3d(r, run, base):
+    """The Manning channel (n 0.025, q = 1.27 m^2/s: normal depth 2 m, 0.635 m/s) with the
+    quasi-3D mode on and QUASI3D_TO_FLOW OFF, its flow as in check_channel. At cell 300, mid
+    channel, after 12 h:
+
+    - the profile record (kind 1, logarithmic) reports zb = exp(-1 - 0.4/sqrt(Cd)), Cd = 9.81 n^2
+      / h^(1/3) the Manning drag of the cell's depth (1.19e-3 at 2 m); the record holds five
+      digits (5e-5) and the friction of the last iteration's depth differs by far less, so 2e-4;
+    - u at every height sigma >= 0.05 (the station heights j/51 and the output layers) follows
+      the law of the wall u = (u*/0.4) ln(sigma/zb), u* = sqrt(Cd) U, U the cell's speed, within
+      1 %: the profile's bottom part is that law exactly (1 + ln zb = -0.4/sqrt(Cd)); what moves
+      it is the surface layer driven by the air at rest over the moving water (the relative wind
+      -U over a surface roughness of 5e-7 of the depth), which adds +0.4 % at sigma 0.05 and
+      -0.65 % at 0.98. The same law with the Manning values h 2 m, U 0.635 m/s (0.669 m/s at
+      sigma 0.5) holds to 1 % as well: the cell's depth and speed are within 0.3 % of them;
+    - the mean over the 50 heights is the cell's speed within 2 %: the points j/51 sample the
+      log singularity at the bed, which lifts the mean by 0.66 %;
+    - the layer datasets' magnitudes are their vectors' lengths (float rounding, 1e-6 relative);
+    - f3dxx at the cell is h times the depth integral of the square of the profile's deviation,
+      the closed form of the logarithmic family with the record's zb, zs and relative wind, within
+      1e-3 (five-digit record values); f3dxy and f3dyy are those of a current without a y part
+      (below 1e-3 of f3dxx)."""
+    check_channel(r, run, base)
+    n, S, Q, B = 0.025, 1e-4, 253.984, 200.0
+    h_n = (Q / B * n / math.sqrt(S)) ** 0.6
+    U_n = Q / (B * h_n)
+    cell = 300
+    recs = velpro(os.path.join(run, base + "_velpro.txt"))
+    r.line("profile records, one per hour (0..12 h)", 13, len(recs), 0)
+    t, kind, v = recs[-1]
+    r.line("last record at 12 h", 12.0, t, 1e-3)
+    r.line("profile kind (1: logarithmic)", 1, kind, 0)
+    h, u, vv, us, vs, du, dv, Tx, Ty, Wx, Wy, zb, zs, kappa, nut, nub, Sl = v[:17]
+    pairs = v[17:].reshape(-1, 2)
+    nz = len(pairs)
+    r.line("station points (pairs of u, v)", 50, nz, 0)
+    Cd = G * n * n / h ** (1.0 / 3.0)
+    zb_law = math.exp(-1.0 - 0.4 / math.sqrt(Cd))
+    r.line("zb = exp(-1 - 0.4/sqrt(Cd))", zb_law, zb, 2e-4 * zb_law)
+    U = math.hypot(du, dv)
+    r.line("depth-mean current du (m/s) is the cell's u", u - us, du, 1e-4)
+    sig = np.arange(1, nz + 1) / (nz + 1.0)
+
+    def law(s, cd, speed):
+        zb0 = math.exp(-1.0 - 0.4 / math.sqrt(cd))
+        return math.sqrt(cd) * speed / 0.4 * np.log(s / zb0)
+
+    up = sig >= 0.05
+    want = law(sig[up], Cd, U)
+    worst = float(np.max(np.abs(pairs[up, 0] / want - 1.0)))
+    r.line("profile u vs the law of the wall, sigma >= 0.05", 0.0, worst, 0.01)
+    j = int(np.argmin(np.abs(sig - 0.5)))
+    Cd_n = G * n * n / h_n ** (1.0 / 3.0)
+    at = float(law(np.array([sig[j]]), Cd_n, U_n)[0])
+    r.line("u at sigma %.3f vs the law for h 2 m, U 0.635 (m/s)" % sig[j], at, float(pairs[j, 0]), 0.01 * at)
+    r.line("profile v, largest |v| (m/s)", 0.0, float(np.max(np.abs(pairs[:, 1]))), 1e-3 * U)
+    speed = math.hypot(u, vv)
+    r.line("mean of the profile vs the cell's speed (m/s)", speed, float(np.mean(pairs[:, 0])), 0.02 * speed)
+
+    # The output layers at the same cell.
+    vel = os.path.join(run, base + "_vel.h5")
+    _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    area, zbed, _, _ = read_tel(os.path.join(run, base + ".tel"))
+    hc = float(eta[-1][cell - 1] - zbed[cell - 1])
+    _, cv = dataset(vel, "Current_Velocity")
+    Uc = float(np.hypot(*cv[-1][cell - 1]))
+    Cdc = G * n * n / hc ** (1.0 / 3.0)
+    worst_law, worst_mag = 0.0, 0.0
+    for k in range(1, 11):
+        s = min(max((k - 1) / 9.0, 0.02), 0.98)
+        _, lay = dataset(vel, "Current_Velocity_Lay%d" % k)
+        _, mag = dataset(vel, "Current_Velocity_Lay%d_mag" % k)
+        lu, lv = lay[-1][cell - 1]
+        worst_mag = max(worst_mag, abs(mag[-1][cell - 1] / math.hypot(lu, lv) - 1.0))
+        if s >= 0.05:
+            worst_law = max(worst_law, abs(lu / float(law(np.array([s]), Cdc, Uc)[0]) - 1.0))
+    r.line("layers 2..10 u vs the law of the wall", 0.0, worst_law, 0.01)
+    r.line("layer magnitudes vs their vectors", 0.0, worst_mag, 1e-6)
+
+    _, fxx = dataset(vel, "f3dxx")
+    _, fxy = dataset(vel, "f3dxy")
+    _, fyy = dataset(vel, "f3dyy")
+    K, cw = math.pi ** 2 / 6.0 - 1.0, 0.034921516
+    E, F = 1.0 + math.log(zb), 1.0 + math.log(zs)
+    Cx = cw * Wx
+    want = h * (du * du / E ** 2 + Tx * Tx / 3.0 + Cx * Cx / F ** 2 - du * Tx / E - Cx * Tx / F
+                + 2.0 * K * du * Cx / (E * F))
+    got = float(fxx[-1][cell - 1])
+    r.line("f3dxx at the cell vs h int u'^2 (m^3/s^2)", want, got, 1e-3 * abs(want))
+    r.line("f3dxy, f3dyy at the cell, largest |.| (m^3/s^2)", 0.0,
+           float(max(abs(fxy[-1][cell - 1]), abs(fyy[-1][cell - 1]))), 1e-3 * abs(want))
 
 
 def main():
