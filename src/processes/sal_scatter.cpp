@@ -57,6 +57,11 @@ std::vector<float> read_points(const std::string& file) {
 }  // namespace
 
 void SAL_IC_SCATTER() {
+  SAL_IC_WEIGHTS();
+  SAL_IC_FILL();
+}
+
+void SAL_IC_WEIGHTS() {
   SAL_DATA& s = saldata;
   const GRID_DATA& g = grid;
   const std::string file = rtrim(s.salic_scatter);
@@ -113,7 +118,11 @@ void SAL_IC_SCATTER() {
     }
     s.sal(c) = num / den;
   });
+}
 
+void SAL_IC_FILL() {
+  SAL_DATA& s = saldata;
+  const GRID_DATA& g = grid;
   SAL_BND_TIME();
   con(" Salinity Initial Condition");
   con("           itersal  ResidueSal");

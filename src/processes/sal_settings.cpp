@@ -119,8 +119,16 @@ void SAL_INIT() {
     READ_SCAL_DSET(s.salic_file, s.salic_path, s.sal, status);
     if (status < 0) fatal_stop(Channel::Both, {"Check path for salinity initial concentration dataset"}, kPressAnyKeyAtMargin);
   } else {
-    SAL_IC_SCATTER();
+    SAL_IC_WEIGHTS();  // the fill waits for the wet state: SAL_IC_WET_START
   }
+  s.sal1 = s.sal;
+  if (flow_time.iorder == 2) s.sal2 = s.sal1;
+}
+
+void SAL_IC_WET_START() {
+  SAL_DATA& s = saldata;
+  if (s.salic_kind != 3) return;
+  SAL_IC_FILL();
   s.sal1 = s.sal;
   if (flow_time.iorder == 2) s.sal2 = s.sal1;
 }

@@ -68,7 +68,8 @@ extern SAL_DATA saldata;
 // Set-up: defaults; the salinity cards (keywords compared on their first 32 characters; the
 // SALINITY_BOUNDARY_BEGIN block ends at SALINITY_BOUNDARY_END or SALT_BOUNDARY_END, or after 10
 // lines, comments and unknown words counted); the boundary list, the arrays and the initial
-// field (called whenever salinity is on); the summary on the console and then in the log.
+// field (called whenever salinity is on; a scatter set's field is filled later, by
+// SAL_IC_WET_START); the summary on the console and then in the log.
 void SAL_DEFAULT();
 void SAL_CARDS(const std::string& keyword, bool& found);
 void SAL_INIT();
@@ -102,7 +103,15 @@ std::string SAL_REPORT_LINE();
 // in which the rows fixed by SAL_IC_FIXVAL (dry cells 0, boundary cells and point cells their
 // values) hold; the dummy cells copy their boundary cells.
 void SAL_IC_SCATTER();
+// Its two halves: the points and the inverse-distance field, which need only the grid (the
+// set-up's SAL_INIT); the Laplace fill, which needs the wet state the run starts from.
+void SAL_IC_WEIGHTS();
+void SAL_IC_FILL();
 void SAL_IC_FIXVAL();
+// A cold start's scatter-set field filled over the wet state the run starts from (a closed basin
+// is wet only once FLOW_WETDRY_SETUP has switched ponding on), and the previous levels set from
+// it. Any other initial field is complete after SAL_INIT.
+void SAL_IC_WET_START();
 
 // The salt carried through open method-1 tide gates, method-1 weirs and culverts, at the end of
 // BOUND_SAL: both sides a sink of the discharge, the receiving side the upstream side's salinity.

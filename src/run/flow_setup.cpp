@@ -92,6 +92,9 @@ void summaries() {
 void initial_flow_state() {
   FLOW_STATE& f = flow;
   FLOW_WETDRY_SETUP();
+  // The scatter set's fill holds dry cells at 0, so it waits for the wet state the run starts
+  // from; a hot start has taken the field from its file.
+  if (saldata.sal_on && hotstart.cold_start) SAL_IC_WET_START();
   FLOW_WETDRY_START();
   for (int i = 1; i <= f.eta.size(); ++i)
     f.eta(i) = static_cast<float>(f.iwet(i)) * f.p(i) / 9.81f - static_cast<float>(1 - f.iwet(i)) * 999.0f;

@@ -39,28 +39,44 @@ void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<fl
   const int n = grid.ncells;
   const float alpha = h.relax(code);
   const float ralpha = 1.0f / alpha;
-  const float oneminus = 1.0f - alpha;
   Array1<float>& ap = solvers_detail::sized(solver_work.ap, n);
+  Array1<float>& rhs = solvers_detail::sized(solver_work.rhs, n);
+  Array1<float>& dphi = solvers_detail::sized(solver_work.dphi, grid.ncellsD);
   const Array1<int>& iwet = flow.iwet;
 
-  // Relaxation, neighbour sum and normalised residual in one pass.
+  // Relaxation, neighbour sum and normalised residual in one pass. The solver is handed the
+  // system of the correction, whose right-hand side su + sink phi + sum a (phi_nb - phi) is 0 to
+  // the bit where phi is uniform and its source the storage times phi: a uniform field stays as it
+  // is, where the rounding of sums of the size of ap phi moved it by units in the last place at
+  // every solve, and a conserved field drifted with it.
   const solvers_detail::NeighbourView nv(acoef);
   const auto phis = one_based(std::as_const(phi));
   parallel_for(1, n, [&](int i) {
     const int nf = nv.nf[i];
     const auto ai = nv.coefs(i);
     const auto ni = nv.cells(i);
-    float s = 0.0f, g = 0.0f;
+    const float pi = phis[i];
+    float s = 0.0f, g = 0.0f, d = 0.0f, open = 0.0f;
     for (int k = 1; k <= nf; ++k) {
       const int nb = ni[k];
       s += ai[k];
-      if (nb > 0) g += ai[k] * phis[nb];
+      if (nb > 0) {
+        g += ai[k] * phis[nb];
+        d += ai[k] * (phis[nb] - pi);
+      } else {
+        open += ai[k];
+      }
     }
-    const float api = (s - sink(i)) * ralpha;
+    const float a0 = s - sink(i);
+    const float api = a0 * ralpha;
     ap(i) = api;
-    source(i) = (oneminus * phi(i)) * api + source(i);
-    residual(i) = static_cast<float>(iwet(i)) * ((source(i) - api * phi(i)) + g) / api;
+    rhs(i) = (source(i) + sink(i) * pi) + (d - open * pi);
+    dphi(i) = 0.0f;
+    // The relaxed source: (api - a0) phi, so that a fixed point balances a0 phi.
+    source(i) = (api - a0) * pi + source(i);
+    residual(i) = static_cast<float>(iwet(i)) * ((source(i) - api * pi) + g) / api;
   });
+  for (int i = n + 1; i <= grid.ncellsD; ++i) dphi(i) = 0.0f;  // boundary values stay
 
   const float q = ADAK(n, residual.data());
   const float rms = std::sqrt(q / static_cast<float>(n));
@@ -78,45 +94,46 @@ void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<fl
   csr.equation = code >= 1 && code < kFactorEquations ? code : 0;
   switch (type) {
     case SOLVER_GAUSS_SEIDEL:
-      GAUSS_SEIDEL(limit, acoef, ap, source, phi);
+      GAUSS_SEIDEL(limit, acoef, ap, rhs, dphi);
       break;
     case SOLVER_GAUSS_SEIDEL_SOR:
       if (code == 1 && rms < 0.001f)
-        GAUSS_SEIDEL_SOR(limit, h.sorconst, acoef, ap, source, phi);
+        GAUSS_SEIDEL_SOR(limit, h.sorconst, acoef, ap, rhs, dphi);
       else
-        GAUSS_SEIDEL(limit, acoef, ap, source, phi);
+        GAUSS_SEIDEL(limit, acoef, ap, rhs, dphi);
       break;
     case SOLVER_BICGSTAB:
-      PBICGSTAB(limit, acoef, ap, source, phi);
+      PBICGSTAB(limit, acoef, ap, rhs, dphi);
       break;
     case SOLVER_GMRES:
-      PGMRES(limit, acoef, ap, source, phi);
+      PGMRES(limit, acoef, ap, rhs, dphi);
       break;
     case SOLVER_HYBRID:
       if (code == 1 && rms > 1e-4f)
-        PBICGSTAB(limit, acoef, ap, source, phi);
+        PBICGSTAB(limit, acoef, ap, rhs, dphi);
       else
-        hybrid_sweeps(code, rms, acoef, ap, source, phi);
+        hybrid_sweeps(code, rms, acoef, ap, rhs, dphi);
       break;
     case SOLVER_SIP:
-      SIP5(limit, acoef, ap, source, phi);
+      SIP5(limit, acoef, ap, rhs, dphi);
       break;
     case SOLVER_ICCG:
       if (code == 1)
-        ICCG5(limit, acoef, ap, source, phi);
+        ICCG5(limit, acoef, ap, rhs, dphi);
       else
-        SIP5(limit, acoef, ap, source, phi);
+        SIP5(limit, acoef, ap, rhs, dphi);
       break;
     case SOLVER_ICCGSTAB:
       if (code == 1)
-        ICCG5(limit, acoef, ap, source, phi);
+        ICCG5(limit, acoef, ap, rhs, dphi);
       else
-        ICCGSTAB5(limit, acoef, ap, source, phi);
+        ICCGSTAB5(limit, acoef, ap, rhs, dphi);
       break;
     default:  // SOLVER_ADI or a type outside the table: no solver
       break;
   }
   csr.equation = 0;
+  parallel_for(1, n, [&](int i) { phi(i) += dphi(i); }, kCheapItems);
 
   if (run_control.debugmode) {
     for (int i = 1; i <= n; ++i) {

@@ -7,8 +7,8 @@
 // where a neighbour above ncells is a dummy cell holding a boundary value (read, never written)
 // and a neighbour 0 (a closed mesh face) contributes nothing. SOLVE relaxes the system with the
 // equation's relaxation factor, records the normalised residual and its RMS, and hands the
-// relaxed system (limit, acoef, ap, relaxed source, phi) to the solver that the solver type of
-// HYDRO_PARAMS and the equation code select:
+// relaxed system's correction (limit, acoef, ap, the residual of phi, a correction from 0) to the
+// solver that the solver type of HYDRO_PARAMS and the equation code select, then adds it to phi:
 //   codes: 1 pressure correction, 2 u, 3 v, 4 sediment class, 5 salinity;
 //   types (solver_types.h): 0 ADI (no solver), 1 GAUSS-SEIDEL, 2 GAUSS-SEIDEL-SOR, 3 BICGSTAB,
 //          4 GMRES (default), 5 HYBRID, 6 SIP, 7 ICCG, 8 ICCGSTAB.
@@ -131,6 +131,7 @@ struct CSR_STORAGE {
 // allocate again: no value carries over from one call to the next.
 struct SOLVER_WORK {
   Array1<float> ap;         // SOLVE: the relaxed diagonal
+  Array1<float> rhs, dphi;  // SOLVE: the correction's right-hand side and the correction
   Array1<float> unpermute;  // LU_SOLVE after a pivoted factorisation
   // The Krylov solvers: w over ncellsD with dummy entries 0, the GMRES basis (ncells x 4), the
   // BiCGSTAB vectors.
@@ -200,10 +201,11 @@ void SOLVER_BLOCK(int unit, SOLVER_REC& rec);
 // ---- Dispatcher ----------------------------------------------------------------------------
 
 // Relaxes the system of equation `code` (1..5) with relax(code), overwriting `source` with the
-// relaxed source; writes residual(1..ncells) = iwet*((source - ap phi) + g)/ap and its RMS into
-// hydro.rmsres(code); sets the flow status to STATUS_ITERATING; runs the selected solver (whose
-// own STATUS_FAILED then reaches the caller; a five-point type on a grid that SOLVER_INIT found
-// unfit runs GMRES); with DEBUG_MODE reports the first NaN in phi.
+// relaxed source (source + (ap - ap unrelaxed) phi); writes residual(1..ncells) =
+// iwet*((source - ap phi) + g)/ap and its RMS into hydro.rmsres(code); sets the flow status to
+// STATUS_ITERATING; runs the selected solver on the correction of phi (whose own STATUS_FAILED
+// then reaches the caller; a five-point type on a grid that SOLVER_INIT found unfit runs GMRES)
+// and adds it; with DEBUG_MODE reports the first NaN in phi.
 void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<float>& sink,
            Array1<float>& residual, Array1<float>& phi, int code);
 

@@ -15,14 +15,18 @@
 #include "core/fortran_format.h"
 #include "core/parallel.h"
 #include "core/stop.h"
+#include "datafile/olva.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "hydro/linsys.h"
 #include "processes/salinity.h"
+#include "run/model_main.h"
 #include "services/run_records.h"
 #include "solvers/solvers.h"
 #include "support/console.h"
+#include "support/flow_basin.h"
 #include "support/grids.h"
+#include "support/run_fixture.h"
 #include "support/scratch.h"
 #include "support/stops.h"
 
@@ -340,6 +344,59 @@ TEST_F(SalScatter, SameBitsOnOneTwoAndFourThreads) {
   restore_startup_threads();
   for (size_t j = 1; j < 3; ++j)
     EXPECT_EQ(0, std::memcmp(fields[0].data(), fields[j].data(), fields[0].size() * sizeof(float))) << j;
+}
+
+
+// Whole set-ups of a closed 5 x 3 basin, which is wet only once the set-up has switched ponding
+// on: the fill must see that state, not the all-dry one before it, or every cell without a point
+// would start at 0. A hot start keeps the field of its file.
+class SalScatterRun : public support::RunFixture {
+ protected:
+  void TearDown() override { reset_modules(); }
+  // Level 0 and, when given, a uniform salinity: the initial-condition file of a hot start.
+  bool write_ic(const support::FlowBasin& b, float sal) {
+    const int n = b.nx * b.ny;
+    const std::vector<float> eta(n, 0.0f), s(n, sal);
+    hid_t file = -1, d1 = -1, d2 = -1;
+    bool good = ovCreateFile(path("ic.h5"), true, file) >= 0 &&
+                ovCreateScalarDataset(file, "Datasets/Water_Elevation", "m", "hours", 0, d1) >= 0 &&
+                ovAppendScalarStep(d1, 0.0, n, eta.data()) >= 0 &&
+                ovCreateScalarDataset(file, "Datasets/Salinity", "ppt", "hours", 0, d2) >= 0 &&
+                ovAppendScalarStep(d2, 0.0, n, s.data()) >= 0;
+    for (hid_t d : {d1, d2})
+      if (d >= 0) good = ovCloseGroup(d) >= 0 && good;
+    if (file >= 0) good = ovCloseFile(file) >= 0 && good;
+    return good;
+  }
+};
+
+TEST_F(SalScatterRun, FillSeesTheWetStateTheRunStartsFrom) {
+  support::FlowBasin b;
+  b.nx = 5;
+  b.ny = 3;
+  // The west column at 30, the east one at 34.
+  const std::string pts = write("pts.txt", "x y salinity\n50 50 30\n50 150 30\n50 250 30\n"
+                                           "450 50 34\n450 150 34\n450 250 34\n");
+  const std::string cards = "TAV_VERSION 1.0\nHYDRO_TIMESTEP 60.0\nCALC_SALINITY ON\nSALINITY_IC_ASCII \"" + pts + "\"\n";
+  struct Row {
+    std::string extra;  // further cards
+    float hot;          // the hot start's salinity; < 0: a cold start
+  };
+  for (const Row& r : {Row{"", -1.0f}, Row{"INITIAL_CONDITION_FILE ic.h5\n", 33.0f}}) {
+    SCOPED_TRACE(r.extra);
+    const std::string c = b.write(scratch_, "basin", cards + r.extra + "END_PARAMETERS\n");
+    if (r.hot >= 0.0f) ASSERT_TRUE(write_ic(b, r.hot));
+    ASSERT_EQ(run({c}), 0) << out();
+    ASSERT_EQ(saldata.sal.size(), grid.ncellsD);
+    for (int j = 1; j <= b.ny; ++j)
+      for (int i = 1; i <= b.nx; ++i) {
+        // The Laplace fill between the two columns is the straight line.
+        const int c = b.id(i, j);
+        const float want = r.hot >= 0.0f ? r.hot : 30.0f + static_cast<float>(i - 1);
+        EXPECT_NEAR(saldata.sal(c), want, 1e-3f) << c;
+        EXPECT_EQ(saldata.sal1(c), saldata.sal(c)) << c;
+      }
+  }
 }
 
 }  // namespace

@@ -361,8 +361,7 @@ TEST_F(SalinityRun, SummaryOfEachKind) {
   EXPECT_EQ(saldata.sal(1), 31.0f);
   EXPECT_EQ(saldata.sal(2), 32.5f);
 
-  // A point at each cell's centre: each cell takes its point's value (both cells are dry at
-  // set-up, before ponding is switched on, and the points fix them).
+  // A point at each cell's centre: each cell takes its point's value.
   const std::string pts = write("pts.txt", "x y salinity\n5 5 31\n15 5 33\n");
   ASSERT_EQ(run_cards("CALC_SALINITY ON\nSALINITY_IC_ASCII \"" + pts + "\"\n"), 0) << out();
   expect_summary({"Salinity Transport:             ON", "  Initial Condition Scatter:    " + pts,

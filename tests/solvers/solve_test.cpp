@@ -62,6 +62,49 @@ TEST_F(SolveTest, RelaxedSourceResidualDryCellAndRms) {
   EXPECT_NEAR(res(5), ((3.0f - 10.0f) + 3.0f) / 5.0f, 1e-6f);
 }
 
+// A uniform field solves a storage system whose source is the storage times that field, whatever
+// the faces. Step after step (the source rebuilt from the last field, then six relaxed solves, as
+// a transported scalar does) it must stay exactly where it is. A solve that rounds sums of the
+// size of ap phi, or whose relaxed fixed point is a hair off the unrelaxed one, moves it by units
+// in the last place, and in a closed basin nothing brings it back.
+TEST_F(SolveTest, RelaxedStepsKeepAUniformField) {
+  cart_cells(12, 12);
+  alloc_flow();
+  CSR_PATTERN();
+  const int n = grid.ncells, nd = grid.ncellsD;
+  hydro.relax(5) = 0.8f;
+  hydro.iterlim(5) = hydro.iterbase(5) = 5;
+  Array1<float> storage(nd), stored(nd), src(nd), sink(nd), res(nd), phi(nd);
+  for (int i = 1; i <= n; ++i) {
+    float sum = 0.0f;
+    for (int k = 1; k <= grid.ncface(i); ++k) {
+      // Walls all round: nothing outside holds the level.
+      const bool wall = grid.cell2cell(i, k) > n;
+      linsys.acoef(i, k) = wall ? 0.0f : 0.5f + 0.01f * static_cast<float>((7 * i + 3 * k) % 13);
+      sum += linsys.acoef(i, k);
+    }
+    storage(i) = 0.1f * sum;
+    sink(i) = -storage(i);
+  }
+  const float level = 33.3f;
+  const float ulp = std::nextafter(level, 100.0f) - level;  // for the message
+  for (int type : {SOLVER_GAUSS_SEIDEL, SOLVER_GMRES, SOLVER_BICGSTAB}) {
+    SCOPED_TRACE(solver_name(type));
+    hydro.isolver = type;
+    phi.fill(level);
+    for (int step = 1; step <= 200; ++step) {
+      for (int i = 1; i <= n; ++i) stored(i) = storage(i) * phi(i);
+      for (int it = 1; it <= 6; ++it) {
+        src = stored;
+        SOLVE(linsys.acoef, src, sink, res, phi, 5);
+      }
+    }
+    float worst = 0.0f;
+    for (int i = 1; i <= n; ++i) worst = std::max(worst, std::fabs(phi(i) - level));
+    EXPECT_EQ(worst, 0.0f) << worst / ulp << " units in the last place";
+  }
+}
+
 // The dispatch table: which routine runs with which limit, seen through the bitwise result of
 // running that routine on the relaxed system ourselves. One source cell makes the RMS of a
 // 32 x 32 grid exactly |su|/4/32, so the thresholds can be met exactly.

@@ -1594,15 +1594,14 @@ def check_nested_channel_vel(r, run, base, ref):
 
 
 # ---- Salinity ------------------------------------------------------------------------------------
-# Single precision bounds what the salinity cases can show: a salinity near 32 ppt is held to
-# 1.9e-6 ppt (6e-8 of itself), and every linear solve of the step relaxes its system with
-# alpha = 0.8 held as a float, which leaves the relaxed system's fixed point low by about 1.5e-8
-# of the value (1.25 ap phi against (1 - alpha) / alpha = 0.24999998 ap phi). The step starts from
-# the last one's value, so a conserved or uniform field drifts down by about 1.5e-8 of itself per
-# step (times ap / (A h1 / dt), which diffusion and flow through the faces add to the diagonal),
-# whatever the scheme or the number of iterations. The tolerances below allow that drift over
-# the run's steps and no more.
-RELAX_DRIFT = 1.5e-8
+# Single precision bounds what the salinity cases can show: a salinity between 16 and 32 ppt is
+# held to 1.9e-6 ppt, one between 32 and 64 to 3.8e-6 (a unit in the last place, ULP below). Each
+# linear solve works on the correction of the field, whose right-hand side (source + sink S +
+# sum a (S_nb - S)) is 0 to the bit in uniform water whose source is its storage times itself: a
+# uniform or well-mixed part of the field keeps its value exactly, step after step. What moves a
+# value is then the physics, or the rounding of a correction that is not 0 (at a front, or where a
+# boundary adds a second term to the source), a few units in the last place of that cell.
+ULP30 = 1.9073486e-6
 
 
 def salt_content(run, base):
@@ -1618,28 +1617,36 @@ def salt_content(run, base):
 
 def check_salt_channel(r, run, base):
     """A uniform 30 ppt field with 30 ppt at both boundaries is an exact solution of every step's
-    system, whatever the flow: only the arithmetic moves it. 100 steps of the relaxation drift
-    take 30 ppt down by about 4.5e-5 ppt; rounding of single values adds a few ulps (1.9e-6 each).
-    1e-6 ppt is below the resolution of a float at 30."""
+    system, whatever the flow: only the arithmetic moves it. Every cell whose source is its storage
+    alone stays at 30 to the bit. The inflow cells' source adds the boundary face's 30 ppt to the
+    storage's and their sink the face's coefficient, two sums rounded apart, so their correction
+    can be a unit in the last place (1.9e-6 ppt) and the flow carries it a cell or two on. It does
+    not build up: each step the inflow face pulls the cell back towards 30 with a weight
+    a / (A h1 / dt + a) of about a third here (a = 64 m^2/s of inflow against 140 of storage), so
+    the rounding of one step stands about three times over at most; the tolerance is 4 ULP (the
+    run shows 0 to 2). A tolerance of 1e-6 ppt would be below the float spacing at 30: it is the
+    exact value or nothing."""
     t, sal = dataset(os.path.join(run, base + "_salt.h5"), "Salinity")
     r.line("outputs written (0 to 1 h every 0.1 h)", 11, len(t), 0)
     worst = max(float(np.max(np.abs(s[s != NULL] - 30.0))) for s in sal)
-    r.line("max |S - 30| over 100 steps (ppt)", 0.0, worst, 100 * RELAX_DRIFT * 30.0 * 1.5 + 10 * 1.9e-6)
+    r.line("max |S - 30| over 100 steps (ppt)", 0.0, worst, 4 * ULP30)
 
 
 def check_salt_seiche(r, run, base):
     """A closed basin keeps its salt: sum(A h S) changes only by what the flow's continuity and the
     arithmetic allow. The volume the flow keeps is shown beside it (the pressure correction holds
-    it to round-off). Upwind-type coefficients keep S within the initial 30..34."""
+    it to round-off). The transport drops the storage change by the continuity of each cell, so
+    what continuity leaves undone there, and the rounding of the corrections at the front, move the
+    content: 1e-6 of it over the 360 steps (the run shows 1e-7). Upwind-type coefficients make each
+    converged value a weighted mean of its neighbours' and its last: away from the front the two
+    waters keep 30 and 34 to the bit, and at the front only a correction's rounding could pass
+    them, by a unit in the last place or two; the bounds allow 1e-5 (2.6 ULP at 34)."""
     t, ts, m, v, sal, _ = salt_content(run, base)
-    steps = int(round(t[-1] * 3600.0 / 10.0))
     r.line("outputs written (0 to 1 h every 0.1 h)", 11, len(ts), 0)
     r.line("volume drift, relative, worst output", 0.0, float(np.max(np.abs(v / v[0] - 1.0))), 1e-9)
-    r.line("salt content drift, relative, worst output", 0.0, float(np.max(np.abs(m / m[0] - 1.0))),
-           steps * RELAX_DRIFT * 1.5)
+    r.line("salt content drift, relative, worst output", 0.0, float(np.max(np.abs(m / m[0] - 1.0))), 1e-6)
     lo, hi = float(min(s.min() for s in sal)), float(max(s.max() for s in sal))
-    r.line("lowest salinity (>= 30 less the drift)", 30.0, lo, steps * RELAX_DRIFT * 34.0 * 1.5,
-           ok=lo >= 30.0 - steps * RELAX_DRIFT * 34.0 * 1.5)
+    r.line("lowest salinity (>= 30)", 30.0, lo, 1e-5, ok=lo >= 30.0 - 1e-5)
     r.line("highest salinity (<= 34)", 34.0, hi, 1e-5, ok=hi <= 34.0 + 1e-5)
     # The front moves and mixes: cells between the two waters after an hour.
     mixed = int(np.sum((sal[-1] > 30.01) & (sal[-1] < 33.99)))
@@ -1659,9 +1666,10 @@ def check_salt_diffusion(r, run, base):
         sec = ts[k] * 3600.0
         want = np.array([32.0 + 2.0 * math.erf((xx - 500.0) / (2.0 * math.sqrt(K * sec))) for xx in x])
         r.line("max |S - erf profile| at %g h (ppt)" % ts[k], 0.0, float(np.max(np.abs(sal[k] - want))), 0.08)
-    # The diagonal is the storage plus four faces of K dt / dx^2 = 0.3 of it each.
-    steps = int(round(t[-1] * 3600.0 / 60.0))
-    r.line("salt content drift, relative", 0.0, float(abs(m[-1] / m[0] - 1.0)), steps * RELAX_DRIFT * 2.2 * 1.5)
+    # Still water: the content moves only by the rounding of the corrections where the step
+    # spreads, a unit in the last place (3.8e-6 ppt) in a few dozen of the 300 cells per step
+    # with either sign; 1e-6 of the content over the 120 steps (the run shows 1e-7).
+    r.line("salt content drift, relative", 0.0, float(abs(m[-1] / m[0] - 1.0)), 1e-6)
 
 
 def check_salt_fill(r, run, base):
@@ -1670,9 +1678,8 @@ def check_salt_fill(r, run, base):
     face). Here the salt changes quickly, and each step's iterations stop once the normalised
     residual is below 1e-5 ppt per cell: over 400 cells with diagonals near 90 m^2/s that leaves
     up to 1e-4 of a step's inflow unbalanced, and successive steps cancel most of it. The run
-    keeps the salt to 1.3e-5 of the inflow (2e-6, the relaxation drift of 180 steps, when the
-    step is iterated to round-off); the tolerance is 5e-5. The continuity the flow leaves adds
-    1e-8. Against the sum of r(t_n) Q dt the flow's own volume error (1e-4 in "fill") adds to
+    keeps the salt to 1.2e-5 of the inflow; the tolerance is 5e-5. The continuity the flow leaves
+    adds 1e-8. Against the sum of r(t_n) Q dt the flow's own volume error (1e-4 in "fill") adds to
     it."""
     Q, dt, dur = 100.0, 60.0, 1.0
     t, ts, m, v, sal, _ = salt_content(run, base)
