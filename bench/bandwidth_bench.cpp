@@ -29,8 +29,9 @@ void BM_TRIAD(benchmark::State& state) {
   const Threads th(state);
   bench::TriadArrays t(state.range(0) * state.range(0));
   const double triad = bench::memory_triad_rate();
+  bench::LoopClock clock(state);
   for (auto _ : state) t.pass();
-  report_bandwidth(state, t.bytes(), triad);
+  report_bandwidth(state, t.bytes(), triad, clock);
 }
 
 void BM_CEAAMBK(benchmark::State& state) {
@@ -47,11 +48,12 @@ void BM_CEAAMBK(benchmark::State& state) {
   const int64_t bytes = static_cast<int64_t>(csr.csrnnz) * 8 + static_cast<int64_t>(n + 1) * 4 + int64_t{n} * 8;
   const Threads th(state);
   const double triad = bench::memory_triad_rate();
+  bench::LoopClock clock(state);
   for (auto _ : state) {
     CEAAMBK(n, csr.csrval.data(), csr.csrcol.data(), csr.csrrow.data(), x.data(), y.data());
     benchmark::DoNotOptimize(y.data());
   }
-  report_bandwidth(state, bytes, triad);
+  report_bandwidth(state, bytes, triad, clock);
 }
 
 void BM_fv_product(benchmark::State& state) {
@@ -62,11 +64,12 @@ void BM_fv_product(benchmark::State& state) {
   const int64_t bytes = bench::fv_product_bytes();
   const Threads th(state);
   const double triad = bench::memory_triad_rate();
+  bench::LoopClock clock(state);
   for (auto _ : state) {
     solvers_detail::fv_product(linsys.acoef, linsys.sp, x, y.data());
     benchmark::DoNotOptimize(y.data());
   }
-  report_bandwidth(state, bytes, triad);
+  report_bandwidth(state, bytes, triad, clock);
 }
 
 void cartesian(benchmark::State& state, int limiter) {
@@ -82,11 +85,12 @@ void BM_GRADXY(benchmark::State& state) {
   const int64_t bytes = bench::gradient_bytes(1);
   const Threads th(state);
   const double triad = bench::memory_triad_rate();
+  bench::LoopClock clock(state);
   for (auto _ : state) {
     GRADXY(p, 1, der.dermethod, 0, gx, gy);
     benchmark::DoNotOptimize(gx.data());
   }
-  report_bandwidth(state, bytes, triad);
+  report_bandwidth(state, bytes, triad, clock);
 }
 
 void BM_GRADXYVEC(benchmark::State& state) {
@@ -96,11 +100,12 @@ void BM_GRADXYVEC(benchmark::State& state) {
   const int64_t bytes = bench::gradient_bytes(2);
   const Threads th(state);
   const double triad = bench::memory_triad_rate();
+  bench::LoopClock clock(state);
   for (auto _ : state) {
     GRADXYVEC(u, v, 1, der.dermethod, 0, ux, uy, vx, vy);
     benchmark::DoNotOptimize(ux.data());
   }
-  report_bandwidth(state, bytes, triad);
+  report_bandwidth(state, bytes, triad, clock);
 }
 
 // The gradients with the BJ limiter: the gradient sums plus the limiter's neighbour, owned-face
@@ -114,11 +119,12 @@ void BM_GRADXYVEC_BJ(benchmark::State& state) {
                         static_cast<int64_t>(grid.ncellsD) * grid.nmaxfacesx * 8 + face_table(8);
   const Threads th(state);
   const double triad = bench::memory_triad_rate();
+  bench::LoopClock clock(state);
   for (auto _ : state) {
     GRADXYVEC(u, v, 1, der.dermethod, 5, ux, uy, vx, vy);
     benchmark::DoNotOptimize(ux.data());
   }
-  report_bandwidth(state, bytes, triad);
+  report_bandwidth(state, bytes, triad, clock);
 }
 
 // The BJ limiter alone on the unlimited gradients of a velocity field (put back before every
@@ -136,17 +142,18 @@ void BM_BJLIMVEC(benchmark::State& state) {
                         face_table(8) + nd * 8 + n * 32;
   const Threads th(state);
   const double triad = bench::memory_triad_rate();
+  bench::LoopClock clock(state);
   for (auto _ : state) {
-    state.PauseTiming();
+    clock.pause();
     ux = ux0;
     uy = uy0;
     vx = vx0;
     vy = vy0;
-    state.ResumeTiming();
+    clock.resume();
     BJLIMVEC(SLOPE_BJ, u, v, ux, uy, vx, vy);
     benchmark::DoNotOptimize(ux.data());
   }
-  report_bandwidth(state, bytes, triad);
+  report_bandwidth(state, bytes, triad, clock);
 }
 
 void BM_INTP_CELL2FACE(benchmark::State& state) {
@@ -158,11 +165,12 @@ void BM_INTP_CELL2FACE(benchmark::State& state) {
   const int64_t bytes = bench::cell2face_bytes();
   const Threads th(state);
   const double triad = bench::memory_triad_rate();
+  bench::LoopClock clock(state);
   for (auto _ : state) {
     INTP_CELL2FACE(p, 1, pk, gx, gy);
     benchmark::DoNotOptimize(pk.data());
   }
-  report_bandwidth(state, bytes, triad);
+  report_bandwidth(state, bytes, triad, clock);
 }
 
 void BM_DEFCORGAMMAGRADVEC(benchmark::State& state) {
@@ -182,15 +190,19 @@ void BM_DEFCORGAMMAGRADVEC(benchmark::State& state) {
                         nd * 4 * 7 + n * 16;
   const Threads th(state);
   const double triad = bench::memory_triad_rate();
+  bench::LoopClock clock(state);
   for (auto _ : state) {
     DEFCORGAMMAGRADVEC(NVWEIGHT_GAMMA, u, v, ux, uy, vx, vy, linsys.su, linsys.sv);
     benchmark::DoNotOptimize(linsys.su.data());
   }
-  report_bandwidth(state, bytes, triad);
+  report_bandwidth(state, bytes, triad, clock);
 }
 
-// Both triangular solves with the ILUTP factors (the fill of GMRES) of the pressure system.
-void BM_LU_SOLVE(benchmark::State& state) {
+// Both triangular solves with the ILUTP factors (the fill of GMRES) of the pressure system; with
+// `scheduled`, by their parallel schedules however thin the levels (sweeprows 1), which the
+// default keeps serial on these grids: the groups and levels of the forward schedule are
+// reported beside the time.
+void lu_solve(benchmark::State& state, bool scheduled) {
   bench::pressure_system(static_cast<int>(state.range(0)));
   const int n = grid.ncells;
   Array1<float> ap(n);
@@ -206,16 +218,33 @@ void BM_LU_SOLVE(benchmark::State& state) {
   for (int i = 1; i <= n; ++i) y(i) = std::sin(0.01f * static_cast<float>(i));
   const int64_t bytes = bench::lu_solve_bytes();
   const Threads th(state);
+  if (scheduled) solver.sweeprows = 1;
+  LU_SOLVE(n, y, x);  // builds the schedules
   const double triad = bench::memory_triad_rate();
+  bench::LoopClock clock(state);
   for (auto _ : state) {
     LU_SOLVE(n, y, x);
     benchmark::DoNotOptimize(x.data());
   }
-  report_bandwidth(state, bytes, triad);
+  report_bandwidth(state, bytes, triad, clock);
+  const solvers_detail::SweepSchedule& f = csr.lu().sweeps.forward;
+  state.counters["scheduled"] = f.usable();
+  state.counters["groups_per_level"] = f.levels() > 0 ? static_cast<double>(f.groups()) / f.levels() : 0.0;
+  state.counters["rows_per_level"] = f.levels() > 0 ? static_cast<double>(n) / f.levels() : 0.0;
 }
+
+void BM_LU_SOLVE(benchmark::State& state) { lu_solve(state, false); }
+void BM_LU_SOLVE_SCHEDULED(benchmark::State& state) { lu_solve(state, true); }
 
 void args(benchmark::internal::Benchmark* b) {
   b->ArgsProduct({bench_grid_sides(), {1, 8}})
+      ->ArgNames({"side", "threads"})
+      ->UseRealTime()
+      ->Unit(benchmark::kMicrosecond);
+}
+
+void scheduled_args(benchmark::internal::Benchmark* b) {
+  b->ArgsProduct({bench_grid_sides(), {2, 4, 8}})
       ->ArgNames({"side", "threads"})
       ->UseRealTime()
       ->Unit(benchmark::kMicrosecond);
@@ -233,3 +262,4 @@ BENCHMARK(BM_BJLIMVEC)->Apply(args);
 BENCHMARK(BM_INTP_CELL2FACE)->Apply(args);
 BENCHMARK(BM_DEFCORGAMMAGRADVEC)->Apply(args);
 BENCHMARK(BM_LU_SOLVE)->Apply(args);
+BENCHMARK(BM_LU_SOLVE_SCHEDULED)->Apply(scheduled_args);

@@ -136,6 +136,7 @@ void BM_Transfer(benchmark::State& state, int64_t bytes_point, int64_t bytes_cel
   console_attach(Console{&sink, &none, false});
   const int64_t bytes = bytes_point * coupling.nijw + bytes_cell * grid.ncellsD;
   const double triad = bench::triad_rate(bytes);
+  bench::LoopClock clock(state);
   for (auto _ : state) {
     Transfer();
     sink.str("");
@@ -143,7 +144,7 @@ void BM_Transfer(benchmark::State& state, int64_t bytes_point, int64_t bytes_cel
   }
   console_attach(before);
   state.SetItemsProcessed(state.iterations() * coupling.nijw);
-  bench::report_bandwidth(state, bytes, triad);
+  bench::report_bandwidth(state, bytes, triad, clock);
   clear_case();
 }
 

@@ -210,12 +210,13 @@ void BM_Solve(benchmark::State& state, System s, int type) {
   // The first factorisation with a solver's fill grows the factor storage (first touch of the
   // pages, slow on virtual machines); a run pays it once, so it stays out of the timing.
   solve_copy(s, copy);
+  bench::LoopClock clock(state);
   for (auto _ : state) {
-    state.PauseTiming();
+    clock.pause();
     linsys.su = copy.source;
     *t.phi = copy.phi;
     csr.lu().lufrom.valid = false;  // the same matrix again would keep its factors: time a new one's
-    state.ResumeTiming();
+    clock.resume();
     SOLVE(linsys.acoef, linsys.su, *t.sink, *t.residual, *t.phi, copy.code);
     benchmark::DoNotOptimize(t.phi->data());
   }
@@ -233,7 +234,7 @@ void BM_Solve(benchmark::State& state, System s, int type) {
   const int iterations = sol_ref->second.iterations;
   const int64_t per_iteration = bench::krylov_iteration_bytes(type);
   const int64_t bytes = bench::krylov_fixed_bytes(type) + iterations * per_iteration;
-  bench::report_bandwidth(state, bytes, bench::triad_rate(per_iteration));
+  bench::report_bandwidth(state, bytes, bench::triad_rate(per_iteration), clock);
   state.counters["solver_iterations"] = iterations;
   state.counters["MB_per_iteration"] = static_cast<double>(per_iteration) * 1e-6;
   state.counters["omp_threads"] = omp_get_max_threads();
@@ -347,7 +348,7 @@ void BM_OuterIteration(benchmark::State& state) {
   const double cells = grid.ncells;
   const double per_pass = total / static_cast<double>(passes);
   const double outside = (total - in_solves) / static_cast<double>(passes);
-  bench::report_bandwidth(state, bytes.total(), triad);
+  bench::report_bandwidth(state, bytes.total(), triad, total);
   state.counters["us_per_cell"] = per_pass / cells * 1e6;
   state.counters["bytes_per_cell"] = static_cast<double>(bytes.total()) / cells;
   state.counters["assembly_bytes_per_cell"] = static_cast<double>(bytes.assembly) / cells;

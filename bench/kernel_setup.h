@@ -236,15 +236,43 @@ inline double memory_triad_rate() {
   return r;
 }
 
-// Reports a kernel that moves `bytes` a call: bytes per second, the reference triad rate the
-// caller measured on the same threads (triad_GBps: memory_triad_rate, or a triad of the
-// kernel's footprint), and the kernel's rate as a percentage of it (pct_triad).
-inline void report_bandwidth(benchmark::State& state, int64_t bytes, double triad) {
+// The wall time of a benchmark's timed loop: made just before the loop, paused and resumed with
+// the benchmark's timing (pause() and resume() pause and resume the State too). The percentage of
+// report_bandwidth needs it: a counter that Google Benchmark divides by the time is printed as a
+// rate ("/s"), so the percentage is computed here and reported as a plain number.
+class LoopClock {
+ public:
+  explicit LoopClock(benchmark::State& state) : state_(state), start_(Clock::now()) {}
+  void pause() {
+    spent_ += std::chrono::duration<double>(Clock::now() - start_).count();
+    state_.PauseTiming();
+  }
+  void resume() {
+    state_.ResumeTiming();
+    start_ = Clock::now();
+  }
+  // The time so far, the loop running.
+  double seconds() const { return spent_ + std::chrono::duration<double>(Clock::now() - start_).count(); }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  benchmark::State& state_;
+  Clock::time_point start_;
+  double spent_ = 0.0;
+};
+
+// Reports a kernel that moves `bytes` a call, its calls having taken `seconds` in all: bytes per
+// second, the reference triad rate the caller measured on the same threads (triad_GBps:
+// memory_triad_rate, or a triad of the kernel's footprint), and the kernel's rate as a
+// percentage of it (pct_triad).
+inline void report_bandwidth(benchmark::State& state, int64_t bytes, double triad, double seconds) {
   state.SetBytesProcessed(state.iterations() * bytes);
   state.counters["triad_GBps"] = triad / 1e9;
-  state.counters["pct_triad"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(bytes) * 100.0 / triad,
-                         benchmark::Counter::kIsRate);
+  const double rate = seconds > 0.0 ? static_cast<double>(state.iterations()) * static_cast<double>(bytes) / seconds : 0.0;
+  state.counters["pct_triad"] = rate * 100.0 / triad;
+}
+inline void report_bandwidth(benchmark::State& state, int64_t bytes, double triad, const LoopClock& clock) {
+  report_bandwidth(state, bytes, triad, clock.seconds());
 }
 
 }  // namespace tav::bench

@@ -109,6 +109,7 @@ void BM_MetFieldCells(benchmark::State& state) {
                      wind.iwndcell, wind.wndwgt);
   const int64_t bytes = (kRecordBytesCell + kTimeBytesCell) * grid.ncells + bench::gradient_bytes(1);
   const double triad = bench::triad_rate(bytes);
+  bench::LoopClock clock(state);
   for (auto _ : state) {
     met_wind_record_to_cells();
     met_pres_record_to_cells();
@@ -119,7 +120,7 @@ void BM_MetFieldCells(benchmark::State& state) {
   state.counters["ns_per_cell"] = benchmark::Counter(static_cast<double>(grid.ncells),
                                                      benchmark::Counter::kIsIterationInvariantRate |
                                                          benchmark::Counter::kInvert);
-  bench::report_bandwidth(state, bytes, triad);
+  bench::report_bandwidth(state, bytes, triad, clock);
 }
 
 // Computed and saved (the cache removed before each pass), or read from the cache.

@@ -95,11 +95,12 @@ void eval(benchmark::State& state, int streamwise, int surfzone, bool breaking) 
   const int64_t bytes = n * (4 * (8 + 3) + (breaking ? 4 * 4 : 4 * 9));
   const Threads th(state);
   const double triad = bench::triad_rate(bytes);
+  bench::LoopClock clock(state);
   for (auto _ : state) {
     Q3D_EVAL();
     benchmark::DoNotOptimize(q3d.f3dxx.data());
   }
-  bench::report_bandwidth(state, bytes, triad);
+  bench::report_bandwidth(state, bytes, triad, clock);
   state.SetItemsProcessed(state.iterations() * n);
   state.counters["ns_per_cell"] = benchmark::Counter(static_cast<double>(n) * 1e-9,
                                                      benchmark::Counter::kIsIterationInvariantRate |

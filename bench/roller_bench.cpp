@@ -75,6 +75,7 @@ void BM_RollerSweeps(benchmark::State& state) {
   const int64_t points = int64_t{n - 2} * n;
   const double triad = bench::triad_rate(points * kBytesPerPoint);
   float s = 0.0f;
+  bench::LoopClock clock(state);
   for (auto _ : state) {
     for (int k = 0; k < kSweeps; ++k) s += roller_detail::sweep();
     benchmark::DoNotOptimize(s);
@@ -83,7 +84,7 @@ void BM_RollerSweeps(benchmark::State& state) {
   state.counters["ns_point_sweep"] = benchmark::Counter(static_cast<double>(points * kSweeps) * 1e-9,
                                                         benchmark::Counter::kIsIterationInvariantRate |
                                                             benchmark::Counter::kInvert);
-  bench::report_bandwidth(state, points * kBytesPerPoint * kSweeps, triad);
+  bench::report_bandwidth(state, points * kBytesPerPoint * kSweeps, triad, clock);
   roller_work = ROLLER_WORK{};
   wavegrid = WAVEGRID_FIELDS{};
   coupling = COUPLING_DATA{};

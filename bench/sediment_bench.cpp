@@ -231,6 +231,7 @@ void run_graded(benchmark::State& state, int64_t bytes_per_cell) {
   const int saved = omp_get_max_threads();
   omp_set_num_threads(static_cast<int>(state.range(1)));
   const double triad = bench::memory_triad_rate();
+  bench::LoopClock clock(state);
   for (auto _ : state) {
     Routine();
     benchmark::ClobberMemory();
@@ -240,7 +241,7 @@ void run_graded(benchmark::State& state, int64_t bytes_per_cell) {
   state.SetItemsProcessed(state.iterations() * n);
   state.counters["time_per_cell"] = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(n),
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  bench::report_bandwidth(state, n * bytes_per_cell, triad);
+  bench::report_bandwidth(state, n * bytes_per_cell, triad, clock);
 }
 
 // MIXING_LAYER with waves: d50, Worb and Wper read, the thickness written.

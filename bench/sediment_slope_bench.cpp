@@ -70,6 +70,7 @@ void BM_BEDSLOPE(benchmark::State& state) {
   const int saved = omp_get_max_threads();
   omp_set_num_threads(static_cast<int>(state.range(1)));
   const double triad = bench::memory_triad_rate();
+  bench::LoopClock clock(state);
   for (auto _ : state) {
     BEDSLOPE();
     benchmark::ClobberMemory();
@@ -79,7 +80,7 @@ void BM_BEDSLOPE(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * items);
   state.counters["ns_per_cell_class"] = benchmark::Counter(static_cast<double>(state.iterations() * items) / 1e9,
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  bench::report_bandwidth(state, items * kBytesPerCellClass, triad);
+  bench::report_bandwidth(state, items * kBytesPerCellClass, triad, clock);
 }
 
 constexpr int kSweeps = 10;

@@ -134,12 +134,13 @@ void BM_COEFFSOURCESINK_C_BOUND_SED(benchmark::State& state) {
   const AdvectionChoice adv = select_advection(hydro.iadvect, EquationKind::kScalar, is_regular_grid(), hydro.skewcorr);
   const AcoefFn acoef = adv.acoef ? adv.acoef : ACOEF_UPWIND;
   const double triad = bench::memory_triad_rate();
+  bench::LoopClock clock(state);
   for (auto _ : state) {
     COEFFSOURCESINK_C(acoef, 1);
     BOUND_SED(1);
     benchmark::DoNotOptimize(linsys.su.data());
   }
-  bench::report_bandwidth(state, coefficient_bytes(), triad);
+  bench::report_bandwidth(state, coefficient_bytes(), triad, clock);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(grid.ncells));
   state.counters["ns_per_cell"] = benchmark::Counter(static_cast<double>(state.iterations()) * grid.ncells,
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -149,11 +150,12 @@ void BM_COEFFSOURCESINK_C_BOUND_SED(benchmark::State& state) {
 void BM_BEDCHANGE(benchmark::State& state) {
   set_up(static_cast<int>(state.range(0)), 1);
   const double triad = bench::memory_triad_rate();
+  bench::LoopClock clock(state);
   for (auto _ : state) {
     BEDCHANGE();
     benchmark::DoNotOptimize(sedstate.dzb.data());
   }
-  bench::report_bandwidth(state, int64_t{grid.ncells} * 20, triad);
+  bench::report_bandwidth(state, int64_t{grid.ncells} * 20, triad, clock);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(grid.ncells));
   state.counters["ns_per_cell"] = benchmark::Counter(static_cast<double>(state.iterations()) * grid.ncells,
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

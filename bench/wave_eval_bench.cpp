@@ -70,12 +70,13 @@ void BM_WAVE_EVAL(benchmark::State& state) {
   make_case(cells());
   const int64_t bytes = kEvalBytesCell * grid.ncellsD;
   const double triad = bench::triad_rate(bytes);
+  bench::LoopClock clock(state);
   for (auto _ : state) {
     WAVE_EVAL();
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * grid.ncellsD);
-  bench::report_bandwidth(state, bytes, triad);
+  bench::report_bandwidth(state, bytes, triad, clock);
   reset_modules();
 }
 

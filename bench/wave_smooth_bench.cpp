@@ -28,12 +28,13 @@ void BM_SmoothWaveGridScal(benchmark::State& state) {
   SMOOTH_WAVEGRID_SCAL(f, 1, 0);  // sizes the scratch field before the timing
   const int64_t points = int64_t{n} * n;
   const double triad = bench::triad_rate(points * 8);
+  bench::LoopClock clock(state);
   for (auto _ : state) {
     SMOOTH_WAVEGRID_SCAL(f, kPasses, 0);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * points * kPasses);
-  bench::report_bandwidth(state, points * 8 * kPasses, triad);
+  bench::report_bandwidth(state, points * 8 * kPasses, triad, clock);
   smooth_work = SMOOTH_WORK{};
   omp_set_num_threads(1);
 }

@@ -67,11 +67,12 @@ void BM_WIND_LAGRANGIAN_UPDATE(benchmark::State& state) {
   const int64_t n = grid.ncells, bytes = n * 32;
   const Threads th(state);
   const double triad = bench::triad_rate(bytes);
+  bench::LoopClock clock(state);
   for (auto _ : state) {
     WIND_LAGRANGIAN_UPDATE();
     benchmark::DoNotOptimize(wind.windcoef.data());
   }
-  bench::report_bandwidth(state, bytes, triad);
+  bench::report_bandwidth(state, bytes, triad, clock);
   per_cell(state, n);
 }
 
@@ -114,11 +115,12 @@ void BM_METSTA_EVAL(benchmark::State& state) {
   const int64_t n = grid.ncells, bytes = n * (4 * nsta + 16);
   const Threads th(state);
   const double triad = bench::triad_rate(bytes);
+  bench::LoopClock clock(state);
   for (auto _ : state) {
     METSTA_EVAL();
     benchmark::DoNotOptimize(wind.tauwindx.data());
   }
-  bench::report_bandwidth(state, bytes, triad);
+  bench::report_bandwidth(state, bytes, triad, clock);
   per_cell(state, n);
   state.counters["stations"] = nsta;
 }

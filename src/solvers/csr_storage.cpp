@@ -141,24 +141,42 @@ void COEF2CSR_SERIAL(const FaceArray<float>& acoef, const Array1<float>& ap) {
 }
 
 // The sweeps' schedules for the factors in force, built on the first solve after a
-// factorisation; one thread or a small system keeps the serial sweeps.
+// factorisation; one thread or a small system keeps the serial sweeps. The two schedules are
+// built side by side: each is a pass over its half of the factors that no thread can share.
 void lu_schedules(int n) {
   ILU_FACTORS& c = csr.lu();
   ILU_FACTORS::Sweeps& s = c.sweeps;
+  const SOLVER_DATA& sd = solver;
   const int nt = solvers_detail::sweep_threads(n);
-  if (s.current && s.forward.rows() == n && s.forward.threads() == nt && s.rows_per_level == solver.sweeprows) return;
+  if (s.current && s.forward.rows() == n && s.forward.threads() == nt && s.rows_per_level == sd.sweeprows &&
+      s.group_rows == sd.sweepgroup)
+    return;
   const auto li = one_based(c.luidx.data());
   const auto up = one_based(c.luupper.data());
-  s.forward.build(n, true, nt, solver.sweeprows, [&](int i, auto add) {
-    for (int p = li[i], pend = up[i]; p < pend; ++p) add(li[p]);
-  });
-  // The backward levels are as thin as the forward ones: a serial forward sweep keeps both serial
-  // without a second pass over the factors.
-  s.backward.build(n, false, s.forward.usable() ? nt : 1, solver.sweeprows, [&](int i, auto add) {
-    for (int p = up[i], pend = li[i + 1]; p < pend; ++p) add(li[p]);
-  });
+  const auto forward = [&] {
+    s.forward.build(n, true, nt, sd.sweeprows, [&](int i, auto add) {
+      for (int p = li[i], pend = up[i]; p < pend; ++p) add(li[p]);
+    }, sd.sweepgroup);
+  };
+  const auto backward = [&] {
+    s.backward.build(n, false, nt, sd.sweeprows, [&](int i, auto add) {
+      for (int p = up[i], pend = li[i + 1]; p < pend; ++p) add(li[p]);
+    }, sd.sweepgroup);
+  };
+  if (nt > 1) {
+#pragma omp parallel num_threads(2)
+    {
+      // A team of one builds both.
+      if (omp_get_thread_num() == 0) forward();
+      if (omp_get_thread_num() == 1 || omp_get_num_threads() == 1) backward();
+    }
+  } else {
+    forward();
+    backward();
+  }
   s.current = true;
-  s.rows_per_level = solver.sweeprows;
+  s.rows_per_level = sd.sweeprows;
+  s.group_rows = sd.sweepgroup;
 }
 
 // Forward with L (unit diagonal), backward with U; then, when the factorisation exchanged

@@ -69,8 +69,8 @@ const Sweeps& five_point_sweeps() {
       }
     };
   };
-  s.forward.build(n, true, nt, solver.sweeprows, neighbours(3, 4));
-  s.backward.build(n, false, s.forward.usable() ? nt : 1, solver.sweeprows, neighbours(1, 2));
+  s.forward.build(n, true, nt, solver.sweeprows, neighbours(3, 4), solver.sweepgroup);
+  s.backward.build(n, false, s.forward.usable() ? nt : 1, solver.sweeprows, neighbours(1, 2), solver.sweepgroup);
   return s;
 }
 

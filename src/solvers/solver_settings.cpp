@@ -26,6 +26,7 @@ void SOLVER_DEFAULT() {
   s.iludrop = 0.001f;
   s.ilupivot = 0.5f;
   s.sweeprows = 256;
+  s.sweepgroup = solvers_detail::SweepSchedule::kGroupRows;
   const SOLVER_DATA fresh;
   s.ilublockmin = fresh.ilublockmin;
   s.ilublockrows = fresh.ilublockrows;

@@ -42,9 +42,14 @@ struct SOLVER_DATA {
   float iludrop = 0.001f;  // drop tolerance
   float ilupivot = 0.5f;   // pivoting tolerance
   bool fivepoint = false;  // five_point_ready() of the grid
-  // Rows per level and thread below which a triangular sweep runs on one thread: thinner levels
-  // cost more in waiting between threads than they save.
+  // Rows per level and thread of a triangular sweep's schedule below which the sweep runs on one
+  // thread: thinner levels cost more in waiting between threads than they save; and the rows a
+  // group of the schedule takes at most (SweepSchedule). The ILUTP factors of a grid of 10^6
+  // cells give about 500 rows a level in groups of 16: their sweeps stay serial at this
+  // default, since on a machine with more busy threads than cores a schedule that hands over
+  // between threads thousands of times a sweep loses many times what it gains.
   int sweeprows = 256;
+  int sweepgroup = solvers_detail::SweepSchedule::kGroupRows;
   // Block-Jacobi ILUTP: a matrix of at least ilublockmin rows is factorised in diagonal blocks of
   // about ilublockrows rows (ilu_blocks), a partition fixed by the matrix size, never by the
   // threads. The break-even is still to be measured on a quiet machine: until then no size takes
@@ -75,7 +80,7 @@ struct ILU_FACTORS {
   struct Sweeps {
     solvers_detail::SweepSchedule forward, backward;
     bool current = false;
-    int rows_per_level = 0;  // the sweeprows they were built with
+    int rows_per_level = 0, group_rows = 0;  // the sweeprows and sweepgroup they were built with
   } sweeps;
 };
 

@@ -1,15 +1,22 @@
 // Parallel triangular sweeps that keep every row's arithmetic. A sweep computes rows in an order
 // where each row reads only rows computed before it (a forward sweep reads lower rows, a
-// backward sweep higher ones). The schedule groups the rows into levels (a row's level is one
-// more than the highest level it reads), splits every level into one contiguous part per thread,
-// and lets each thread run its parts level by level, waiting only where a row reads a row of
-// another thread, and only until that thread has got so far. Each row is computed by exactly the
-// same operations as in the serial sweep, from the same final values, so the results are bit
-// for bit those of the serial sweep on any thread count.
+// backward sweep higher ones). The schedule cuts the sweep into groups of consecutive rows (a
+// run of rows each reading the one before it, as along a grid row, up to a size), so that a
+// group is computed on one thread in the sweep's order; gives each group a level (one more than
+// the highest level of a group it reads); splits every level into one contiguous part per
+// thread; and lets each thread run its groups in the sweep's order, waiting only where a group
+// reads a group of another thread, and only until that thread has got so far. Each row is computed by
+// exactly the same operations as in the serial sweep, from the same final values, so the results
+// are bit for bit those of the serial sweep on any thread count.
+//
+// Single rows as units would give wavefronts that a grid of 10^6 cells fills with a few hundred
+// rows, each a different cache line and a wait apart; along a chain the rows cannot run side by
+// side anyway, so a group costs nothing in parallelism and keeps its rows' data contiguous.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include <omp.h>
@@ -18,12 +25,18 @@ namespace tav::solvers_detail {
 
 class SweepSchedule {
  public:
+  // Rows a group takes at most: long enough that a group's rows stream, short enough that a
+  // grid row of a few hundred cells still gives every thread a group in most levels.
+  static constexpr int kGroupRows = 16;
+
   // Rows 1..n; deps(i, add) calls add(j) for every row j that row i reads. forward: every j < i
   // (ascending sweep), else every j > i. The schedule is for `threads` threads; it is not usable
-  // (run() then sweeps serially) with one thread, when a row reads a row on the wrong side, or
-  // when the levels hold fewer than min_rows rows per thread on average.
+  // (run() then sweeps serially) with one thread, when a row reads a row on the wrong side, when
+  // the levels hold fewer than two groups on average (the longest chain of groups would take
+  // more than half the serial sweep), or fewer than min_rows rows per level and thread on
+  // average.
   template <typename Deps>
-  void build(int n, bool forward, int threads, int min_rows, Deps deps);
+  void build(int n, bool forward, int threads, int min_rows, Deps deps, int group_rows = kGroupRows);
 
   // body(i) for every row, in the sweep's order on one thread or by the schedule on the team of
   // the schedule's size.
@@ -33,22 +46,53 @@ class SweepSchedule {
   bool usable() const { return usable_; }
   int threads() const { return nt_; }
   int rows() const { return n_; }
+  // Groups and levels of the last build that got so far (0 when it stopped early), for
+  // benchmarks.
+  int groups() const { return ngroups_; }
+  int levels() const { return nlevels_; }
 
  private:
+  // A thread's groups done, and whether a thread sleeps waiting for more. A waiter spins a
+  // little, then sleeps on the count: on a machine with more busy threads than cores a spinning
+  // waiter would take the time of the very thread it waits for. The count is stored and the
+  // sleepers read in one total order (seq_cst), as the waiter counts itself in and then reads
+  // the count, so that a waiter either sees the new count or is woken by it.
   struct alignas(64) Progress {
     std::atomic<int> done{0};
-  };
-  static void wait(const std::atomic<int>& a, int need) {
-    int spins = 0;
-    while (a.load(std::memory_order_acquire) < need) {
-      if (++spins >= 20000) {
-        std::this_thread::yield();  // a shared machine may have descheduled the other thread
-        spins = 0;
+    std::atomic<int> sleepers{0};
+    void publish(int count) {
+      done.store(count, std::memory_order_seq_cst);
+      if (sleepers.load(std::memory_order_seq_cst) > 0) done.notify_all();
+    }
+    void wait_for(int need) {
+      for (int spins = 0; spins < 4000; ++spins) {
+        if (done.load(std::memory_order_acquire) >= need) return;
+        pause();
       }
+      sleepers.fetch_add(1, std::memory_order_seq_cst);
+      for (int v = done.load(std::memory_order_seq_cst); v < need; v = done.load(std::memory_order_seq_cst))
+        done.wait(v, std::memory_order_seq_cst);
+      sleepers.fetch_sub(1, std::memory_order_relaxed);
+    }
+  };
+  static void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  int row(int s) const { return forward_ ? s : n_ + 1 - s; }
+  // Rows of group g (its sweep positions gfirst_[g] .. gfirst_[g+1]-1) in the sweep's order.
+  template <typename Body>
+  void group(int g, Body& body) const {
+    const int a = gfirst_[static_cast<size_t>(g)], b = gfirst_[static_cast<size_t>(g) + 1];
+    if (forward_) {
+      for (int i = a; i < b; ++i) body(i);
+    } else {
+      for (int i = n_ + 1 - a; i > n_ + 1 - b; --i) body(i);
     }
   }
   template <typename Body>
-  void serial(Body body) const {
+  void serial(Body& body) const {
     if (forward_) {
       for (int i = 1; i <= n_; ++i) body(i);
     } else {
@@ -56,111 +100,142 @@ class SweepSchedule {
     }
   }
 
-  int n_ = 0, nt_ = 1;
+  int n_ = 0, nt_ = 1, ngroups_ = 0, nlevels_ = 0;
   bool forward_ = true, usable_ = false;
-  // Rows of thread t in its order at order_[start_[t]] .. order_[start_[t+1]-1]; before the row
-  // at position q, the thread waits until thread wthread_[w] has done wcount_[w] rows, for w in
-  // wstart_[q] .. wstart_[q+1]-1.
+  std::vector<int> gfirst_;  // ngroups_ + 1 sweep positions
+  // Groups of thread t in its order at order_[start_[t]] .. order_[start_[t+1]-1]; before the
+  // group at position q, the thread waits until thread wthread_[w] has done wcount_[w] groups,
+  // for w in wstart_[q] .. wstart_[q+1]-1.
   std::vector<int> order_, start_, wstart_, wthread_, wcount_;
-  std::vector<int> level_, owner_, pos_, need_;  // build work
+  // Build work: each row's group, each group's level and the groups it reads (gdeps_ from
+  // gdstart_[g]), the last group that recorded a read of each group, a row's reads.
+  std::vector<int> gid_, glevel_, gdstart_, gdeps_, stamp_, reads_, owner_, pos_;
   mutable std::vector<Progress> progress_;
 };
 
 template <typename Deps>
-void SweepSchedule::build(int n, bool forward, int threads, int min_rows, Deps deps) {
+void SweepSchedule::build(int n, bool forward, int threads, int min_rows, Deps deps, int group_rows) {
   n_ = n;
   nt_ = threads > 1 ? threads : 1;
   forward_ = forward;
   usable_ = false;
+  ngroups_ = nlevels_ = 0;
   if (nt_ == 1 || n < 1) return;
-  // Levels, in the sweep's order. Once there are too many for the rows to fill, the schedule
-  // cannot be used, and the rest of the rows need no look.
-  level_.assign(static_cast<size_t>(n) + 1, 0);
-  int nlev = 0;
+  const int gmax = std::max(group_rows, 1);
+  const double min_level_rows = static_cast<double>(std::max(min_rows, 1)) * nt_;
+  // Groups and their levels in one pass in the sweep's order. A row starts a group unless it
+  // reads the row before it and that row's group has room; a group's level comes from the
+  // groups its rows read, all of them closed by then. Once the levels are too many for the rows
+  // to fill, the schedule cannot be used, and the rest of the rows need no look.
+  gid_.assign(static_cast<size_t>(n) + 1, -1);
+  gfirst_.clear();
+  glevel_.clear();
+  gdstart_.clear();
+  gdeps_.clear();
+  stamp_.clear();
+  int cur = -1, size = 0, nlev = 0;
   bool ok = true;
-  const auto fills = [&] { return static_cast<double>(n) >= static_cast<double>(min_rows) * nlev * nt_; };
-  for (int s = 1; s <= n && ok && fills(); ++s) {
-    const int i = forward ? s : n + 1 - s;
-    int lv = 0;
+  for (int s = 1; s <= n && ok; ++s) {
+    const int i = row(s), prev = s > 1 ? row(s - 1) : 0;
+    bool reads_prev = false;
+    reads_.clear();
     deps(i, [&](int j) {
       if (forward ? (j < 1 || j >= i) : (j <= i || j > n)) {
         ok = false;
         return;
       }
-      if (level_[static_cast<size_t>(j)] + 1 > lv) lv = level_[static_cast<size_t>(j)] + 1;
+      reads_prev |= j == prev;
+      reads_.push_back(gid_[static_cast<size_t>(j)]);
     });
-    level_[static_cast<size_t>(i)] = lv;
-    if (lv + 1 > nlev) nlev = lv + 1;
-  }
-  if (!ok || !fills()) return;
-  // Rows of each level in the sweep's order (a counting sort keeps it).
-  std::vector<int> lstart(static_cast<size_t>(nlev) + 1, 0);
-  for (int i = 1; i <= n; ++i) ++lstart[static_cast<size_t>(level_[static_cast<size_t>(i)]) + 1];
-  for (int l = 0; l < nlev; ++l) lstart[static_cast<size_t>(l) + 1] += lstart[static_cast<size_t>(l)];
-  std::vector<int> bylevel(static_cast<size_t>(n));
-  {
-    std::vector<int> fill(lstart.begin(), lstart.end() - 1);
-    for (int s = 1; s <= n; ++s) {
-      const int i = forward ? s : n + 1 - s;
-      bylevel[static_cast<size_t>(fill[static_cast<size_t>(level_[static_cast<size_t>(i)])]++)] = i;
+    if (!ok) return;
+    if (cur < 0 || size == gmax || !reads_prev) {
+      cur = static_cast<int>(gfirst_.size());
+      gfirst_.push_back(s);
+      glevel_.push_back(0);
+      gdstart_.push_back(static_cast<int>(gdeps_.size()));
+      stamp_.push_back(-1);
+      size = 0;
     }
+    ++size;
+    gid_[static_cast<size_t>(i)] = cur;
+    int& lv = glevel_[static_cast<size_t>(cur)];
+    for (const int h : reads_) {
+      if (h == cur || stamp_[static_cast<size_t>(h)] == cur) continue;
+      stamp_[static_cast<size_t>(h)] = cur;
+      gdeps_.push_back(h);
+      lv = std::max(lv, glevel_[static_cast<size_t>(h)] + 1);
+    }
+    nlev = std::max(nlev, lv + 1);
+    if (static_cast<double>(n) < min_level_rows * nlev) return;
   }
-  // Each level split among the threads like a static loop; a thread's rows level after level.
-  auto part = [&](int l, int t) {
-    const int a = lstart[static_cast<size_t>(l)], count = lstart[static_cast<size_t>(l) + 1] - a;
-    const int q = count / nt_, r = count % nt_;
-    const int first = a + t * q + (t < r ? t : r);
-    return std::pair<int, int>{first, first + q + (t < r ? 1 : 0)};
-  };
+  const int ng = static_cast<int>(gfirst_.size());
+  gfirst_.push_back(n + 1);
+  gdstart_.push_back(static_cast<int>(gdeps_.size()));
+  ngroups_ = ng;
+  nlevels_ = nlev;
+  if (ng < 2 * nlev) return;
+  // Each level's groups, in the sweep's order, split among the threads like a static loop, so
+  // that every thread has a share of every level. A thread then runs its groups in the sweep's
+  // order, not level after level: each group it reads comes earlier in the sweep, so the first
+  // group not yet done can always run, and a thread that is ahead meets few waits. (On a grid the
+  // shares form strips, each a row behind its neighbour, instead of diagonals that hand over to
+  // both neighbours at every level.)
+  std::vector<int> lcount(static_cast<size_t>(nlev), 0), lseen(static_cast<size_t>(nlev), 0);
+  for (int g = 0; g < ng; ++g) ++lcount[static_cast<size_t>(glevel_[static_cast<size_t>(g)])];
+  owner_.resize(static_cast<size_t>(ng));
   start_.assign(static_cast<size_t>(nt_) + 1, 0);
-  for (int t = 0; t < nt_; ++t) {
-    int c = 0;
-    for (int l = 0; l < nlev; ++l) {
-      const auto [a, b] = part(l, t);
-      c += b - a;
-    }
-    start_[static_cast<size_t>(t) + 1] = start_[static_cast<size_t>(t)] + c;
+  for (int g = 0; g < ng; ++g) {
+    const int l = glevel_[static_cast<size_t>(g)];
+    const int count = lcount[static_cast<size_t>(l)], k = lseen[static_cast<size_t>(l)]++;
+    // The thread whose static part of 0..count-1 holds k.
+    const int q = count / nt_, r = count % nt_;
+    const int t = k < r * (q + 1) ? k / (q + 1) : r + (k - r * (q + 1)) / q;
+    owner_[static_cast<size_t>(g)] = t;
+    ++start_[static_cast<size_t>(t) + 1];
   }
-  order_.resize(static_cast<size_t>(n));
-  owner_.resize(static_cast<size_t>(n) + 1);
-  pos_.resize(static_cast<size_t>(n) + 1);
-  for (int t = 0; t < nt_; ++t) {
-    int q = start_[static_cast<size_t>(t)];
-    for (int l = 0; l < nlev; ++l) {
-      const auto [a, b] = part(l, t);
-      for (int k = a; k < b; ++k) {
-        const int i = bylevel[static_cast<size_t>(k)];
-        order_[static_cast<size_t>(q)] = i;
-        owner_[static_cast<size_t>(i)] = t;
-        pos_[static_cast<size_t>(i)] = q - start_[static_cast<size_t>(t)];
-        ++q;
-      }
+  for (int t = 0; t < nt_; ++t) start_[static_cast<size_t>(t) + 1] += start_[static_cast<size_t>(t)];
+  order_.resize(static_cast<size_t>(ng));
+  pos_.resize(static_cast<size_t>(ng));
+  {
+    std::vector<int> fill(start_.begin(), start_.end() - 1);
+    for (int g = 0; g < ng; ++g) {
+      const int t = owner_[static_cast<size_t>(g)];
+      const int p = fill[static_cast<size_t>(t)]++;
+      order_[static_cast<size_t>(p)] = g;
+      pos_[static_cast<size_t>(g)] = p - start_[static_cast<size_t>(t)];
     }
   }
-  // The waits of every row: for each other thread, the most rows of it that the row reads.
-  wstart_.assign(static_cast<size_t>(n) + 1, 0);
+  // The waits of every group: for each other thread, the most groups of it that the group reads,
+  // unless an earlier group of the same thread already waited for as many.
+  wstart_.assign(static_cast<size_t>(ng) + 1, 0);
   wthread_.clear();
   wcount_.clear();
-  need_.assign(static_cast<size_t>(nt_), 0);
-  std::vector<int> touched;
-  for (int g = 0; g < n; ++g) {
-    const int i = order_[static_cast<size_t>(g)];
-    const int t = owner_[static_cast<size_t>(i)];
-    touched.clear();
-    deps(i, [&](int j) {
-      const int u = owner_[static_cast<size_t>(j)];
-      if (u == t) return;
-      const int c = pos_[static_cast<size_t>(j)] + 1;
-      int& nd = need_[static_cast<size_t>(u)];
-      if (nd == 0) touched.push_back(u);
-      if (c > nd) nd = c;
-    });
-    for (int u : touched) {
-      wthread_.push_back(u);
-      wcount_.push_back(need_[static_cast<size_t>(u)]);
-      need_[static_cast<size_t>(u)] = 0;
+  std::vector<int> need(static_cast<size_t>(nt_), 0), waited(static_cast<size_t>(nt_), 0), touched;
+  for (int t = 0; t < nt_; ++t) {
+    std::fill(waited.begin(), waited.end(), 0);
+    for (int p = start_[static_cast<size_t>(t)]; p < start_[static_cast<size_t>(t) + 1]; ++p) {
+      const int g = order_[static_cast<size_t>(p)];
+      touched.clear();
+      for (int d = gdstart_[static_cast<size_t>(g)]; d < gdstart_[static_cast<size_t>(g) + 1]; ++d) {
+        const int h = gdeps_[static_cast<size_t>(d)];
+        const int u = owner_[static_cast<size_t>(h)];
+        if (u == t) continue;
+        const int c = pos_[static_cast<size_t>(h)] + 1;
+        int& nd = need[static_cast<size_t>(u)];
+        if (nd == 0) touched.push_back(u);
+        nd = std::max(nd, c);
+      }
+      for (const int u : touched) {
+        int& nd = need[static_cast<size_t>(u)];
+        if (nd > waited[static_cast<size_t>(u)]) {
+          wthread_.push_back(u);
+          wcount_.push_back(nd);
+          waited[static_cast<size_t>(u)] = nd;
+        }
+        nd = 0;
+      }
+      wstart_[static_cast<size_t>(p) + 1] = static_cast<int>(wthread_.size());
     }
-    wstart_[static_cast<size_t>(g) + 1] = static_cast<int>(wthread_.size());
   }
   if (progress_.size() != static_cast<size_t>(nt_)) progress_ = std::vector<Progress>(static_cast<size_t>(nt_));
   usable_ = true;
@@ -180,13 +255,13 @@ void SweepSchedule::run(Body body) const {
       // A smaller team than the schedule's: the first thread sweeps alone.
       if (t == 0) serial(body);
     } else {
-      std::atomic<int>& mine = progress_[static_cast<size_t>(t)].done;
+      Progress& mine = progress_[static_cast<size_t>(t)];
       const int first = start_[static_cast<size_t>(t)], last = start_[static_cast<size_t>(t) + 1];
-      for (int g = first; g < last; ++g) {
-        for (int w = wstart_[static_cast<size_t>(g)]; w < wstart_[static_cast<size_t>(g) + 1]; ++w)
-          wait(progress_[static_cast<size_t>(wthread_[static_cast<size_t>(w)])].done, wcount_[static_cast<size_t>(w)]);
-        body(order_[static_cast<size_t>(g)]);
-        mine.store(g - first + 1, std::memory_order_release);
+      for (int p = first; p < last; ++p) {
+        for (int w = wstart_[static_cast<size_t>(p)]; w < wstart_[static_cast<size_t>(p) + 1]; ++w)
+          progress_[static_cast<size_t>(wthread_[static_cast<size_t>(w)])].wait_for(wcount_[static_cast<size_t>(w)]);
+        group(order_[static_cast<size_t>(p)], body);
+        mine.publish(p - first + 1);
       }
     }
   }

@@ -217,16 +217,20 @@ TEST_F(ParallelSweeps, ScheduleKeepsTheSerialResultOnIrregularDependencies) {
     };
     std::vector<float> ref(n + 1, 0.0f);
     for (int s = 1; s <= n; ++s) step(ref, forward ? s : n + 1 - s);
-    for (const int t : {2, 3, 8}) {
-      SCOPED_TRACE(std::string(forward ? "forward" : "backward") + ", " + std::to_string(t) + " threads");
-      solvers_detail::SweepSchedule sched;
-      sched.build(n, forward, t, 1, [&](int i, auto add) {
-        for (int j : deps[i]) add(j);
-      });
-      ASSERT_TRUE(sched.usable());
-      std::vector<float> x(n + 1, 0.0f);
-      sched.run([&](int i) { step(x, i); });
-      EXPECT_EQ(first_difference(x.data() + 1, ref.data() + 1, n), 0);
+    // Single rows, groups that end inside runs of chained rows, and the default groups.
+    for (const int group : {1, 3, solvers_detail::SweepSchedule::kGroupRows}) {
+      for (const int t : {2, 3, 8}) {
+        SCOPED_TRACE(std::string(forward ? "forward" : "backward") + ", " + std::to_string(t) + " threads, groups of " +
+                     std::to_string(group));
+        solvers_detail::SweepSchedule sched;
+        sched.build(n, forward, t, 1, [&](int i, auto add) {
+          for (int j : deps[i]) add(j);
+        }, group);
+        ASSERT_TRUE(sched.usable());
+        std::vector<float> x(n + 1, 0.0f);
+        sched.run([&](int i) { step(x, i); });
+        EXPECT_EQ(first_difference(x.data() + 1, ref.data() + 1, n), 0);
+      }
     }
   }
 }
