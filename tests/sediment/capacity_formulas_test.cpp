@@ -223,7 +223,7 @@ TEST_F(CapacityCells, SoulsbyAndVanRijnEdges) {
   }
 
   // 0.5 mm, U 1.5 m/s: Ucr = 8.5 d^0.6 log10(4 h / d), and with waves (Uw 0.5, T 8) the wave
-  // part 0.95 ((s-1)g)^0.57 d^0.43 T^0.14, evaluated here in double.
+  // term 0.95 ((s-1)g)^0.57 d^0.43 T^0.14, evaluated here in double.
   set_up(1);
   sedstate.diam(1) = 5e-4f;
   sedstate.dstar(1) = sedpar.dstar_factor * 5e-4f;

@@ -519,12 +519,12 @@ def check_sediment_budget(r, run, base):
     def series(th):
         return 0.0 if th <= 2.0 else 30.0 * (min(th, 8.0) - 2.0) / 6.0
 
-    worst_spec, worst_agree = 0.0, 0.0
-    for th, spec, calc in rows:
+    worst_given, worst_agree = 0.0, 0.0
+    for th, given, calc in rows:
         want = series(th) * ramp(th, 0.0417 * 24.0, 60.0 / 3600.0)
-        worst_spec = max(worst_spec, abs(spec - want) / max(want, 1.0))
-        worst_agree = max(worst_agree, abs(calc - spec) / max(spec, 1.0))
-    r.line("specified vs series x ramp, worst (rel)", 0.0, worst_spec, 1e-5)
+        worst_given = max(worst_given, abs(given - want) / max(want, 1.0))
+        worst_agree = max(worst_agree, abs(calc - given) / max(given, 1.0))
+    r.line("specified vs series x ramp, worst (rel)", 0.0, worst_given, 1e-5)
     r.line("calculated vs specified (rel)", 0.0, worst_agree, 1e-5)
     first = change.astype(np.float64).reshape(len(tm), ny, nx)[:, :, 0].mean(axis=1)
     hour = lambda h: int(np.argmin(np.abs(tm - h)))
@@ -1377,13 +1377,13 @@ def check_sediment_inflow(r, run, base):
     r.line("steps with both rate lines", steps, sum(1 for x in rows if x[2] is not None), 0)
     r.line("calculated rate lines in the log", steps, logged, 0)
     dt_h = 60.0 / 3600.0
-    worst_spec, worst_agree = 0.0, 0.0
-    for th, spec, calc in rows:
+    worst_given, worst_agree = 0.0, 0.0
+    for th, given, calc in rows:
         want = (10.0 + 5.0 * min(th, 2.0)) * ramp(th, 0.0417 * 24.0, dt_h)
-        worst_spec = max(worst_spec, abs(spec - want) / want)
+        worst_given = max(worst_given, abs(given - want) / want)
         if th > 0.0417 * 24.0:
-            worst_agree = max(worst_agree, abs(calc - spec) / spec)
-    r.line("specified vs series x ramp, worst (rel)", 0.0, worst_spec, 1e-5)
+            worst_agree = max(worst_agree, abs(calc - given) / given)
+    r.line("specified vs series x ramp, worst (rel)", 0.0, worst_given, 1e-5)
     r.line("calculated vs specified after the ramp (rel)", 0.0, worst_agree, 1e-5)
     errors = [float(line.split(":")[1]) for line in console if line.startswith(" Cumulative Sediment Percent Mass Error")]
     r.line("budget steps", steps, len(errors), 0)
