@@ -190,15 +190,26 @@ void LU_SOLVE(int n, const float* y, float* x) {
   const auto up = one_based(c.luupper.data());
   const auto ys = one_based(y);
   const auto xs = one_based(x);
-  c.sweeps.forward.run([&](int i) {
-    float xi = ys[i];
-    for (int p = li[i], pend = up[i]; p < pend; ++p) xi -= lv[p] * xs[li[p]];
-    xs[i] = xi;
+  // Row i's products from p to pend in the stored order; when the last entry is the row `near`
+  // computed just before (the factors keep it last, order_for_sweeps), its value comes from
+  // `carry` instead of memory: the same value, so the same bits, without the wait of reading
+  // back what was just stored.
+  const auto row = [&](float xi, int p, int pend, int near, float carry) {
+    if (p < pend && li[pend - 1] == near) {
+      for (--pend; p < pend; ++p) xi -= lv[p] * xs[li[p]];
+      return xi - lv[pend] * carry;
+    }
+    for (; p < pend; ++p) xi -= lv[p] * xs[li[p]];
+    return xi;
+  };
+  // A run's first row reads its neighbour from memory (done by the time the run starts, if read).
+  c.sweeps.forward.run_rows([&](int lo, int hi) {
+    float prev = xs[lo] = row(ys[lo], li[lo], up[lo], 0, 0.0f);
+    for (int i = lo + 1; i <= hi; ++i) prev = xs[i] = row(ys[i], li[i], up[i], i - 1, prev);
   });
-  c.sweeps.backward.run([&](int i) {
-    float xi = xs[i];
-    for (int p = up[i], pend = li[i + 1]; p < pend; ++p) xi -= lv[p] * xs[li[p]];
-    xs[i] = xi * lv[i];
+  c.sweeps.backward.run_rows([&](int lo, int hi) {
+    float prev = xs[hi] = row(xs[hi], up[hi], li[hi + 1], 0, 0.0f) * lv[hi];
+    for (int i = hi - 1; i >= lo; --i) prev = xs[i] = row(xs[i], up[i], li[i + 1], i + 1, prev) * lv[i];
   });
   if (c.npivots > 0) {
     Array1<float>& z = solvers_detail::sized(solver_work.unpermute, n);

@@ -7,9 +7,10 @@
 //    |a| dropped, then at most ilufill - 1 of the largest kept;
 //  - a column exchange taken when a kept U entry exceeds the best so far and the diagonal
 //    divided by ilupivot; a zero pivot replaced by (iludrop + 1e-4) times the row's mean |a|.
-// The order in which MAGNITUDE_SPLIT leaves the kept entries sets the rounding of LU_SOLVE, so it
-// is followed step by step. Factor columns are stored as cells during the factorisation and
-// renumbered at the end; the matrix columns stay cells, and LU_SOLVE maps its result back
+// The order in which MAGNITUDE_SPLIT leaves the kept entries sets the rounding of the
+// factorisation's later rows, so it is followed step by step; once all rows are made, each row is
+// ordered for the sweeps (order_for_sweeps). Factor columns are stored as cells during the
+// factorisation and renumbered at the end; the matrix columns stay cells, and LU_SOLVE maps its result back
 // through perm, so a pivoted factorisation is still a preconditioner in cell numbering and the
 // next factorisation starts from the same matrix. The factor arrays grow when a row needs room.
 #include <algorithm>
@@ -55,6 +56,41 @@ void reserve_factors(ILU_FACTORS& c, int need, int i = 0, int n = 0, int fill = 
   cap = std::min<long>(cap, std::numeric_limits<int>::max());
   c.luval.resize_keep(static_cast<int>(cap));
   c.luidx.resize_keep(static_cast<int>(cap));
+}
+
+// Each factor row's L entries by ascending column and its U entries by descending column, so that
+// a sweep meets the row computed just before last: the other products of the row are summed
+// while that row is still being computed, and LU_SOLVE can take its value from a register
+// instead of waiting for it through memory. On a grid this nearly halves a sweep, which is
+// bound by the latency of each row's chain of subtractions, not by memory. Rows are independent,
+// so the order does not depend on the threads.
+void order_for_sweeps(ILU_FACTORS& F, int n, bool serial) {
+  const auto li = one_based(F.luidx.data());
+  const auto lv = one_based(F.luval.data());
+  const auto up = one_based(F.luupper.data());
+  // Insertion sort: rows hold a few entries, mostly near their order already.
+  const auto sort = [&](int a, int b, auto before) {
+    for (int p = a + 1; p < b; ++p) {
+      const int c = li[p];
+      const float v = lv[p];
+      int q = p;
+      for (; q > a && before(c, li[q - 1]); --q) {
+        li[q] = li[q - 1];
+        lv[q] = lv[q - 1];
+      }
+      li[q] = c;
+      lv[q] = v;
+    }
+  };
+  const auto row = [&](int i) {
+    sort(li[i], up[i], [](int c, int d) { return c < d; });
+    sort(up[i], li[i + 1], [](int c, int d) { return c > d; });
+  };
+  if (serial) {
+    for (int i = 1; i <= n; ++i) row(i);
+  } else {
+    parallel_for(1, n, row, kCheapItems);
+  }
 }
 
 // A CSR matrix of n rows, its columns 1..n.
@@ -255,6 +291,7 @@ void ilutp_rows(const CsrView& A, ILU_FACTORS& F, SOLVER_WORK::Ilutp& work, bool
   // Factor columns from cells to the final factor numbering (nothing to do without exchanges).
   if (F.npivots > 0)
     for (int q = li[1]; q < li[n + 1]; ++q) li[q] = iperm[li[q]];
+  order_for_sweeps(F, n, serial);
 }
 
 // Block-Jacobi ILUTP: each diagonal block of rows b(k-1)+1..b(k), b(k) = n k / nb, factorised
@@ -402,6 +439,7 @@ void ILU0(int n) {
     lv(i) = 1.0f / lv(i);
     for (int j = s; j < f; ++j) iw(li(j)) = 0;
   }
+  order_for_sweeps(F, n, false);
 }
 
 }  // namespace tav

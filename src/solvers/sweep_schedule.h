@@ -42,6 +42,11 @@ class SweepSchedule {
   // the schedule's size.
   template <typename Body>
   void run(Body body) const;
+  // The same by runs of consecutive rows: rows(lo, hi) computes rows lo..hi (lo <= hi) in the
+  // sweep's order (ascending forward, descending backward), so that a row can take the row just
+  // before it in the run from a register.
+  template <typename Rows>
+  void run_rows(Rows rows) const;
 
   bool usable() const { return usable_; }
   int threads() const { return nt_; }
@@ -81,23 +86,19 @@ class SweepSchedule {
 #endif
   }
   int row(int s) const { return forward_ ? s : n_ + 1 - s; }
-  // Rows of group g (its sweep positions gfirst_[g] .. gfirst_[g+1]-1) in the sweep's order.
-  template <typename Body>
-  void group(int g, Body& body) const {
+  // Rows of group g (its sweep positions gfirst_[g] .. gfirst_[g+1]-1), as one run.
+  template <typename Rows>
+  void group(int g, Rows& rows) const {
     const int a = gfirst_[static_cast<size_t>(g)], b = gfirst_[static_cast<size_t>(g) + 1];
     if (forward_) {
-      for (int i = a; i < b; ++i) body(i);
+      rows(a, b - 1);
     } else {
-      for (int i = n_ + 1 - a; i > n_ + 1 - b; --i) body(i);
+      rows(n_ + 2 - b, n_ + 1 - a);
     }
   }
-  template <typename Body>
-  void serial(Body& body) const {
-    if (forward_) {
-      for (int i = 1; i <= n_; ++i) body(i);
-    } else {
-      for (int i = n_; i >= 1; --i) body(i);
-    }
+  template <typename Rows>
+  void serial(Rows& rows) const {
+    if (n_ >= 1) rows(1, n_);
   }
 
   int n_ = 0, nt_ = 1, ngroups_ = 0, nlevels_ = 0;
@@ -243,6 +244,18 @@ void SweepSchedule::build(int n, bool forward, int threads, int min_rows, Deps d
 
 template <typename Body>
 void SweepSchedule::run(Body body) const {
+  const bool forward = forward_;
+  run_rows([&](int lo, int hi) {
+    if (forward) {
+      for (int i = lo; i <= hi; ++i) body(i);
+    } else {
+      for (int i = hi; i >= lo; --i) body(i);
+    }
+  });
+}
+
+template <typename Rows>
+void SweepSchedule::run_rows(Rows body) const {
   if (!usable_) {
     serial(body);
     return;

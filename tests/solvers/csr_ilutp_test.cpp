@@ -7,6 +7,9 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "core/stop.h"
 #include "core/text_input.h"
@@ -364,8 +367,10 @@ TEST_F(SolverTest, PivotedFactorsStillInvertTheMatrixAndRepeat) {
 }
 
 // The factorisation written out row by row the plain way: the row expanded into w, the smallest
-// pending L column found by a scan, the kept entries selected with MAGNITUDE_SPLIT. Every entry
-// of the fast factorisation, and its order, must match it bit for bit, pivots included.
+// pending L column found by a scan, the kept entries selected with MAGNITUDE_SPLIT; at the end
+// each row's L entries sorted by ascending column and its U entries by descending column (the
+// order the sweeps take them in). Every entry of the fast factorisation, and its order, must
+// match it bit for bit, pivots included.
 struct PlainFactors {
   std::vector<float> lv;
   std::vector<int> li, up, perm;
@@ -484,6 +489,17 @@ PlainFactors plain_ilutp(int n) {
     F.li[static_cast<size_t>(i + 1)] = static_cast<int>(F.li.size());
   }
   for (size_t q = static_cast<size_t>(n) + 2; q < F.li.size(); ++q) F.li[q] = P(n + F.li[q]);
+  for (int i = 1; i <= n; ++i) {
+    const auto sorted = [&](int a, int b, bool ascending) {
+      std::vector<std::pair<int, float>> e;
+      for (int q = a; q < b; ++q) e.push_back({F.li[static_cast<size_t>(q)], F.lv[static_cast<size_t>(q)]});
+      std::sort(e.begin(), e.end(), [&](const auto& x, const auto& y) { return ascending ? x.first < y.first : x.first > y.first; });
+      for (int q = a; q < b; ++q) std::tie(F.li[static_cast<size_t>(q)], F.lv[static_cast<size_t>(q)]) = e[static_cast<size_t>(q - a)];
+    };
+    const int up = F.up[static_cast<size_t>(i)];
+    sorted(F.li[static_cast<size_t>(i)], up, true);
+    sorted(up, F.li[static_cast<size_t>(i + 1)], false);
+  }
   F.perm.assign(perm.begin() + 1, perm.end());
   return F;
 }

@@ -124,17 +124,22 @@ TEST_F(ParallelSweeps, LuSolveMatchesTheSerialSweepsOnEveryGridAndThreadCount) {
         Array1<float> y(n), ref(n);
         for (int i = 1; i <= n; ++i) y(i) = std::cos(0.37f * static_cast<float>(i)) + 0.01f * static_cast<float>(i % 13);
         reference_lu_solve(n, y, ref);
-        for (const int t : kThreads) {
-          SCOPED_TRACE(std::to_string(t) + " threads");
-          omp_set_num_threads(t);
-          Array1<float> x(n);
-          LU_SOLVE(n, y, x);
-          EXPECT_EQ(first_difference(x.data(), ref.data(), n), 0);
-          // In place, as GMRES calls it.
-          Array1<float> w = y;
-          LU_SOLVE(n, w.data(), w.data());
-          EXPECT_EQ(first_difference(w.data(), ref.data(), n), 0);
-        }
+        // The default (serial sweeps on these sizes) and the schedules however thin their levels,
+        // whose runs of rows start from memory where the serial sweep carries a register.
+        for (const int rows_per_level : {SOLVER_DATA{}.sweeprows, 1})
+          for (const int t : kThreads) {
+            SCOPED_TRACE(std::to_string(t) + " threads, sweeprows " + std::to_string(rows_per_level));
+            omp_set_num_threads(t);
+            solver.sweeprows = rows_per_level;
+            Array1<float> x(n);
+            LU_SOLVE(n, y, x);
+            EXPECT_EQ(first_difference(x.data(), ref.data(), n), 0);
+            // In place, as GMRES calls it.
+            Array1<float> w = y;
+            LU_SOLVE(n, w.data(), w.data());
+            EXPECT_EQ(first_difference(w.data(), ref.data(), n), 0);
+          }
+        solver.sweeprows = SOLVER_DATA{}.sweeprows;
       }
     }
   }
