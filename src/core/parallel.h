@@ -196,6 +196,21 @@ int first_failing(int lo, int hi, Pred fails) {
   return 0;
 }
 
+// The i of lo..hi for which keep(i) is true, ascending, into out: found in parallel, listed in
+// thread order. A pass that must run on one thread in cell order (it writes neighbours in place)
+// can then visit only the few cells it acts on.
+template <typename Pred>
+void indices_where(int lo, int hi, Pred keep, std::vector<int>& out) {
+  std::vector<std::vector<int>> part(static_cast<size_t>(omp_get_max_threads()));
+  const int used = parallel_parts(lo, hi, [&](int t, int, Range r) {
+    std::vector<int>& mine = part[static_cast<size_t>(t)];
+    for (int i = r.first; i <= r.last; ++i)
+      if (keep(i)) mine.push_back(i);
+  });
+  out.clear();
+  for (int t = 0; t < used; ++t) out.insert(out.end(), part[static_cast<size_t>(t)].begin(), part[static_cast<size_t>(t)].end());
+}
+
 // ---- The unchecked 1-based view ---------------------------------------------------------------
 
 // v[i] is element i of the array whose element 1 is at p, without bounds checks: for the hot

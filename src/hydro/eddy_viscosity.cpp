@@ -10,8 +10,10 @@
 // so that the result does not depend on the thread count.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "boundary/boundary.h"
+#include "core/parallel.h"
 #include "grid/grid.h"
 #include "hydro/friction.h"
 #include "hydro/hydro.h"
@@ -88,12 +90,22 @@ int opposite(int d) { return d == 1 ? 3 : d == 3 ? 1 : d == 2 ? 4 : d == 4 ? 2 :
 // opposite side, and passes it on across that face; on grids with polygon cells the dry or dummy
 // neighbour takes the cell's value. Then cells with two or more dry neighbours take C0 plus the
 // mean excess of their wet neighbours.
+// The passes write neighbours in place, so they run in cell order on one thread, over the cells
+// they act on, found first in parallel (a ring along the wet edge).
 void extend_at_edges() {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
   const float c0 = hydro.visconst;
-  for (int i = 1; i <= g.ncells; ++i) {
-    if (f.iwet(i) != 1) continue;
+  static std::vector<int> cells;
+  indices_where(1, g.ncells, [&](int i) {
+    if (f.iwet(i) != 1) return false;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int nb = g.cell2cell(i, k);
+      if (f.iwet(nb) != 1 || nb > g.ncells) return true;
+    }
+    return false;
+  }, cells);
+  for (const int i : cells) {
     for (int k = 1; k <= g.ncface(i); ++k) {
       const int nb = g.cell2cell(i, k);
       if (f.iwet(nb) == 1 && nb <= g.ncells) continue;
@@ -114,8 +126,8 @@ void extend_at_edges() {
       f.vis(nb) = value;
     }
   }
-  for (int i = 1; i <= g.ncells; ++i) {
-    if (f.iwetedge(i) != 1) continue;
+  indices_where(1, g.ncells, [&](int i) { return f.iwetedge(i) == 1; }, cells);
+  for (const int i : cells) {
     int wet = 0;
     float sum = 0.0f;
     for (int k = 1; k <= g.ncface(i); ++k) {

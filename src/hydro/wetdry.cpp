@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "boundary/boundary.h"
+#include "core/parallel.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "numerics/intp_lib.h"
@@ -28,6 +29,9 @@
 namespace tav {
 
 namespace {
+
+// The cells a pass in cell order acts on (kept between steps, so that no step allocates).
+std::vector<int> wetdry_work;
 
 // Wet cells across the faces of cell i that point in direction d (1 N, 2 E, 3 S, 4 W); a
 // telescoping cell may have several faces in one direction.
@@ -80,28 +84,25 @@ void dry_isolated_cells() {
 // a pass changes nothing. R1: at most one wet neighbour. R2: no wet neighbour north and south,
 // or none east and west, in less than 5 hdry. R3-R5: a strip two cells wide in less than 2 hdry
 // (north with two south; east with two west; west with two east: only three of the four pairs).
+// A pass changes nothing before the first cell whose rules fire on the flags it starts from, so a
+// parallel search for that cell decides whether a pass is needed (mostly not) and where it starts.
+// The rules of a cell never read its own flag.
 void dry_narrow_channels() {
   const int n = grid.ncells;
   FLOW_STATE& f = flow;
   const HYDRO_PARAMS& hp = hydro;
-  for (;;) {
-    int changes = 0;
-    for (int i = 1; i <= n; ++i) {
-      if (f.iwet(i) != 1) continue;
-      auto fire = [&](bool rule) {
-        if (!rule) return;
-        f.iwet(i) = 0;
-        ++changes;
-      };
-      fire(wet_neighbours(i) <= 1);
-      fire((wet_across(i, 1) + wet_across(i, 3) == 0 || wet_across(i, 2) + wet_across(i, 4) == 0) &&
-           f.h(i) < hp.hnarrow1);
-      fire(wet_across(i, 1) + wet_two_across(i, 3) == 0 && f.h(i) < hp.hnarrow2);
-      fire(wet_across(i, 2) + wet_two_across(i, 4) == 0 && f.h(i) < hp.hnarrow2);
-      fire(wet_across(i, 4) + wet_two_across(i, 2) == 0 && f.h(i) < hp.hnarrow2);
-    }
-    if (changes == 0) break;
-  }
+  const auto dries = [&](int i) {
+    return f.iwet(i) == 1 &&
+           (wet_neighbours(i) <= 1 ||
+            ((wet_across(i, 1) + wet_across(i, 3) == 0 || wet_across(i, 2) + wet_across(i, 4) == 0) &&
+             f.h(i) < hp.hnarrow1) ||
+            (wet_across(i, 1) + wet_two_across(i, 3) == 0 && f.h(i) < hp.hnarrow2) ||
+            (wet_across(i, 2) + wet_two_across(i, 4) == 0 && f.h(i) < hp.hnarrow2) ||
+            (wet_across(i, 4) + wet_two_across(i, 2) == 0 && f.h(i) < hp.hnarrow2));
+  };
+  for (int first = first_failing(1, n, dries); first != 0; first = first_failing(1, n, dries))
+    for (int i = first; i <= n; ++i)
+      if (dries(i)) f.iwet(i) = 0;
 }
 
 // Without ponding, wet water is kept only where it connects through wet cells to an open boundary
@@ -172,9 +173,11 @@ void hold_water_of_dry_cells() {
 void start_newly_wet_cells() {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
+  std::vector<int>& cells = wetdry_work;
+  indices_where(1, g.ncells, [&](int i) { return f.iwet(i) == 1 && f.iwet1(i) == 0; }, cells);
+  if (cells.empty()) return;
   for (int sweep = 1; sweep <= 5; ++sweep) {
-    for (int i = 1; i <= g.ncells; ++i) {
-      if (f.iwet(i) != 1 || f.iwet1(i) != 0) continue;
+    for (const int i : cells) {
       int n = 0;
       float su = 0.0f, sv = 0.0f, svis = 0.0f;
       for (int k = 1; k <= g.ncface(i); ++k) {
@@ -199,7 +202,15 @@ void changed_faces() {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
   const FaceArray<float>& w = intp.fintp;
-  for (int i = 1; i <= g.ncells; ++i) {
+  std::vector<int>& cells = wetdry_work;
+  indices_where(1, g.ncells, [&](int i) {
+    for (int j = 1; j <= g.nfaceown(i); ++j) {
+      const int nb = g.cell2cell(i, g.kfaceown(i, j));
+      if (f.iwet(i) * f.iwet(nb) != f.iwet1(i) * f.iwet1(nb)) return true;
+    }
+    return false;
+  }, cells);
+  for (const int i : cells) {
     for (int j = 1; j <= g.nfaceown(i); ++j) {
       const int k = g.kfaceown(i, j);
       const int nb = g.cell2cell(i, k);
