@@ -168,6 +168,10 @@ void SweepSchedule::build(int n, bool forward, int threads, int min_rows, Deps d
     }
     nlev = std::max(nlev, lv + 1);
     if (static_cast<double>(n) < min_level_rows * nlev) return;
+    // On a grid the levels grow with the rows: once a sixteenth of the rows has twice the levels
+    // its share allows, the rest will not make up for it, and the look would cost a sweep or two
+    // after every factorisation for nothing.
+    if (s >= n / 16 && s >= 1024 && static_cast<double>(s) < 0.5 * min_level_rows * nlev) return;
   }
   const int ng = static_cast<int>(gfirst_.size());
   gfirst_.push_back(n + 1);
