@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -146,6 +147,26 @@ TEST_F(Threads, FirstFailingCellIsTheLowestWhateverThreadFindsIt) {
     EXPECT_EQ(first_failing(1, 100, [](int) { return false; }), 0) << nt;
     EXPECT_EQ(first_failing(1, 0, [](int) { return true; }), 0) << nt;
   }
+}
+
+TEST_F(Threads, IndicesWhereListsTheCellsInIncreasingOrder) {
+  // Long enough for a team; the list is reused between calls.
+  const int n = 5000;
+  const std::function<bool(int)> keeps[] = {[](int i) { return i % 7 == 3 || i > 4990; }, [](int) { return false; },
+                                            [](int) { return true; }, [](int i) { return i == 1 || i == n; }};
+  std::vector<int> got = {42};
+  for (const auto& keep : keeps) {
+    std::vector<int> want;
+    for (int i = 1; i <= n; ++i)
+      if (keep(i)) want.push_back(i);
+    for (int nt : {1, 2, 3, 8}) {
+      omp_set_num_threads(nt);
+      indices_where(1, n, keep, got);
+      EXPECT_EQ(got, want) << nt;
+    }
+  }
+  indices_where(1, 0, [](int) { return true; }, got);
+  EXPECT_TRUE(got.empty());
 }
 
 TEST(OneBasedView, ElementIIsElementI) {
