@@ -233,8 +233,9 @@ void ilutp_rows(const CsrView& A, ILU_FACTORS& F, SOLVER_WORK::Ilutp& work, bool
     }
 
     // L part: the largest multipliers, stored with the cell their row's pivot column stands for.
+    // All kept: no selection, as their order is set at the end (and later rows never read L).
     const int ml = std::min(len, fill);
-    solvers_detail::magnitude_split(mval + 1, mcol + 1, len, ml);
+    if (ml < len) solvers_detail::magnitude_split(mval + 1, mcol + 1, len, ml);
     for (int k = 1; k <= ml; ++k) {
       lv[f] = mval[k];
       li[f] = perm[mcol[k]];
