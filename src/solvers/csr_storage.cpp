@@ -164,7 +164,10 @@ void lu_schedules(int n) {
     }, sd.sweepgroup);
   };
   if (nt > 1) {
-#pragma omp parallel num_threads(2)
+    // The whole team, two of it working: a smaller team than the last one makes the OpenMP run
+    // time end the threads it leaves out and start new ones at the next full region (hundreds
+    // of thread starts a minute, each costing more than these passes).
+#pragma omp parallel
     {
       // A team of one builds both.
       if (omp_get_thread_num() == 0) forward();
