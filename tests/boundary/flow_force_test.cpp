@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "flow_fixture.h"
+#include "support/dispersion_fields.h"
 #include "numerics/der_lib.h"
 
 namespace tav::testing_boundary {
@@ -174,36 +175,14 @@ TEST_F(FlowForce, DispersionOfSetCoefficientFields) {
   flow_on_grid(3.0f);
   waves();
   flow_time.ramp = 0.5f;
-  for (Array1<float>* a : {&q3d.f3dxx, &q3d.f3dxy, &q3d.f3dyy}) a->resize(grid.ncellsD);
   auto inner = [](int i) {
     for (int k = 1; k <= grid.ncface(i); ++k)
       if (grid.cell2cell(i, k) > grid.ncells) return false;
     return true;
   };
-  struct Case {
-    const char* name;
-    std::function<float(float, float)> xx, xy, yy;
-    float fx, fy;  // d f3dxx/dx + d f3dxy/dy, d f3dxy/dx + d f3dyy/dy
-    bool uniform;
-  };
-  const Case cases[] = {
-      {"f3dxx linear in x", [](float x, float) { return 0.25f * x + 3.0f; }, [](float, float) { return 0.0f; },
-       [](float, float) { return 0.0f; }, 0.25f, 0.0f, false},
-      {"f3dxy linear in x and y", [](float, float) { return 0.0f; },
-       [](float x, float y) { return -0.125f * x + 0.5f * y; }, [](float, float) { return 0.0f; }, 0.5f, -0.125f,
-       false},
-      {"f3dyy linear in y", [](float, float) { return 0.0f; }, [](float, float) { return 0.0f; },
-       [](float, float y) { return 0.75f * y - 1.0f; }, 0.0f, 0.75f, false},
-      {"uniform", [](float, float) { return 2.0f; }, [](float, float) { return -1.0f; },
-       [](float, float) { return 3.0f; }, 0.0f, 0.0f, true},
-  };
-  for (const Case& c : cases) {
+  for (const support::DispersionField& c : support::dispersion_fields()) {
     SCOPED_TRACE(c.name);
-    for (int i = 1; i <= grid.ncellsD; ++i) {
-      q3d.f3dxx(i) = c.xx(grid.x(i), grid.y(i));
-      q3d.f3dxy(i) = c.xy(grid.x(i), grid.y(i));
-      q3d.f3dyy(i) = c.yy(grid.x(i), grid.y(i));
-    }
+    support::set_dispersion_field(c);
     for (const auto& [on, to_flow] : {std::pair{true, true}, std::pair{true, false}, std::pair{false, true}}) {
       q3d.q3d_on = on;
       q3d.q3d_to_flow = to_flow;

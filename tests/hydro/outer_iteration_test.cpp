@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/dispersion_fields.h"
 #include "support/grids.h"
 #include "boundary/boundary.h"
 #include "grid/grid.h"
@@ -706,34 +707,11 @@ TEST_F(OuterIteration, DispersionForceOfSetCoefficientFields) {
     }
     return true;
   };
-  struct Case {
-    const char* name;
-    std::function<float(float, float)> xx, xy, yy;  // of the centre (x, y)
-    float fx, fy;  // the divergences d f3dxx/dx + d f3dxy/dy and d f3dxy/dx + d f3dyy/dy
-    bool uniform;
-  };
-  const Case cases[] = {
-      {"f3dxx linear in x", [](float x, float) { return 0.25f * x + 3.0f; }, [](float, float) { return 0.0f; },
-       [](float, float) { return 0.0f; }, 0.25f, 0.0f, false},
-      {"f3dxy linear in x and y", [](float, float) { return 0.0f; },
-       [](float x, float y) { return -0.125f * x + 0.5f * y; }, [](float, float) { return 0.0f; }, 0.5f, -0.125f,
-       false},
-      {"f3dyy linear in y", [](float, float) { return 0.0f; }, [](float, float) { return 0.0f; },
-       [](float, float y) { return 0.75f * y - 1.0f; }, 0.0f, 0.75f, false},
-      {"all three", [](float x, float) { return -2.0f * x; }, [](float x, float y) { return 0.0625f * (x + y); },
-       [](float x, float y) { return 0.5f * y + x; }, -2.0f + 0.0625f, 0.0625f + 0.5f, false},
-      {"uniform", [](float, float) { return 2.0f; }, [](float, float) { return -1.0f; },
-       [](float, float) { return 3.0f; }, 0.0f, 0.0f, true},
-  };
-  for (Array1<float>* a : {&q3d.f3dxx, &q3d.f3dxy, &q3d.f3dyy, &q3d.f3du, &q3d.f3dv}) a->resize(nd);
+  for (Array1<float>* a : {&q3d.f3du, &q3d.f3dv}) a->resize(nd);
   const float ramp = 0.5f;
-  for (const Case& c : cases) {
+  for (const support::DispersionField& c : support::dispersion_fields()) {
     SCOPED_TRACE(c.name);
-    for (int i = 1; i <= nd; ++i) {
-      q3d.f3dxx(i) = c.xx(grid.x(i), grid.y(i));
-      q3d.f3dxy(i) = c.xy(grid.x(i), grid.y(i));
-      q3d.f3dyy(i) = c.yy(grid.x(i), grid.y(i));
-    }
+    support::set_dispersion_field(c);
     q3d.q3d_on = q3d.q3d_to_flow = true;
     flow_time.ramp = ramp;
     q3d.f3du.fill(9.0f);
