@@ -30,7 +30,7 @@ void BM_FlowStep(benchmark::State& state) {
   // Two steps first, so that the timed ones run at the steady step size.
   basin.steps(2);
   int64_t iterations = 0;
-  const long factorised = csr.factorisations, reused = csr.reuses;
+  const long factorised = csr.factorisations, reused = csr.reuses, ahead = csr.ahead_taken;
   for (auto _ : state) {
     TIMESTEP_CONTROL();
     FLOW_IMP();
@@ -46,6 +46,9 @@ void BM_FlowStep(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(csr.factorisations - factorised) / state.iterations());
   state.counters["ilutp_saved_per_step"] =
       benchmark::Counter(static_cast<double>(csr.reuses - reused) / state.iterations());
+  // Of those factorisations, the ones made ahead on a side thread (the pressure correction's).
+  state.counters["ilutp_ahead_per_step"] =
+      benchmark::Counter(static_cast<double>(csr.ahead_taken - ahead) / state.iterations());
   state.counters["us_per_step_cell"] =
       benchmark::Counter(cells * 1e-6 * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(cells));

@@ -18,10 +18,10 @@ namespace tav {
 
 namespace {
 
-void dry_cells() {
+// The rows of the dry cells in a and sp; their sources in su unless null.
+void dry_cells(FaceArray<float>& ac, Array1<float>& sp, Array1<float>* su_out) {
   const GRID_DATA& g = grid;
   const FLOW_STATE& f = flow;
-  LINSYS_COEFS& ls = linsys;
   const int n = g.ncells;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
@@ -42,12 +42,35 @@ void dry_cells() {
         else if (nb <= n)
           a = g.dsxy(i, k);
       }
-      ls.acoef(i, k) = a;
+      ac(i, k) = a;
       if (a != 0.0f) su += a * (f.p(nb) - f.p(i));
     }
-    ls.su(i) = su;
-    ls.sp(i) = 0.0f;
+    if (su_out) (*su_out)(i) = su;
+    sp(i) = 0.0f;
   }
+}
+
+// Flux faces decoupled: their discharge is given.
+void flux_faces(FaceArray<float>& a) {
+  for_each_record<FLUX_BC>([&a](const FLUX_BC& s) {
+    for (int i = 1; i <= s.nbcells; ++i) a(s.bcells(i), s.bfaces(i)) = 0.0f;
+  });
+}
+
+// The water-level kinds in the order of their codes, the cross-shore strings in their place
+// among them: levels(s) for a string whose levels are its own, corrected(s) for one that may
+// correct them, cross() for the cross-shore strings.
+template <class Levels, class Corrected, class Cross>
+void each_level_kind(Levels levels, Corrected corrected, Cross cross) {
+  for_each_record<TIDAL_BC>(corrected);
+  for_each_record<WSE_BC>(corrected);
+  for_each_record<MULTI_WSE_BC>(levels);
+  for_each_record<MULTI_WSEVEL_BC>(levels);
+  cross();
+  for_each_record<NEST_WSE_BC>(levels);
+  for_each_record<NEST_WSEVEL_BC>(levels);
+  for_each_record<TIDAL_DB_WSE_BC>(corrected);
+  for_each_record<TIDAL_DB_WSEVEL_BC>(corrected);
 }
 
 // The levels a water-level string imposes: with the wind-and-wave correction on, the corrected
@@ -135,23 +158,32 @@ void BOUND_PP_WSE(int n, const Array1<int>& bcells, const Array1<int>& bfaces, c
 }
 
 void BOUND_PP() {
-  dry_cells();
-  for_each_record<FLUX_BC>([](const FLUX_BC& s) {
-    for (int i = 1; i <= s.nbcells; ++i) linsys.acoef(s.bcells(i), s.bfaces(i)) = 0.0f;
-  });
-  // The kinds in the order of their codes; the cross-shore strings take their place among them.
+  LINSYS_COEFS& ls = linsys;
+  dry_cells(ls.acoef, ls.sp, &ls.su);
+  flux_faces(ls.acoef);
   auto levels = [](const auto& s) { BOUND_PP_WSE(s.nbcells, s.bcells, s.bfaces, s.wsebnd); };
   auto corrected = [](auto& s) { water_level_string(s); };
-  for_each_record<TIDAL_BC>(corrected);
-  for_each_record<WSE_BC>(corrected);
-  for_each_record<MULTI_WSE_BC>(levels);
-  for_each_record<MULTI_WSEVEL_BC>(levels);
-  cross_shore_strings();
-  for_each_record<NEST_WSE_BC>(levels);
-  for_each_record<NEST_WSEVEL_BC>(levels);
-  for_each_record<TIDAL_DB_WSE_BC>(corrected);
-  for_each_record<TIDAL_DB_WSEVEL_BC>(corrected);
+  each_level_kind(levels, corrected, cross_shore_strings);
   STRUCT_COEF_PP();
+}
+
+bool BOUND_PP_MATRIX(FaceArray<float>& a, Array1<float>& sp) {
+  const TIDE_GATE_DATA& t = tidegates;
+  if (bnd.ncrossshore > 0 || t.ntidegates > 0 || weirs.nweirs > 0 || culverts.nculverts > 0 ||
+      mounds.nrubblemounds > 0)
+    return false;
+  dry_cells(a, sp, nullptr);
+  flux_faces(a);
+  // Every level face, corrected or not, as BOUND_PP_WSE sets it.
+  auto levels = [&](const auto& s) {
+    for (int i = 1; i <= s.nbcells; ++i) {
+      const int c = s.bcells(i), k = s.bfaces(i);
+      sp(c) -= a(c, k);
+      a(c, k) = 0.0f;
+    }
+  };
+  each_level_kind(levels, levels, [] {});
+  return true;
 }
 
 }  // namespace tav

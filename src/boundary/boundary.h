@@ -179,6 +179,11 @@ void BOUND_UV_WSEVEL(int n, const Array1<int>& bcells, const Array1<int>& bfaces
 // level (with the wind-and-wave correction where the record has it on); outflowing cross-shore
 // faces fix it at the set-up level, coupled through the opposite faces; last STRUCT_COEF_PP.
 void BOUND_PP();
+// BOUND_PP's changes to the matrix alone (acoef and sink sp of the pressure-correction system,
+// here a and sp), the same values in the same order, on the system COEFSOURCESINK_PP would hand
+// it; nothing else changes. False, with a and sp partly set, where those changes depend on the
+// flow the momentum solves give (cross-shore strings, structures).
+bool BOUND_PP_MATRIX(FaceArray<float>& a, Array1<float>& sp);
 // The discharge the pressure-correction system gave every outflowing cross-shore face, w (pp(P) -
 // pp(outside)) with w its coupling through the opposite faces, put into the face's flux and its
 // dummy's normal velocity (from which BOUND_FLUX_FACES forms the flux again). Without it the face

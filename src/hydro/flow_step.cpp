@@ -103,6 +103,9 @@ bool pressure_correction_solve() {
 
 bool solve_pass() {
   momentum_system();
+  // The pressure-correction matrix hardly depends on the u and v solves: where its factors are
+  // due, they are made beside those solves, off the path of the step.
+  PRESSURE_CORRECTION_AHEAD();
   if (!momentum_solves()) return false;
   pressure_correction_system();
   return pressure_correction_solve();

@@ -2,8 +2,9 @@
 // so that a benchmark can drive a real step pass by pass and stop at the assembled systems.
 // FLOW_IMP runs them in this order:
 //   step_begin
-//   while the passes go on:  solve_pass = momentum_system, momentum_solves,
-//                                         pressure_correction_system, pressure_correction_solve
+//   while the passes go on:  solve_pass = momentum_system, PRESSURE_CORRECTION_AHEAD,
+//                                         momentum_solves, pressure_correction_system,
+//                                         pressure_correction_solve
 //                            correct_and_refresh, end_pass
 //   step_close
 #pragma once
@@ -24,7 +25,8 @@ bool momentum_solves();
 void pressure_correction_system();
 // The pressure-correction solve; false when it failed.
 bool pressure_correction_solve();
-// The four above in order; false when a solve failed.
+// The four above in order, the pressure-correction factors made ahead where due; false when a
+// solve failed.
 bool solve_pass();
 
 // The correction from pp and the fields the next pass starts from (gradients, face values,

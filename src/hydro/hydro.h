@@ -152,6 +152,12 @@ void FLOW_IMP_FLUX_SKEW();
 // The pressure-correction system in linsys from the momentum systems the u and v solves left:
 // dcoef, dsum, uhat, vhat, the face fluxes (boundary faces by BOUND_FLUX_FACES) and acoef, su, sp.
 void COEFSOURCESINK_PP();
+// Right after the momentum systems, at an outer iteration whose pressure-correction solve renews
+// its factors: the pressure-correction matrix that COEFSOURCESINK_PP and BOUND_PP are expected to
+// assemble, factorised ahead on a side thread while u and v are solved (factorise_ahead). False
+// when nothing was started (no renewal due, one thread, or boundary terms that depend on the
+// momentum solution).
+bool PRESSURE_CORRECTION_AHEAD();
 // The solved pp applied: u, v, flux, p (all of pp), h, the boundary dummies; pp keeps 0.2 of
 // itself and dppx, dppy its gradient.
 void PVFC();

@@ -5,11 +5,13 @@
 #include <cmath>
 
 #include "boundary/boundary.h"
+#include "core/parallel.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "hydro/skewness.h"
 #include "numerics/intp_lib.h"
 #include "services/run_records.h"
+#include "solvers/solvers.h"
 
 namespace tav {
 namespace {
@@ -65,12 +67,16 @@ void add_skew(int i) {
   linsys.su(i) += 0.2f * s;
 }
 
-}  // namespace
-
-void COEFSOURCESINK_PP() {
+// The SIMPLEC coupling of each cell (dcoef, dsum) from the momentum coefficients in a, then the
+// face coefficients of the pressure-correction system in their place; each_cell(i, wet_i)
+// after cell i's coupling. The face loop overwrites the momentum coefficients summed in the first
+// loop, also in the rows of other threads' cells: the first loop's implicit barrier keeps them
+// apart.
+template <class EachCell>
+void coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Array1<float>& dcoef,
+                           Array1<float>& dsum, EachCell each_cell) {
   const GRID_DATA& g = grid;
-  FLOW_STATE& f = flow;
-  LINSYS_COEFS& ls = linsys;
+  const FLOW_STATE& f = flow;
   const int n = g.ncells;
   const float alpha = hydro.relax(2);
 #pragma omp parallel
@@ -78,38 +84,74 @@ void COEFSOURCESINK_PP() {
 #pragma omp for schedule(static)
     for (int i = 1; i <= n; ++i) {
       float s = 0.0f;
-      for (int k = 1; k <= g.ncface(i); ++k) s += ls.acoef(i, k);
+      for (int k = 1; k <= g.ncface(i); ++k) s += a(i, k);
       const float wet = static_cast<float>(f.iwet(i));
-      const float d = wet * alpha / std::max(s - ls.sp(i), 1e-6f);
-      f.dcoef(i) = g.areap(i) * d;
-      f.dsum(i) = s * d;
-      f.uhat(i) = wet * (f.u(i) + f.dcoef(i) * f.h(i) * f.dpx(i));
-      f.vhat(i) = wet * (f.v(i) + f.dcoef(i) * f.h(i) * f.dpy(i));
+      const float d = wet * alpha / std::max(s - msink(i), 1e-6f);
+      dcoef(i) = g.areap(i) * d;
+      dsum(i) = s * d;
+      each_cell(i, wet);
     }
-    // The face coefficients below overwrite the momentum coefficients summed above, also in the
-    // rows of other threads' cells: the loop's implicit barrier keeps them apart.
 #pragma omp for schedule(static)
     for (int i = 1; i <= n; ++i) {
       for (int j = 1; j <= g.nfaceown(i); ++j) {
         const int k = g.kfaceown(i, j);
         const int nb = g.cell2cell(i, k);
-        float a = 0.0f;
+        float c = 0.0f;
         if (f.iwet(i) * f.iwet(nb) != 0) {
           const float hk = f.hk(i, k);
           if (nb > n) {
-            a = hk * hk * g.ds(i, k) * f.dcoef(i) / ((1.0f - f.dsum(i)) * g.dn(i, k));
+            c = hk * hk * g.ds(i, k) * dcoef(i) / ((1.0f - dsum(i)) * g.dn(i, k));
           } else {
             const float w = intp.fintp(i, k);
-            const float df = (1.0f - w) * f.dcoef(i) + w * f.dcoef(nb);
-            const float sf = (1.0f - w) * f.dsum(i) + w * f.dsum(nb);
-            a = hk * hk * g.ds(i, k) * df / ((1.0f - sf) * g.dn(i, k));
+            const float df = (1.0f - w) * dcoef(i) + w * dcoef(nb);
+            const float sf = (1.0f - w) * dsum(i) + w * dsum(nb);
+            c = hk * hk * g.ds(i, k) * df / ((1.0f - sf) * g.dn(i, k));
           }
         }
-        ls.acoef(i, k) = a;
-        ls.acoef(nb, g.llec2llec(i, k)) = a;
+        a(i, k) = c;
+        a(nb, g.llec2llec(i, k)) = c;
       }
     }
   }
+}
+
+// Work arrays of the pressure-correction system made ahead.
+struct AheadWork {
+  FaceArray<float> a;
+  Array1<float> sp, dcoef, dsum;
+} ahead;
+
+}  // namespace
+
+bool PRESSURE_CORRECTION_AHEAD() {
+  if (!factors_ahead_wanted(1)) return false;
+  const GRID_DATA& g = grid;
+  const FLOW_STATE& f = flow;
+  const LINSYS_COEFS& ls = linsys;
+  const int n = g.ncells;
+  AheadWork& w = ahead;
+  if (w.sp.size() != n) {
+    w.sp.resize(n);
+    w.dcoef.resize(n);
+    w.dsum.resize(n);
+  }
+  w.a = ls.acoef;  // slots the faces do not set keep what the system's own array holds there
+  coupling_coefficients(w.a, ls.sp, w.dcoef, w.dsum, [](int, float) {});
+  parallel_for(1, n, [&](int i) { w.sp(i) = f.spp0(i); }, kCheapItems);
+  if (!BOUND_PP_MATRIX(w.a, w.sp)) return false;
+  factorise_ahead(1, w.a, w.sp);
+  return true;
+}
+
+void COEFSOURCESINK_PP() {
+  const GRID_DATA& g = grid;
+  FLOW_STATE& f = flow;
+  LINSYS_COEFS& ls = linsys;
+  const int n = grid.ncells;
+  coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, [&f](int i, float wet) {
+    f.uhat(i) = wet * (f.u(i) + f.dcoef(i) * f.h(i) * f.dpx(i));
+    f.vhat(i) = wet * (f.v(i) + f.dcoef(i) * f.h(i) * f.dpy(i));
+  });
   if (hydro.skewcorr)
     FLOW_IMP_FLUX_SKEW();
   else

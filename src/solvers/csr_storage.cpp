@@ -29,6 +29,7 @@ void CSR_PATTERN() {
   c.klower.resize(n, nf);
   c.kupper.resize(n, nf);
   c.csrpos.resize(1, n, 0, nf);
+  drop_factors_ahead();  // its thread reads the pattern
   // A new pattern: no factors stand for its matrices.
   for (ILU_FACTORS& f : c.factors) f.lufrom = {};
 
@@ -93,15 +94,16 @@ namespace {
 
 bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
-// Rows of the refill, in storage order: the lower entries, the diagonal, the upper entries, each
-// off-diagonal read from its face slot. True when a value changed.
-bool refill_rows(Range rows, const FaceArray<float>& acoef, const Array1<float>& ap) {
-  CSR_STORAGE& c = csr;
-  const auto row = one_based(std::as_const(c.csrrow));
-  const auto diag = one_based(std::as_const(c.csrdiag));
-  const auto slot = one_based(std::as_const(c.csrslot));
+// Rows of the refill into `into` (csrval or a copy), in storage order: the lower entries, the
+// diagonal, the upper entries, each off-diagonal read from its face slot. True when a value
+// changed.
+bool refill_rows(Range rows, const FaceArray<float>& acoef, const Array1<float>& ap, Array1<float>& into) {
+  const CSR_STORAGE& c = csr;
+  const auto row = one_based(c.csrrow);
+  const auto diag = one_based(c.csrdiag);
+  const auto slot = one_based(c.csrslot);
   const auto d = one_based(ap);
-  const auto val = one_based(c.csrval);
+  const auto val = one_based(into);
   bool diff = false;
   auto put = [&](int p, float x) {
     diff |= !same_bits(val[p], x);
@@ -122,22 +124,31 @@ void factors_of_old_values() {
   for (ILU_FACTORS& f : csr.factors) f.lufrom.valid = false;
 }
 
-}  // namespace
-
-void COEF2CSR(const FaceArray<float>& acoef, const Array1<float>& ap) {
+bool refill(const FaceArray<float>& acoef, const Array1<float>& ap, Array1<float>& into) {
   const int n = grid.ncells;
   bool changed = false;
   if (run_serially(1, n, kTeamMinItems)) {
-    changed = refill_rows({1, n}, acoef, ap);
+    changed = refill_rows({1, n}, acoef, ap, into);
   } else {
 #pragma omp parallel reduction(|| : changed)
-    changed = refill_rows(thread_range(1, n), acoef, ap);
+    changed = refill_rows(thread_range(1, n), acoef, ap, into);
   }
-  if (changed) factors_of_old_values();
+  return changed;
+}
+
+}  // namespace
+
+void COEF2CSR(const FaceArray<float>& acoef, const Array1<float>& ap) {
+  if (refill(acoef, ap, csr.csrval)) factors_of_old_values();
 }
 
 void COEF2CSR_SERIAL(const FaceArray<float>& acoef, const Array1<float>& ap) {
-  if (refill_rows({1, grid.ncells}, acoef, ap)) factors_of_old_values();
+  if (refill_rows({1, grid.ncells}, acoef, ap, csr.csrval)) factors_of_old_values();
+}
+
+void solvers_detail::csr_values_into(const FaceArray<float>& acoef, const Array1<float>& ap, Array1<float>& val) {
+  if (val.size() != csr.csrval.size()) val.resize(csr.csrval.size());
+  refill(acoef, ap, val);
 }
 
 // The sweeps' schedules for the factors in force, built on the first solve after a

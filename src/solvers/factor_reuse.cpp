@@ -3,7 +3,13 @@
 // precondition the next matrix about as well, so the rule renews only where that may no longer
 // hold (a new step or a halved one) or where the solve shows it no longer holds (twice the
 // iterations of the renewal's solve, or no convergence).
+#include <bit>
+#include <cstdint>
+#include <system_error>
+#include <utility>
+
 #include "grid/grid.h"
+#include "hydro/flow_state.h"
 #include "solvers/solvers.h"
 #include "solvers/solvers_internal.h"
 
@@ -31,7 +37,108 @@ int free_slot() {
   return -1;
 }
 
+// Waits for the factorisation ahead; true when it finished with the settings in force and
+// stands for the matrix now in csrval, bit for bit.
+bool ahead_fits(FactorsAhead& a, int n) {
+  a.finish();
+  if (!a.ok || !fits(a.stamp, n) || a.val.size() != csr.csrval.size()) return false;
+  const auto x = one_based(std::as_const(a.val));
+  const auto y = one_based(std::as_const(csr.csrval));
+  const int nnz = csr.csrnnz;
+  bool differ = false;
+  if (run_serially(1, nnz, kTeamMinItems)) {
+    for (int p = 1; p <= nnz && !differ; ++p) differ = std::bit_cast<std::uint32_t>(x[p]) != std::bit_cast<std::uint32_t>(y[p]);
+  } else {
+#pragma omp parallel reduction(|| : differ)
+    {
+      const Range r = thread_range(1, nnz);
+      for (int p = r.first; p <= r.last && !differ; ++p)
+        differ = std::bit_cast<std::uint32_t>(x[p]) != std::bit_cast<std::uint32_t>(y[p]);
+    }
+  }
+  return !differ;
+}
+
+// The factors made ahead for equation e into F, when they are of the matrix now in csrval.
+// Called where the equation renews; any other outcome drops them.
+bool take_ahead(int e, int n, ILU_FACTORS& F) {
+  CSR_STORAGE& c = csr;
+  FactorsAhead& a = c.ahead;
+  if (a.equation != e) return false;
+  a.equation = 0;
+  if (!ahead_fits(a, n)) {
+    ++c.ahead_missed;
+    return false;
+  }
+  // The arrays change hands, so that the next factorisation ahead reuses F's old room.
+  std::swap(F.luval, a.factors.luval);
+  std::swap(F.luidx, a.factors.luidx);
+  std::swap(F.luupper, a.factors.luupper);
+  std::swap(F.perm, a.factors.perm);
+  F.npivots = a.factors.npivots;
+  F.sweeps.current = false;
+  F.lufrom = a.stamp;
+  ++c.factorisations;
+  ++c.ahead_taken;
+  return true;
+}
+
 }  // namespace
+
+void drop_factors_ahead() {
+  FactorsAhead& a = csr.ahead;
+  a.finish();
+  if (a.equation != 0) ++csr.ahead_missed;
+  a.equation = 0;
+}
+
+bool factors_ahead_wanted(int code) {
+  const CSR_STORAGE& c = csr;
+  const SOLVER_DATA& sd = solver;
+  const int n = grid.ncells;
+  if (code < 1 || code >= kFactorEquations || !c.use[static_cast<size_t>(code)].renew) return false;
+  const int type = hydro.isolver;
+  if (type != SOLVER_GMRES && type != SOLVER_BICGSTAB && type != SOLVER_HYBRID) return false;
+  if (n < sd.aheadminrows || c.csrrow.size() != n + 1 || ilu_blocks(n) != 1) return false;
+  if (sd.factorsahead >= 0) return sd.factorsahead == 1;
+  const int threads = omp_get_max_threads();
+  return threads > 1 && threads < omp_get_num_procs();
+}
+
+void factorise_ahead(int code, const FaceArray<float>& acoef, const Array1<float>& sink) {
+  CSR_STORAGE& c = csr;
+  FactorsAhead& a = c.ahead;
+  drop_factors_ahead();
+  const int n = grid.ncells;
+  // The relaxed diagonal as SOLVE forms it: the same sum in the same order, the same bits.
+  Array1<float>& ap = solvers_detail::sized(solver_work.ahead_ap, n);
+  const float ralpha = 1.0f / hydro.relax(code);
+  const solvers_detail::NeighbourView nv(acoef);
+  parallel_for(1, n, [&](int i) {
+    const auto ai = nv.coefs(i);
+    float s = 0.0f;
+    for (int k = 1; k <= nv.nf[i]; ++k) s += ai[k];
+    ap(i) = (s - sink(i)) * ralpha;
+  });
+  solvers_detail::csr_values_into(acoef, ap, a.val);
+  const SOLVER_DATA& sd = solver;
+  a.stamp = {true, true, n, sd.ilufill, sd.iludrop, sd.ilupivot};
+  a.ok = false;
+  try {
+    a.thread = std::thread([&a, n] {
+      try {
+        solvers_detail::ilutp_of_values(n, a.val.data(), a.factors, a.work);
+        a.ok = true;
+      } catch (...) {
+        // Out of memory on the side: the solve factorises as usual and meets it there.
+        a.ok = false;
+      }
+    });
+  } catch (const std::system_error&) {
+    return;  // no thread to be had: the solve factorises as usual
+  }
+  a.equation = code;
+}
 
 void renew_factors() {
   for (CSR_STORAGE::EquationFactors& u : csr.use) u.renew = true;
@@ -46,7 +153,12 @@ bool krylov_factors(const FaceArray<float>& acoef, const Array1<float>& ap, bool
   if (c.csrrow.size() != n + 1) CSR_PATTERN();
   const int e = c.equation;
   CSR_STORAGE::EquationFactors& use = c.use[static_cast<size_t>(e)];
+  // Factors made ahead serve only the renewal they were made for.
+  const auto drop_ahead = [&] {
+    if (c.ahead.equation == e) drop_factors_ahead();
+  };
   if (e != 0 && !use.renew && fits(c.lu().lufrom, n)) {
+    drop_ahead();
     ++c.reuses;
     return false;
   }
@@ -62,6 +174,7 @@ bool krylov_factors(const FaceArray<float>& acoef, const Array1<float>& ap, bool
     return f.valid && fits(f, n);
   };
   if (of_matrix(use.slot)) {
+    drop_ahead();
     ++c.reuses;
     return true;
   }
@@ -69,12 +182,14 @@ bool krylov_factors(const FaceArray<float>& acoef, const Array1<float>& ap, bool
     const int slot = c.use[static_cast<size_t>(o)].slot;
     if (o != e && of_matrix(slot)) {
       use.slot = slot;
+      drop_ahead();
       ++c.reuses;
       return true;
     }
   }
-  // New factors, in a slot of the equation's own.
+  // New factors, in a slot of the equation's own: those made ahead when they are of this matrix.
   if (shared(use.slot, e)) use.slot = free_slot();
+  if (take_ahead(e, n, c.lu())) return true;
   int status = 0;
   ILUTP(n, status);
   return true;

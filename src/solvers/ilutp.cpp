@@ -386,6 +386,15 @@ void ILUTP(int n, int& status) {
   status = 0;
 }
 
+namespace solvers_detail {
+
+void ilutp_of_values(int n, const float* val, ILU_FACTORS& F, IlutpWork& work) {
+  const CSR_STORAGE& c = csr;
+  ilutp_rows({n, c.csrnnz, c.csrrow.data(), c.csrcol.data(), val}, F, work, true);
+}
+
+}  // namespace solvers_detail
+
 void ILUTP_IF_CHANGED(int n, int& status) {
   CSR_STORAGE& c = csr;
   const SOLVER_DATA& s = solver;

@@ -30,6 +30,8 @@ void SOLVER_DEFAULT() {
   const SOLVER_DATA fresh;
   s.ilublockmin = fresh.ilublockmin;
   s.ilublockrows = fresh.ilublockrows;
+  s.factorsahead = fresh.factorsahead;
+  s.aheadminrows = fresh.aheadminrows;
 }
 
 std::string solver_name(int isolver) { return table_word(solver.SOLVER_NAME_TABLE, isolver); }

@@ -25,6 +25,8 @@
 
 #include <array>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/array.h"
@@ -56,6 +58,13 @@ struct SOLVER_DATA {
   // blocks.
   int ilublockmin = 1 << 30;
   int ilublockrows = 65536;
+  // Factorisations ahead on a side thread (factorise_ahead): -1 where the run's threads (two or
+  // more) leave a processor free, 0 never, 1 always; none below aheadminrows rows, where
+  // starting the thread costs about what it saves. On a machine whose every processor runs a
+  // thread of the team, the side thread slows the team's loops by more than it saves (measured
+  // at 8 threads on 8 processors: a step 10-40 % longer).
+  int factorsahead = -1;
+  int aheadminrows = 2000;
 };
 
 // Incomplete LU factors of a CSR matrix in modified sparse row form: luval(i) = 1/pivot of row
@@ -82,6 +91,44 @@ struct ILU_FACTORS {
     bool current = false;
     int rows_per_level = 0, group_rows = 0;  // the sweeprows and sweepgroup they were built with
   } sweeps;
+};
+
+// The row being factorised by ILUTP (wd: each column's value beside its in-row mark) and its
+// lists; the work list of ILU0.
+struct IlutpWork {
+  std::vector<float> wd, uval, mval;
+  std::vector<int> ucol, mcol, pending;
+};
+
+// Factors made ahead, on a thread of their own, of the matrix an equation is expected to solve
+// next (factorise_ahead): its values in csrval's order, the factors, the factorisation's work
+// arrays, and the settings they were made with. The thread is joined before anything reads them.
+struct FactorsAhead {
+  int equation = 0;  // 0: none made or under way
+  Array1<float> val;
+  ILU_FACTORS factors;
+  IlutpWork work;
+  ILU_FACTORS::FactorStamp stamp;
+  bool ok = false;  // the factorisation finished
+  std::thread thread;
+  FactorsAhead() = default;
+  FactorsAhead(const FactorsAhead&) = delete;
+  // Assignment (a module reset) waits for both sides' threads, whose work reads its own object.
+  FactorsAhead& operator=(FactorsAhead&& o) noexcept {
+    finish();
+    o.finish();
+    equation = o.equation;
+    val = std::move(o.val);
+    factors = std::move(o.factors);
+    work = std::move(o.work);
+    stamp = o.stamp;
+    ok = o.ok;
+    return *this;
+  }
+  ~FactorsAhead() { finish(); }
+  void finish() {
+    if (thread.joinable()) thread.join();
+  }
 };
 
 // Equations whose Krylov solves keep their own factors: 0 the callers that name none (every
@@ -121,8 +168,13 @@ struct CSR_STORAGE {
   };
   std::array<EquationFactors, kFactorEquations> use{{{0}, {1}, {2}, {3}, {4}, {5}}};
   int equation = 0;  // the equation whose factors ILUTP and LU_SOLVE use (SOLVE sets it)
-  // ILUTP calls, and Krylov solves that kept or took held factors instead, for benchmarks.
+  // ILUTP calls, and Krylov solves that kept or took held factors instead, for benchmarks;
+  // renewals that took factors made ahead, and factorisations ahead whose matrix was not the one
+  // solved.
   long factorisations = 0, reuses = 0;
+  long ahead_taken = 0, ahead_missed = 0;
+  // Declared last, so that its thread is joined before the arrays it reads go.
+  FactorsAhead ahead;
   ILU_FACTORS& lu() { return factors[static_cast<size_t>(use[static_cast<size_t>(equation)].slot)]; }
   const ILU_FACTORS& lu() const { return factors[static_cast<size_t>(use[static_cast<size_t>(equation)].slot)]; }
 };
@@ -131,6 +183,7 @@ struct CSR_STORAGE {
 // allocate again: no value carries over from one call to the next.
 struct SOLVER_WORK {
   Array1<float> ap;         // SOLVE: the relaxed diagonal
+  Array1<float> ahead_ap;   // factorise_ahead: the relaxed diagonal it expects
   Array1<float> rhs, dphi;  // SOLVE: the correction's right-hand side and the correction
   Array1<float> unpermute;  // LU_SOLVE after a pivoted factorisation
   // The Krylov solvers: w over ncellsD with dummy entries 0, the GMRES basis (ncells x 4), the
@@ -150,12 +203,8 @@ struct SOLVER_WORK {
     SipFactors sip;
     Array1<float> res, delta;
   } five;
-  // The row being factorised by ILUTP (wd: each column's value beside its in-row mark) and its
-  // lists; the work list of ILU0.
-  struct Ilutp {
-    std::vector<float> wd, uval, mval;
-    std::vector<int> ucol, mcol, pending;
-  } ilutp;
+  using Ilutp = IlutpWork;
+  Ilutp ilutp;
   Array1<int> iw;
   // The parallel schedules of the five-point solvers' sweeps.
   struct FivePointSweeps {
@@ -280,6 +329,18 @@ void ILUTP_IF_CHANGED(int n, int& status);
 // Every equation renews its factors at its next Krylov solve (the start of a time step, or of
 // its computation again after a halving).
 void renew_factors();
+// Factors ahead: whether equation `code`'s next Krylov solve renews its factors and a side
+// thread could make them meanwhile (a Krylov solver in force, several threads, a matrix large
+// enough to pay for the thread, no block factorisation); then factorise_ahead starts ILUTP, on
+// a thread of its own, of the system (acoef, ap = (sum acoef - sink) / relax(code)) the caller
+// expects that solve to have. The solve takes those factors when its matrix is that one bit for
+// bit (the same factors as ILUTP would make there), else factorises as usual: a guess changes
+// only the time. The team keeps all its threads: the side thread runs while the calling thread
+// factorises alone.
+bool factors_ahead_wanted(int code);
+void factorise_ahead(int code, const FaceArray<float>& acoef, const Array1<float>& sink);
+// Waits for a factorisation ahead and drops it (a new pattern, or a run's end).
+void drop_factors_ahead();
 // Zero-fill incomplete LU into the factors of csr.equation (no caller).
 void ILU0(int n);
 // c := A b for a CSR matrix of n rows (values a, columns ja, row pointers ia).

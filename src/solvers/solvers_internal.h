@@ -65,6 +65,13 @@ bool krylov_factors(const FaceArray<float>& acoef, const Array1<float>& ap, bool
 // reached its tolerance, which decide whether the next solve renews.
 void krylov_factors_used(bool fresh, int iterations, bool converged);
 
+// ILUTP on the calling thread alone of the matrix with csr's pattern and the values val (in
+// csrval's order, from element 1) into F, with the work arrays `work`: the factors ILUTP makes
+// of that matrix, whatever other thread runs meanwhile (it reads only the pattern and settings).
+void ilutp_of_values(int n, const float* val, ILU_FACTORS& F, IlutpWork& work);
+// The CSR values of (acoef, ap) into val (csrval's size), on every thread.
+void csr_values_into(const FaceArray<float>& acoef, const Array1<float>& ap, Array1<float>& val);
+
 // Factors of the five-point solvers (work data of one call, exposed for their tests):
 // the DIC inverse pivots of ICCG5 (pivots floored at 1e-15; d must be zero at the dummy cells),
 // and Stone's factors of SIP5 (entries at the dummy cells must be zero).

@@ -236,5 +236,58 @@ TEST_F(BoundPP, CrossShoreCouplingSumsTheOppositeFacesOfATelescopingCell) {
   EXPECT_EQ(linsys.acoef(c, k), 0.0f);
 }
 
+// BOUND_PP_MATRIX changes the matrix as BOUND_PP does, bit for bit: the corner cell with level
+// faces on two sides takes both in BOUND_PP's order, a dry cell its row. It declines where the
+// changes depend on the flow (cross-shore strings, structures).
+TEST_F(BoundPP, MatrixAloneIsWhatTheWholePassMakesOfIt) {
+  struct Case {
+    const char* what;
+    std::function<void()> add;
+    bool alone;
+  };
+  const std::vector<Case> cases = {
+      {"no string", [] {}, true},
+      {"flux, levels on two sides, a dry cell",
+       [] {
+         add_record<FLUX_BC>(column(1, 1, 3, W));
+         level_string<TIDAL_BC>(row(3, 1, 3, N), 0.2f);
+         level_string<NEST_WSE_BC>(column(3, 1, 3, E), 0.1f);
+         flow.iwet(cell(2, 2)) = 0;
+       },
+       true},
+      {"every level kind on one side",
+       [] {
+         const Pairs north = row(3, 1, 3, N);
+         level_string<WSE_BC>(north, 0.3f);
+         level_string<MULTI_WSE_BC>(column(1, 1, 3, W), 0.1f);
+         level_string<MULTI_WSEVEL_BC>(row(1, 1, 3, S), 0.4f);
+         level_string<TIDAL_DB_WSEVEL_BC>(column(3, 1, 3, E), 0.8f);
+       },
+       true},
+      {"cross-shore", [] { add_record<CROSS_SHORE_BC>(column(3, 1, 3, E)); }, false},
+      {"culvert", [] { culverts.nculverts = 1; }, false},
+  };
+  for (const Case& k : cases) {
+    bnd = BC_RECORDS{};
+    culverts.nculverts = 0;
+    flow.iwet.fill(1);
+    assemble();
+    // Coefficients that differ from face to face and cell to cell, so that order shows.
+    for (int i = 1; i <= grid.ncells; ++i) {
+      linsys.sp(i) = -0.3f * static_cast<float>(i);
+      for (int f = 1; f <= grid.ncface(i); ++f) linsys.acoef(i, f) = 1.0f + 0.37f * static_cast<float>(i) + 0.11f * f;
+    }
+    k.add();
+    FaceArray<float> a = linsys.acoef;
+    Array1<float> sp = linsys.sp;
+    EXPECT_EQ(BOUND_PP_MATRIX(a, sp), k.alone) << k.what;
+    if (!k.alone) continue;
+    BOUND_PP();
+    EXPECT_EQ(a, linsys.acoef) << k.what;
+    EXPECT_EQ(sp, linsys.sp) << k.what;
+  }
+  culverts.nculverts = 0;
+}
+
 }  // namespace
 }  // namespace tav::testing_boundary

@@ -194,6 +194,27 @@ TEST_F(FlowStepSetUp, FactorsAreRenewedEveryStepAsCellsDryAndWet) {
   EXPECT_GT(kept, 0);
 }
 
+TEST_F(FlowStepSetUp, PressureFactorsMadeAheadAreTakenAndChangeNoBit) {
+  // The shore of the shallow tilted basin moves every step; the pressure-correction matrix
+  // guessed before the u and v solves is still the one solved at every step's first pass.
+  FlowBasin b;
+  b.depth = 0.3f;
+  b.amp = 0.5f;
+  std::vector<std::vector<Array1<float>>> runs;
+  for (int ahead : {0, 1}) {
+    set_up("DRYING_DEPTH 0.05\n", b);
+    solver.factorsahead = ahead;
+    solver.aheadminrows = 0;
+    for (int s = 0; s < 12; ++s) step();
+    ASSERT_EQ(flow_time.nhalf, 0);
+    EXPECT_EQ(csr.ahead_taken, ahead == 1 ? 12 : 0);
+    EXPECT_EQ(csr.ahead_missed, 0);
+    runs.push_back({flow.p, flow.u, flow.v});
+    TearDown();
+  }
+  for (size_t k = 0; k < 3; ++k) EXPECT_EQ(runs[0][k], runs[1][k]) << "field " << k;
+}
+
 TEST_F(FlowStepSetUp, ThreadCountsGiveTheSameBits) {
   // One thread between two runs of four in one process: each run takes the count its card asks
   // for (an earlier run's smaller count must not cap it), and all three give the same bits.

@@ -1,6 +1,8 @@
 // The renewal rule of the equations' ILUTP factors through SOLVE: each equation keeps its own
 // factors between solves and renews them after renew_factors(), after a slow or failed solve,
 // and takes held factors of the very same matrix instead of factorising it again.
+#include <cmath>
+
 #include "solver_fixture.h"
 
 namespace tav::testing_solvers {
@@ -125,6 +127,44 @@ TEST_F(FactorReuse, SlowOrFailedSolvesRenewAtTheNextSolve) {
   EXPECT_GT(solve(far, 1), 1e-3);
   EXPECT_EQ(csr.factorisations, g + 1);
   EXPECT_TRUE(use(1).renew);
+}
+
+// Factors made ahead on a side thread stand in for the renewal only when their matrix is the
+// one solved, bit for bit: then the solve gives the bits of a factorisation in place; a guess
+// that differs (one coefficient by one unit in the last place) is dropped and the matrix
+// factorised as usual. Either way the solve's result is that of a renewal.
+TEST_F(FactorReuse, FactorsMadeAheadServeOnlyTheirOwnMatrix) {
+  solver.factorsahead = 1;
+  solver.aheadminrows = 0;
+  const System near = perturbed(0.01f);
+  auto phi_of = [&](const System* guess) {
+    csr = CSR_STORAGE{};
+    CSR_PATTERN();
+    renew_factors();
+    if (guess) {
+      EXPECT_TRUE(factors_ahead_wanted(1));
+      factorise_ahead(1, guess->acoef, guess->sink);
+    }
+    Array1<float> su = near.su, res(grid.ncells), phi = near.phi;
+    SOLVE(near.acoef, su, near.sink, res, phi, 1);
+    EXPECT_EQ(csr.factorisations, 1);
+    return phi;
+  };
+  const Array1<float> plain = phi_of(nullptr);
+  EXPECT_EQ(phi_of(&near), plain);
+  EXPECT_EQ(csr.ahead_taken, 1);
+  EXPECT_EQ(csr.ahead_missed, 0);
+  System off = near;
+  off.acoef(17, 2) = std::nextafter(off.acoef(17, 2), 1e9f);
+  EXPECT_EQ(phi_of(&off), plain);
+  EXPECT_EQ(csr.ahead_taken, 0);
+  EXPECT_EQ(csr.ahead_missed, 1);
+
+  // Nothing is due once the equation has renewed, nor with the side thread turned off.
+  EXPECT_FALSE(factors_ahead_wanted(1));
+  renew_factors();
+  solver.factorsahead = 0;
+  EXPECT_FALSE(factors_ahead_wanted(1));
 }
 
 }  // namespace
