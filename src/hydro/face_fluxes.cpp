@@ -149,14 +149,19 @@ void FLOW_IMP_FLUX_SKEW() {
         set_flux(i, k, nb, basic_flux(i, k, nb, f.vhat(i) * g.fny(i, k), f.vhat(nb) * g.fny(i, k)));
       }
     }
+    // A loop without cells is skipped: it would still cost every thread a barrier.
+    if (g.njointcells > 0) {
 #pragma omp for schedule(static)
-    for (int m = 1; m <= g.njointcells; ++m) {
-      const int i = g.jointcells(m);
-      joint_faces<true>(i);
-      joint_faces<false>(i);
+      for (int m = 1; m <= g.njointcells; ++m) {
+        const int i = g.jointcells(m);
+        joint_faces<true>(i);
+        joint_faces<false>(i);
+      }
     }
+    if (g.npolycells > 0) {
 #pragma omp for schedule(static)
-    for (int i = 1; i <= g.npolycells; ++i) polygon_faces(i);
+      for (int i = 1; i <= g.npolycells; ++i) polygon_faces(i);
+    }
   }
 }
 

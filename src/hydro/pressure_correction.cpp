@@ -169,29 +169,43 @@ void COEFSOURCESINK_PP() {
       for (int k = 1; k <= g.ncface(i); ++k) q += f.flux(i, k);
       ls.su(i) = f.sup0(i) + c * ls.sp(i) * f.p(i) - q;
     }
-    if (skew) {
+    if (skew && (g.njointcells > 0 || g.npolycells > 0)) {
       // The scratch is cleared where it is used: each later loop writes neighbours' slots that
-      // the sums read, so every loop ends with its barrier.
+      // the sums read, so every loop ends with its barrier. A loop without cells is skipped: it
+      // would still cost every thread a barrier.
+      const bool joints = g.njointcells > 0, polys = g.npolycells > 0;
+      if (joints) {
 #pragma omp for schedule(static)
-      for (int m = 1; m <= g.njointcells; ++m)
-        for (int k = 1; k <= g.ncface(g.jointcells(m)); ++k) f.ppskew(g.jointcells(m), k) = 0.0f;
-#pragma omp for schedule(static)
-      for (int i = 1; i <= g.npolycells; ++i)
-        for (int k = 1; k <= g.ncface(i); ++k) f.ppskew(i, k) = 0.0f;
-#pragma omp for schedule(static)
-      for (int m = 1; m <= g.njointcells; ++m) {
-        const int i = g.jointcells(m);
-        if (f.iwet(i) == 0) continue;
-        joint_skew<true>(i);
-        joint_skew<false>(i);
+        for (int m = 1; m <= g.njointcells; ++m)
+          for (int k = 1; k <= g.ncface(g.jointcells(m)); ++k) f.ppskew(g.jointcells(m), k) = 0.0f;
       }
+      if (polys) {
 #pragma omp for schedule(static)
-      for (int i = 1; i <= g.npolycells; ++i)
-        if (f.iwet(i) != 0) polygon_skew(i, r);
+        for (int i = 1; i <= g.npolycells; ++i)
+          for (int k = 1; k <= g.ncface(i); ++k) f.ppskew(i, k) = 0.0f;
+      }
+      if (joints) {
 #pragma omp for schedule(static)
-      for (int m = 1; m <= g.njointcells; ++m) add_skew(g.jointcells(m));
+        for (int m = 1; m <= g.njointcells; ++m) {
+          const int i = g.jointcells(m);
+          if (f.iwet(i) == 0) continue;
+          joint_skew<true>(i);
+          joint_skew<false>(i);
+        }
+      }
+      if (polys) {
 #pragma omp for schedule(static)
-      for (int i = 1; i <= g.npolycells; ++i) add_skew(i);
+        for (int i = 1; i <= g.npolycells; ++i)
+          if (f.iwet(i) != 0) polygon_skew(i, r);
+      }
+      if (joints) {
+#pragma omp for schedule(static)
+        for (int m = 1; m <= g.njointcells; ++m) add_skew(g.jointcells(m));
+      }
+      if (polys) {
+#pragma omp for schedule(static)
+        for (int i = 1; i <= g.npolycells; ++i) add_skew(i);
+      }
     }
   }
 }

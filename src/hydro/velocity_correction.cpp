@@ -93,7 +93,8 @@ void PVFC() {
         f.flux(nb, g.llec2llec(i, k)) = -f.flux(i, k);
       }
     }
-    if (skew) {
+    // A loop without cells is skipped: it would still cost every thread a barrier.
+    if (skew && g.njointcells > 0) {
 #pragma omp for schedule(static)
       for (int m = 1; m <= g.njointcells; ++m) {
         const int i = g.jointcells(m);
@@ -101,6 +102,8 @@ void PVFC() {
         joint_skew_flux<true>(i);
         joint_skew_flux<false>(i);
       }
+    }
+    if (skew && g.npolycells > 0) {
 #pragma omp for schedule(static)
       for (int i = 1; i <= g.npolycells; ++i) {
         if (f.iwet(i) == 0) continue;

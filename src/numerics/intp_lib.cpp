@@ -127,7 +127,6 @@ void option_pass(const OptionPass& pass) {
       o.phik(n, kk) = v;
     }
   }
-#pragma omp barrier
 }
 
 void cell2face(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const Array1<float>* gx,
@@ -166,7 +165,12 @@ void cell2face(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const
       case 3: option_pass<3>(o); break;
       default: break;
     }
-    if (skew) {
+    // The corrections read the faces of other threads' cells: all must be set first. A loop
+    // without cells is skipped, as it would still cost every thread a barrier.
+    if (skew && (njoint > 0 || g.npolycells > 0)) {
+#pragma omp barrier
+    }
+    if (skew && njoint > 0) {
       // Joint faces: the tangential offset of each side along the face times its gradient.
 #pragma omp for schedule(static)
       for (int j = 1; j <= njoint; ++j) {
@@ -187,6 +191,8 @@ void cell2face(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const
           phik(n, kk) = v;
         }
       }
+    }
+    if (skew && g.npolycells > 0) {
       // Polygon faces: both sides corrected between wet cells; a face with one wet side takes
       // that cell's value extrapolated along its whole reconstruction vector.
 #pragma omp for schedule(static)

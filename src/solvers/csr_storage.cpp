@@ -208,28 +208,30 @@ void LU_SOLVE(int n, const float* y, float* x) {
   // computed just before (the factors keep it last, order_for_sweeps), its value comes from
   // `carry` instead of memory: the same value, so the same bits, without the wait of reading
   // back what was just stored.
-  const auto row = [&](float xi, int p, int pend, int near, float carry) {
+  // The products read the rows already computed from `done`.
+  const auto row = [&](auto done, float xi, int p, int pend, int near, float carry) {
     if (p < pend && li[pend - 1] == near) {
-      for (--pend; p < pend; ++p) xi -= lv[p] * xs[li[p]];
+      for (--pend; p < pend; ++p) xi -= lv[p] * done[li[p]];
       return xi - lv[pend] * carry;
     }
-    for (; p < pend; ++p) xi -= lv[p] * xs[li[p]];
+    for (; p < pend; ++p) xi -= lv[p] * done[li[p]];
     return xi;
   };
   // A run's first row reads its neighbour from memory (done by the time the run starts, if read).
   c.sweeps.forward.run_rows([&](int lo, int hi) {
-    float prev = xs[lo] = row(ys[lo], li[lo], up[lo], 0, 0.0f);
-    for (int i = lo + 1; i <= hi; ++i) prev = xs[i] = row(ys[i], li[i], up[i], i - 1, prev);
+    float prev = xs[lo] = row(xs, ys[lo], li[lo], up[lo], 0, 0.0f);
+    for (int i = lo + 1; i <= hi; ++i) prev = xs[i] = row(xs, ys[i], li[i], up[i], i - 1, prev);
   });
+  // After a pivoted factorisation the backward sweep leaves its result in factor numbering in
+  // z, from which one pass puts it back into cell numbering in x.
+  const auto zs = c.npivots > 0 ? one_based(solvers_detail::sized(solver_work.unpermute, n).data()) : xs;
   c.sweeps.backward.run_rows([&](int lo, int hi) {
-    float prev = xs[hi] = row(xs[hi], up[hi], li[hi + 1], 0, 0.0f) * lv[hi];
-    for (int i = hi - 1; i >= lo; --i) prev = xs[i] = row(xs[i], up[i], li[i + 1], i + 1, prev) * lv[i];
+    float prev = zs[hi] = row(zs, xs[hi], up[hi], li[hi + 1], 0, 0.0f) * lv[hi];
+    for (int i = hi - 1; i >= lo; --i) prev = zs[i] = row(zs, xs[i], up[i], li[i + 1], i + 1, prev) * lv[i];
   });
   if (c.npivots > 0) {
-    Array1<float>& z = solvers_detail::sized(solver_work.unpermute, n);
     const auto perm = one_based(c.perm.data());
-    parallel_for(1, n, [&](int k) { z(k) = xs[k]; }, kCheapItems);
-    parallel_for(1, n, [&](int k) { xs[perm[k]] = z(k); }, kCheapItems);
+    parallel_for(1, n, [&](int k) { xs[perm[k]] = zs[k]; }, kCheapItems);
   }
 }
 

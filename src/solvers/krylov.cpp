@@ -12,7 +12,9 @@
 
 namespace tav {
 
-using solvers_detail::fv_product;
+using solvers_detail::axpy_dot;
+using solvers_detail::axpy_square_sum;
+using solvers_detail::fv_product_dot;
 using solvers_detail::krylov_factors;
 using solvers_detail::krylov_factors_used;
 using solvers_detail::NeighbourView;
@@ -72,12 +74,18 @@ void PGMRES(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
       jlast = j;
       ++steps;
       LU_SOLVE(n, col(j), w.data());
-      fv_product(acoef, ap, w, col(j + 1));
+      // Modified Gram-Schmidt: each product with the basis follows the subtraction before it in
+      // the same pass over the vectors (the product, the subtractions and the norm in j + 1
+      // passes instead of 2 j + 2, the same operations in the same order).
+      h[1][j] = fv_product_dot(acoef, ap, w, col(j + 1), col(1));
+      float q = 0.0f;
       for (int k = 1; k <= j; ++k) {
-        h[k][j] = ADBK(n, col(k), col(j + 1));
-        AESMBPAK(n, -h[k][j], col(k), col(j + 1));
+        if (k < j)
+          h[k + 1][j] = axpy_dot(n, -h[k][j], col(k), col(j + 1), col(k + 1));
+        else
+          q = axpy_square_sum(n, -h[k][j], col(k), col(j + 1));
       }
-      h[j + 1][j] = std::sqrt(ADAK(n, col(j + 1)) + 1e-15f);
+      h[j + 1][j] = std::sqrt(q + 1e-15f);
       AESMAK(n, 1.0f / std::max(h[j + 1][j], 1e-15f), col(j + 1));
       for (int k = 1; k <= j - 1; ++k) {
         const float t = h[k][j];

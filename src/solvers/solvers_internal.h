@@ -52,6 +52,44 @@ struct NeighbourView {
 // waking the team costs more than the sweep.
 inline int sweep_threads(int n) { return n >= 20000 ? omp_get_max_threads() : 1; }
 
+// The sum of term(i) over i = 1..n as the vector kernels form it with block length K (the first
+// n mod K terms on the calling thread, then blocks of K in ordered_sums' fixed order), with op(i)
+// done just before term(i). op may change element i of what term reads and nothing else, so a
+// kernel of element-wise updates followed by a sum of the updated elements gives the bits of the
+// two apart in one pass over the vectors and one parallel region instead of two.
+template <int K, typename Op, typename Term>
+float block_sum_after(int n, Op op, Term term) {
+  if (n <= 0) return 0.0f;
+  const int r = n % K;
+  float s0 = 0.0f;
+  for (int i = 1; i <= r; ++i) {
+    op(i);
+    s0 += term(i);
+  }
+  if (r >= n) return s0;
+  const int nblocks = (n - r) / K;
+  return ordered_sums<1>(
+      1, nblocks,
+      [&](int b0, int b1, std::array<float, 1>& acc) {
+        float s = 0.0f;
+        for (int i = r + (b0 - 1) * K + 1, last = r + b1 * K; i <= last; ++i) {
+          op(i);
+          s += term(i);
+        }
+        acc[0] = s;
+      },
+      {s0})[0];
+}
+
+// Fused kernels of GMRES's Arnoldi step, each the bits of the kernels it stands for:
+//   fv_product_dot:     fv_product(acoef, ap, x, y), then ADBK(n, c, y);
+//   axpy_dot:           AESMBPAK(n, s, b, a), then ADBK(n, c, a);
+//   axpy_square_sum:    AESMBPAK(n, s, b, a), then ADAK(n, a).
+float fv_product_dot(const FaceArray<float>& acoef, const Array1<float>& ap, const Array1<float>& x, float* y,
+                     const float* c);
+float axpy_dot(int n, float s, const float* b, float* a, const float* c);
+float axpy_square_sum(int n, float s, const float* b, float* a);
+
 // y_i = ap_i x_i - sum over k of acoef(i,k) x(cell2cell(i,k)) for the active cells, one static
 // parallel loop: the operator product of the Krylov solvers, for vectors x whose dummy entries
 // are 0. y points at element 1.

@@ -15,20 +15,7 @@ namespace {
 // blocks term after term, left to right.
 template <int K, typename Term>
 float block_sum(int n, Term term) {
-  if (n <= 0) return 0.0f;
-  const int r = n % K;
-  float s0 = 0.0f;
-  for (int i = 1; i <= r; ++i) s0 += term(i);
-  if (r >= n) return s0;
-  const int nblocks = (n - r) / K;
-  return ordered_sums<1>(
-      1, nblocks,
-      [&](int b0, int b1, std::array<float, 1>& acc) {
-        float s = 0.0f;
-        for (int i = r + (b0 - 1) * K + 1, last = r + b1 * K; i <= last; ++i) s += term(i);
-        acc[0] = s;
-      },
-      {s0})[0];
+  return solvers_detail::block_sum_after<K>(n, [](int) {}, term);
 }
 
 // op(i) for i = 1..n with block length K. Element-wise results do not depend on the division,
@@ -112,6 +99,25 @@ void AESMBK(int n, float s, const float* b, float* a) {
   }
   block_apply<8>(n, [=](int i) { x[i] = s * y[i]; });
 }
+
+namespace solvers_detail {
+
+float axpy_dot(int n, float s, const float* b, float* a, const float* c) {
+  if (s == 0.0f) return ADBK(n, c, a);  // AESMBPAK leaves a as it is
+  const auto x = one_based(a);
+  const auto y = one_based(b);
+  const auto z = one_based(c);
+  return block_sum_after<5>(n, [=](int i) { x[i] = s * y[i] + x[i]; }, [=](int i) { return z[i] * x[i]; });
+}
+
+float axpy_square_sum(int n, float s, const float* b, float* a) {
+  if (s == 0.0f) return ADAK(n, a);
+  const auto x = one_based(a);
+  const auto y = one_based(b);
+  return block_sum_after<7>(n, [=](int i) { x[i] = s * y[i] + x[i]; }, [=](int i) { return x[i] * x[i]; });
+}
+
+}  // namespace solvers_detail
 
 // B holds m columns of n entries one after the other: column j begins at entry (j - 1) n + 1.
 void AESUMBMCK(int n, int m, const float* B, const float* c, float* a) {
