@@ -193,10 +193,14 @@ void lu_schedules(int n) {
   s.group_rows = sd.sweepgroup;
 }
 
+namespace {
+
 // Forward with L (unit diagonal), backward with U; then, when the factorisation exchanged
 // columns, the result is in factor numbering and goes back to cells: x(perm(k)) = z(k). Each row
-// of a sweep reads only rows done before it, so the sweeps run by their schedules.
-void LU_SOLVE(int n, const float* y, float* x) {
+// of a sweep reads only rows done before it, so the sweeps run by their schedules. kScale: the
+// forward sweep first scales each y(i) by s in place, as AESMAK would.
+template <bool kScale, typename Y>
+void lu_solve(int n, float s, Y* y, float* x) {
   const ILU_FACTORS& c = csr.lu();
   lu_schedules(n);
   const auto lv = one_based(c.luval.data());
@@ -217,10 +221,19 @@ void LU_SOLVE(int n, const float* y, float* x) {
     for (; p < pend; ++p) xi -= lv[p] * done[li[p]];
     return xi;
   };
+  const auto input = [&](int i) {
+    if constexpr (kScale) {
+      const float v = s * ys[i];
+      ys[i] = v;
+      return v;
+    } else {
+      return ys[i];
+    }
+  };
   // A run's first row reads its neighbour from memory (done by the time the run starts, if read).
   c.sweeps.forward.run_rows([&](int lo, int hi) {
-    float prev = xs[lo] = row(xs, ys[lo], li[lo], up[lo], 0, 0.0f);
-    for (int i = lo + 1; i <= hi; ++i) prev = xs[i] = row(xs, ys[i], li[i], up[i], i - 1, prev);
+    float prev = xs[lo] = row(xs, input(lo), li[lo], up[lo], 0, 0.0f);
+    for (int i = lo + 1; i <= hi; ++i) prev = xs[i] = row(xs, input(i), li[i], up[i], i - 1, prev);
   });
   // After a pivoted factorisation the backward sweep leaves its result in factor numbering in
   // z, from which one pass puts it back into cell numbering in x.
@@ -233,6 +246,19 @@ void LU_SOLVE(int n, const float* y, float* x) {
     const auto perm = one_based(c.perm.data());
     parallel_for(1, n, [&](int k) { xs[perm[k]] = zs[k]; }, kCheapItems);
   }
+}
+
+}  // namespace
+
+void LU_SOLVE(int n, const float* y, float* x) { lu_solve<false>(n, 1.0f, y, x); }
+
+void solvers_detail::lu_solve_scaled(int n, float s, float* y, float* x) {
+  if (s == 0.0f) {  // AESMAK's zero, NaNs in y included
+    AESMAK(n, s, y);
+    LU_SOLVE(n, y, x);
+    return;
+  }
+  lu_solve<true>(n, s, y, x);
 }
 
 void LU_SOLVE(int n, const Array1<float>& y, Array1<float>& x) { LU_SOLVE(n, y.data(), x.data()); }

@@ -22,11 +22,12 @@ using solvers_detail::sized;
 
 namespace {
 
-// A value row: w zeroed over all ncellsD entries.
+// A value row over all ncellsD entries whose dummy entries are 0. Its active entries are never
+// read before a triangular solve has written them all, so only the dummies are set (on the
+// calling thread: a parallel pass would cost a wake-up of every thread at every solve).
 Array1<float>& zeroed_w() {
   Array1<float>& w = sized(solver_work.krylov.w, grid.ncellsD);
-  const int nd = grid.ncellsD;
-  parallel_for(1, nd, [&](int i) { w(i) = 0.0f; }, kCheapItems);
+  for (int i = grid.ncells + 1; i <= grid.ncellsD; ++i) w(i) = 0.0f;
   return w;
 }
 
@@ -66,27 +67,29 @@ void PGMRES(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
       converged = true;
       break;
     }
-    AESMAK(n, 1.0f / (beta + 1e-15f), col(1));
+    // Each basis vector is scaled to unit length by the solve that first reads it (the scaling of
+    // AESMAK in the same pass): a vector no later step reads is left as it is.
+    float scale = 1.0f / (beta + 1e-15f);
     g[1] = beta;
 
     int jlast = 0;
     for (int j = 1; j <= 3; ++j) {
       jlast = j;
       ++steps;
-      LU_SOLVE(n, col(j), w.data());
+      solvers_detail::lu_solve_scaled(n, scale, col(j), w.data());
       // Modified Gram-Schmidt: each product with the basis follows the subtraction before it in
       // the same pass over the vectors (the product, the subtractions and the norm in j + 1
       // passes instead of 2 j + 2, the same operations in the same order).
       h[1][j] = fv_product_dot(acoef, ap, w, col(j + 1), col(1));
-      float q = 0.0f;
+      float norm2 = 0.0f;
       for (int k = 1; k <= j; ++k) {
         if (k < j)
           h[k + 1][j] = axpy_dot(n, -h[k][j], col(k), col(j + 1), col(k + 1));
         else
-          q = axpy_square_sum(n, -h[k][j], col(k), col(j + 1));
+          norm2 = axpy_square_sum(n, -h[k][j], col(k), col(j + 1));
       }
-      h[j + 1][j] = std::sqrt(q + 1e-15f);
-      AESMAK(n, 1.0f / std::max(h[j + 1][j], 1e-15f), col(j + 1));
+      h[j + 1][j] = std::sqrt(norm2 + 1e-15f);
+      scale = 1.0f / std::max(h[j + 1][j], 1e-15f);
       for (int k = 1; k <= j - 1; ++k) {
         const float t = h[k][j];
         h[k][j] = cs[k] * t + sn[k] * h[k + 1][j];

@@ -89,6 +89,9 @@ float fv_product_dot(const FaceArray<float>& acoef, const Array1<float>& ap, con
                      const float* c);
 float axpy_dot(int n, float s, const float* b, float* a, const float* c);
 float axpy_square_sum(int n, float s, const float* b, float* a);
+// AESMAK(n, s, y), then LU_SOLVE(n, y, x), with the scaling done by the forward sweep as it
+// reads y (one parallel pass fewer); y and x distinct.
+void lu_solve_scaled(int n, float s, float* y, float* x);
 
 // y_i = ap_i x_i - sum over k of acoef(i,k) x(cell2cell(i,k)) for the active cells, one static
 // parallel loop: the operator product of the Krylov solvers, for vectors x whose dummy entries

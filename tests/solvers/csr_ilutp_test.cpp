@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <set>
 #include <tuple>
@@ -364,6 +365,35 @@ TEST_F(SolverTest, PivotedFactorsStillInvertTheMatrixAndRepeat) {
   EXPECT_EQ(csr.lu().luidx, li);
   EXPECT_EQ(csr.lu().luupper, lu);
   EXPECT_LE(lu_solve_error(b), 1e-5);
+}
+
+// The scaled solve of GMRES is AESMAK then LU_SOLVE, bit for bit, with and without column
+// exchanges; a zero scale zeroes y as AESMAK does, NaNs included.
+TEST_F(SolverTest, ScaledSolveIsTheScalingThenTheSolve) {
+  const std::vector<std::vector<std::pair<int, float>>> rows = {{{1, 1.0f}, {2, 3.0f}, {4, 0.5f}},
+                                                               {{1, 2.0f}, {2, 1.0f}, {3, -1.0f}},
+                                                               {{2, 0.5f}, {3, 4.0f}, {4, 1.0f}},
+                                                               {{1, -1.0f}, {3, 1.0f}, {4, 5.0f}}};
+  for (float pivot : {0.5f, 0.0f}) {  // with and without column exchanges
+    set_matrix(rows);
+    solver.iludrop = 0.0f;
+    solver.ilufill = 4;
+    solver.ilupivot = pivot;
+    int status;
+    ILUTP(4, status);
+    EXPECT_EQ(csr.lu().npivots > 0, pivot > 0.0f);
+    for (float s : {0.37f, -3.0f, 0.0f}) {
+      std::vector<float> y1 = {0.0f, 1.0f, -2.0f, 0.5f, 3.0f}, y2 = y1, x1(5), x2(5);
+      if (s == 0.0f) y1[2] = y2[2] = std::numeric_limits<float>::quiet_NaN();
+      AESMAK(4, s, y1.data() + 1);
+      LU_SOLVE(4, y1.data() + 1, x1.data() + 1);
+      solvers_detail::lu_solve_scaled(4, s, y2.data() + 1, x2.data() + 1);
+      for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(y2[static_cast<size_t>(i)], y1[static_cast<size_t>(i)]) << pivot << " " << s << " " << i;
+        EXPECT_EQ(x2[static_cast<size_t>(i)], x1[static_cast<size_t>(i)]) << pivot << " " << s << " " << i;
+      }
+    }
+  }
 }
 
 // The factorisation written out row by row the plain way: the row expanded into w, the smallest
