@@ -142,27 +142,34 @@ struct Extreme {
 };
 
 namespace parallel_detail {
-// The extreme of term(i) over lo..hi: `better(a, b)` says a beats b strictly, so the lowest index
-// keeps a tie, and a value that is not a number never beats or starts one.
-template <typename Term, typename Better>
-auto ordered_extreme(int lo, int hi, Term term, Better better) {
-  using T = decltype(term(lo));
-  std::vector<Extreme<T>> part(static_cast<size_t>(omp_get_max_threads()));
+// The extremes of term(i, k), k = 0..N-1, over lo..hi in one pass: `better(a, b)` says a beats b
+// strictly, so the lowest index keeps a tie, and a value that is not a number never beats or
+// starts one.
+template <int N, typename Term, typename Better>
+auto ordered_extremes(int lo, int hi, Term term, Better better) {
+  using T = decltype(term(lo, 0));
+  using Set = std::array<Extreme<T>, static_cast<size_t>(N)>;
+  std::vector<Set> part(static_cast<size_t>(omp_get_max_threads()));
+  const auto take = [&](Extreme<T>& e, T v, int i) {
+    if (v == v && (e.index == 0 || better(v, e.value))) e = {v, i};
+  };
   const int used = parallel_parts(lo, hi, [&](int t, int, Range r) {
-    Extreme<T> e;
-    for (int i = r.first; i <= r.last; ++i) {
-      const T v = term(i);
-      if (!(v == v)) continue;
-      if (e.index == 0 || better(v, e.value)) e = {v, i};
-    }
+    Set e{};
+    for (int i = r.first; i <= r.last; ++i)
+      for (int k = 0; k < N; ++k) take(e[static_cast<size_t>(k)], term(i, k), i);
     part[static_cast<size_t>(t)] = e;
   });
-  Extreme<T> best;
-  for (int t = 0; t < used; ++t) {
-    const Extreme<T>& e = part[static_cast<size_t>(t)];
-    if (e.index != 0 && (best.index == 0 || better(e.value, best.value))) best = e;
-  }
+  Set best{};
+  for (int t = 0; t < used; ++t)
+    for (size_t k = 0; k < static_cast<size_t>(N); ++k) {
+      const Extreme<T>& e = part[static_cast<size_t>(t)][k];
+      if (e.index != 0) take(best[k], e.value, e.index);
+    }
   return best;
+}
+template <typename Term, typename Better>
+auto ordered_extreme(int lo, int hi, Term term, Better better) {
+  return ordered_extremes<1>(lo, hi, [&](int i, int) { return term(i); }, better)[0];
 }
 }  // namespace parallel_detail
 
@@ -174,6 +181,11 @@ auto ordered_max(int lo, int hi, Term term) {
 template <typename Term>
 auto ordered_min(int lo, int hi, Term term) {
   return parallel_detail::ordered_extreme(lo, hi, term, [](auto a, auto b) { return a < b; });
+}
+// The largest of N terms term(i, k) at once: one parallel pass instead of N.
+template <int N, typename Term>
+auto ordered_maxes(int lo, int hi, Term term) {
+  return parallel_detail::ordered_extremes<N>(lo, hi, term, [](auto a, auto b) { return a > b; });
 }
 
 // The first failing cell: the lowest i of lo..hi for which fails(i) is true, 0 when none. A

@@ -1,6 +1,7 @@
 // The step maxima: p, u and v of largest magnitude over the wet cells, with their cells. The
 // convergence test reads them after every pass; the line closes a step. Equal magnitudes go to
 // the lowest cell index whatever the thread count, as a serial search would give.
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -19,12 +20,18 @@ struct Largest {
   int cell = 1;
 };
 
-// The signed value of largest magnitude (strictly above 0) of x over the wet cells.
-Largest largest(const Array1<float>& x) {
-  const Array1<int>& wet = flow.iwet;
-  const auto e = ordered_max(1, grid.ncells, [&](int i) { return wet(i) == 1 ? std::fabs(x(i)) : -1.0f; });
-  if (e.index == 0 || !(e.value > 0.0f)) return {};
-  return {x(e.index), e.index};
+// The signed values of largest magnitude (strictly above 0) of p, u and v over the wet cells, in
+// one pass.
+std::array<Largest, 3> largest_puv() {
+  const FLOW_STATE& f = flow;
+  const std::array<const Array1<float>*, 3> x = {&f.p, &f.u, &f.v};
+  const auto e = ordered_maxes<3>(1, grid.ncells, [&](int i, int k) {
+    return f.iwet(i) == 1 ? std::fabs((*x[static_cast<size_t>(k)])(i)) : -1.0f;
+  });
+  std::array<Largest, 3> out{};
+  for (size_t k = 0; k < 3; ++k)
+    if (e[k].index != 0 && e[k].value > 0.0f) out[k] = {(*x[k])(e[k].index), e[k].index};
+  return out;
 }
 
 int full_grid_id(int i) {
@@ -43,7 +50,7 @@ std::string step_stat_line() {
 
 void FLOW_STEP_STAT(int print) {
   HYDRO_PARAMS& h = hydro;
-  const Largest p = largest(flow.p), u = largest(flow.u), v = largest(flow.v);
+  const auto [p, u, v] = largest_puv();
   h.pstepmax = p.value;
   h.ustepmax = u.value;
   h.vstepmax = v.value;

@@ -136,6 +136,18 @@ TEST_F(Threads, ExtremesTieToTheLowestIndexAndPassOverNaN) {
     // Integer terms, ties everywhere: the first cell.
     EXPECT_EQ(ordered_max(1, 100, [](int) { return 7; }).index, 1);
     EXPECT_EQ(ordered_min(1, 100, [](int i) { return i / 50; }).index, 1);
+    // Several maxima in one pass: each the one of its term alone.
+    const auto other = [&](int i) { return i % 7 == 3 ? 9.0f : (i == 50 ? nan : 0.5f * static_cast<float>(i % 5)); };
+    const auto both = ordered_maxes<3>(1, 100, [&](int i, int k) { return k == 0 ? term(i) : k == 1 ? other(i) : -term(i); });
+    const Extreme<float> want[3] = {ordered_max(1, 100, term), ordered_max(1, 100, other),
+                                    ordered_max(1, 100, [&](int i) { return -term(i); })};
+    for (size_t k = 0; k < 3; ++k) {
+      EXPECT_EQ(both[k].value, want[k].value) << nt << " " << k;
+      EXPECT_EQ(both[k].index, want[k].index) << nt << " " << k;
+    }
+    EXPECT_EQ(both[1].index, 3);
+    EXPECT_EQ(both[2].index, 21);
+    EXPECT_EQ(ordered_maxes<2>(5, 4, [&](int i, int) { return term(i); })[1].index, 0);
   }
 }
 
