@@ -167,11 +167,13 @@ void BOUND_PP() {
   STRUCT_COEF_PP();
 }
 
+bool bound_pp_matrix_alone() {
+  return bnd.ncrossshore == 0 && tidegates.ntidegates == 0 && weirs.nweirs == 0 && culverts.nculverts == 0 &&
+         mounds.nrubblemounds == 0;
+}
+
 bool BOUND_PP_MATRIX(FaceArray<float>& a, Array1<float>& sp) {
-  const TIDE_GATE_DATA& t = tidegates;
-  if (bnd.ncrossshore > 0 || t.ntidegates > 0 || weirs.nweirs > 0 || culverts.nculverts > 0 ||
-      mounds.nrubblemounds > 0)
-    return false;
+  if (!bound_pp_matrix_alone()) return false;
   dry_cells(a, sp, nullptr);
   flux_faces(a);
   // Every level face, corrected or not, as BOUND_PP_WSE sets it.

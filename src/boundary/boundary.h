@@ -184,6 +184,8 @@ void BOUND_PP();
 // it; nothing else changes. False, with a and sp partly set, where those changes depend on the
 // flow the momentum solves give (cross-shore strings, structures).
 bool BOUND_PP_MATRIX(FaceArray<float>& a, Array1<float>& sp);
+// Whether BOUND_PP_MATRIX can set the matrix: no cross-shore strings and no structures.
+bool bound_pp_matrix_alone();
 // The discharge the pressure-correction system gave every outflowing cross-shore face, w (pp(P) -
 // pp(outside)) with w its coupling through the opposite faces, put into the face's flux and its
 // dummy's normal velocity (from which BOUND_FLUX_FACES forms the flux again). Without it the face

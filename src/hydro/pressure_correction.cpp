@@ -124,7 +124,7 @@ struct AheadWork {
 }  // namespace
 
 bool PRESSURE_CORRECTION_AHEAD() {
-  if (!factors_ahead_wanted(1)) return false;
+  if (!factors_ahead_wanted(1) || !bound_pp_matrix_alone()) return false;
   const GRID_DATA& g = grid;
   const FLOW_STATE& f = flow;
   const LINSYS_COEFS& ls = linsys;

@@ -44,19 +44,9 @@ bool ahead_fits(FactorsAhead& a, int n) {
   if (!a.ok || !fits(a.stamp, n) || a.val.size() != csr.csrval.size()) return false;
   const auto x = one_based(std::as_const(a.val));
   const auto y = one_based(std::as_const(csr.csrval));
-  const int nnz = csr.csrnnz;
-  bool differ = false;
-  if (run_serially(1, nnz, kTeamMinItems)) {
-    for (int p = 1; p <= nnz && !differ; ++p) differ = std::bit_cast<std::uint32_t>(x[p]) != std::bit_cast<std::uint32_t>(y[p]);
-  } else {
-#pragma omp parallel reduction(|| : differ)
-    {
-      const Range r = thread_range(1, nnz);
-      for (int p = r.first; p <= r.last && !differ; ++p)
-        differ = std::bit_cast<std::uint32_t>(x[p]) != std::bit_cast<std::uint32_t>(y[p]);
-    }
-  }
-  return !differ;
+  return first_failing(1, csr.csrnnz, [&](int p) {
+           return std::bit_cast<std::uint32_t>(x[p]) != std::bit_cast<std::uint32_t>(y[p]);
+         }) == 0;
 }
 
 // The factors made ahead for equation e into F, when they are of the matrix now in csrval.
