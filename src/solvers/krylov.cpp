@@ -5,6 +5,7 @@
 // vectors whose dummy entries stay 0. Both are formed from acoef, never from the CSR copy.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "grid/grid.h"
 #include "solvers/solvers.h"
@@ -25,18 +26,19 @@ namespace {
 // A value row over all ncellsD entries whose dummy entries are 0. Its active entries are never
 // read before a triangular solve has written them all, so only the dummies are set (on the
 // calling thread: a parallel pass would cost a wake-up of every thread at every solve).
-Array1<float>& zeroed_w() {
-  Array1<float>& w = sized(solver_work.krylov.w, grid.ncellsD);
+Array1<float>& zeroed_row(Array1<float>& row) {
+  Array1<float>& w = sized(row, grid.ncellsD);
   for (int i = grid.ncells + 1; i <= grid.ncellsD; ++i) w(i) = 0.0f;
   return w;
 }
+
+Array1<float>& zeroed_w() { return zeroed_row(solver_work.krylov.w); }
 
 }  // namespace
 
 void PGMRES(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
             const Array1<float>& su, Array1<float>& phi) {
   const int n = grid.ncells;
-  Array1<float>& w = zeroed_w();
   const bool fresh = krylov_factors(acoef, ap, false);
   if (limit < 1) return;
   int steps = 0;  // Arnoldi steps
@@ -45,6 +47,12 @@ void PGMRES(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
   Array2<float>& V = solver_work.krylov.V;
   if (V.size1() != n || V.size2() != 4) V.resize(n, 4);
   auto col = [&](int j) { return &V(1, j); };
+  // Each Arnoldi step keeps its preconditioned vector z_j = M^-1 v_j, which the operator product
+  // reads anyway, so that a cycle's correction is the sum of g_k z_k: one triangular solve a
+  // cycle fewer than M^-1 (sum of g_k v_k), the same correction in exact arithmetic. (A solve
+  // of the pressure correction makes one or two Arnoldi steps, those of u and v one.)
+  auto& Z = solver_work.krylov.Z;
+  for (Array1<float>& z : Z) zeroed_row(z);
   float h[5][4] = {}, cs[4] = {}, sn[4] = {}, g[5] = {};  // 1-based: h(1..4, 1..3)
   float eps = 0.0f, rho = 0.0f;
   const NeighbourView nv(acoef);
@@ -76,11 +84,12 @@ void PGMRES(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
     for (int j = 1; j <= 3; ++j) {
       jlast = j;
       ++steps;
-      solvers_detail::lu_solve_scaled(n, scale, col(j), w.data());
+      Array1<float>& zj = Z[static_cast<size_t>(j) - 1];
+      solvers_detail::lu_solve_scaled(n, scale, col(j), zj.data());
       // Modified Gram-Schmidt: each product with the basis follows the subtraction before it in
       // the same pass over the vectors (the product, the subtractions and the norm in j + 1
       // passes instead of 2 j + 2, the same operations in the same order).
-      h[1][j] = fv_product_dot(acoef, ap, w, col(j + 1), col(1));
+      h[1][j] = fv_product_dot(acoef, ap, zj, col(j + 1), col(1));
       float norm2 = 0.0f;
       for (int k = 1; k <= j; ++k) {
         if (k < j)
@@ -113,13 +122,14 @@ void PGMRES(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
       for (int l = k + 1; l <= jlast; ++l) s += h[k][l] * g[l];
       g[k] = (g[k] - s) / h[k][k];
     }
+    const auto z1 = one_based(std::as_const(Z[0]).data()), z2 = one_based(std::as_const(Z[1]).data()),
+               z3 = one_based(std::as_const(Z[2]).data());
     parallel_for(1, n, [&](int i) {
-      float s = 0.0f;
-      for (int k = 1; k <= jlast; ++k) s += g[k] * V(i, k);
-      w(i) = s;
+      float s = g[1] * z1[i];
+      if (jlast >= 2) s += g[2] * z2[i];
+      if (jlast >= 3) s += g[3] * z3[i];
+      phi(i) = phi(i) + s;
     }, kCheapItems);
-    LU_SOLVE(n, w.data(), w.data());
-    AEAPBK(n, phi.data(), w.data());
     if (eps >= rho) {  // a NaN does not stop
       converged = true;
       break;

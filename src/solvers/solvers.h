@@ -186,11 +186,12 @@ struct SOLVER_WORK {
   Array1<float> ahead_ap;   // factorise_ahead: the relaxed diagonal it expects
   Array1<float> rhs, dphi;  // SOLVE: the correction's right-hand side and the correction
   Array1<float> unpermute;  // LU_SOLVE after a pivoted factorisation
-  // The Krylov solvers: w over ncellsD with dummy entries 0, the GMRES basis (ncells x 4), the
-  // BiCGSTAB vectors.
+  // The Krylov solvers: w over ncellsD with dummy entries 0, the GMRES basis (ncells x 4) and
+  // its preconditioned vectors (over ncellsD, dummy entries 0), the BiCGSTAB vectors.
   struct Krylov {
     Array1<float> w;
     Array2<float> V;
+    std::array<Array1<float>, 3> Z;
     Array1<float> r, rhat, p, v, t;
   } krylov;
   // Stone's factors of SIP5 (zero at the dummy cells).
