@@ -36,8 +36,8 @@ Array1<float>& zeroed_w() { return zeroed_row(solver_work.krylov.w); }
 
 }  // namespace
 
-void PGMRES(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
-            const Array1<float>& su, Array1<float>& phi) {
+void solvers_detail::pgmres(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
+                            const Array1<float>& su, Array1<float>& phi, bool zero_start) {
   const int n = grid.ncells;
   const bool fresh = krylov_factors(acoef, ap, false);
   if (limit < 1) return;
@@ -59,7 +59,18 @@ void PGMRES(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
   const auto phis = one_based(phi);
 
   for (int cycle = 1; cycle <= limit; ++cycle) {
+    // From phi = 0 every product is a zero and the residual su + 0 (a -0 in su becomes +0, as the
+    // sum of the products would make it).
+    const bool from_zero = zero_start && cycle == 1;
     const float q = ordered_sums<1>(1, n, [&](int first, int last, std::array<float, 1>& acc) {
+      if (from_zero) {
+        for (int i = first; i <= last; ++i) {
+          const float r = su(i) + 0.0f;
+          V(i, 1) = r;
+          acc[0] += r * r;
+        }
+        return;
+      }
       for (int i = first; i <= last; ++i) {
         const float r = (su(i) - ap(i) * phi(i)) + nv.sum(i, phis);
         V(i, 1) = r;
@@ -136,6 +147,11 @@ void PGMRES(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
     }
   }
   krylov_factors_used(fresh, steps, converged);
+}
+
+void PGMRES(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
+            const Array1<float>& su, Array1<float>& phi) {
+  solvers_detail::pgmres(limit, acoef, ap, su, phi, false);
 }
 
 void PBICGSTAB(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,

@@ -106,7 +106,7 @@ void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<fl
       PBICGSTAB(limit, acoef, ap, rhs, dphi);
       break;
     case SOLVER_GMRES:
-      PGMRES(limit, acoef, ap, rhs, dphi);
+      solvers_detail::pgmres(limit, acoef, ap, rhs, dphi, true);
       break;
     case SOLVER_HYBRID:
       if (code == 1 && rms > 1e-4f)

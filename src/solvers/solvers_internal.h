@@ -106,6 +106,11 @@ bool krylov_factors(const FaceArray<float>& acoef, const Array1<float>& ap, bool
 // reached its tolerance, which decide whether the next solve renews.
 void krylov_factors_used(bool fresh, int iterations, bool converged);
 
+// PGMRES; zero_start tells it that phi is 0 on entry, as SOLVE hands over its correction, so that
+// the first residual is su itself (the same bits) without an operator product.
+void pgmres(int limit, const FaceArray<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
+            Array1<float>& phi, bool zero_start);
+
 // ILUTP on the calling thread alone of the matrix with csr's pattern and the values val (in
 // csrval's order, from element 1) into F, with the work arrays `work`: the factors ILUTP makes
 // of that matrix, whatever other thread runs meanwhile (it reads only the pattern and settings).
