@@ -164,12 +164,18 @@ void lu_schedules(int n) {
     return;
   const auto li = one_based(c.luidx.data());
   const auto up = one_based(c.luupper.data());
+  // A factor that kept no entry on a sweep's side (a momentum matrix at rest, say) leaves that
+  // sweep a row-by-row scaling: its rows need no order among them.
+  const bool no_l = nt > 1 && first_failing(1, n, [&](int i) { return up[i] != li[i]; }) == 0;
+  const bool no_u = nt > 1 && first_failing(1, n, [&](int i) { return li[i + 1] != up[i]; }) == 0;
   const auto forward = [&] {
+    if (no_l) return s.forward.build_independent(n, true, nt);
     s.forward.build(n, true, nt, sd.sweeprows, [&](int i, auto add) {
       for (int p = li[i], pend = up[i]; p < pend; ++p) add(li[p]);
     }, sd.sweepgroup);
   };
   const auto backward = [&] {
+    if (no_u) return s.backward.build_independent(n, false, nt);
     s.backward.build(n, false, nt, sd.sweeprows, [&](int i, auto add) {
       for (int p = up[i], pend = li[i + 1]; p < pend; ++p) add(li[p]);
     }, sd.sweepgroup);

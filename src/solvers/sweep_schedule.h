@@ -38,6 +38,12 @@ class SweepSchedule {
   template <typename Deps>
   void build(int n, bool forward, int threads, int min_rows, Deps deps, int group_rows = kGroupRows);
 
+  // Rows 1..n that read no other row: each thread of `threads` takes its static part as one
+  // group, with nothing to wait for. (A factor without entries on the sweep's side: the general
+  // build would make each row a group of its own, at the cost of a sweep's worth of bookkeeping
+  // for a loop with nothing to order.)
+  void build_independent(int n, bool forward, int threads);
+
   // body(i) for every row, in the sweep's order on one thread or by the schedule on the team of
   // the schedule's size.
   template <typename Body>
@@ -242,6 +248,36 @@ void SweepSchedule::build(int n, bool forward, int threads, int min_rows, Deps d
       wstart_[static_cast<size_t>(p) + 1] = static_cast<int>(wthread_.size());
     }
   }
+  if (progress_.size() != static_cast<size_t>(nt_)) progress_ = std::vector<Progress>(static_cast<size_t>(nt_));
+  usable_ = true;
+}
+
+inline void SweepSchedule::build_independent(int n, bool forward, int threads) {
+  n_ = n;
+  nt_ = threads > 1 ? threads : 1;
+  forward_ = forward;
+  usable_ = false;
+  ngroups_ = nlevels_ = 0;
+  if (nt_ == 1 || n < nt_) return;
+  // Group t holds the rows of thread t's static part in sweep positions; a backward sweep's
+  // positions count from row n down.
+  gfirst_.resize(static_cast<size_t>(nt_) + 1);
+  for (int t = 0; t <= nt_; ++t) {
+    const int q = n / nt_, r = n % nt_;
+    gfirst_[static_cast<size_t>(t)] = 1 + t * q + std::min(t, r);
+  }
+  order_.resize(static_cast<size_t>(nt_));
+  start_.resize(static_cast<size_t>(nt_) + 1);
+  for (int t = 0; t < nt_; ++t) {
+    order_[static_cast<size_t>(t)] = t;
+    start_[static_cast<size_t>(t)] = t;
+  }
+  start_[static_cast<size_t>(nt_)] = nt_;
+  wstart_.assign(static_cast<size_t>(nt_) + 1, 0);
+  wthread_.clear();
+  wcount_.clear();
+  ngroups_ = nt_;
+  nlevels_ = 1;
   if (progress_.size() != static_cast<size_t>(nt_)) progress_ = std::vector<Progress>(static_cast<size_t>(nt_));
   usable_ = true;
 }

@@ -145,6 +145,62 @@ TEST_F(ParallelSweeps, LuSolveMatchesTheSerialSweepsOnEveryGridAndThreadCount) {
   }
 }
 
+// Off-diagonal coefficients far below the drop tolerance leave factors of the diagonal alone;
+// their sweeps run as row-parallel scalings, which must still give the serial sweeps' bits, in
+// place too.
+TEST_F(ParallelSweeps, DiagonalFactorsSweepRowParallelWithTheSerialBits) {
+  cart_cells(150, 150);
+  const int n = grid.ncells;
+  FaceArray<float> acoef;
+  Array1<float> ap;
+  variable_system(acoef, ap, false);
+  for (int i = 1; i <= n; ++i) {
+    for (int k = 1; k <= grid.ncface(i); ++k) acoef(i, k) *= 1e-7f;
+    ap(i) *= 1.0f + 0.1f * std::sin(0.7f * static_cast<float>(i));
+  }
+  CSR_PATTERN();
+  COEF2CSR(acoef, ap);
+  int status = 0;
+  ILUTP(n, status);
+  const ILU_FACTORS& F = csr.lu();
+  ASSERT_EQ(F.luidx(n + 1), F.luidx(1)) << "the factors kept off-diagonal entries";
+  Array1<float> y(n), ref(n);
+  for (int i = 1; i <= n; ++i) y(i) = std::cos(0.37f * static_cast<float>(i)) + 0.01f * static_cast<float>(i % 13);
+  reference_lu_solve(n, y, ref);
+  for (const int t : kThreads) {
+    SCOPED_TRACE(std::to_string(t) + " threads");
+    omp_set_num_threads(t);
+    Array1<float> x(n);
+    LU_SOLVE(n, y, x);
+    EXPECT_EQ(first_difference(x.data(), ref.data(), n), 0);
+    EXPECT_EQ(F.sweeps.forward.usable(), t > 1);
+    EXPECT_EQ(F.sweeps.backward.usable(), t > 1);
+    Array1<float> w = y;
+    LU_SOLVE(n, w.data(), w.data());
+    EXPECT_EQ(first_difference(w.data(), ref.data(), n), 0);
+  }
+}
+
+// Each thread's part of the rows, once, whatever the thread count and direction.
+TEST_F(ParallelSweeps, IndependentScheduleVisitsEveryRowOnce) {
+  for (const bool forward : {true, false})
+    for (const int n : {7, 8, 1000, 20011})
+      for (const int t : {2, 3, 8}) {
+        SCOPED_TRACE(std::string(forward ? "forward" : "backward") + ", " + std::to_string(n) + " rows, " +
+                     std::to_string(t) + " threads");
+        omp_set_num_threads(t);
+        solvers_detail::SweepSchedule sched;
+        sched.build_independent(n, forward, t);
+        EXPECT_EQ(sched.usable(), n >= t);
+        std::vector<int> count(static_cast<size_t>(n) + 1, 0);
+        sched.run_rows([&](int lo, int hi) {
+          ASSERT_LE(lo, hi);
+          for (int i = lo; i <= hi; ++i) ++count[static_cast<size_t>(i)];
+        });
+        EXPECT_EQ(std::count(count.begin() + 1, count.end(), 1), n);
+      }
+}
+
 TEST_F(ParallelSweeps, OperatorProductMatchesThePlainLoop) {
   for_each_grid_system([](const FaceArray<float>& acoef, const Array1<float>& ap) {
     const int n = grid.ncells;
