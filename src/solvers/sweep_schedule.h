@@ -132,8 +132,10 @@ void SweepSchedule::build(int n, bool forward, int threads, int min_rows, Deps d
   const double min_level_rows = static_cast<double>(std::max(min_rows, 1)) * nt_;
   // Groups and their levels in one pass in the sweep's order. A row starts a group unless it
   // reads the row before it and that row's group has room; a group's level comes from the
-  // groups its rows read, all of them closed by then. Once the levels are too many for the rows
-  // to fill, the schedule cannot be used, and the rest of the rows need no look.
+  // groups its rows read, all of them closed by then. Rows that read nothing (a dry cell's row,
+  // say) wait in a run: a run of at least a group's rows is cut into full groups, a shorter one
+  // gives a group a row, as any row that reads nothing would. Once the levels are too many for
+  // the rows to fill, the schedule cannot be used, and the rest of the rows need no look.
   gid_.assign(static_cast<size_t>(n) + 1, -1);
   gfirst_.clear();
   glevel_.clear();
@@ -141,6 +143,25 @@ void SweepSchedule::build(int n, bool forward, int threads, int min_rows, Deps d
   gdeps_.clear();
   stamp_.clear();
   int cur = -1, size = 0, nlev = 0;
+  int run_first = 0, run_rows = 0;
+  const auto open_group = [&](int s) {
+    cur = static_cast<int>(gfirst_.size());
+    gfirst_.push_back(s);
+    glevel_.push_back(0);
+    gdstart_.push_back(static_cast<int>(gdeps_.size()));
+    stamp_.push_back(-1);
+    size = 0;
+  };
+  const auto close_run = [&] {
+    const int per_group = run_rows >= gmax ? gmax : 1;
+    for (int q = 0; q < run_rows; ++q) {
+      if (q % per_group == 0) open_group(run_first + q);
+      ++size;
+      gid_[static_cast<size_t>(row(run_first + q))] = cur;
+    }
+    if (run_rows > 0) nlev = std::max(nlev, 1);
+    run_rows = 0;
+  };
   bool ok = true;
   for (int s = 1; s <= n && ok; ++s) {
     const int i = row(s), prev = s > 1 ? row(s - 1) : 0;
@@ -152,21 +173,21 @@ void SweepSchedule::build(int n, bool forward, int threads, int min_rows, Deps d
         return;
       }
       reads_prev |= j == prev;
-      reads_.push_back(gid_[static_cast<size_t>(j)]);
+      reads_.push_back(j);
     });
     if (!ok) return;
-    if (cur < 0 || size == gmax || !reads_prev) {
-      cur = static_cast<int>(gfirst_.size());
-      gfirst_.push_back(s);
-      glevel_.push_back(0);
-      gdstart_.push_back(static_cast<int>(gdeps_.size()));
-      stamp_.push_back(-1);
-      size = 0;
+    if (reads_.empty()) {
+      if (run_rows == 0) run_first = s;
+      ++run_rows;
+      continue;
     }
+    close_run();
+    if (cur < 0 || size == gmax || !reads_prev) open_group(s);
     ++size;
     gid_[static_cast<size_t>(i)] = cur;
     int& lv = glevel_[static_cast<size_t>(cur)];
-    for (const int h : reads_) {
+    for (const int j : reads_) {
+      const int h = gid_[static_cast<size_t>(j)];
       if (h == cur || stamp_[static_cast<size_t>(h)] == cur) continue;
       stamp_[static_cast<size_t>(h)] = cur;
       gdeps_.push_back(h);
@@ -179,6 +200,7 @@ void SweepSchedule::build(int n, bool forward, int threads, int min_rows, Deps d
     // after every factorisation for nothing.
     if (s >= n / 16 && s >= 1024 && static_cast<double>(s) < 0.5 * min_level_rows * nlev) return;
   }
+  close_run();
   const int ng = static_cast<int>(gfirst_.size());
   gfirst_.push_back(n + 1);
   gdstart_.push_back(static_cast<int>(gdeps_.size()));

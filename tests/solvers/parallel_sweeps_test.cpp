@@ -296,6 +296,45 @@ TEST_F(ParallelSweeps, ScheduleKeepsTheSerialResultOnIrregularDependencies) {
   }
 }
 
+// Runs of rows that read nothing (the rows of dry cells) between blocks of chained rows: the runs
+// go into full groups instead of a group a row, and every row keeps its serial bits.
+TEST_F(ParallelSweeps, ScheduleGroupsRunsOfRowsThatReadNothing) {
+  const int n = 4000, block = 100;
+  const auto reads_nothing = [&](int i) { return ((i - 1) / block) % 2 == 0; };
+  std::vector<std::vector<int>> lower(n + 1), upper(n + 1);
+  for (int i = 1; i <= n; ++i) {
+    if (reads_nothing(i)) continue;
+    for (const int d : {1, block}) {
+      if (i - d >= 1) lower[i].push_back(i - d);
+      if (i + d <= n) upper[i].push_back(i + d);
+    }
+  }
+  for (const bool forward : {true, false}) {
+    const auto& deps = forward ? lower : upper;
+    auto step = [&](std::vector<float>& x, int i) {
+      float s = 0.25f * static_cast<float>(i % 7);
+      for (int j : deps[i]) s = 0.5f * s + 0.75f * x[j] + 1e-3f;
+      x[i] = s;
+    };
+    std::vector<float> ref(n + 1, 0.0f);
+    for (int s = 1; s <= n; ++s) step(ref, forward ? s : n + 1 - s);
+    for (const int t : {2, 3, 8}) {
+      SCOPED_TRACE(std::string(forward ? "forward" : "backward") + ", " + std::to_string(t) + " threads");
+      solvers_detail::SweepSchedule sched;
+      sched.build(n, forward, t, 1, [&](int i, auto add) {
+        for (int j : deps[i]) add(j);
+      });
+      ASSERT_TRUE(sched.usable());
+      // Groups of 16 but where a block starts or ends one early: a group a row would give over
+      // 2000.
+      EXPECT_LE(sched.groups(), n / 16 + 2 * (n / block));
+      std::vector<float> x(n + 1, 0.0f);
+      sched.run([&](int i) { step(x, i); });
+      EXPECT_EQ(first_difference(x.data() + 1, ref.data() + 1, n), 0);
+    }
+  }
+}
+
 // A row reading a later row, or levels thinner than asked for, leave the plain serial sweep.
 TEST_F(ParallelSweeps, ScheduleFallsBackToTheSerialSweep) {
   struct Case {
