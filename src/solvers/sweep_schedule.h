@@ -21,6 +21,8 @@
 
 #include <omp.h>
 
+#include "core/parallel.h"
+
 namespace tav::solvers_detail {
 
 class SweepSchedule {
@@ -284,10 +286,8 @@ inline void SweepSchedule::build_independent(int n, bool forward, int threads) {
   // Group t holds the rows of thread t's static part in sweep positions; a backward sweep's
   // positions count from row n down.
   gfirst_.resize(static_cast<size_t>(nt_) + 1);
-  for (int t = 0; t <= nt_; ++t) {
-    const int q = n / nt_, r = n % nt_;
-    gfirst_[static_cast<size_t>(t)] = 1 + t * q + std::min(t, r);
-  }
+  for (int t = 0; t < nt_; ++t) gfirst_[static_cast<size_t>(t)] = static_range(1, n, t, nt_).first;
+  gfirst_[static_cast<size_t>(nt_)] = n + 1;
   order_.resize(static_cast<size_t>(nt_));
   start_.resize(static_cast<size_t>(nt_) + 1);
   for (int t = 0; t < nt_; ++t) {

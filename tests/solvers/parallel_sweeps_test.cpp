@@ -255,12 +255,38 @@ TEST_F(ParallelSweeps, RefillPutsEveryCoefficientAtItsPlace) {
   });
 }
 
-// A recurrence whose every row mixes the rows it reads in a fixed order, on random dependencies
-// reaching far back and near: any row computed before one it reads, or twice, changes the bits.
+using RowReads = std::vector<std::vector<int>>;
+
+// A recurrence whose every row mixes the rows it reads in a fixed order: any row computed before
+// one it reads, or twice, changes the bits.
+void mix_row(const RowReads& deps, std::vector<float>& x, int i) {
+  float s = 0.25f * static_cast<float>(i % 7);
+  for (int j : deps[static_cast<size_t>(i)]) s = 0.5f * s + 0.75f * x[static_cast<size_t>(j)] + 1e-3f;
+  x[static_cast<size_t>(i)] = s;
+}
+
+// The schedule of deps (rows 1..n) for t threads and groups of `group`, expected usable and
+// giving the recurrence's serial bits; its group count (0 when it is not usable).
+int check_schedule(const RowReads& deps, int n, bool forward, int t, int group) {
+  std::vector<float> ref(static_cast<size_t>(n) + 1, 0.0f);
+  for (int s = 1; s <= n; ++s) mix_row(deps, ref, forward ? s : n + 1 - s);
+  solvers_detail::SweepSchedule sched;
+  sched.build(n, forward, t, 1, [&](int i, auto add) {
+    for (int j : deps[static_cast<size_t>(i)]) add(j);
+  }, group);
+  EXPECT_TRUE(sched.usable());
+  if (!sched.usable()) return 0;
+  std::vector<float> x(static_cast<size_t>(n) + 1, 0.0f);
+  sched.run([&](int i) { mix_row(deps, x, i); });
+  EXPECT_EQ(first_difference(x.data() + 1, ref.data() + 1, n), 0);
+  return sched.groups();
+}
+
+// Random dependencies reaching far back and near.
 TEST_F(ParallelSweeps, ScheduleKeepsTheSerialResultOnIrregularDependencies) {
   const int n = 3000;
   std::mt19937 rng(3);
-  std::vector<std::vector<int>> lower(n + 1), upper(n + 1);
+  RowReads lower(n + 1), upper(n + 1);
   for (int i = 1; i <= n; ++i) {
     const int m = static_cast<int>(rng() % 5);
     for (int k = 0; k < m; ++k) {
@@ -270,27 +296,12 @@ TEST_F(ParallelSweeps, ScheduleKeepsTheSerialResultOnIrregularDependencies) {
     }
   }
   for (const bool forward : {true, false}) {
-    const auto& deps = forward ? lower : upper;
-    auto step = [&](std::vector<float>& x, int i) {
-      float s = 0.25f * static_cast<float>(i % 7);
-      for (int j : deps[i]) s = 0.5f * s + 0.75f * x[j] + 1e-3f;
-      x[i] = s;
-    };
-    std::vector<float> ref(n + 1, 0.0f);
-    for (int s = 1; s <= n; ++s) step(ref, forward ? s : n + 1 - s);
     // Single rows, groups that end inside runs of chained rows, and the default groups.
     for (const int group : {1, 3, solvers_detail::SweepSchedule::kGroupRows}) {
       for (const int t : {2, 3, 8}) {
         SCOPED_TRACE(std::string(forward ? "forward" : "backward") + ", " + std::to_string(t) + " threads, groups of " +
                      std::to_string(group));
-        solvers_detail::SweepSchedule sched;
-        sched.build(n, forward, t, 1, [&](int i, auto add) {
-          for (int j : deps[i]) add(j);
-        }, group);
-        ASSERT_TRUE(sched.usable());
-        std::vector<float> x(n + 1, 0.0f);
-        sched.run([&](int i) { step(x, i); });
-        EXPECT_EQ(first_difference(x.data() + 1, ref.data() + 1, n), 0);
+        check_schedule(forward ? lower : upper, n, forward, t, group);
       }
     }
   }
@@ -301,7 +312,7 @@ TEST_F(ParallelSweeps, ScheduleKeepsTheSerialResultOnIrregularDependencies) {
 TEST_F(ParallelSweeps, ScheduleGroupsRunsOfRowsThatReadNothing) {
   const int n = 4000, block = 100;
   const auto reads_nothing = [&](int i) { return ((i - 1) / block) % 2 == 0; };
-  std::vector<std::vector<int>> lower(n + 1), upper(n + 1);
+  RowReads lower(n + 1), upper(n + 1);
   for (int i = 1; i <= n; ++i) {
     if (reads_nothing(i)) continue;
     for (const int d : {1, block}) {
@@ -310,27 +321,12 @@ TEST_F(ParallelSweeps, ScheduleGroupsRunsOfRowsThatReadNothing) {
     }
   }
   for (const bool forward : {true, false}) {
-    const auto& deps = forward ? lower : upper;
-    auto step = [&](std::vector<float>& x, int i) {
-      float s = 0.25f * static_cast<float>(i % 7);
-      for (int j : deps[i]) s = 0.5f * s + 0.75f * x[j] + 1e-3f;
-      x[i] = s;
-    };
-    std::vector<float> ref(n + 1, 0.0f);
-    for (int s = 1; s <= n; ++s) step(ref, forward ? s : n + 1 - s);
     for (const int t : {2, 3, 8}) {
       SCOPED_TRACE(std::string(forward ? "forward" : "backward") + ", " + std::to_string(t) + " threads");
-      solvers_detail::SweepSchedule sched;
-      sched.build(n, forward, t, 1, [&](int i, auto add) {
-        for (int j : deps[i]) add(j);
-      });
-      ASSERT_TRUE(sched.usable());
+      const int groups = check_schedule(forward ? lower : upper, n, forward, t, solvers_detail::SweepSchedule::kGroupRows);
       // Groups of 16 but where a block starts or ends one early: a group a row would give over
       // 2000.
-      EXPECT_LE(sched.groups(), n / 16 + 2 * (n / block));
-      std::vector<float> x(n + 1, 0.0f);
-      sched.run([&](int i) { step(x, i); });
-      EXPECT_EQ(first_difference(x.data() + 1, ref.data() + 1, n), 0);
+      EXPECT_LE(groups, n / 16 + 2 * (n / block));
     }
   }
 }
