@@ -385,7 +385,9 @@ TEST_F(SalScatterRun, FillSeesTheWetStateTheRunStartsFrom) {
   for (const Row& r : {Row{"", -1.0f}, Row{"INITIAL_CONDITION_FILE ic.h5\n", 33.0f}}) {
     SCOPED_TRACE(r.extra);
     const std::string c = b.write(scratch_, "basin", cards + r.extra + "END_PARAMETERS\n");
-    if (r.hot >= 0.0f) ASSERT_TRUE(write_ic(b, r.hot));
+    if (r.hot >= 0.0f) {
+      ASSERT_TRUE(write_ic(b, r.hot));
+    }
     ASSERT_EQ(run({c}), 0) << out();
     ASSERT_EQ(saldata.sal.size(), grid.ncellsD);
     for (int j = 1; j <= b.ny; ++j)
