@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "grid/grid.h"
+#include "hydro/face_flux.h"
 #include "hydro/hydro.h"
 #include "hydro/skewness.h"
 #include "numerics/der_lib.h"
@@ -12,25 +13,8 @@
 namespace tav {
 namespace {
 
-// The flux of face (i,k) with the normal pseudo-velocities un of i and unb of the neighbour; a
-// dummy neighbour takes i's values alone.
-inline float basic_flux(int i, int k, int nb, float un, float unb) {
-  const GRID_DATA& g = grid;
-  const FLOW_STATE& f = flow;
-  if (f.iwet(i) * f.iwet(nb) == 0) return 0.0f;
-  const float hk = f.hk(i, k);
-  const float dp = f.p(nb) - f.p(i);
-  if (nb > g.ncells) return g.ds(i, k) * hk * (un - f.dcoef(i) * hk * dp / g.dn(i, k));
-  const float w = intp.fintp(i, k);
-  const float uf = (1.0f - w) * un + w * unb;
-  const float df = (1.0f - w) * f.dcoef(i) + w * f.dcoef(nb);
-  return g.ds(i, k) * hk * (uf - df * hk * dp / g.dn(i, k));
-}
-
-inline void set_flux(int i, int k, int nb, float q) {
-  flow.flux(i, k) = q;
-  flow.flux(nb, grid.llec2llec(i, k)) = -q;
-}
+using face_flux::basic;
+using face_flux::set;
 
 // The faces of a joint cell in one direction: x (east/west faces, the offset along y) or y.
 template <bool kX>
@@ -44,7 +28,7 @@ void joint_faces(int i) {
     const float fn = kX ? g.fnx(i, k) : g.fny(i, k);
     const Array1<float>& hat = kX ? f.uhat : f.vhat;
     if (f.iwet(i) * f.iwet(nb) == 0 || nb > g.ncells) {
-      set_flux(i, k, nb, basic_flux(i, k, nb, hat(i) * fn, hat(nb) * fn));
+      set(i, k, nb, basic(i, k, nb, hat(i) * fn, hat(nb) * fn));
       continue;
     }
     const int l = g.llec2llec(i, k);
@@ -70,7 +54,7 @@ void joint_faces(int i) {
     const float w = intp.fintp(i, k), hk = f.hk(i, k);
     const float q = g.ds(i, k) * hk *
                     (((1.0f - w) * up + w * un) * fn - hk * ((1.0f - w) * dcp + w * dcn) * delp / g.dn(i, k));
-    set_flux(i, k, nb, q);
+    set(i, k, nb, q);
   }
 }
 
@@ -105,7 +89,7 @@ void polygon_faces(int i) {
           (((1.0f - w) * f.uhat(i) + w * f.uhat(nb)) * g.fnx(i, k) +
            ((1.0f - w) * f.vhat(i) + w * f.vhat(nb)) * g.fny(i, k) - hk * df * delp / g.dn(i, k));
     }
-    set_flux(i, k, nb, q);
+    set(i, k, nb, q);
   }
 }
 
@@ -113,16 +97,12 @@ void polygon_faces(int i) {
 
 void FLOW_IMP_FLUX_NOSKEW() {
   const GRID_DATA& g = grid;
-  const FLOW_STATE& f = flow;
   const int n = g.ncells;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= g.nfaceown(i); ++j) {
       const int k = g.kfaceown(i, j);
-      const int nb = g.cell2cell(i, k);
-      const float nx = g.fnx(i, k), ny = g.fny(i, k);
-      set_flux(i, k, nb,
-               basic_flux(i, k, nb, f.uhat(i) * nx + f.vhat(i) * ny, f.uhat(nb) * nx + f.vhat(nb) * ny));
+      face_flux::noskew(i, k, g.cell2cell(i, k));
     }
   }
 }
@@ -142,11 +122,11 @@ void FLOW_IMP_FLUX_SKEW() {
       const int i = g.regcells(m);
       for (int j = 1; j <= g.nfaceownx(i); ++j) {
         const int k = g.kfaceownx(i, j), nb = g.cell2cell(i, k);
-        set_flux(i, k, nb, basic_flux(i, k, nb, f.uhat(i) * g.fnx(i, k), f.uhat(nb) * g.fnx(i, k)));
+        set(i, k, nb, basic(i, k, nb, f.uhat(i) * g.fnx(i, k), f.uhat(nb) * g.fnx(i, k)));
       }
       for (int j = 1; j <= g.nfaceowny(i); ++j) {
         const int k = g.kfaceowny(i, j), nb = g.cell2cell(i, k);
-        set_flux(i, k, nb, basic_flux(i, k, nb, f.vhat(i) * g.fny(i, k), f.vhat(nb) * g.fny(i, k)));
+        set(i, k, nb, basic(i, k, nb, f.vhat(i) * g.fny(i, k), f.vhat(nb) * g.fny(i, k)));
       }
     }
     // A loop without cells is skipped: it would still cost every thread a barrier.

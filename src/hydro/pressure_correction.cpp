@@ -7,6 +7,7 @@
 #include "boundary/boundary.h"
 #include "core/parallel.h"
 #include "grid/grid.h"
+#include "hydro/face_flux.h"
 #include "hydro/hydro.h"
 #include "hydro/skewness.h"
 #include "numerics/intp_lib.h"
@@ -69,12 +70,13 @@ void add_skew(int i) {
 
 // The SIMPLEC coupling of each cell (dcoef, dsum) from the momentum coefficients in a, then the
 // face coefficients of the pressure-correction system in their place; each_cell(i, wet_i)
-// after cell i's coupling. The face loop overwrites the momentum coefficients summed in the first
-// loop, also in the rows of other threads' cells: the first loop's implicit barrier keeps them
-// apart.
-template <class EachCell>
+// after cell i's coupling, each_face(i, k, nb) after the coefficient of each face i owns. The
+// face loop overwrites the momentum coefficients summed in the first loop, also in the rows of
+// other threads' cells: the first loop's implicit barrier keeps them apart (and lets each_face
+// read what each_cell wrote for any cell).
+template <class EachCell, class EachFace>
 void coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Array1<float>& dcoef,
-                           Array1<float>& dsum, EachCell each_cell) {
+                           Array1<float>& dsum, EachCell each_cell, EachFace each_face) {
   const GRID_DATA& g = grid;
   const FLOW_STATE& f = flow;
   const int n = g.ncells;
@@ -110,6 +112,7 @@ void coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Arra
         }
         a(i, k) = c;
         a(nb, g.llec2llec(i, k)) = c;
+        each_face(i, k, nb);
       }
     }
   }
@@ -136,7 +139,7 @@ bool PRESSURE_CORRECTION_AHEAD() {
     w.dsum.resize(n);
   }
   w.a = ls.acoef;  // slots the faces do not set keep what the system's own array holds there
-  coupling_coefficients(w.a, ls.sp, w.dcoef, w.dsum, [](int, float) {});
+  coupling_coefficients(w.a, ls.sp, w.dcoef, w.dsum, [](int, float) {}, [](int, int, int) {});
   parallel_for(1, n, [&](int i) { w.sp(i) = f.spp0(i); }, kCheapItems);
   if (!BOUND_PP_MATRIX(w.a, w.sp)) return false;
   factorise_ahead(1, w.a, w.sp);
@@ -148,14 +151,18 @@ void COEFSOURCESINK_PP() {
   FLOW_STATE& f = flow;
   LINSYS_COEFS& ls = linsys;
   const int n = grid.ncells;
-  coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, [&f](int i, float wet) {
+  const auto pseudo_velocities = [&f](int i, float wet) {
     f.uhat(i) = wet * (f.u(i) + f.dcoef(i) * f.h(i) * f.dpx(i));
     f.vhat(i) = wet * (f.v(i) + f.dcoef(i) * f.h(i) * f.dpy(i));
-  });
-  if (hydro.skewcorr)
+  };
+  if (hydro.skewcorr) {
+    coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, pseudo_velocities, [](int, int, int) {});
     FLOW_IMP_FLUX_SKEW();
-  else
-    FLOW_IMP_FLUX_NOSKEW();
+  } else {
+    // Without the skewness correction each face's flux (FLOW_IMP_FLUX_NOSKEW's) is made beside its
+    // coefficient, from the same face data in the same pass.
+    coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, pseudo_velocities, face_flux::noskew);
+  }
   BOUND_FLUX_FACES();
   const float c = flow_time.iorder == 1 ? 1.0f : flow_time.ctime1;
   const bool skew = hydro.skewcorr;

@@ -6,10 +6,13 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/dispersion_fields.h"
@@ -832,6 +835,44 @@ TEST_F(OuterIteration, FaceFluxesAreAntisymmetricAndAgreeWhereNothingIsSkewed) {
     for (int i = 1; i <= grid.ncells; ++i)
       for (int k = 1; k <= grid.ncface(i); ++k) EXPECT_EQ(flow.flux(i, k), 0.0f);
   }
+}
+
+// Without the skewness correction the pressure-correction assembly makes each face's flux in its
+// coefficient loop: the fluxes of FLOW_IMP_FLUX_NOSKEW and the boundary faces after it, bit for
+// bit, on every kind of grid (joint and polygon cells included), with dry cells and wet dummies.
+TEST_F(OuterIteration, AssemblyMakesTheUnskewedFluxesBitForBit) {
+  const std::pair<const char*, std::function<void()>> grids[] = {
+      {"uneven Cartesian", [] { support::make_cart({5, 8, 13, 8}, {4, 9, 12}); }},
+      {"2:1 refined block", [] { support::make_tel(support::refined_tel_text(6, 8.0f, 3, 4)); }},
+      {"distorted triangles", [] { support::make_jittered_tri_mesh(5, 10.0f, 0.3f); }},
+  };
+  for (const auto& [name, make] : grids) {
+    for (const int threads : {1, 4}) {
+      SCOPED_TRACE(std::string(name) + ", " + std::to_string(threads) + " threads");
+      omp_set_num_threads(threads);
+      make();
+      state();
+      dry(2);
+      for (int i = 1; i <= grid.ncells; ++i)
+        for (int k = 1; k <= grid.ncface(i); ++k)
+          if (grid.cell2cell(i, k) > grid.ncells) flow.iwet(grid.cell2cell(i, k)) = 1;
+      flow.flux.fill(9.0f);
+      pp_system(false);
+      const FaceArray<float> fused = flow.flux;
+      flow.flux.fill(9.0f);
+      FLOW_IMP_FLUX_NOSKEW();
+      BOUND_FLUX_FACES();
+      int differ = 0;
+      for (int i = 1; i <= grid.ncells; ++i)
+        for (int k = 1; k <= grid.ncface(i); ++k) {
+          const int nb = grid.cell2cell(i, k), l = grid.llec2llec(i, k);
+          differ += std::bit_cast<uint32_t>(fused(i, k)) != std::bit_cast<uint32_t>(flow.flux(i, k));
+          differ += std::bit_cast<uint32_t>(fused(nb, l)) != std::bit_cast<uint32_t>(flow.flux(nb, l));
+        }
+      EXPECT_EQ(differ, 0);
+    }
+  }
+  omp_set_num_threads(1);
 }
 
 TEST_F(OuterIteration, OpenPolygonFaceTakesTheCellDepth) {
