@@ -1,8 +1,11 @@
 // Convection weighting functions, weight functions, the scheme choice and deferred corrections.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -37,6 +40,25 @@ TEST(WeightingFunctions, Table) {
     EXPECT_NEAR(ACOEF_EXPONENTIAL(d, 1e-8f * d), d, 1e-6f * d);
     EXPECT_FLOAT_EQ(ACOEF_HYBRID(0.0f, -3.0f), 3.0f);
   }
+}
+
+// The exponential weighting skips exp where its value is known (no diffusion, r = 1, no flow):
+// every case must give the bits of the whole formula, NaN and infinity included.
+TEST(WeightingFunctions, ExponentialShortcutsKeepTheBits) {
+  const auto whole = [](float d, float f) {
+    const float r = std::fabs(f) / std::max(std::max(d, std::fabs(f)), 1e-6f);
+    const float em1 = std::exp(r) - 1.0f;
+    if (em1 <= 1e-6f) return d * 1.0f + std::max(0.0f, -f);
+    return d * r / std::max(em1, 1e-6f) + std::max(0.0f, -f);
+  };
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const float ds[] = {0.0f, -0.0f, 1e-30f, 1e-7f, 0.37f, 2.0f, 3e5f, inf, nan};
+  const float fs[] = {0.0f, -0.0f, 1e-40f, -3e-7f, 5e-7f, 0.37f, -0.37f, 0.74f, 2.0f, -2.0f, 1e6f, -3e30f, inf, -inf, nan};
+  for (float d : ds)
+    for (float f : fs) {
+      const float a = ACOEF_EXPONENTIAL(d, f), b = whole(d, f);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(a), std::bit_cast<std::uint32_t>(b)) << "d " << d << " f " << f;
+    }
 }
 
 TEST(WeightingFunctions, ExponentialSchemeIsNodallyExactIn1D) {
