@@ -368,7 +368,8 @@ TEST_F(SolverTest, PivotedFactorsStillInvertTheMatrixAndRepeat) {
 }
 
 // The scaled solve of GMRES is AESMAK then LU_SOLVE, bit for bit, with and without column
-// exchanges; a zero scale zeroes y as AESMAK does, NaNs included.
+// exchanges, scaled in the sweep (one thread) or by the team first (four); a zero scale zeroes y
+// as AESMAK does, NaNs included.
 TEST_F(SolverTest, ScaledSolveIsTheScalingThenTheSolve) {
   const std::vector<std::vector<std::pair<int, float>>> rows = {{{1, 1.0f}, {2, 3.0f}, {4, 0.5f}},
                                                                {{1, 2.0f}, {2, 1.0f}, {3, -1.0f}},
@@ -383,14 +384,23 @@ TEST_F(SolverTest, ScaledSolveIsTheScalingThenTheSolve) {
     ILUTP(4, status);
     EXPECT_EQ(csr.lu().npivots > 0, pivot > 0.0f);
     for (float s : {0.37f, -3.0f, 0.0f}) {
-      std::vector<float> y1 = {0.0f, 1.0f, -2.0f, 0.5f, 3.0f}, y2 = y1, x1(5), x2(5);
-      if (s == 0.0f) y1[2] = y2[2] = std::numeric_limits<float>::quiet_NaN();
+      std::vector<float> y = {0.0f, 1.0f, -2.0f, 0.5f, 3.0f}, x1(5);
+      if (s == 0.0f) y[2] = std::numeric_limits<float>::quiet_NaN();
+      std::vector<float> y1 = y;
       AESMAK(4, s, y1.data() + 1);
       LU_SOLVE(4, y1.data() + 1, x1.data() + 1);
-      solvers_detail::lu_solve_scaled(4, s, y2.data() + 1, x2.data() + 1);
-      for (int i = 1; i <= 4; ++i) {
-        EXPECT_EQ(y2[static_cast<size_t>(i)], y1[static_cast<size_t>(i)]) << pivot << " " << s << " " << i;
-        EXPECT_EQ(x2[static_cast<size_t>(i)], x1[static_cast<size_t>(i)]) << pivot << " " << s << " " << i;
+      for (int threads : {1, 4}) {
+        std::vector<float> y2 = y, x2(5);
+        omp_set_num_threads(threads);
+        solvers_detail::lu_solve_scaled(4, s, y2.data() + 1, x2.data() + 1);
+        omp_set_num_threads(1);
+        for (int i = 1; i <= 4; ++i) {
+          const auto bits = [i](const std::vector<float>& v) {
+            return std::bit_cast<std::uint32_t>(v[static_cast<size_t>(i)]);
+          };
+          EXPECT_EQ(bits(y2), bits(y1)) << pivot << " " << s << " " << threads << " " << i;
+          EXPECT_EQ(bits(x2), bits(x1)) << pivot << " " << s << " " << threads << " " << i;
+        }
       }
     }
   }
