@@ -261,9 +261,9 @@ void LU_SOLVE(int n, const float* y, float* x) { lu_solve<false>(n, 1.0f, y, x);
 void solvers_detail::lu_solve_scaled(int n, float s, float* y, float* x) {
   // A serial forward sweep beside a team: the team scales its own parts of y first, so that the
   // sweep only reads lines the team has just written. Scaling in place in the sweep made it fetch
-  // each line from another core and then claim it back for the write (about 4 % of a step at
-  // 10^5 cells on 4 and 8 threads). The same products either way; a zero scale is AESMAK's, NaNs
-  // in y included.
+  // each line from another core and then claim it back for the write (4-7 % of a step at 10^5
+  // cells on 8 threads, up to 3 % on 4). The same products either way; a zero scale is AESMAK's,
+  // NaNs in y included.
   lu_schedules(n);
   if (s == 0.0f || (omp_get_max_threads() > 1 && !csr.lu().sweeps.forward.usable())) {
     AESMAK(n, s, y);
