@@ -118,6 +118,9 @@ void coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Arra
   }
 }
 
+// For the callers whose faces need nothing beside their coefficients.
+constexpr auto kNoFaceWork = [](int, int, int) {};
+
 // Work arrays of the pressure-correction system made ahead.
 struct AheadWork {
   FaceArray<float> a;
@@ -139,7 +142,7 @@ bool PRESSURE_CORRECTION_AHEAD() {
     w.dsum.resize(n);
   }
   w.a = ls.acoef;  // slots the faces do not set keep what the system's own array holds there
-  coupling_coefficients(w.a, ls.sp, w.dcoef, w.dsum, [](int, float) {}, [](int, int, int) {});
+  coupling_coefficients(w.a, ls.sp, w.dcoef, w.dsum, [](int, float) {}, kNoFaceWork);
   parallel_for(1, n, [&](int i) { w.sp(i) = f.spp0(i); }, kCheapItems);
   if (!BOUND_PP_MATRIX(w.a, w.sp)) return false;
   factorise_ahead(1, w.a, w.sp);
@@ -156,7 +159,7 @@ void COEFSOURCESINK_PP() {
     f.vhat(i) = wet * (f.v(i) + f.dcoef(i) * f.h(i) * f.dpy(i));
   };
   if (hydro.skewcorr) {
-    coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, pseudo_velocities, [](int, int, int) {});
+    coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, pseudo_velocities, kNoFaceWork);
     FLOW_IMP_FLUX_SKEW();
   } else {
     // Without the skewness correction each face's flux (FLOW_IMP_FLUX_NOSKEW's) is made beside its
