@@ -198,11 +198,12 @@ void BM_DEFCORGAMMAGRADVEC(benchmark::State& state) {
   report_bandwidth(state, bytes, triad, clock);
 }
 
-// Both triangular solves with the ILUTP factors (the fill of GMRES) of the pressure system; with
-// `scheduled`, by their parallel schedules however thin the levels (sweeprows 1), which the
-// default keeps serial on these grids: the groups and levels of the forward schedule are
-// reported beside the time.
-void lu_solve(benchmark::State& state, bool scheduled) {
+// Both triangular solves with the ILUTP factors (the fill of GMRES) of the pressure system: as
+// the defaults make them (bordered blocks on these grids, their interiors swept side by side),
+// or in one block, whose sweeps stay serial on these grids unless `scheduled` runs them by their
+// parallel schedules however thin the levels (sweeprows 1): the groups and levels of the forward
+// schedule are reported beside the time.
+void lu_solve(benchmark::State& state, bool one_block, bool scheduled) {
   bench::pressure_system(static_cast<int>(state.range(0)));
   const int n = grid.ncells;
   Array1<float> ap(n);
@@ -213,7 +214,9 @@ void lu_solve(benchmark::State& state, bool scheduled) {
   CSR_PATTERN();
   COEF2CSR(linsys.acoef, ap);
   int status = 0;
+  if (one_block) solver.ilublockmin = 1 << 30;
   ILUTP(n, status);
+  solver.ilublockmin = SOLVER_DATA{}.ilublockmin;
   Array1<float> y(n), x(n);
   for (int i = 1; i <= n; ++i) y(i) = std::sin(0.01f * static_cast<float>(i));
   const int64_t bytes = bench::lu_solve_bytes();
@@ -228,13 +231,15 @@ void lu_solve(benchmark::State& state, bool scheduled) {
   }
   report_bandwidth(state, bytes, triad, clock);
   const solvers_detail::SweepSchedule& f = csr.lu().sweeps.forward;
+  state.counters["blocks"] = one_block ? 1 : ilu_blocks(n);
   state.counters["scheduled"] = f.usable();
   state.counters["groups_per_level"] = f.levels() > 0 ? static_cast<double>(f.groups()) / f.levels() : 0.0;
   state.counters["rows_per_level"] = f.levels() > 0 ? static_cast<double>(n) / f.levels() : 0.0;
 }
 
-void BM_LU_SOLVE(benchmark::State& state) { lu_solve(state, false); }
-void BM_LU_SOLVE_SCHEDULED(benchmark::State& state) { lu_solve(state, true); }
+void BM_LU_SOLVE(benchmark::State& state) { lu_solve(state, false, false); }
+void BM_LU_SOLVE_ONE_BLOCK(benchmark::State& state) { lu_solve(state, true, false); }
+void BM_LU_SOLVE_SCHEDULED(benchmark::State& state) { lu_solve(state, true, true); }
 
 void args(benchmark::internal::Benchmark* b) {
   b->ArgsProduct({bench_grid_sides(), {1, 8}})
@@ -262,4 +267,5 @@ BENCHMARK(BM_BJLIMVEC)->Apply(args);
 BENCHMARK(BM_INTP_CELL2FACE)->Apply(args);
 BENCHMARK(BM_DEFCORGAMMAGRADVEC)->Apply(args);
 BENCHMARK(BM_LU_SOLVE)->Apply(args);
+BENCHMARK(BM_LU_SOLVE_ONE_BLOCK)->Apply(args);
 BENCHMARK(BM_LU_SOLVE_SCHEDULED)->Apply(scheduled_args);

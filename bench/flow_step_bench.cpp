@@ -30,7 +30,8 @@ void BM_FlowStep(benchmark::State& state) {
   // Two steps first, so that the timed ones run at the steady step size.
   basin.steps(2);
   int64_t iterations = 0;
-  const long factorised = csr.factorisations, reused = csr.reuses, ahead = csr.ahead_taken;
+  const long factorised = csr.factorisations, reused = csr.reuses, ahead = csr.ahead_taken,
+             krylov = csr.krylov_iterations;
   for (auto _ : state) {
     TIMESTEP_CONTROL();
     FLOW_IMP();
@@ -49,6 +50,8 @@ void BM_FlowStep(benchmark::State& state) {
   // Of those factorisations, the ones made ahead on a side thread (the pressure correction's).
   state.counters["ilutp_ahead_per_step"] =
       benchmark::Counter(static_cast<double>(csr.ahead_taken - ahead) / state.iterations());
+  state.counters["krylov_iter_per_step"] =
+      benchmark::Counter(static_cast<double>(csr.krylov_iterations - krylov) / state.iterations());
   state.counters["us_per_step_cell"] =
       benchmark::Counter(cells * 1e-6 * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(cells));
@@ -63,15 +66,18 @@ void sizes(benchmark::internal::Benchmark* b) {
       ->Unit(benchmark::kMillisecond);
 }
 
-// The same steps with the block-Jacobi factorisation on, blocks of about `rows` rows: where it
-// beats one block on 8 threads without losing much on 1 is where the default break-even belongs.
+// The same steps with the factorisation in a given number of bordered blocks (1: one block, as
+// below solver.ilublockmin): where blocks beat one block on 8 threads without losing much on 1
+// is where the default break-even belongs.
 void BM_FlowStepBlocks(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0)), threads = static_cast<int>(state.range(1));
   bench::SeicheBasin basin(side, threads);
   solver.ilublockmin = 1;
-  solver.ilublockrows = static_cast<int>(state.range(2));
+  solver.ilublockrows = 1;
+  solver.ilublockmax = static_cast<int>(state.range(2));
   basin.steps(2);
   int64_t iterations = 0;
+  const long krylov = csr.krylov_iterations;
   for (auto _ : state) {
     TIMESTEP_CONTROL();
     FLOW_IMP();
@@ -79,17 +85,19 @@ void BM_FlowStepBlocks(benchmark::State& state) {
     iterations += std::min(hydro.iter, hydro.maxiter);
   }
   state.counters["outer_iter_per_step"] = benchmark::Counter(static_cast<double>(iterations) / state.iterations());
+  state.counters["krylov_iter_per_step"] =
+      benchmark::Counter(static_cast<double>(csr.krylov_iterations - krylov) / state.iterations());
   state.counters["us_per_step_cell"] = benchmark::Counter(grid.ncells * 1e-6 * state.iterations(),
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void block_sizes(benchmark::internal::Benchmark* b) {
   if (bench_smoke()) {
-    b->Args({100, 2, 2500});
+    b->Args({100, 2, 4});
   } else {
-    b->ArgsProduct({{316, 1000}, {1, 8}, {16384, 65536}});
+    b->ArgsProduct({{100, 316, 1000}, {1, 8}, {1, 16}});
   }
-  b->ArgNames({"side", "threads", "rows"})->UseRealTime()->Unit(benchmark::kMillisecond);
+  b->ArgNames({"side", "threads", "blocks"})->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

@@ -158,6 +158,8 @@ void lu_schedules(int n) {
   ILU_FACTORS& c = csr.lu();
   ILU_FACTORS::Sweeps& s = c.sweeps;
   const SOLVER_DATA& sd = solver;
+  // Bordered factors sweep by their blocks.
+  if (!c.order.empty()) return;
   const int nt = solvers_detail::sweep_threads(n);
   if (s.current && s.forward.rows() == n && s.forward.threads() == nt && s.rows_per_level == sd.sweeprows &&
       s.group_rows == sd.sweepgroup)
@@ -201,10 +203,32 @@ void lu_schedules(int n) {
 
 namespace {
 
+// Bordered-block factors: the interiors side by side (each a run in the sweep's order), the
+// border after them in a forward sweep and before them in a backward one. A row's arithmetic does
+// not depend on the thread that takes its block.
+template <typename Rows>
+void bordered_sweep(const ILU_FACTORS& c, int n, bool forward, Rows rows) {
+  const int nb = static_cast<int>(c.first.size()) - 2, s0 = c.first[static_cast<size_t>(nb)];
+  if (!forward && s0 <= n) rows(s0, n);
+  const int nt = solvers_detail::sweep_threads(n);
+#pragma omp parallel for num_threads(nt) schedule(dynamic, 1) if (nt > 1)
+  for (int b = 0; b < nb; ++b) {
+    const int lo = c.first[static_cast<size_t>(b)], hi = c.first[static_cast<size_t>(b) + 1] - 1;
+    if (lo <= hi) rows(lo, hi);
+  }
+  if (forward && s0 <= n) rows(s0, n);
+}
+
+// Whether the factors' forward sweep runs on a team.
+bool forward_on_team(const ILU_FACTORS& c, int n) {
+  return c.order.empty() ? c.sweeps.forward.usable() : solvers_detail::sweep_threads(n) > 1;
+}
+
 // Forward with L (unit diagonal), backward with U; then, when the factorisation exchanged
-// columns, the result is in factor numbering and goes back to cells: x(perm(k)) = z(k). Each row
-// of a sweep reads only rows done before it, so the sweeps run by their schedules. kScale: the
-// forward sweep first scales each y(i) by s in place, as AESMAK would.
+// columns or reordered the rows, the result is in factor numbering and goes back to cells:
+// x(perm(k)) = z(k). Each row of a sweep reads only rows done before it, so the sweeps run by
+// their schedules (bordered factors: bordered_sweep). kScale: the forward sweep first scales each
+// input y by s in place, as AESMAK would. Reordered factors read row i's input at cell order[i].
 template <bool kScale, typename Y>
 void lu_solve(int n, float s, Y* y, float* x) {
   const ILU_FACTORS& c = csr.lu();
@@ -214,6 +238,8 @@ void lu_solve(int n, float s, Y* y, float* x) {
   const auto up = one_based(c.luupper.data());
   const auto ys = one_based(y);
   const auto xs = one_based(x);
+  const bool reordered = !c.order.empty();
+  const int* const order = reordered ? c.order.data() : nullptr;
   // Row i's products from p to pend in the stored order; when the last entry is the row `near`
   // computed just before (the factors keep it last, order_for_sweeps), its value comes from
   // `carry` instead of memory: the same value, so the same bits, without the wait of reading
@@ -228,27 +254,44 @@ void lu_solve(int n, float s, Y* y, float* x) {
     return xi;
   };
   const auto input = [&](int i) {
+    const int a = order ? order[i] : i;
     if constexpr (kScale) {
-      const float v = s * ys[i];
-      ys[i] = v;
+      const float v = s * ys[a];
+      ys[a] = v;
       return v;
     } else {
-      return ys[i];
+      return ys[a];
     }
   };
+  // After a pivoted or reordered factorisation the backward sweep leaves its result in factor
+  // numbering in z, from which one pass puts it back into cell numbering in x. Reordered factors
+  // leave the forward result in z too: rows read their input out of order, so x (which may be
+  // the input) cannot take it.
+  const bool to_cells = c.npivots > 0 || reordered;
+  const auto zs = to_cells ? one_based(solvers_detail::sized(solver_work.unpermute, n).data()) : xs;
+  const auto fs = reordered ? zs : xs;
   // A run's first row reads its neighbour from memory (done by the time the run starts, if read).
-  c.sweeps.forward.run_rows([&](int lo, int hi) {
-    float prev = xs[lo] = row(xs, input(lo), li[lo], up[lo], 0, 0.0f);
-    for (int i = lo + 1; i <= hi; ++i) prev = xs[i] = row(xs, input(i), li[i], up[i], i - 1, prev);
-  });
-  // After a pivoted factorisation the backward sweep leaves its result in factor numbering in
-  // z, from which one pass puts it back into cell numbering in x.
-  const auto zs = c.npivots > 0 ? one_based(solvers_detail::sized(solver_work.unpermute, n).data()) : xs;
-  c.sweeps.backward.run_rows([&](int lo, int hi) {
-    float prev = zs[hi] = row(zs, xs[hi], up[hi], li[hi + 1], 0, 0.0f) * lv[hi];
-    for (int i = hi - 1; i >= lo; --i) prev = zs[i] = row(zs, xs[i], up[i], li[i + 1], i + 1, prev) * lv[i];
-  });
-  if (c.npivots > 0) {
+  const auto forward = [&](int lo, int hi) {
+    float prev = fs[lo] = row(fs, input(lo), li[lo], up[lo], 0, 0.0f);
+    for (int i = lo + 1; i <= hi; ++i) prev = fs[i] = row(fs, input(i), li[i], up[i], i - 1, prev);
+  };
+  const auto backward = [&](int lo, int hi) {
+    float prev = zs[hi] = row(zs, fs[hi], up[hi], li[hi + 1], 0, 0.0f) * lv[hi];
+    for (int i = hi - 1; i >= lo; --i) prev = zs[i] = row(zs, fs[i], up[i], li[i + 1], i + 1, prev) * lv[i];
+  };
+  if (reordered) {
+    // The forward result is all in z, so the backward sweep puts each row into x as it goes.
+    const auto perm = one_based(c.perm.data());
+    bordered_sweep(c, n, true, forward);
+    bordered_sweep(c, n, false, [&](int lo, int hi) {
+      backward(lo, hi);
+      for (int i = lo; i <= hi; ++i) xs[perm[i]] = zs[i];
+    });
+    return;
+  }
+  c.sweeps.forward.run_rows(forward);
+  c.sweeps.backward.run_rows(backward);
+  if (to_cells) {
     const auto perm = one_based(c.perm.data());
     parallel_for(1, n, [&](int k) { xs[perm[k]] = zs[k]; }, kCheapItems);
   }
@@ -265,7 +308,7 @@ void solvers_detail::lu_solve_scaled(int n, float s, float* y, float* x) {
   // cells on 8 threads, up to 3 % on 4). The same products either way; a zero scale is AESMAK's,
   // NaNs in y included.
   lu_schedules(n);
-  if (s == 0.0f || (omp_get_max_threads() > 1 && !csr.lu().sweeps.forward.usable())) {
+  if (s == 0.0f || (omp_get_max_threads() > 1 && !forward_on_team(csr.lu(), n))) {
     AESMAK(n, s, y);
     LU_SOLVE(n, y, x);
     return;

@@ -66,6 +66,8 @@ bool take_ahead(int e, int n, ILU_FACTORS& F) {
   std::swap(F.luupper, a.factors.luupper);
   std::swap(F.perm, a.factors.perm);
   F.npivots = a.factors.npivots;
+  F.order.clear();  // never bordered: none are made ahead where blocks are
+  F.first.clear();
   F.sweeps.current = false;
   F.lufrom = a.stamp;
   ++c.factorisations;
@@ -187,6 +189,7 @@ bool krylov_factors(const FaceArray<float>& acoef, const Array1<float>& ap, bool
 
 void krylov_factors_used(bool fresh, int iterations, bool converged) {
   CSR_STORAGE& c = csr;
+  c.krylov_iterations += iterations;
   if (c.equation == 0) return;
   CSR_STORAGE::EquationFactors& use = c.use[static_cast<size_t>(c.equation)];
   // A renewal whose solve had nothing to do (a field at rest) did not try its factors: the first

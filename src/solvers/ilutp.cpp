@@ -13,7 +13,13 @@
 // factorisation and renumbered at the end; the matrix columns stay cells, and LU_SOLVE maps its result back
 // through perm, so a pivoted factorisation is still a preconditioner in cell numbering and the
 // next factorisation starts from the same matrix. The factor arrays grow when a row needs room.
+// A large matrix is factorised in bordered blocks (ilutp_bordered): the same row-by-row
+// factorisation of the matrix with its rows and columns in an order whose blocks can be
+// factorised and swept side by side.
+#include <omp.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -64,7 +70,9 @@ void reserve_factors(ILU_FACTORS& c, int need, int i = 0, int n = 0, int fill = 
 // instead of waiting for it through memory. On a grid this nearly halves a sweep, which is
 // bound by the latency of each row's chain of subtractions, not by memory. Rows are independent,
 // so the order does not depend on the threads.
-void order_for_sweeps(ILU_FACTORS& F, int n, bool serial) {
+// With iperm: the entries are still cells, and each row's are first renumbered to their factor
+// columns (iperm[cell]).
+void order_for_sweeps(ILU_FACTORS& F, int n, bool serial, const int* iperm_data = nullptr) {
   const auto li = one_based(F.luidx.data());
   const auto lv = one_based(F.luval.data());
   const auto up = one_based(F.luupper.data());
@@ -83,6 +91,8 @@ void order_for_sweeps(ILU_FACTORS& F, int n, bool serial) {
     }
   };
   const auto row = [&](int i) {
+    if (iperm_data)
+      for (int p = li[i], pend = li[i + 1]; p < pend; ++p) li[p] = iperm_data[li[p] - 1];
     sort(li[i], up[i], [](int c, int d) { return c < d; });
     sort(up[i], li[i + 1], [](int c, int d) { return c > d; });
   };
@@ -101,16 +111,26 @@ struct CsrView {
   const float* val;
 };
 
-// ILUTP of A into F (its factor arrays, perm, luupper and npivots), with the work arrays w; the
-// set-up loop on the calling thread alone when `serial`.
-void ilutp_rows(const CsrView& A, ILU_FACTORS& F, SOLVER_WORK::Ilutp& work, bool serial) {
+// Places of factor rows held from row base + 1 on, by factor row (off = base + 1).
+template <typename T>
+struct RowView {
+  T* p;
+  int off;
+  T& operator[](int i) const { return p[i - off]; }
+};
+
+// Factor rows i0..i1 of A (reordered: factor row i is the matrix row of cell order[i]; null
+// order: row i), with columns that exchange only with columns up to `limit`. The rows are stored
+// in R from place f on, row i at R's row i - base (R holds rows base+1.. in its own leading
+// places), and read earlier rows of the range from R the same way; perm/iperm are the whole
+// factorisation's (columns of other ranges are neither read nor written). Columns are stored as
+// cells. Returns the place after the last row; pivots counts the exchanges.
+int ilutp_range(const CsrView& A, const int* order, ILU_FACTORS& R, IlutpWork& work, int i0, int i1, int base,
+                int limit, int f, int* perm_data, int& pivots) {
   const SOLVER_DATA& s = solver;
-  const int n = A.n;
+  const int n = A.n, rows = static_cast<int>(R.luupper.size());
   const int fill = s.ilufill;
   const float drop = s.iludrop, pivot = s.ilupivot;
-  if (F.perm.size() != 2 * n) F.perm.resize(2 * n);
-  if (F.luupper.size() != n) F.luupper.resize(n);
-  size_for(work, n);
   // The row being factorised, dense by column in wd: column j's value and its mark (set while j
   // is in the row) side by side, so that the elimination's test and update of an entry touch one
   // cache line. The mark is written as the float 0 or 1 and tested by its bits, an integer test.
@@ -129,33 +149,23 @@ void ilutp_rows(const CsrView& A, ILU_FACTORS& F, SOLVER_WORK::Ilutp& work, bool
   int* const mcol = work.mcol.data();
   int* const pending = work.pending.data();
   // perm[k]: cell of factor column k; iperm[cell]: its column.
-  const auto perm = one_based(F.perm.data());
-  const auto iperm = one_based(F.perm.data() + n);
+  const auto perm = one_based(perm_data);
+  const auto iperm = one_based(perm_data + n);
   const auto csrrow = one_based(A.row);
   const auto csrcol = one_based(A.col);
   const auto csrval = one_based(A.val);
-  const auto luupper = one_based(F.luupper.data());
+  // R's places: lv[q], li[q] at place q; factor row i's pivot, start and U start at R's row
+  // i - base (rv[i], rs[i], luupper[i]).
+  auto lv = one_based(R.luval.data());
+  auto li = one_based(R.luidx.data());
+  auto rv = RowView<float>{R.luval.data(), base + 1};
+  auto rs = RowView<int>{R.luidx.data(), base + 1};
+  const auto luupper = RowView<int>{R.luupper.data(), base + 1};
+  rs[i0] = f;
 
-  const auto init = [&](int j) {
-    set_mark(j, 0.0f);
-    perm[j] = j;
-    iperm[j] = j;
-  };
-  if (serial) {
-    for (int j = 1; j <= n; ++j) init(j);
-  } else {
-    parallel_for(1, n, init, kCheapItems);
-  }
-  // Initial room: the leading places and the entries of the matrix; more when rows need it.
-  reserve_factors(F, n + 1 + std::max(A.nnz, 1));
-  auto lv = one_based(F.luval.data());
-  auto li = one_based(F.luidx.data());
-  li[1] = n + 2;
-  int f = n + 2;
-  F.npivots = 0;
-
-  for (int i = 1; i <= n; ++i) {
-    const int p0 = csrrow[i], p1 = csrrow[i + 1] - 1;
+  for (int i = i0; i <= i1; ++i) {
+    const int ai = order ? order[i] : i;
+    const int p0 = csrrow[ai], p1 = csrrow[ai + 1] - 1;
     float tnorm = 0.0f;
     for (int p = p0; p <= p1; ++p) tnorm += std::fabs(csrval[p]);
     tnorm = tnorm / static_cast<float>(p1 - p0 + 1);
@@ -190,11 +200,11 @@ void ilutp_rows(const CsrView& A, ILU_FACTORS& F, SOLVER_WORK::Ilutp& work, bool
     // Eliminate with earlier rows, smallest column first. Every column an earlier row adds lies
     // right of that row, so taking the smallest pending column each time gives the ascending
     // order of the whole elimination.
-    const bool unpivoted = F.npivots == 0;
+    const bool cells_are_columns = !order && pivots == 0;
     // Subtracts fact times the U part of factor row r from the row; `cols` maps a stored cell to
     // its current column.
     auto update = [&](int r, float fact, auto cols) {
-      for (int q = luupper[r], qend = li[r + 1]; q < qend; ++q) {
+      for (int q = luupper[r], qend = rs[r + 1]; q < qend; ++q) {
         const float sv = fact * lv[q];
         const int j = cols(li[q]);
         if (in_row(j)) {
@@ -212,10 +222,10 @@ void ilutp_rows(const CsrView& A, ILU_FACTORS& F, SOLVER_WORK::Ilutp& work, bool
     int len = 0;
     while (head < tail) {
       const int r = pending[head++];
-      const float fact = value(r) * lv[r];
+      const float fact = value(r) * rv[r];
       set_mark(r, 0.0f);
       if (std::fabs(fact) <= drop) continue;
-      if (unpivoted)
+      if (cells_are_columns)
         update(r, fact, [](int cell) { return cell; });
       else
         update(r, fact, [iperm](int cell) { return iperm[cell]; });
@@ -226,10 +236,12 @@ void ilutp_rows(const CsrView& A, ILU_FACTORS& F, SOLVER_WORK::Ilutp& work, bool
     for (int k = 1; k <= lenu; ++k) set_mark(ucol[k], 0.0f);
 
     // At most ilufill multipliers and ilufill - 1 U entries: make room first.
-    if (f + 2 * fill > F.luval.size()) {
-      reserve_factors(F, f + 2 * fill, i, n, fill);
-      lv = one_based(F.luval.data());
-      li = one_based(F.luidx.data());
+    if (f + 2 * fill > R.luval.size()) {
+      reserve_factors(R, f + 2 * fill, i - base, rows, fill);
+      lv = one_based(R.luval.data());
+      li = one_based(R.luidx.data());
+      rv.p = R.luval.data();
+      rs.p = R.luidx.data();
     }
 
     // L part: the largest multipliers, stored with the cell their row's pivot column stands for.
@@ -264,7 +276,7 @@ void ilutp_rows(const CsrView& A, ILU_FACTORS& F, SOLVER_WORK::Ilutp& work, bool
     const float x0 = xmax;
     for (int k = 2; k <= mu; ++k) {
       const float ak = std::fabs(uval[k]);
-      if (ak > xmax && ak * pivot > x0) {
+      if (ak > xmax && ak * pivot > x0 && ucol[k] <= limit) {
         imax = k;
         xmax = ak;
       }
@@ -275,7 +287,7 @@ void ilutp_rows(const CsrView& A, ILU_FACTORS& F, SOLVER_WORK::Ilutp& work, bool
       std::swap(perm[i], perm[j]);
       iperm[perm[i]] = i;
       iperm[perm[j]] = j;
-      ++F.npivots;
+      ++pivots;
     }
     for (int k = 2; k <= mu; ++k) {
       li[f] = perm[ucol[k]];
@@ -285,81 +297,163 @@ void ilutp_rows(const CsrView& A, ILU_FACTORS& F, SOLVER_WORK::Ilutp& work, bool
 
     float d = uval[1];
     if (d == 0.0f) d = (drop + 0.0001f) * tnorm;
-    lv[i] = 1.0f / d;
-    li[i + 1] = f;
+    rv[i] = 1.0f / d;
+    rs[i + 1] = f;
   }
-
-  // Factor columns from cells to the final factor numbering (nothing to do without exchanges).
-  if (F.npivots > 0)
-    for (int q = li[1]; q < li[n + 1]; ++q) li[q] = iperm[li[q]];
-  order_for_sweeps(F, n, serial);
+  return f;
 }
 
-// Block-Jacobi ILUTP: each diagonal block of rows b(k-1)+1..b(k), b(k) = n k / nb, factorised
-// alone as ILUTP factorises a matrix (entries outside the block dropped), the blocks in
-// parallel, each into factors of its own, then joined in block order. Every block is computed by
-// the same serial code whatever thread takes it, so the factors do not depend on the threads.
-void ilutp_blocks(int n, int nb, ILU_FACTORS& F) {
-  const CSR_STORAGE& c = csr;
-  std::vector<ILU_FACTORS> parts(static_cast<size_t>(nb));
-  const auto first_row = [n, nb](int k) { return static_cast<int>(static_cast<long>(n) * k / nb) + 1; };
-#pragma omp parallel
-  {
-    SOLVER_WORK::Ilutp work;
-    std::vector<int> row, col;
-    std::vector<float> val;
-#pragma omp for schedule(dynamic, 1)
-    for (int k = 0; k < nb; ++k) {
-      const int r0 = first_row(k), r1 = first_row(k + 1) - 1, m = r1 - r0 + 1;
-      row.assign(1, 1);
-      col.clear();
-      val.clear();
-      for (int i = r0; i <= r1; ++i) {
-        for (int p = c.csrrow(i); p < c.csrrow(i + 1); ++p) {
-          const int j = c.csrcol(p);
-          if (j < r0 || j > r1) continue;
-          col.push_back(j - r0 + 1);
-          val.push_back(c.csrval(p));
-        }
-        row.push_back(static_cast<int>(col.size()) + 1);
-      }
-      ilutp_rows({m, static_cast<int>(col.size()), row.data(), col.data(), val.data()}, parts[static_cast<size_t>(k)],
-                 work, true);
-    }
-  }
-  // Joined: pivots and rows in place, the off-diagonal places after the n + 1 leading ones.
-  int total = n + 1, pivots = 0;
-  for (const ILU_FACTORS& q : parts) {
-    const int m = q.luupper.size();
-    total += q.luidx(m + 1) - q.luidx(1);
-    pivots += q.npivots;
-  }
-  if (F.luval.size() < total) {
-    F.luval.resize(total);
-    F.luidx.resize(total);
-  }
+// Sizes the factor arrays of n rows: perm, luupper and the first room.
+void size_factors(ILU_FACTORS& F, int n, int nnz) {
   if (F.perm.size() != 2 * n) F.perm.resize(2 * n);
   if (F.luupper.size() != n) F.luupper.resize(n);
-  int f = n + 2;
-  for (int k = 0; k < nb; ++k) {
-    const ILU_FACTORS& q = parts[static_cast<size_t>(k)];
-    const int r0 = first_row(k), m = q.luupper.size(), shift = r0 - 1;
-    for (int i = 1; i <= m; ++i) {
-      const int g = i + shift;
-      F.luval(g) = q.luval(i);
-      F.luidx(g) = f;
-      F.luupper(g) = f + (q.luupper(i) - q.luidx(i));
-      for (int p = q.luidx(i); p < q.luidx(i + 1); ++p) {
-        F.luval(f) = q.luval(p);
-        F.luidx(f) = q.luidx(p) + shift;
-        ++f;
+  reserve_factors(F, n + 1 + std::max(nnz, 1));
+}
+
+// ILUTP of A into F (its factor arrays, perm, luupper and npivots), with the work arrays w; the
+// set-up loop on the calling thread alone when `serial`.
+void ilutp_rows(const CsrView& A, ILU_FACTORS& F, SOLVER_WORK::Ilutp& work, bool serial) {
+  const int n = A.n;
+  size_factors(F, n, A.nnz);
+  size_for(work, n);
+  F.order.clear();
+  F.first.clear();
+  float* const wd = work.wd.data();
+  const auto perm = one_based(F.perm.data());
+  const auto iperm = one_based(F.perm.data() + n);
+  const auto init = [&](int j) {
+    wd[2 * static_cast<size_t>(j) + 1] = 0.0f;
+    perm[j] = j;
+    iperm[j] = j;
+  };
+  if (serial) {
+    for (int j = 1; j <= n; ++j) init(j);
+  } else {
+    parallel_for(1, n, init, kCheapItems);
+  }
+  F.npivots = 0;
+  ilutp_range(A, nullptr, F, work, 1, n, 0, n, n + 2, F.perm.data(), F.npivots);
+
+  // Factor columns from cells to the final factor numbering (nothing to do without exchanges).
+  order_for_sweeps(F, n, serial, F.npivots > 0 ? F.perm.data() + n : nullptr);
+}
+
+// The bordered order of n rows in nb blocks (block k: rows n k / nb + 1 .. n (k + 1) / nb).
+// Of two coupled rows (an entry either way) in different blocks, the one in the earlier block
+// is a border row. Factor rows: each block's other rows (its interior) in row order, block after
+// block, then every border row in row order; first[k] is where block k's interior starts,
+// first[nb] where the border starts, first[nb + 1] = n + 1. Interiors couple to no row of another
+// interior, so they factorise and sweep side by side, and the border keeps the coupling between
+// blocks that block-Jacobi factors lose. The order follows the pattern, whatever the threads.
+void bordered_order(const CsrView& A, int nb, ILU_FACTORS& F, std::vector<unsigned char>& border) {
+  const int n = A.n;
+  const auto block = [n, nb](int r) { return static_cast<int>((static_cast<long>(r - 1) * nb + nb - 1) / n); };
+  border.assign(static_cast<size_t>(n) + 1, 0);
+  const auto row = one_based(A.row);
+  const auto col = one_based(A.col);
+  parallel_for(1, n, [&](int r) {
+    const int b = block(r);
+    for (int p = row[r]; p < row[r + 1]; ++p) {
+      const int c = col[p], bc = block(c);
+      if (bc > b) std::atomic_ref<unsigned char>(border[static_cast<size_t>(r)]).store(1, std::memory_order_relaxed);
+      if (bc < b) std::atomic_ref<unsigned char>(border[static_cast<size_t>(c)]).store(1, std::memory_order_relaxed);
+    }
+  }, kCheapItems);
+  F.order.resize(static_cast<size_t>(n) + 1);
+  F.first.assign(static_cast<size_t>(nb) + 2, 0);
+  int k = 1;
+  for (int b = 0; b < nb; ++b) {
+    F.first[static_cast<size_t>(b)] = k;
+    const int r0 = static_cast<int>(static_cast<long>(n) * b / nb) + 1, r1 = static_cast<int>(static_cast<long>(n) * (b + 1) / nb);
+    for (int r = r0; r <= r1; ++r)
+      if (!border[static_cast<size_t>(r)]) F.order[static_cast<size_t>(k++)] = r;
+  }
+  F.first[static_cast<size_t>(nb)] = k;
+  for (int r = 1; r <= n; ++r)
+    if (border[static_cast<size_t>(r)]) F.order[static_cast<size_t>(k++)] = r;
+  F.first[static_cast<size_t>(nb) + 1] = n + 1;
+}
+
+// Bordered-block ILUTP: ILUTP of the matrix in the bordered order (bordered_order), except that a
+// row exchanges columns only within its own interior (a border row: within the border). The
+// interiors are factorised in parallel, each into factors of its own, then joined, and the
+// border rows after them. Each row is computed by the same serial code whatever thread takes it,
+// so the factors do not depend on the threads.
+void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
+  const int n = A.n;
+  SOLVER_WORK& sw = solver_work;
+  size_factors(F, n, A.nnz);
+  bordered_order(A, nb, F, sw.border);
+  const std::vector<int>& first = F.first;
+  const auto perm = one_based(F.perm.data());
+  const auto iperm = one_based(F.perm.data() + n);
+  parallel_for(1, n, [&](int k) {
+    const int cell = F.order[static_cast<size_t>(k)];
+    perm[k] = cell;
+    iperm[cell] = k;
+  }, kCheapItems);
+  const size_t nt = static_cast<size_t>(std::max(omp_get_max_threads(), 1));
+  if (sw.ilutp_parts.size() < static_cast<size_t>(nb)) sw.ilutp_parts.resize(static_cast<size_t>(nb));
+  if (sw.ilutp_team.size() < nt) sw.ilutp_team.resize(nt);
+  std::vector<int> pivots(static_cast<size_t>(nb), 0);
+  // Where each interior's entries go in F, once all are made.
+  std::vector<int> start(static_cast<size_t>(nb) + 1);
+  const auto rows_of = [&first](int b) { return first[static_cast<size_t>(b) + 1] - first[static_cast<size_t>(b)]; };
+#pragma omp parallel
+  {
+    IlutpWork& work = sw.ilutp_team[static_cast<size_t>(omp_get_thread_num())];
+    size_for(work, n);
+#pragma omp for schedule(dynamic, 1)
+    for (int b = 0; b < nb; ++b) {
+      const int i0 = first[static_cast<size_t>(b)], m = rows_of(b), i1 = i0 + m - 1;
+      ILU_FACTORS& P = sw.ilutp_parts[static_cast<size_t>(b)];
+      if (P.luupper.size() != std::max(m, 1)) P.luupper.resize(std::max(m, 1));
+      int nnz = 0;
+      for (int i = i0; i <= i1; ++i) nnz += A.row[F.order[static_cast<size_t>(i)]] - A.row[F.order[static_cast<size_t>(i)] - 1];
+      reserve_factors(P, m + 1 + std::max(nnz, 1));
+      if (m > 0)
+        ilutp_range(A, F.order.data(), P, work, i0, i1, i0 - 1, i1, m + 2, F.perm.data(), pivots[static_cast<size_t>(b)]);
+    }
+    // Joined: pivots and rows in place, the off-diagonal places after the n + 1 leading ones.
+#pragma omp single
+    {
+      start[0] = n + 2;
+      for (int b = 0; b < nb; ++b) {
+        const int m = rows_of(b);
+        start[static_cast<size_t>(b) + 1] =
+            start[static_cast<size_t>(b)] + (m > 0 ? sw.ilutp_parts[static_cast<size_t>(b)].luidx(m + 1) - (m + 2) : 0);
       }
-      F.perm(g) = q.perm(i) + shift;
-      F.perm(n + g) = q.perm(m + i) + shift;
+      reserve_factors(F, start[static_cast<size_t>(nb)] + 2 * solver.ilufill);
+    }
+    const auto lv = one_based(F.luval.data());
+    const auto li = one_based(F.luidx.data());
+    const auto up = one_based(F.luupper.data());
+#pragma omp for schedule(static)
+    for (int b = 0; b < nb; ++b) {
+      const ILU_FACTORS& P = sw.ilutp_parts[static_cast<size_t>(b)];
+      const int i0 = first[static_cast<size_t>(b)], m = rows_of(b), shift = start[static_cast<size_t>(b)] - (m + 2);
+      for (int i = 1; i <= m; ++i) {
+        const int g = i0 - 1 + i;
+        lv[g] = P.luval(i);
+        li[g] = P.luidx(i) + shift;
+        up[g] = P.luupper(i) + shift;
+      }
+      if (m > 0) {
+        const int count = P.luidx(m + 1) - (m + 2);
+        std::copy_n(&P.luval(m + 2), count, &lv[start[static_cast<size_t>(b)]]);
+        std::copy_n(&P.luidx(m + 2), count, &li[start[static_cast<size_t>(b)]]);
+      }
     }
   }
-  F.luidx(n + 1) = f;
-  F.npivots = pivots;
+  int f = start[static_cast<size_t>(nb)];
+  int npivots = 0;
+  for (int p : pivots) npivots += p;
+  const int s0 = first[static_cast<size_t>(nb)];
+  size_for(sw.ilutp, n);
+  if (s0 <= n) f = ilutp_range(A, F.order.data(), F, sw.ilutp, s0, n, 0, n, f, F.perm.data(), npivots);
+  F.luidx(n + 1) = f;  // (the border rows may have moved the arrays)
+  F.npivots = npivots;
+  order_for_sweeps(F, n, false, F.perm.data() + n);
 }
 
 }  // namespace
@@ -367,7 +461,7 @@ void ilutp_blocks(int n, int nb, ILU_FACTORS& F) {
 int ilu_blocks(int n) {
   const SOLVER_DATA& s = solver;
   if (n < s.ilublockmin || s.ilublockrows < 1) return 1;
-  return std::max(1, (n + s.ilublockrows - 1) / s.ilublockrows);
+  return std::clamp((n + s.ilublockrows - 1) / s.ilublockrows, 1, std::max(s.ilublockmax, 1));
 }
 
 void ILUTP(int n, int& status) {
@@ -378,10 +472,11 @@ void ILUTP(int n, int& status) {
   F.lufrom = {};
   ++c.factorisations;
   const int nb = ilu_blocks(n);
+  const CsrView A{n, c.csrnnz, c.csrrow.data(), c.csrcol.data(), c.csrval.data()};
   if (nb == 1)
-    ilutp_rows({n, c.csrnnz, c.csrrow.data(), c.csrcol.data(), c.csrval.data()}, F, solver_work.ilutp, false);
+    ilutp_rows(A, F, solver_work.ilutp, false);
   else
-    ilutp_blocks(n, nb, F);
+    ilutp_bordered(A, nb, F);
   F.lufrom = {true, true, n, s.ilufill, s.iludrop, s.ilupivot};
   status = 0;
 }
@@ -415,6 +510,8 @@ void ILU0(int n) {
   Array1<int>& iw = solver_work.iw;
   if (iw.size() != 2 * n) iw.resize(2 * n);
   if (F.luupper.size() != n) F.luupper.resize(n);
+  F.order.clear();
+  F.first.clear();
   parallel_for(1, n, [&](int j) { iw(j) = 0; }, kCheapItems);
   reserve_factors(F, n + 1 + c.csrnnz);
   Array1<float>& lv = F.luval;

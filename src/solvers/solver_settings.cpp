@@ -30,6 +30,7 @@ void SOLVER_DEFAULT() {
   const SOLVER_DATA fresh;
   s.ilublockmin = fresh.ilublockmin;
   s.ilublockrows = fresh.ilublockrows;
+  s.ilublockmax = fresh.ilublockmax;
   s.factorsahead = fresh.factorsahead;
   s.aheadminrows = fresh.aheadminrows;
 }

@@ -52,12 +52,17 @@ struct SOLVER_DATA {
   // between threads thousands of times a sweep loses many times what it gains.
   int sweeprows = 256;
   int sweepgroup = solvers_detail::SweepSchedule::kGroupRows;
-  // Block-Jacobi ILUTP: a matrix of at least ilublockmin rows is factorised in diagonal blocks of
-  // about ilublockrows rows (ilu_blocks), a partition fixed by the matrix size, never by the
-  // threads. The break-even is still to be measured on a quiet machine: until then no size takes
-  // blocks.
-  int ilublockmin = 1 << 30;
-  int ilublockrows = 65536;
+  // Bordered-block ILUTP: a matrix of at least ilublockmin rows is factorised in blocks of rows
+  // whose interiors are factorised and swept side by side, the rows that couple blocks after
+  // them (ilu_blocks): blocks of about ilublockrows rows, at most ilublockmax of them, a
+  // partition fixed by the matrix size, never by the threads. Measured on the seiche basin
+  // (in one process, step by step against one block): from 10^4 to 10^6 cells, 8 threads take
+  // 0.56-0.9 of the time and 1 thread 1.05-1.11 (two more Krylov iterations in 22 a step); the
+  // 16 blocks of 10^6 rows beat 80 on 8 threads, where the coupling rows, factorised alone,
+  // grow with the blocks.
+  int ilublockmin = 10000;
+  int ilublockrows = 2500;
+  int ilublockmax = 16;
   // Factorisations ahead on a side thread (factorise_ahead): -1 where the run's threads (two or
   // more) leave a processor free, 0 never, 1 always; none below aheadminrows rows, where
   // starting the thread costs about what it saves. On a machine whose every processor runs a
@@ -78,6 +83,10 @@ struct ILU_FACTORS {
   Array1<int> luupper;
   Array1<int> perm;  // 2n: perm(k) the cell that factor column k stands for, perm(n+j) its inverse
   int npivots = 0;   // column exchanges made by the factorisation
+  // Bordered-block factors (ilu_blocks > 1): factor row i stands for cell order[i], the interior
+  // of block k takes factor rows first[k] .. first[k + 1] - 1 and the border the rest (first[nb]
+  // .. n). Empty: factor row i is cell i.
+  std::vector<int> order, first;
   // What the factors are: made (ILUTP's factors of some matrix of n rows with these settings),
   // and valid while that matrix is bit for bit the one now in csrval (a refill that changes a
   // bit clears valid in every set).
@@ -172,6 +181,7 @@ struct CSR_STORAGE {
   // renewals that took factors made ahead, and factorisations ahead whose matrix was not the one
   // solved.
   long factorisations = 0, reuses = 0;
+  long krylov_iterations = 0;  // iterations of the Krylov solves that precondition by ILUTP
   long ahead_taken = 0, ahead_missed = 0;
   // Declared last, so that its thread is joined before the arrays it reads go.
   FactorsAhead ahead;
@@ -206,6 +216,11 @@ struct SOLVER_WORK {
   } five;
   using Ilutp = IlutpWork;
   Ilutp ilutp;
+  // Bordered-block ILUTP: the border marks, each block's interior factors before they are
+  // joined, each thread's work arrays.
+  std::vector<unsigned char> border;
+  std::vector<ILU_FACTORS> ilutp_parts;
+  std::vector<Ilutp> ilutp_team;
   Array1<int> iw;
   // The parallel schedules of the five-point solvers' sweeps.
   struct FivePointSweeps {
@@ -320,10 +335,11 @@ void LU_SOLVE(int n, const Array1<float>& y, Array1<float>& x);
 // (a partial quicksort; nothing when ncut < 1 or ncut > n). v and idx point at element 1.
 void MAGNITUDE_SPLIT(float* v, int* idx, int n, int ncut);
 // Incomplete LU with threshold dropping and column pivoting of the CSR matrix (n = ncells rows)
-// into the factors of csr.equation, in ilu_blocks(n) diagonal blocks; status is always 0.
+// into the factors of csr.equation, in the ilu_blocks(n) bordered blocks; status is always 0.
 void ILUTP(int n, int& status);
-// Blocks of the block-Jacobi factorisation of n rows: 1 below solver.ilublockmin, else
-// ceil(n / ilublockrows); block k (0-based) holds rows n k / nb + 1 .. n (k + 1) / nb.
+// Blocks of the bordered-block factorisation of n rows: 1 below solver.ilublockmin, else
+// ceil(n / ilublockrows) up to ilublockmax; block k (0-based) holds rows n k / nb + 1 ..
+// n (k + 1) / nb.
 int ilu_blocks(int n);
 // ILUTP unless the factors of csr.equation are already ILUTP's of this matrix and settings.
 void ILUTP_IF_CHANGED(int n, int& status);

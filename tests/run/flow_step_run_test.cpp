@@ -215,6 +215,42 @@ TEST_F(FlowStepSetUp, PressureFactorsMadeAheadAreTakenAndChangeNoBit) {
   for (size_t k = 0; k < 3; ++k) EXPECT_EQ(runs[0][k], runs[1][k]) << "field " << k;
 }
 
+TEST_F(FlowStepSetUp, BorderedFactorsGiveTheSameBitsOnAnyThreadCountAcrossAMovingShore) {
+  // Factors in 8 bordered blocks on a basin whose shore moves every step: the same bits on 1, 2,
+  // 4 and 8 threads, and a solution within the solvers' tolerance of the one-block factors'.
+  FlowBasin b;
+  b.nx = 40;
+  b.ny = 10;
+  b.depth = 0.3f;
+  b.amp = 0.5f;
+  std::vector<std::vector<Array1<float>>> runs;
+  for (int threads : {1, 2, 4, 8, 0}) {
+    set_up("DRYING_DEPTH 0.05\n", b);
+    omp_set_num_threads(std::max(threads, 1));
+    solver.ilublockmin = threads > 0 ? 1 : 1 << 30;
+    solver.ilublockrows = 50;
+    for (int s = 0; s < 12; ++s) step();
+    ASSERT_EQ(flow_time.nhalf, 0);
+    EXPECT_EQ(csr.factors[static_cast<size_t>(csr.use[1].slot)].order.empty(), threads == 0);
+    runs.push_back({flow.p, flow.u, flow.v});
+    TearDown();
+  }
+  restore_startup_threads();
+  // Scales: the level's, and the larger velocity component's for both (v is round-off here).
+  const auto largest = [&](size_t k) {
+    float m = 0.0f;
+    for (int i = 1; i <= runs[4][k].size(); ++i) m = std::max(m, std::fabs(runs[4][k](i)));
+    return m;
+  };
+  const float speed = std::max(largest(1), largest(2));
+  for (size_t k = 0; k < 3; ++k) {
+    for (size_t r = 1; r < 4; ++r) EXPECT_EQ(runs[0][k], runs[r][k]) << "field " << k << ", run " << r;
+    float diff = 0.0f;
+    for (int i = 1; i <= runs[0][k].size(); ++i) diff = std::max(diff, std::fabs(runs[0][k](i) - runs[4][k](i)));
+    EXPECT_LE(diff, 1e-3f * (k == 0 ? largest(0) : speed)) << "field " << k;
+  }
+}
+
 TEST_F(FlowStepSetUp, ThreadCountsGiveTheSameBits) {
   // One thread between two runs of four in one process: each run takes the count its card asks
   // for (an earlier run's smaller count must not cap it), and all three give the same bits.

@@ -375,14 +375,21 @@ TEST_F(SolverTest, ScaledSolveIsTheScalingThenTheSolve) {
                                                                {{1, 2.0f}, {2, 1.0f}, {3, -1.0f}},
                                                                {{2, 0.5f}, {3, 4.0f}, {4, 1.0f}},
                                                                {{1, -1.0f}, {3, 1.0f}, {4, 5.0f}}};
-  for (float pivot : {0.5f, 0.0f}) {  // with and without column exchanges
+  // With and without column exchanges; one block and bordered blocks of 2 rows (rows 1 and 2
+  // the border, which reads its input out of order).
+  for (const auto& [pivot, blocks] : {std::pair{0.5f, 1}, std::pair{0.0f, 1}, std::pair{0.5f, 2}, std::pair{0.0f, 2}}) {
     set_matrix(rows);
     solver.iludrop = 0.0f;
     solver.ilufill = 4;
     solver.ilupivot = pivot;
+    solver.ilublockmin = blocks > 1 ? 1 : 1 << 30;
+    solver.ilublockrows = 2;
     int status;
+    csr.factors[0].lufrom = {};
     ILUTP(4, status);
     EXPECT_EQ(csr.lu().npivots > 0, pivot > 0.0f);
+    const std::vector<int> order = blocks == 1 ? std::vector<int>{} : std::vector<int>{0, 3, 4, 1, 2};
+    EXPECT_EQ(csr.lu().order, order);
     for (float s : {0.37f, -3.0f, 0.0f}) {
       std::vector<float> y = {0.0f, 1.0f, -2.0f, 0.5f, 3.0f}, x1(5);
       if (s == 0.0f) y[2] = std::numeric_limits<float>::quiet_NaN();
@@ -655,101 +662,160 @@ TEST_F(SolverTest, FactorsMatchThePlainRowByRowFactorisation) {
   }
 }
 
-// Block-Jacobi factors: the partition follows the matrix size alone; each block's factors are
-// those of the block factorised as a matrix of its own, shifted to its rows, with no entry
-// outside it; the same bits on 1 and 4 threads.
-TEST_F(SolverTest, BlockFactorsAreEachBlockFactorisedAlone) {
+// Bordered-block factors. The partition follows the matrix size alone. Interior rows of two
+// blocks never share an entry, and every row stands once in the order. Without column exchanges
+// the factors are bit for bit ILUTP's of the reordered matrix (its rows in the bordered order,
+// their entries as given); with exchanges, and a complete fill, they still solve exactly, in
+// place too. The same bits on 1 and 4 threads.
+TEST_F(SolverTest, BorderedFactorsAreIlutpOfTheReorderedMatrix) {
   solver.ilublockmin = 1000;
   solver.ilublockrows = 300;
   EXPECT_EQ(ilu_blocks(999), 1);
   EXPECT_EQ(ilu_blocks(1000), 4);
   EXPECT_EQ(ilu_blocks(1200), 4);
   EXPECT_EQ(ilu_blocks(1201), 5);
+  solver.ilublockmax = 3;
+  EXPECT_EQ(ilu_blocks(1201), 3);
+  EXPECT_EQ(ilu_blocks(999), 1);
   struct Factors {
-    std::vector<float> lv;
-    std::vector<int> li, up, perm;
+    std::vector<std::uint32_t> lv;  // bits, without the place n + 1 that no factorisation writes
+    std::vector<int> li, up, perm, order, first;
     int npivots;
+    bool operator==(const Factors&) const = default;
   };
   const auto held = [](int n) {
     const ILU_FACTORS& f = csr.lu();
     Factors r;
-    r.lv.assign(&f.luval(1), &f.luval(1) + (f.luidx(n + 1) - 1));
-    r.li.assign(&f.luidx(1), &f.luidx(1) + (f.luidx(n + 1) - 1));
+    const int end = f.luidx(n + 1);
+    for (int q = 1; q < end; ++q)
+      if (q != n + 1) {
+        r.lv.push_back(std::bit_cast<std::uint32_t>(f.luval(q)));
+        r.li.push_back(f.luidx(q));
+      }
     r.up.assign(&f.luupper(1), &f.luupper(1) + n);
     r.perm.assign(&f.perm(1), &f.perm(1) + 2 * n);
+    r.order = f.order;
+    r.first = f.first;
     r.npivots = f.npivots;
     return r;
   };
-  for (const auto& rows : {banded_rows(true), scattered_rows()}) {
+  struct Case {
+    const char* what;
+    Rows rows;
+  };
+  for (const Case& k : {Case{"diagonally dominant band", banded_rows(false)}, Case{"weak diagonals", banded_rows(true)},
+                        Case{"scattered rows", scattered_rows()}}) {
+    SCOPED_TRACE(k.what);
+    const Rows& rows = k.rows;
     const int n = static_cast<int>(rows.size());
+    SOLVER_DEFAULT();
     solver.ilublockmin = 1;
     solver.ilublockrows = (n + 2) / 3;
     const int nb = ilu_blocks(n);
     ASSERT_EQ(nb, 3);
     int status = 0;
-    std::vector<Factors> by_threads;
-    for (int threads : {1, 4}) {
-      omp_set_num_threads(threads);
-      set_matrix(rows);
-      ILUTP(n, status);
-      by_threads.push_back(held(n));
-    }
-    omp_set_num_threads(1);
-    const Factors& F = by_threads[0];
-    // Bits, not values (a zero diagonal of the scattered rows leaves NaN in its factors), and
-    // without the place n + 1 that no factorisation writes.
-    const auto bits = [](const std::vector<float>& v, int skip) {
-      std::vector<std::uint32_t> b;
-      for (size_t q = 0; q < v.size(); ++q)
-        if (static_cast<int>(q) != skip) b.push_back(std::bit_cast<std::uint32_t>(v[q]));
-      return b;
-    };
-    EXPECT_EQ(bits(F.lv, n), bits(by_threads[1].lv, n));
-    EXPECT_EQ(F.li[0], n + 2);
-    for (size_t q = 0; q < F.li.size(); ++q)
-      if (static_cast<int>(q) != n) { EXPECT_EQ(F.li[q], by_threads[1].li[q]) << q; }
-    EXPECT_EQ(F.up, by_threads[1].up);
-    EXPECT_EQ(F.perm, by_threads[1].perm);
-    int pivots = 0;
-    solver.ilublockmin = 1 << 30;
-    for (int k = 0; k < nb; ++k) {
-      const int r0 = n * k / nb + 1, r1 = n * (k + 1) / nb, m = r1 - r0 + 1;
-      std::vector<std::vector<std::pair<int, float>>> block;
-      for (int i = r0; i <= r1; ++i) {
-        block.emplace_back();
-        for (const auto& [col, val] : rows[static_cast<size_t>(i - 1)])
-          if (col >= r0 && col <= r1) block.back().push_back({col - r0 + 1, val});
+    for (float pivot : {0.0f, 0.5f}) {
+      solver.ilupivot = pivot;
+      std::vector<Factors> by_threads;
+      for (int threads : {1, 4}) {
+        omp_set_num_threads(threads);
+        set_matrix(rows);
+        csr.factors[0].lufrom = {};
+        ILUTP(n, status);
+        by_threads.push_back(held(n));
       }
-      set_matrix(block);
-      ILUTP(m, status);
-      const Factors B = held(m);
-      pivots += B.npivots;
-      for (int i = 1; i <= m; ++i) {
-        const int g = i + r0 - 1;
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(F.lv[static_cast<size_t>(g - 1)]),
-                  std::bit_cast<std::uint32_t>(B.lv[static_cast<size_t>(i - 1)]))
-            << "block " << k << " row " << i;
-        const int len = B.li[static_cast<size_t>(i)] - B.li[static_cast<size_t>(i - 1)];
-        ASSERT_EQ(F.li[static_cast<size_t>(g)] - F.li[static_cast<size_t>(g - 1)], len) << "block " << k << " row " << i;
-        ASSERT_EQ(F.up[static_cast<size_t>(g - 1)] - F.li[static_cast<size_t>(g - 1)],
-                  B.up[static_cast<size_t>(i - 1)] - B.li[static_cast<size_t>(i - 1)]);
-        for (int q = 0; q < len; ++q) {
-          const size_t pf = static_cast<size_t>(F.li[static_cast<size_t>(g - 1)] - 1 + q);
-          const size_t pb = static_cast<size_t>(B.li[static_cast<size_t>(i - 1)] - 1 + q);
-          EXPECT_EQ(std::bit_cast<std::uint32_t>(F.lv[pf]), std::bit_cast<std::uint32_t>(B.lv[pb]));
-          EXPECT_EQ(F.li[pf], B.li[pb] + r0 - 1);
-          EXPECT_GE(F.li[pf], r0);
-          EXPECT_LE(F.li[pf], r1);
+      omp_set_num_threads(1);
+      EXPECT_EQ(by_threads[0], by_threads[1]);
+      const Factors F = by_threads[0];
+      // The order: a permutation whose interiors keep to their blocks and to themselves.
+      ASSERT_EQ(F.order.size(), static_cast<size_t>(n) + 1);
+      ASSERT_EQ(F.first.size(), static_cast<size_t>(nb) + 2);
+      std::vector<int> where(static_cast<size_t>(n) + 1, 0);
+      for (int i = 1; i <= n; ++i) where[static_cast<size_t>(F.order[static_cast<size_t>(i)])] = i;
+      for (int c = 1; c <= n; ++c) ASSERT_GT(where[static_cast<size_t>(c)], 0);
+      const auto interior = [&](int cell) {
+        const int i = where[static_cast<size_t>(cell)];
+        for (int b = 0; b < nb; ++b)
+          if (i < F.first[static_cast<size_t>(b) + 1]) return b;
+        return -1;
+      };
+      for (int b = 0; b < nb; ++b)
+        for (int i = F.first[static_cast<size_t>(b)]; i < F.first[static_cast<size_t>(b) + 1]; ++i) {
+          const int cell = F.order[static_cast<size_t>(i)];
+          EXPECT_GT(cell, n * b / nb);
+          EXPECT_LE(cell, n * (b + 1) / nb);
+          if (i > F.first[static_cast<size_t>(b)]) {
+            EXPECT_GT(cell, F.order[static_cast<size_t>(i) - 1]);
+          }
         }
-        EXPECT_EQ(F.perm[static_cast<size_t>(g - 1)], B.perm[static_cast<size_t>(i - 1)] + r0 - 1);
+      EXPECT_LT(F.first[static_cast<size_t>(nb)], n + 1) << "some border";
+      for (int r = 1; r <= n; ++r)
+        for (const auto& [col, val] : rows[static_cast<size_t>(r - 1)]) {
+          const int br = interior(r), bc = interior(col);
+          if (br >= 0 && bc >= 0) {
+            EXPECT_EQ(br, bc) << r << " " << col;
+          }
+        }
+      if (pivot > 0.0f && std::string(k.what) == "weak diagonals") {
+        EXPECT_GT(F.npivots, 0);
+      }
+      if (pivot == 0.0f) {
+        EXPECT_EQ(F.npivots, 0);
+        Rows reordered;
+        for (int i = 1; i <= n; ++i) {
+          reordered.emplace_back();
+          for (const auto& [col, val] : rows[static_cast<size_t>(F.order[static_cast<size_t>(i)] - 1)])
+            reordered.back().push_back({where[static_cast<size_t>(col)], val});
+        }
+        solver.ilublockmin = 1 << 30;
+        set_matrix(reordered);
+        csr.factors[0].lufrom = {};
+        ILUTP(n, status);
+        Factors P = held(n);
+        solver.ilublockmin = 1;
+        EXPECT_EQ(F.lv, P.lv);
+        EXPECT_EQ(F.li, P.li);
+        EXPECT_EQ(F.up, P.up);
+        for (int i = 1; i <= n; ++i) EXPECT_EQ(F.perm[static_cast<size_t>(i) - 1], F.order[static_cast<size_t>(i)]);
       }
     }
-    EXPECT_EQ(F.npivots, pivots);
   }
 }
 
-// A Krylov solve preconditioned by blocks still reaches its tolerance, with the same bits on 1
-// and 4 threads.
+// Complete bordered factors solve exactly, with column exchanges, in place as out of place, on
+// 1 and 4 threads alike.
+TEST_F(SolverTest, CompleteBorderedFactorsSolveExactly) {
+  const Rows rows = banded_rows(true);
+  const int n = static_cast<int>(rows.size());
+  solver.ilublockmin = 1;
+  solver.ilublockrows = 100;
+  solver.iludrop = 0.0f;
+  solver.ilufill = n;
+  std::vector<double> b(static_cast<size_t>(n) + 1);
+  for (int i = 1; i <= n; ++i) b[static_cast<size_t>(i)] = std::cos(0.3 * i);
+  std::vector<Array1<float>> results;
+  for (int threads : {1, 4}) {
+    omp_set_num_threads(threads);
+    set_matrix(rows);
+    csr.factors[0].lufrom = {};
+    int status = -1;
+    ILUTP(n, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_GT(csr.lu().npivots, 0);
+    EXPECT_FALSE(csr.lu().order.empty());
+    EXPECT_LE(lu_solve_error(b), 1e-4);
+    Array1<float> y(n), x(n);
+    for (int i = 1; i <= n; ++i) y(i) = static_cast<float>(b[static_cast<size_t>(i)]);
+    LU_SOLVE(n, y, x);
+    LU_SOLVE(n, y, y);
+    EXPECT_EQ(x, y);
+    results.push_back(x);
+  }
+  EXPECT_EQ(results[0], results[1]);
+}
+
+// A Krylov solve preconditioned by bordered blocks still reaches its tolerance, with the same
+// bits on 1 and 4 threads.
 TEST_F(SolverTest, BlockPreconditionedGmresConverges) {
   System s = convection_diffusion(40, 3.0f);
   CSR_PATTERN();
@@ -762,6 +828,7 @@ TEST_F(SolverTest, BlockPreconditionedGmresConverges) {
     Array1<float> phi = s.phi;
     csr.factors[0].lufrom = {};
     PGMRES(30, s.acoef, s.ap, s.su, phi);
+    EXPECT_FALSE(csr.lu().order.empty());
     EXPECT_LE(residual_norm(s, phi), 1.2e-3 * residual_norm(s, s.phi));
     results.push_back(phi);
   }

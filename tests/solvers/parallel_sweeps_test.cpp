@@ -72,23 +72,23 @@ void for_each_grid_system(Body body) {
   }
 }
 
-// The serial triangular solves as written before the schedules: the reference.
+// The serial triangular solves as written before the schedules: the reference. Bordered factors
+// take row i's input from cell order[i].
 void reference_lu_solve(int n, const Array1<float>& y, Array1<float>& x) {
   const ILU_FACTORS& c = csr.lu();
+  const bool reordered = !c.order.empty();
+  Array1<float> z(n);
   for (int i = 1; i <= n; ++i) {
-    float xi = y(i);
-    for (int p = c.luidx(i); p < c.luupper(i); ++p) xi -= c.luval(p) * x(c.luidx(p));
-    x(i) = xi;
+    float xi = y(reordered ? c.order[static_cast<size_t>(i)] : i);
+    for (int p = c.luidx(i); p < c.luupper(i); ++p) xi -= c.luval(p) * z(c.luidx(p));
+    z(i) = xi;
   }
   for (int i = n; i >= 1; --i) {
-    float xi = x(i);
-    for (int p = c.luupper(i); p < c.luidx(i + 1); ++p) xi -= c.luval(p) * x(c.luidx(p));
-    x(i) = xi * c.luval(i);
+    float xi = z(i);
+    for (int p = c.luupper(i); p < c.luidx(i + 1); ++p) xi -= c.luval(p) * z(c.luidx(p));
+    z(i) = xi * c.luval(i);
   }
-  if (c.npivots > 0) {
-    const Array1<float> z = x;
-    for (int k = 1; k <= n; ++k) x(c.perm(k)) = z(k);
-  }
+  for (int k = 1; k <= n; ++k) x(c.npivots > 0 || reordered ? c.perm(k) : k) = z(k);
 }
 
 class ParallelSweeps : public ::testing::Test {
@@ -97,16 +97,20 @@ class ParallelSweeps : public ::testing::Test {
     HYDRO_DEFAULT();
     SOLVER_DEFAULT();
     solver.sweeprows = 1;  // the schedules on every system, however thin its levels
+    solver.ilublockmin = 1 << 30;  // one block: the factors that sweep by schedules
   }
   void TearDown() override { omp_set_num_threads(1); }
 };
 
+// One block by the schedules, and the default bordered blocks, whose interiors sweep side by side.
 TEST_F(ParallelSweeps, LuSolveMatchesTheSerialSweepsOnEveryGridAndThreadCount) {
   for (const GridCase& gc : grids()) {
     // The fill of GMRES on a dominant system, of BiCGSTAB with column exchanges.
-    for (const auto& [weak, fill] : {std::pair{false, 8}, std::pair{true, 35}}) {
-      {
-        SCOPED_TRACE(gc.name + (weak ? ", column exchanges" : "") + ", fill " + std::to_string(fill));
+    for (const auto& [weak, fill] : {std::pair{false, 8}, std::pair{true, 35}})
+      for (const bool bordered : {false, true}) {
+        SCOPED_TRACE(gc.name + (weak ? ", column exchanges" : "") + ", fill " + std::to_string(fill) +
+                     (bordered ? ", bordered blocks" : ""));
+        solver.ilublockmin = bordered ? SOLVER_DATA{}.ilublockmin : 1 << 30;
         gc.make();
         const int n = grid.ncells;
         ASSERT_GE(n, 20000);
@@ -121,9 +125,14 @@ TEST_F(ParallelSweeps, LuSolveMatchesTheSerialSweepsOnEveryGridAndThreadCount) {
         if (weak) {
           EXPECT_GT(csr.lu().npivots, 0);
         }
+        EXPECT_EQ(csr.lu().order.empty(), !bordered);
         Array1<float> y(n), ref(n);
         for (int i = 1; i <= n; ++i) y(i) = std::cos(0.37f * static_cast<float>(i)) + 0.01f * static_cast<float>(i % 13);
         reference_lu_solve(n, y, ref);
+        // GMRES's solve of a basis vector that it scales on the way.
+        Array1<float> scaled = y, scaled_ref(n);
+        AESMAK(n, 0.37f, scaled.data());
+        reference_lu_solve(n, scaled, scaled_ref);
         // The default (serial sweeps on these sizes) and the schedules however thin their levels,
         // whose runs of rows start from memory where the serial sweep carries a register.
         for (const int rows_per_level : {SOLVER_DATA{}.sweeprows, 1})
@@ -138,10 +147,13 @@ TEST_F(ParallelSweeps, LuSolveMatchesTheSerialSweepsOnEveryGridAndThreadCount) {
             Array1<float> w = y;
             LU_SOLVE(n, w.data(), w.data());
             EXPECT_EQ(first_difference(w.data(), ref.data(), n), 0);
+            Array1<float> v = y;
+            solvers_detail::lu_solve_scaled(n, 0.37f, v.data(), x.data());
+            EXPECT_EQ(first_difference(v.data(), scaled.data(), n), 0);
+            EXPECT_EQ(first_difference(x.data(), scaled_ref.data(), n), 0);
           }
         solver.sweeprows = SOLVER_DATA{}.sweeprows;
       }
-    }
   }
 }
 
