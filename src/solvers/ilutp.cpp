@@ -38,12 +38,13 @@ namespace {
 // once the sizes are known. `pending` lists the row's L columns not yet eliminated and `ucol` its
 // U columns (the diagonal first, then the others in the order they appeared, which the selection
 // of kept entries depends on).
-void size_for(SOLVER_WORK::Ilutp& w, int n) {
-  const size_t m = static_cast<size_t>(n) + 2;
-  if (w.wd.size() >= 2 * m) return;
-  w.wd.resize(2 * m);
-  for (auto* v : {&w.uval, &w.mval}) v->resize(m);
-  for (auto* v : {&w.ucol, &w.mcol, &w.pending}) v->resize(m);
+// Columns 1..n; a row's lists hold at most `reach` columns (n when not given).
+void size_for(SOLVER_WORK::Ilutp& w, int n, int reach = 0) {
+  const size_t m = static_cast<size_t>(n) + 2, r = static_cast<size_t>(reach > 0 ? std::min(reach, n) : n) + 2;
+  if (w.wd.size() < 2 * m) w.wd.resize(2 * m);
+  if (w.ucol.size() >= r) return;
+  for (auto* v : {&w.uval, &w.mval}) v->resize(r);
+  for (auto* v : {&w.ucol, &w.mcol, &w.pending}) v->resize(r);
 }
 
 // Room for `need` factor places, never shrinking. Growing copies what is stored, so a
@@ -402,10 +403,12 @@ void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
 #pragma omp parallel
   {
     IlutpWork& work = sw.ilutp_team[static_cast<size_t>(omp_get_thread_num())];
-    size_for(work, n);
 #pragma omp for schedule(dynamic, 1)
     for (int b = 0; b < nb; ++b) {
       const int i0 = first[static_cast<size_t>(b)], m = rows_of(b), i1 = i0 + m - 1;
+      // An interior row reaches only its interior and the border: the lists need no more, and a
+      // thread that takes no block allocates nothing.
+      size_for(work, n, m + (n + 1 - first[static_cast<size_t>(nb)]));
       ILU_FACTORS& P = sw.ilutp_parts[static_cast<size_t>(b)];
       if (P.luupper.size() != std::max(m, 1)) P.luupper.resize(std::max(m, 1));
       int nnz = 0;
