@@ -46,11 +46,11 @@ endfunction()
 
 validation_case(lake_at_rest lake lake lake.tavcards LEGS 3 EXACT)
 validation_case(lake_at_rest_cold lake lake_cold lake_cold.tavcards)
-validation_case(seiche seiche seiche seiche.tavcards LEGS 1.5)
-validation_case(seiche_pond_off seiche seiche_pond_off seiche_pond_off.tavcards LEGS 1.5)
-validation_case(seiche_three_level seiche seiche3 seiche3.tavcards THREADS 1 LEGS 1.5)
-validation_case(lake_slosh lake_slosh lake_slosh lake_slosh.tavcards LEGS 0.5)
-validation_case(lake_slosh_pond_off lake_slosh lake_slosh_pond_off lake_slosh_pond_off.tavcards LEGS 0.5)
+validation_case(seiche seiche seiche seiche.tavcards LEGS 1.5 EXACT)
+validation_case(seiche_pond_off seiche seiche_pond_off seiche_pond_off.tavcards LEGS 1.5 EXACT)
+validation_case(seiche_three_level seiche seiche3 seiche3.tavcards THREADS 1 LEGS 1.5 EXACT)
+validation_case(lake_slosh lake_slosh lake_slosh lake_slosh.tavcards LEGS 0.5 EXACT)
+validation_case(lake_slosh_pond_off lake_slosh lake_slosh_pond_off lake_slosh_pond_off.tavcards LEGS 0.5 EXACT)
 validation_case(seiche_telescoping tel_seiche tel_seiche tel_seiche.tavcards)
 validation_case(lake_at_rest_open lake lake_open lake_open.tavcards)
 validation_case(lake_settles lake lake_settles lake_settles.tavcards)
@@ -64,7 +64,13 @@ validation_case(nested_channel_vel nested_channel nested_channel_vel nested_chan
                 REFERENCE nested_parent nested_parent.tavcards)
 validation_case(basin_filled fill fill fill.tavcards)
 validation_case(beach_wet_dry beach beach beach.tavcards)
-validation_case(basin_wet_dry slosh slosh slosh.tavcards)
+# Wetting and drying under the default settings, resumed half way from the hot-start file bit for
+# bit: the closed sloshing basin (its set-up switches ponding on), and a beach whose runnel the
+# falling water leaves as a pond, without ponding (the pond is dried with its water held) and with.
+validation_case(basin_wet_dry slosh slosh slosh.tavcards LEGS 0.5 EXACT)
+validation_case(runnel_beach runnel_beach runnel_beach runnel_beach.tavcards LEGS 4 EXACT
+                REFERENCE runnel_beach runnel_beach_ponding.tavcards)
+validation_case(runnel_beach_ponding runnel_beach runnel_beach_ponding runnel_beach_ponding.tavcards LEGS 4 EXACT)
 validation_case(basin_wet_dry_three_level slosh slosh3 slosh3.tavcards)
 validation_case(seiche_mesh mesh_seiche mesh_seiche mesh_seiche.tavcards)
 validation_case(seiche_rough_mesh mesh_seiche_rough mesh_seiche_rough mesh_seiche_rough.tavcards)

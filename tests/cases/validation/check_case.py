@@ -1344,6 +1344,66 @@ def check_slosh3(r, run, base):
     check_slosh(r, run, base, wtime=1.0)
 
 
+def runnel_at(run, base):
+    """The runnel beach's cells (runnel, its rim, the sea up to 1 km) and a level lookup by time."""
+    area, zb, x, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    cells = {"runnel": (x > 1100.0) & (x < 1300.0), "rim": np.abs(x - 1075.0) < 1.0, "sea": x < 1000.0}
+    return cells, (lambda hours: eta[int(np.argmin(np.abs(t - hours)))].astype(np.float64))
+
+
+def runnel_rejoined(r, cells, at):
+    """At 5.5 h the rising water has passed the rim (0.3 m) by half a metre: the runnel is wet and
+    level with the sea, as the whole basin fills (a few mm of slope at 80 m^3/s): 1 cm."""
+    e = at(5.5)
+    r.line("runnel cells wet at 5.5 h (rejoined)", int(cells["runnel"].sum()), int(np.sum(e[cells["runnel"]] != NULL)), 0)
+    wet = e != NULL
+    gap = float(np.max(np.abs(e[cells["runnel"] & wet] - np.mean(e[cells["sea"] & wet])))) if wet.any() else math.inf
+    r.line("runnel vs sea level at 5.5 h (m)", 0.0, gap, 0.01)
+
+
+def check_runnel_beach_ponding(r, run, base):
+    """The beach's runnel (24 cells behind a bar whose crest is at 0.3 m) with ponding on: the
+    water falling to -0.08 m at 4 h leaves it as a pond cut off from the sea (the rim dry),
+    standing at the level it had when the rim fell dry, 0.3 m and more: its level lies over 0.3 m
+    above the sea's at 4 h. What the restart must carry across 4 h is this pond and the cells
+    about to join it; then the rising water rejoins it."""
+    cells, at = runnel_at(run, base)
+    e = at(4.0)
+    n = int(cells["runnel"].sum())
+    r.line("runnel cells wet at 4 h (a pond)", n, int(np.sum(e[cells["runnel"]] != NULL)), 0)
+    r.line("rim cells dry at 4 h", int(cells["rim"].sum()), int(np.sum(e[cells["rim"]] == NULL)), 0)
+    pond = e[cells["runnel"] & (e != NULL)]
+    sea = e[cells["sea"] & (e != NULL)]
+    rise = float(pond.min() - sea.max()) if pond.size and sea.size else -math.inf
+    r.line("pond above the sea at 4 h (m), > 0.3", 0.3, rise, 0, ok=rise > 0.3)
+    runnel_rejoined(r, cells, at)
+
+
+def check_runnel_beach(r, run, base, ref):
+    """The runnel beach without ponding (default wetting and drying), against the same beach with
+    ponding on (the reference run): at 4 h the pond that the reference keeps wet is dried by the
+    pond removal, and nothing else differs in the wet cells: exactly the 24 runnel cells wet there
+    and dry here. The dried runnel holds its water (about 0.5 m) until the rising water reaches
+    it again and it wets with that water; then it is level with the sea."""
+    cells, at = runnel_at(run, base)
+    rdir, rbase = os.path.split(ref)
+    _, at_ref = runnel_at(rdir, rbase)
+    e, er = at(4.0), at_ref(4.0)
+    n = int(cells["runnel"].sum())
+    r.line("runnel cells dry at 4 h (the pond removed)", n, int(np.sum(e[cells["runnel"]] == NULL)), 0)
+    removed = (er != NULL) & (e == NULL)
+    r.line("cells wet with ponding, dry without, at 4 h", n, int(removed.sum()), 0,
+           ok=int(removed.sum()) == n and bool(np.all(cells["runnel"][removed])))
+    r.line("cells wet without ponding, dry with it, at 4 h", 0, int(np.sum((e != NULL) & (er == NULL))), 0)
+    runnel_rejoined(r, cells, at)
+    # The dried pond's water (24 cells of 2500 m^2, 0.5 m deep) is in the basin again once it has
+    # rejoined: lost, it would leave the sea 7 cm lower than with ponding.
+    e, er = at(5.5), at_ref(5.5)
+    r.line("sea level at 5.5 h vs the ponding run (m)", 0.0, float(np.max(np.abs(e[cells["sea"]] - er[cells["sea"]]))),
+           1e-3)
+
+
 SPEC_HEAD = " Specified Total Inflow Sediment Transport Rate: "
 CALC_HEAD = " Calculated Total Inflow Sediment Transport Rate: "
 
@@ -1522,13 +1582,15 @@ def check_hotstart(r, whole, legs, base, at, exact):
 
     Bit for bit: every output up to the restart (same inputs, same arithmetic), and the hot-start
     file's pressure and currents against the whole run's at the restart time. After it, every
-    common output: the same wet cells, and levels and currents within 1e-5 m and 1e-5 m/s. The
-    resumed run starts from what the file holds (with the three-level scheme, the level before
-    it too) but not from the last outer iteration's face fluxes and eddy viscosity, so it differs
-    by the outer iterations' convergence error: measured 4e-8 m and 9e-8 m/s on the seiche, 2e-7 m
-    and 3e-6 m/s on the sloshing beach, against 5 cm waves and 0.3 m of slosh; a restart that
-    loses a current, a level or a time level is off by 1e-4 to 1e-2. A lake at rest (exact) must
-    resume bit for bit: nothing it lacks differs from what the file holds."""
+    common output: the same wet cells, and levels and currents within 1e-5 m and 1e-5 m/s, or
+    bit for bit (exact). The file carries all a step hands on to the next (the wet flags and the
+    water dry cells hold, with three levels those of the level before, the last outer iteration's
+    face fluxes, face levels and depths, the eddy viscosity, friction and gradients), so a resumed
+    run takes the very path of the whole run: every case here is exact. Without that state (a
+    file of an earlier version) a restart differs by the outer iterations' convergence error where
+    nothing wets or dries (4e-8 m on the seiche, 2e-7 m and 4e-6 m/s on the sloshing lake), but by
+    whole cells where something does: the sloshing basin under the default settings then had 24
+    wet flags different and levels 5 cm off, the runnel beach 570 flags and 0.5 m."""
     tw, ew = dataset(os.path.join(whole, base + "_wse.h5"), "Water_Elevation")
     tl, el = dataset(os.path.join(legs, base + "_wse.h5"), "Water_Elevation")
     _, vw = dataset(os.path.join(whole, base + "_vel.h5"), "Current_Velocity")

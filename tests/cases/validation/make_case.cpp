@@ -8,7 +8,7 @@
 //                                 steered_beach, longshore, nested_parent, nested_channel, sediment_basin,
 //                                 sediment_basin_deep, coupled_beach, salt_channel, salt_seiche,
 //                                 salt_diffusion, salt_fill, sediment_inflow, avalanche_mound,
-//                                 channel_series
+//                                 channel_series, runnel_beach
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -554,6 +554,16 @@ int main(int argc, char** argv) {
     // 2 km x 300 m plane beach: 4 m deep at the open west end, rising 1:250 to +4 m at x = 2 km,
     // filled and emptied through the west end by 80 sin(2 pi t / 4 h) m^3/s.
     g = {40, 6, 50.0, [](double x) { return -4.0 + 8.0 * x / 2000.0; }};
+    good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") && write_inflow("inflow.xys", 80.0, 4.0, 8.0);
+  } else if (c == "runnel_beach") {
+    // The beach of "beach" with a runnel behind its middle: the bed down to -0.2 m from x = 1100
+    // to 1300 m, behind a bar whose crest (0.3 m, at x = 1075 m) is the runnel's rim. Filled and
+    // emptied as "beach", the level passes the rim twice: falling, it leaves a pond in the runnel;
+    // rising, it joins it again.
+    g = {40, 6, 50.0, [](double x) {
+           const double plane = -4.0 + 8.0 * x / 2000.0;
+           return x > 1100.0 && x < 1300.0 ? -0.2 : plane;
+         }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") && write_inflow("inflow.xys", 80.0, 4.0, 8.0);
   } else if (c == "slosh") {
     // 4 km x 100 m closed basin: 5 m deep to x = 2 km, then a 1:200 beach up to +5 m at the east
