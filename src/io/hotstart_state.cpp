@@ -26,6 +26,7 @@
 #include "hydro/friction.h"
 #include "io/hotstart_properties.h"
 #include "io/io.h"
+#include "processes/salinity.h"
 #include "services/run_records.h"
 
 namespace tav {
@@ -74,6 +75,8 @@ const std::vector<FaceField> kFaceFields = {
     {"Face_Depth", &FLOW_STATE::hk, &HOTSTART_FLOW_STATE::hk},
 };
 constexpr const char* kFriction = "Friction_Coefficient";
+constexpr const char* kSalRem = "Salinity_Remainder";
+constexpr const char* kSalRemBefore = "Previous_Salinity_Remainder";
 
 bool three_levels() { return flow_time.wtime > 1e-4f; }
 
@@ -126,6 +129,8 @@ bool state_complete() {
   if (three_levels()) ok = ok && f.iwet1.size() == n && f.hheld1.size() == n;
   for (const CellField<float>& c : kCellFields) ok = ok && (f.*c.live).size() == n;
   for (const FaceField& ff : kFaceFields) ok = ok && (f.*ff.live).ncells() == n && (f.*ff.live).nslots() == nslots;
+  // The salinity step's remainders exist once it has run.
+  if (saldata.sal_on) ok = ok && saldata.salrem.size() == grid.ncells && saldata.salrem2.size() == grid.ncells;
   return ok;
 }
 
@@ -163,6 +168,11 @@ void WRITE_HOTSTART_FLOW_STATE(const std::string& file) {
   for (const FaceField& ff : kFaceFields) {
     const FaceArray<float>& a = f.*ff.live;
     if (write_values(g.group, ff.name, a.size(), a.data()) < 0) write_failed(ff.name, file);
+  }
+  if (saldata.sal_on) {
+    if (write_values(g.group, kSalRem, grid.ncells, saldata.salrem.data()) < 0) write_failed(kSalRem, file);
+    if (three_levels() && write_values(g.group, kSalRemBefore, grid.ncells, saldata.salrem2.data()) < 0)
+      write_failed(kSalRemBefore, file);
   }
 }
 
@@ -210,6 +220,19 @@ void READ_HOTSTART_FLOW_STATE(const std::string& file, float time) {
     a.resize(n, nslots);
     ok = read_exact(g.group, ff.name, a.size(), a.data());
   }
+  // A run that had no salinity leaves none: its salinity starts from the field read alone.
+  if (ok && saldata.sal_on) {
+    bool there = false;
+    ovPropertyExists(g.group, kSalRem, there);
+    if (there) {
+      s.salrem.resize(grid.ncells);
+      ok = read_exact(g.group, kSalRem, grid.ncells, s.salrem.data());
+      if (ok && three_levels() && flow_time.prev_level_read) {
+        s.salrem2.resize(grid.ncells);
+        ok = read_exact(g.group, kSalRemBefore, grid.ncells, s.salrem2.data());
+      }
+    }
+  }
   if (!ok) {
     not_taken("An array of its group " + std::string(kStateGroup) + " is missing or of another length");
     return;
@@ -250,6 +273,12 @@ bool HOTSTART_RESTORE_FLOW_STATE() {
   f.flux1 = f.flux;
   f.viskflow = f.visk;
   fricarr.cfrict = s.cfrict;
+  if (saldata.sal_on) {
+    const int n = grid.ncells;
+    SAL_DATA& sd = saldata;
+    sd.salrem = s.salrem.size() == n ? s.salrem : Array1<float>(n);
+    sd.salrem2 = s.salrem2.size() == n ? s.salrem2 : sd.salrem;
+  }
   const int n = grid.ncellsD;
   for (int i = 1; i <= n; ++i) {
     const float w = static_cast<float>(f.iwet(i));

@@ -112,6 +112,10 @@ validation_case(salt_uniform_channel salt_channel salt_channel salt_channel.tavc
 validation_case(salt_seiche salt_seiche salt_seiche salt_seiche.tavcards)
 validation_case(salt_diffusion salt_diffusion salt_diffusion salt_diffusion.tavcards)
 validation_case(salt_fill salt_fill salt_fill salt_fill.tavcards)
+# The salt of a closed basin kept over a thousand steps and more, with a seiche (resumed bit for
+# bit from a hot start half way) and in still water.
+validation_case(salt_seiche_long salt_seiche salt_kept salt_seiche_long.tavcards LEGS 1.5 EXACT)
+validation_case(salt_still_long salt_diffusion salt_kept salt_still_long.tavcards)
 # A sediment series beside an inflow boundary's cell string: the reported and realised rates.
 validation_case(sediment_inflow sediment_inflow sediment_inflow sediment_inflow.tavcards)
 # Sediment: a cone of sand slumps to the angle of repose by avalanching alone, keeping its volume.

@@ -1623,6 +1623,17 @@ def check_hotstart(r, whole, legs, base, at, exact):
     r.line("hot-start pressure vs whole run, bit-identical", 0.0, float(np.max(np.abs(hp[-1] - pw[k]))), 0.0)
     wet = vw[k][:, 0] != NULL
     r.line("hot-start currents (wet cells), bit-identical", 0.0, float(np.max(np.abs(hv[-1][wet] - vw[k][wet]))), 0.0)
+    # With salinity, its every output after the restart as well.
+    if os.path.exists(os.path.join(whole, base + "_salt.h5")):
+        _, sw = dataset(os.path.join(whole, base + "_salt.h5"), "Salinity")
+        ts, sl = dataset(os.path.join(legs, base + "_salt.h5"), "Salinity")
+        if sw.shape != sl.shape:
+            r.line("salinity outputs as many as the whole run's", len(sw), len(sl), 0)
+            return
+        later = ts > at + 1e-9
+        swa, sla = sw[later], sl[later]
+        both_wet = (swa != NULL) & (sla != NULL)
+        r.line("max |S - whole run| after restart (ppt)", 0.0, float(np.max(np.abs(swa[both_wet] - sla[both_wet]))), tol)
 
 
 def nested_levels(r, run, base, ref):
@@ -1737,8 +1748,9 @@ def check_salt_seiche(r, run, base):
     """A closed basin keeps its salt: sum(A h S) changes only by what the flow's continuity and the
     arithmetic allow. The volume the flow keeps is shown beside it (the pressure correction holds
     it to round-off). The transport drops the storage change by the continuity of each cell, so
-    what continuity leaves undone there, and the rounding of the corrections at the front, move the
-    content: 1e-6 of it over the 360 steps (the run shows 1e-7). Upwind-type coefficients make each
+    what continuity leaves undone there moves the content, and the written salinities are rounded
+    to floats: 1e-6 of it over the 360 steps (the run shows 2e-9; 9e-8 while every step's
+    salinities were rounded, see salt_kept). Upwind-type coefficients make each
     converged value a weighted mean of its neighbours' and its last: away from the front the two
     waters keep 30 and 34 to the bit, and at the front only a correction's rounding could pass
     them, by a unit in the last place or two; the bounds allow 1e-5 (2.6 ULP at 34)."""
@@ -1767,10 +1779,34 @@ def check_salt_diffusion(r, run, base):
         sec = ts[k] * 3600.0
         want = np.array([32.0 + 2.0 * math.erf((xx - 500.0) / (2.0 * math.sqrt(K * sec))) for xx in x])
         r.line("max |S - erf profile| at %g h (ppt)" % ts[k], 0.0, float(np.max(np.abs(sal[k] - want))), 0.08)
-    # Still water: the content moves only by the rounding of the corrections where the step
-    # spreads, a unit in the last place (3.8e-6 ppt) in a few dozen of the 300 cells per step
-    # with either sign; 1e-6 of the content over the 120 steps (the run shows 1e-7).
+    # Still water: the content moves only by the rounding of the written salinities, half a unit
+    # in the last place (1.9e-6 ppt) with either sign; 1e-6 of the content over the 120 steps (the
+    # run shows 4e-10; 9e-8 while every step's salinities were rounded, see salt_kept).
     r.line("salt content drift, relative", 0.0, float(abs(m[-1] / m[0] - 1.0)), 1e-6)
+
+
+def check_salt_kept(r, run, base):
+    """The salt of a closed basin over a thousand steps and more, moving (a seiche carrying a
+    30|34 ppt front) or still (the front diffusing): sum(A h S) at every output against its start,
+    1e-7. The salt the model holds is kept to the rounding of doubles (each face's transfer is
+    given to one cell as it is taken from the other, and the parts of the salinities below the
+    float's resolution are carried); what is written is each salinity rounded to a float, half a
+    unit in the last place (6e-8 of 32 ppt) at the very worst and, with signs that vary, far less
+    in the sum (measured 1.5e-9), and the seiche's volume moves by 3e-10. Rounding the salinities
+    at every step instead drifts steadily: 4.3e-6 over the 1200 still steps, 1e-6 over the
+    seiche's hours. The front must have spread, so that salt moved between the cells."""
+    t, ts, m, v, sal, _ = salt_content(run, base)
+    dt = None
+    with open(os.path.join(run, base + ".tavcards")) as f:
+        for line in f:
+            if line.split()[:1] == ["HYDRO_TIMESTEP"]:
+                dt = float(line.split()[1])
+    steps = int(round(ts[-1] * 3600.0 / dt))
+    r.line("steps (at least 1000)", 1000, steps, 0, ok=steps >= 1000)
+    r.line("volume drift, relative, worst output", 0.0, float(np.max(np.abs(v / v[0] - 1.0))), 1e-8)
+    r.line("salt content drift, relative, worst output", 0.0, float(np.max(np.abs(m / m[0] - 1.0))), 1e-7)
+    mixed = int(np.sum((sal[-1] > 30.01) & (sal[-1] < 33.99)))
+    r.line("cells between 30 and 34 at the end (at least 6)", 6, mixed, 0, ok=mixed >= 6)
 
 
 def check_salt_fill(r, run, base):
