@@ -12,6 +12,7 @@
 #include "core/platform.h"
 #include "datafile/olva.h"
 #include "hotstart_fixture.h"
+#include "processes/salinity.h"
 
 namespace tav::testing_io {
 
@@ -35,6 +36,17 @@ class HotStartStateTest : public HotStartTest {
       for (Array1<float>* a : {&f.hheld2, &f.p2, &f.u2, &f.v2, &f.h2}) a->resize(n);
     }
     fricarr.cfrict.resize(n);
+    // Salinity with the parts of its values below the float's resolution.
+    SAL_DATA& sd = saldata;
+    sd.sal_on = true;
+    sd.sal.resize(n);
+    sd.sal.fill(31.0f);
+    sd.salrem.resize(grid.ncells);
+    sd.salrem2.resize(grid.ncells);
+    for (int i = 1; i <= grid.ncells; ++i) {
+      sd.salrem(i) = 1e-7f * static_cast<float>(i);
+      sd.salrem2(i) = -2e-7f * static_cast<float>(i);
+    }
     for (int i = 1; i <= n; ++i) {
       const float x = static_cast<float>(i);
       f.iwet(i) = i == 5 ? 0 : 1;
@@ -111,10 +123,14 @@ TEST_F(HotStartStateTest, TheStepsStateTravelsWithTheFileBitForBit) {
     EXPECT_EQ(count_lines(stored, "Wet|int32|" + std::to_string(n) + "|"), 1);
     EXPECT_EQ(count_lines(stored, "Face_Flux|float32|" + std::to_string(faces) + "|"), 1);
     EXPECT_EQ(count_lines(stored, "Previous_Wet|"), three ? 1 : 0);
-    EXPECT_EQ(stored.size(), (three ? 2u : 0u) + 20u);
+    EXPECT_EQ(count_lines(stored, "Salinity_Remainder|float32|" + std::to_string(grid.ncells) + "|"), 1);
+    EXPECT_EQ(stored.size(), (three ? 3u : 0u) + 21u);
 
     const FLOW_STATE want = flow;
     const Array1<float> want_cfrict = fricarr.cfrict;
+    const SAL_DATA sal_want = saldata;
+    saldata.salrem.fill(0.0f);
+    saldata.salrem2.fill(0.0f);
     read();
     EXPECT_TRUE(has(console_lines(), "   Read flow state of the hot start: Flow_State"));
     EXPECT_EQ(count_lines(console_lines(), " WARNING"), 0);
@@ -141,6 +157,8 @@ TEST_F(HotStartStateTest, TheStepsStateTravelsWithTheFileBitForBit) {
     EXPECT_EQ(f.pk, want.pk);
     EXPECT_EQ(f.hk, want.hk);
     EXPECT_EQ(fricarr.cfrict, want_cfrict);
+    EXPECT_EQ(saldata.salrem, sal_want.salrem);
+    EXPECT_EQ(saldata.salrem2, three ? sal_want.salrem2 : sal_want.salrem);
     EXPECT_EQ(f.eta(5), -999.0f);
     EXPECT_EQ(f.eta(4), want.p(4) / 9.81f);
     // Once only: a later set-up of the same process derives its own.
