@@ -118,6 +118,8 @@ validation_case(salt_seiche_long salt_seiche salt_kept salt_seiche_long.tavcards
 validation_case(salt_still_long salt_diffusion salt_kept salt_still_long.tavcards)
 # A sediment series beside an inflow boundary's cell string: the reported and realised rates.
 validation_case(sediment_inflow sediment_inflow sediment_inflow sediment_inflow.tavcards)
+# Sediment: a hump of sand migrating in a uniform current, against its twin without the hump.
+validation_case(hump_channel hump_channel hump_channel hump_channel.tavcards REFERENCE flat_channel flat_channel.tavcards)
 # Sediment: a cone of sand slumps to the angle of repose by avalanching alone, keeping its volume.
 validation_case(avalanche_mound avalanche_mound avalanche_mound ../../../examples/avalanche_mound/avalanche_mound.tavcards)
 # The quasi-3D mode evaluated but kept from the flow: the tidal channel's levels as without it,

@@ -361,6 +361,95 @@ def check_sediment_basin(r, run, base):
     r.line("max |M(t) - M(0)| / S", 0.0, float(np.max(np.abs(M - M[0]))) / S, 1e-3)
 
 
+def sediment_budgets(run):
+    """The cumulative lines of every step's sediment budget in console.txt: time (h) and storage,
+    net efflux, erosion, deposition and balance (m^3 of solids)."""
+    rows, t, take = [], None, False
+    with open(os.path.join(run, "console.txt")) as f:
+        for line in f:
+            if line.startswith("ntime="):
+                t = float(line.rsplit("time=", 1)[1]) / 3600.0
+            elif line.startswith(" Sediment Balance Volumes"):
+                take = True
+            elif take and line.startswith(" Cumulative "):
+                rows.append([t] + [float(v) for v in line[len(" Cumulative"):].split()])
+                take = False
+    return np.array(rows)
+
+
+def hump_state(run, base):
+    """Times (h), beds (m, up), wet concentrations (0 where dry) and depths of every output."""
+    t, depth = dataset(os.path.join(run, base + "_morph.h5"), "Depth")
+    _, ct = dataset(os.path.join(run, base + "_sed.h5"), "Concentration")
+    _, cs = dataset(os.path.join(run, base + "_sed.h5"), "Capacity")
+    _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    wet = (eta != NULL) & (ct != NULL)
+    zb = -depth.astype(np.float64)
+    h = np.where(wet, eta.astype(np.float64) - zb, 0.0)
+    return t, zb, np.where(wet, ct.astype(np.float64), 0.0), np.where(wet, cs.astype(np.float64), 0.0), h
+
+
+def check_hump_channel(r, run, base, ref):
+    """A hump of sand (5 cm, 100 m) in a uniform current of 1.2 m/s over 2 m of water, one grain
+    size of 0.25 mm, the bed free from 1.5 h, against its twin without the hump (the reference
+    run). From 1.5 h to the end:
+
+    1. The hump moves at the celerity of the Exner equation, c = q dC*/dzb / ((1 - p) rho_s),
+       with dC*/dzb the model's own capacity over the hump against the twin at 1.5 h (its free
+       surface included): 5 %. The transport lags its capacity over the adaptation length (10 m,
+       a tenth of the hump) and the bed-slope diffusion flattens the hump as it goes (measured
+       -3 %); a lost porosity or a bed change of the wrong size is 40 % off or more.
+    2. The hump's sand, sum A (zb - zb twin), with what the two runs took in and gave out at their
+       boundaries (the budgets' net effluxes) and held in suspension (from the written
+       concentrations) counted, is kept: 1e-3 of the hump's volume (measured 4e-6). Without the
+       boundaries it falls by 1 %: the inflow's sand is the capacity of the inflow cell, which the
+       hump's backwater (1.5 mm) lowers by 0.2 %, so the hump run takes in less sand than its
+       twin, steadily. That difference is shown: it must be there, and be what is missing.
+    3. The run's budget from what it wrote: the bed's change (1 - p) plus the suspension's (h C /
+       btk / rho_s) plus its net efflux closes to 1e-4 of the volume of bed it moved (the
+       erosion): the concentration iterations end at a residual that leaves 1e-7 m^3 a step
+       (measured 7e-6 of the 14 m^3 moved); a lost term (the porosity, btk, a boundary's inflow)
+       is 1e-2 or more."""
+    p, rho_s, btk, q = 0.4, 2650.0, 0.5, 2.4
+    area, _, x, _ = read_tel(os.path.join(run, base + ".tel"))
+    rdir, rbase = os.path.split(ref)
+    t, zb, ct, cs, h = hump_state(run, base)
+    tf, zbf, ctf, csf, hf = hump_state(rdir, rbase)
+    k0 = int(np.argmin(np.abs(t - 1.5)))
+    k1 = len(t) - 1
+    r.line("outputs of both runs, every 15 min to 5.5 h", 23, len(t), 0, ok=len(t) == 23 and np.array_equal(t, tf))
+    dz = zb - zbf
+    V = np.sum(area * dz, axis=1)
+    # 1. Celerity.
+    m = dz[k0] > 0.005
+    slope = float(np.polyfit(dz[k0][m], (cs[k0] - csf[k0])[m], 1)[0])
+    c = q * slope / ((1.0 - p) * rho_s) * 3600.0
+    xc = np.sum(area * dz * x, axis=1) / V
+    moved = (xc[k1] - xc[k0]) / (t[k1] - t[k0])
+    r.line("hump celerity (m/h) vs Exner", c, float(moved), 0.05 * c)
+    # 2. The hump's sand.
+    bh, bf = sediment_budgets(run), sediment_budgets(rdir)
+    susp = np.sum(area * h * ct, axis=1) / btk / rho_s
+    suspf = np.sum(area * hf * ctf, axis=1) / btk / rho_s
+
+    def at(b, hours):
+        return b[int(np.argmin(np.abs(b[:, 0] - hours)))]
+
+    worst, gap = 0.0, 0.0
+    for k in range(k0, k1 + 1):
+        eh, ef = at(bh, t[k])[2] - at(bh, t[k0])[2], at(bf, t[k])[2] - at(bf, t[k0])[2]
+        counted = ((eh - ef) + (susp[k] - susp[k0]) - (suspf[k] - suspf[k0])) / (1.0 - p)
+        worst = max(worst, abs(V[k] + counted - V[k0]))
+        gap = eh - ef
+    r.line("less sand in with the hump than without (m^3)", 0.0, gap, 0, ok=gap > 0.0)
+    r.line("hump's sand, boundaries counted, vs start (rel.)", 0.0, worst / V[k0], 1e-3)
+    # 3. The run's budget from its outputs.
+    bed = np.sum(area * (zb[k1] - zb[k0])) * (1.0 - p)
+    eros = np.sum(area * np.maximum(0.0, zb[k0] - zb[k1])) * (1.0 - p)
+    closure = bed + (susp[k1] - susp[k0]) + (at(bh, t[k1])[2] - at(bh, t[k0])[2])
+    r.line("budget: bed + suspension + efflux, / moved", 0.0, abs(closure) / eros, 1e-4)
+
+
 def check_sediment_channel(r, run, base):
     """Sand in the uniform flow of the Manning channel (200 x 4 cells of 50 m), clear water at the
     inflow, total load adapting over L = 100 m, the bed free from 11 h on; read at 12 h.

@@ -8,7 +8,7 @@
 //                                 steered_beach, longshore, nested_parent, nested_channel, sediment_basin,
 //                                 sediment_basin_deep, coupled_beach, salt_channel, salt_seiche,
 //                                 salt_diffusion, salt_fill, sediment_inflow, avalanche_mound,
-//                                 channel_series, runnel_beach
+//                                 channel_series, runnel_beach, hump_channel, flat_channel
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -565,6 +565,18 @@ int main(int argc, char** argv) {
            return x > 1100.0 && x < 1300.0 ? -0.2 : plane;
          }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") && write_inflow("inflow.xys", 80.0, 4.0, 8.0);
+  } else if (c == "hump_channel" || c == "flat_channel") {
+    // 1.2 km x 30 m of 10 m cells, the bed falling 3.5717e-4 (Manning n 0.025) to -2 m at the east
+    // end, where the level is held at 0: a normal depth of 2 m at 72 m^3/s (1.2 m/s). The hump
+    // variant adds a hump of sand 5 cm high, a cosine bell 100 m long centred at x = 300 m; the
+    // flat variant is its twin without it.
+    const bool hump = c == "hump_channel";
+    g = {120, 3, 10.0, [hump](double x) {
+           const double plane = -2.0 + 3.5717e-4 * (1200.0 - x);
+           const double s = (x - 300.0) / 50.0;
+           return hump && std::fabs(s) < 1.0 ? plane + 0.025 * (1.0 + std::cos(3.14159265358979 * s)) : plane;
+         }};
+    good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "in.bid") && write_column_bid(g, g.nx, "out.bid");
   } else if (c == "slosh") {
     // 4 km x 100 m closed basin: 5 m deep to x = 2 km, then a 1:200 beach up to +5 m at the east
     // wall; still water at 0 would meet the beach at x = 3 km. It starts from a surface tilted
