@@ -146,19 +146,31 @@ TEST_F(StructureFlux, GateDischarges) {
   EXPECT_EQ(tidegates.tg_q(1), 0.0f);
 }
 
-// At equal levels the square root's slope is infinite; the slopes stay finite and bounded by the
-// one of a micrometre head.
-TEST_F(StructureFlux, EqualLevelsGiveBoundedSlopes) {
+// At equal levels the square root's slope is infinite. Below a head of a micrometre the root goes
+// on linearly to zero with the secant's slope there, so that float noise in the levels moves no
+// more water than the noise itself; above it the law is exact, and the two meet at a micrometre.
+TEST_F(StructureFlux, RootsGoOnLinearlyBelowAMicrometre) {
   structures(gate(0.6f, 0.6f, 1.0f, -1.0f) + culvert(1, 0, 1.0f, 1.0f, -1.0f, -1.0f));
   level_everywhere(0.5f);
   STRUCT_FLUX();
   const float cg = 0.6f * 4.429447f;
   EXPECT_EQ(tidegates.tg_q(1), 0.0f);
-  EXPECT_NEAR(tidegates.tg_dq2(1), 0.5f * cg / 1e-3f, 1e-3f * cg / 1e-3f);
+  EXPECT_NEAR(tidegates.tg_dq2(1), cg / 1e-3f, 1e-3f * cg / 1e-3f);
   EXPECT_EQ(tidegates.tg_dq1(1), -tidegates.tg_dq2(1));
   EXPECT_EQ(culverts.cv_q(1), 0.0f);
   EXPECT_TRUE(std::isfinite(culverts.cv_dq2(1)));
   EXPECT_LT(std::fabs(culverts.cv_dq2(1)), 1e4f);
+  struct Row {
+    float head, expected;
+  };
+  for (const Row& r : {Row{2.5e-7f, cg * 2.5e-7f / 1e-3f}, Row{1e-6f, cg * 1e-3f}, Row{4e-6f, cg * 2e-3f},
+                       Row{1e-2f, cg * 0.1f}}) {
+    SCOPED_TRACE(r.head);
+    level_everywhere(0.0f);
+    flow.p(6) = -9.81f * r.head;
+    STRUCT_FLUX();
+    EXPECT_NEAR(tidegates.tg_q(1), r.expected, 1e-3f * r.expected);
+  }
 }
 
 TEST_F(StructureFlux, WeirDischarges) {

@@ -1559,6 +1559,33 @@ def check_structure_basins(r, run, base):
     r.line("max |water / start - 1|", 0.0, float(np.max(np.abs(water / water[0] - 1.0))), 1e-6)
 
 
+def check_gate_basins(r, run, base):
+    """Two closed basins of 100 m x 100 m (levels 1.0 m and 0.5 m, bed -1 m) joined along their
+    whole width by an open method-1 gate of ten cells: the levels meet within a minute, slosh
+    through the gate (a basin's seiche is under a minute) and stand equal for the rest of the hour.
+    There the square-root law is at its steepest, and a difference of float noise (5e-8 m at these
+    levels) must move no water to and fro that the steps cannot settle. Tolerances: in the second
+    half hour the sloshing has died out (friction, the gate's own resistance): the basins' mean
+    levels within 0.1 mm of each other (measured below 1e-6 m); the speeds beside the gate those
+    of the exchange (0.3 m/s), at most 1 m/s; the water of the basins and what the dry gate cells
+    hold, to 1e-6 (measured 1e-7): the gate takes out of one side what it puts into the other."""
+    area, zb, xc, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, p = dataset(os.path.join(run, base + "_wse.h5"), "Pressure")
+    _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    h = p.astype(np.float64) / G
+    west, east, gate = xc < 100.0, xc > 110.0, (xc > 100.0) & (xc < 110.0)
+    beside = ((xc > 90.0) & (xc < 100.0)) | ((xc > 110.0) & (xc < 120.0))
+    dh = h[:, west].mean(1) - h[:, east].mean(1)
+    late = t > 0.5
+    r.line("max |dh| in the second half hour (m)", 0.0, float(np.max(np.abs(dh[late]))), 1e-4)
+    r.line("max speed beside the gate (m/s)", 0.0, float(np.max(np.hypot(vel[:, beside, 0], vel[:, beside, 1]))), 1.0)
+    r.line("gate cells written dry", 0, int(np.count_nonzero(eta[:, gate] != NULL)), 0)
+    held = np.maximum(h[0] - zb, 0.0)
+    water = np.array([float(np.sum(area * np.where(gate, held, hk - zb))) for hk in h])
+    r.line("max |water / start - 1|", 0.0, float(np.max(np.abs(water / water[0] - 1.0))), 1e-6)
+
+
 def check_storage_basins(r, run, base):
     """The basin pairs of structure_basins joined by rubble mounds (strip A one row of cells, C
     three rows on a bed raised to -0.8 m, dry at the start on the low side) and by method-2 gates

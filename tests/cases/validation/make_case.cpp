@@ -8,7 +8,8 @@
 //                                 steered_beach, longshore, nested_parent, nested_channel, sediment_basin,
 //                                 sediment_basin_deep, coupled_beach, salt_channel, salt_seiche,
 //                                 salt_diffusion, salt_fill, sediment_inflow, avalanche_mound,
-//                                 channel_series, weir_channel, structure_basins, storage_basins
+//                                 channel_series, weir_channel, structure_basins, storage_basins,
+//                                 gate_basins
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -716,6 +717,11 @@ int main(int argc, char** argv) {
     g = {31, 3, 100.0, [](double) { return -1.0; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "in.bid") && write_column_bid(g, g.nx, "out.bid") &&
            write_ic(g, [](double x) { return x < 1500.0 ? 0.0 : -0.55; });
+  } else if (c == "gate_basins") {
+    // Two basins of 10 x 10 cells of 10 m, bed -1 m, at 1.0 m (west) and 0.5 m, on either side of
+    // a column of ten cells (x from 100 to 110 m) that the cards make a tide gate.
+    g = {21, 10, 10.0, [](double) { return -1.0; }};
+    good = write_tel(g, base + ".tel") && write_ic(g, [](double x) { return x < 100.0 ? 1.0 : 0.5; });
   } else if (c == "structure_basins" || c == "storage_basins") {
     good = write_structure_basins(base + ".tel", c == "storage_basins");
   } else if (c == "avalanche_mound") {
