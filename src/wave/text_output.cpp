@@ -66,16 +66,6 @@ void cell_centres() {
   for (int j = 1; j <= w.NJ - 1; ++j) w.ycen(j + 1) = w.ycen(j) + (w.dyl(j) + w.dyl(j + 1)) / 2.0f;
 }
 
-// A current in the marching frame: from the current file, or the flow's in a steered run
-// (whatever icur says).
-bool pass_has_current() {
-  const WAVE_STATIC_ARRAYS& w = wave;
-  for (int j = 1; j <= w.NJ; ++j)
-    for (int i = 1; i <= w.NI; ++i)
-      if (w.curu(i, j) != 0.0f || w.curv(i, j) != 0.0f) return true;
-  return false;
-}
-
 // Where neither current, wind, reflection, block cells nor structures make a column vary along
 // the coast, its fields are those of its middle row: the columns from the seaward one on are set
 // from it until the first column whose depth is not uniform. The forcing of a column whose
@@ -85,7 +75,6 @@ void alongshore_copy() {
   WAVE_STATIC_ARRAYS& w = wave;
   const WAVE_OPTIONS& o = w.opt;
   if (o.icur >= 1 || w.winddir != 0.0f || w.refl_on != 0 || w.block_on != 0 || !w.features.empty()) return;
-  if (pass_has_current()) return;
   const int ni = w.NI, nj = w.NJ, jm = nj / 2;
   if (jm < 1) return;
   auto copy = [&](auto& plane, int i) {

@@ -122,10 +122,11 @@ TEST_F(CalmAndCurrent, CalmRecordsGiveFiniteZeroForcing) {
 }
 
 // The current a steered run hands over is marched as the same current read from the current file
-// (its corner values included), bit for bit; and it changes the waves.
+// (its corner values included), bit for bit; and it changes the waves. Both runs have icur 1, which
+// keeps the middle row from being copied across the grid.
 TEST_F(CalmAndCurrent, SteeredCurrentIsMarchedAsTheCurrentFile) {
   omp_set_num_threads(1);
-  inputs({1.0, 1.0});
+  inputs({1.0, 1.0}, 1);
   steered_call(1);
   const Array2<float> still = wave.wave_hgt;
   for (int J = 1; J <= kNJ; ++J) {

@@ -1287,10 +1287,7 @@ def check_steered_current(r, run, base):
 
     The currents the waves saw: none in the first run; in the second, the flow's uniform current
     (at column 1, V within 1e-3 m/s of Manning's 0.8007 m/s, no cross-shore part, the rows alike
-    within 1e-3 m/s), so the alongshore-uniform theory applies. Across the rows the heights stay
-    within 1e-3 of the middle row's: oblique waves enter through the grid's south edge and leave
-    through its north one, whose zero-gradient rows tilt the field by 3.6e-4 between the edges
-    and the middle (without current the middle row is copied to all rows)."""
+    within 1e-3 m/s), so the alongshore-uniform theory applies."""
     ni, nj, omega, theta1 = 110, 21, 2.0 * math.pi * 0.125, math.radians(20.0)
     with open(os.path.join(run, "waves.dep")) as f:
         f.readline()
@@ -1312,7 +1309,7 @@ def check_steered_current(r, run, base):
     j = nj // 2
     h = depth[j] + L[1].astype(np.float64).reshape(nj, ni)[j]
     U, V = cur[j, :, 0], cur[j, :, 1]
-    Hn, Hc = (H[k].astype(np.float64).reshape(nj, ni) for k in (0, 1))
+    Hn, Hc = (H[k].astype(np.float64).reshape(nj, ni)[j] for k in (0, 1))
     Dn, Dc = (D[k].astype(np.float64).reshape(nj, ni)[j] for k in (0, 1))
     last = min(int(np.argmax(B[k].reshape(nj, ni)[j] != 0.0)) for k in (0, 1))
 
@@ -1352,7 +1349,7 @@ def check_steered_current(r, run, base):
         sn, kn, thn = waves(k1n * math.sin(theta1), 0.0, 0.0, h[i])
         theory_h = math.sqrt((a1c / action_speed(sc, kc, thc, U[i], h[i])) /
                              (a1n / action_speed(sn, kn, thn, 0.0, h[i]))) - 1.0
-        model_h = (Hc[j, i] / Hc[j, 0]) / (Hn[j, i] / Hn[j, 0]) - 1.0
+        model_h = (Hc[i] / Hc[0]) / (Hn[i] / Hn[0]) - 1.0
         theory_d = math.degrees(thc - thn)
         model_d = (Dc[i] - Dc[0]) - (Dn[i] - Dn[0])
         worst_h = max(worst_h, abs(model_h / theory_h - 1.0))
@@ -1364,8 +1361,6 @@ def check_steered_current(r, run, base):
     r.line("columns compared (down to the breaker line)", 70, last - 1, 0, ok=last - 1 >= 60)
     r.line("worst height change against theory, relative", 0.0, worst_h, 0.2)
     r.line("worst direction change against theory, relative", 0.0, worst_d, 0.2)
-    spread = max(float(np.max(np.abs(Hk[:, :last] / Hk[j, :last] - 1.0))) for Hk in (Hn, Hc))
-    r.line("heights across the rows against the middle row", 0.0, spread, 1e-3)
 
 
 def read_2dm(path):

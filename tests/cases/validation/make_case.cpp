@@ -695,11 +695,12 @@ int main(int argc, char** argv) {
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") && write_wave_beach("waves", 4);
   } else if (c == "coupled_beach") {
     // The steered beach 60 m alongshore (12 rows of 5 m cells), open at its deep west end, with
-    // cross-shore strings along its south and north rows, inside a wave grid of 61 rows from
-    // y = -120 m to 180 m whose waves come in at 20 degrees.
+    // cross-shore strings along its south and north rows, and a wave grid on the cells' centres
+    // whose waves come in at 20 degrees. (A wave grid wider than the strip would see the strip's
+    // current as a jet, whose edges turn the waves.)
     g = {110, 12, 5.0, [](double x) { return -10.05 + 0.02 * x; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") && write_row_bid(g, 1, "south.bid") &&
-           write_row_bid(g, g.ny, "north.bid") && write_wave_beach("waves", 4, 61, -120.0, 21);
+           write_row_bid(g, g.ny, "north.bid") && write_wave_beach("waves", 4, 12, 0.0, 21);
   } else if (c == "steered_calm") {
     // The steered beach's strip under waves at 20 degrees whose records go calm and back: Hm0
     // 1 m, 0.01 m, nothing, 1 m, one an hour.
