@@ -1213,7 +1213,7 @@ def check_steered_calm(r, run, base):
        m^2/s^2 (1.1e-2 and 1.5e-2 in the run).
     5. The waves come back as they went: the record of 3 h is that of 0 h, on the same bed and
        level; its heights within 1 % of the first run's, whose waves saw no current. The flow's
-       current left by the calm hour (a few cm/s) moves them by 0.15 %."""
+       current left by the calm hour (a few cm/s) moves them by 0.02 %."""
     nx, ny = 110, 3
     wave_runs(r, run, 3)
     nans = 0
