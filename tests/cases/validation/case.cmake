@@ -143,3 +143,6 @@ foreach(dt 2 10)
   validation_case(gate_basins_dt${dt} gate_basins gate_basins gate_basins_dt${dt}.tavcards)
 endforeach()
 validation_case(storage_basins storage_basins storage_basins storage_basins.tavcards)
+# A shallow basin drained through a gate at its bed into a deep one: the gate's neighbour settles at
+# the drying depth, no step halved, the water kept.
+validation_case(drain_gate drain_basin drain_gate drain_gate.tavcards)

@@ -1914,6 +1914,38 @@ def check_gate_basins(r, run, base):
     r.line("max |water / start - 1|", 0.0, float(np.max(np.abs(water / water[0] - 1.0))), 1e-6)
 
 
+def check_drain_gate(r, run, base):
+    """A shallow basin (1.5 km x 300 m, bed -0.6 m beside the gate rising to -0.3 m, at 0 m) drained
+    through an open method-1 gate (opening 0.5 m, bottom -0.6 m, the bed of its back neighbours;
+    coefficient 1, full width) into a deep basin at -1.5 m. The gate draws its back neighbours
+    down towards their bed; a dry neighbour stops the gate, and the discharge fades to that stop
+    over the neighbours' last drying depth, so that they settle at the drying depth and the run
+    goes on at its step (the runner's own check: no reduced step). Tolerances: no cell outside the
+    gate column is written dry at any minute (a neighbour that dried and wetted in turn shows
+    here); the shallow basin's mean level only falls (its rise above its lowest value so far at
+    most 1 mm: the gate alone drains it and nothing flows back while the deep basin stays below
+    the sill); the speeds beside the gate those of the draw-down over the sill (0.8 m/s), at most
+    1 m/s; the water of all cells (the gate column's held water is none, below its bottom) to 1e-6
+    (measured 2.9e-7): the gate takes out of one side what it puts into the other. 40 s for both
+    thread counts."""
+    area, zb, xc, _ = read_tel(os.path.join(run, base + ".tel"))
+    _, p = dataset(os.path.join(run, base + "_wse.h5"), "Pressure")
+    _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    h = p.astype(np.float64) / G
+    gate, west = (xc > 1500.0) & (xc < 1600.0), xc < 1500.0
+    beside = ((xc > 1400.0) & (xc < 1500.0)) | ((xc > 1600.0) & (xc < 1700.0))
+    r.line("cells outside the gate written dry", 0, int(np.count_nonzero(eta[:, ~gate] == NULL)), 0)
+    m = h[:, west].mean(1)
+    rise = max(float(m[k] - m[: k + 1].min()) for k in range(len(m)))
+    r.line("shallow basin's rise above its lowest (m)", 0.0, rise, 1e-3)
+    r.line("shallow basin's fall (m, > 0.1)", 0.1, float(m[0] - m[-1]), 0.0, ok=m[0] - m[-1] > 0.1)
+    speed = np.hypot(vel[:, beside, 0], vel[:, beside, 1])
+    r.line("max speed beside the gate (m/s)", 0.0, float(np.max(speed)), 1.0)
+    water = np.array([float(np.sum(area[~gate] * (hk[~gate] - zb[~gate]))) for hk in h])
+    r.line("max |water / start - 1|", 0.0, float(np.max(np.abs(water / water[0] - 1.0))), 1e-6)
+
+
 def check_storage_basins(r, run, base):
     """The basin pairs of structure_basins joined by rubble mounds (strip A one row of cells, C
     three rows on a bed raised to -0.8 m, dry at the start on the low side) and by method-2 gates

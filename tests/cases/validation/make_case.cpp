@@ -10,7 +10,7 @@
 //                                 salt_diffusion, salt_fill, sediment_inflow, avalanche_mound,
 //                                 channel_series, weir_channel, structure_basins, storage_basins,
 //                                 gate_basins, runnel_beach, hump_channel, flat_channel, steered_calm,
-//                                 steered_current
+//                                 steered_current, drain_basin
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -801,6 +801,15 @@ int main(int argc, char** argv) {
     // a column of ten cells (x from 100 to 110 m) that the cards make a tide gate.
     g = {21, 10, 10.0, [](double) { return -1.0; }};
     good = write_tel(g, base + ".tel") && write_ic(g, [](double x) { return x < 100.0 ? 1.0 : 0.5; });
+  } else if (c == "drain_basin") {
+    // 3.1 km x 300 m in 100 m cells: a shallow basin (bed rising from -0.6 m beside the middle
+    // column to -0.3 m at the west end) at 0 m, the middle column at -0.6 m, and a deep basin (bed
+    // -2 m) at -1.5 m east of it. The cards make the middle column a gate at the shallow basin's bed.
+    g = {31, 3, 100.0, [](double x) {
+           const int i = static_cast<int>(x / 100.0) + 1;
+           return i < 16 ? -0.3 - 0.3 * (i - 1) / 14.0 : i == 16 ? -0.6 : -2.0;
+         }};
+    good = write_tel(g, base + ".tel") && write_ic(g, [](double x) { return x < 1500.0 ? 0.0 : -1.5; });
   } else if (c == "structure_basins" || c == "storage_basins") {
     good = write_structure_basins(base + ".tel", c == "storage_basins");
   } else if (c == "avalanche_mound") {
