@@ -1115,6 +1115,7 @@ std::string flwav_cache(const CacheValues& v, const std::function<void(int, int,
   f.reals({v.dist});
   f.ints({v.nmax});
   f.reals(v.placement);
+  // The body is the grids', whatever the damaged header says.
   for (int i = 1; i <= kWaveNi; ++i)
     for (int j = 1; j <= kWaveNj; ++j) {
       int32_t n = 1;
@@ -1135,7 +1136,8 @@ std::string wavfl_cache(const CacheValues& v, const std::function<void(int, std:
   f.ints({v.ncells, v.ncellsD, v.niw, v.njw});
   f.reals({v.dist});
   f.reals(v.placement);
-  for (int cell = 1; cell <= v.ncellsD; ++cell) {
+  // The body is the grid's, whatever the damaged header says.
+  for (int cell = 1; cell <= kSteerCellsD; ++cell) {
     const int i = cell <= kChanCells ? 2 * ((cell - 1) % kChanNi) + 2 : 1, j = cell <= kChanCells ? 2 * ((cell - 1) / kChanNi) + 2 : 2;
     std::vector<int32_t> ij = {i, j};
     std::vector<float> w = {0.25f, 0.25f, 0.25f, 0.25f};
@@ -1152,7 +1154,7 @@ std::string wndfl_cache(int version, std::vector<int32_t> counts,
   Records f;
   f.ints({version});
   f.ints(counts);
-  for (int cell = 1; cell <= counts[1]; ++cell) {
+  for (int cell = 1; cell <= kChanCells + 2 * kChanNj; ++cell) {
     std::vector<int32_t> rc = {cell <= kChanCells ? 2 - (cell - 1) / 12 : 1, cell <= kChanCells ? 1 + ((cell - 1) % 6) / 2 : 1};
     std::vector<float> w = {0.25f, 0.25f, 0.25f, 0.25f};
     damage(cell, rc, w);
