@@ -9,8 +9,10 @@
 //       failing input is written to the findings directory as a case, ready to be kept under
 //       tests/fuzz/regressions. Without the sanitized build it says that it runs the plain one.
 //       With --kind NAME (a kind of the summary) only the inputs of that kind are run.
-//       The summary gives, per kind of input, how many runs ended with status 0: a generator
-//       whose inputs all stop in the set-up reaches nothing beyond it.
+//       The summary gives, per kind of input, how many runs ended with status 0 (a generator
+//       whose inputs all stop in the set-up reaches nothing beyond it) and how many stopped on the
+//       catch-all "unexpected failure", which passes but names no file: those are kept apart in
+//       the findings directory (catchall_seed...), as long runs are, to be looked at.
 //   tav_fuzz valid --exe PATH [--sanitized PATH] [--runs N] [--seed S] [--jobs J] [--timeout SEC]
 //       runs N inputs of the surfaces after the wave model's (sediment to caches, in turn) made
 //       without any damage: each must end with status 0 and pass as a generated input does, so
@@ -47,6 +49,9 @@ namespace fs = std::filesystem;
 using namespace tav::fuzz;
 
 namespace {
+
+// The line of a failure that no routine reported (an exception that reached the entry).
+constexpr const char* kCatchAll = "The run stopped on an unexpected failure";
 
 struct Options {
   std::string command;
@@ -174,6 +179,7 @@ int fuzz(const Options& o) {
   std::map<std::string, std::map<std::string, long>> counts;  // target -> verdict -> runs
   std::map<std::string, double> seconds;                         // target -> time of its runs
   std::map<std::string, long> completed;                         // target -> runs that ended with status 0
+  std::map<std::string, long> catch_all;                         // target -> runs that stopped on the catch-all
   long failures = 0, done_runs = 0, started = 0;
   const auto start = std::chrono::steady_clock::now();
   run_cases(
@@ -193,12 +199,17 @@ int fuzz(const Options& o) {
         counts[target][verdict_name(v)] += 1;
         seconds[target] += out.seconds;
         if (out.status == 0) completed[target] += 1;
+        const bool unexpected = out.status == 1 && out.console.find(kCatchAll) != std::string::npos;
+        if (unexpected) {
+          catch_all[target] += 1;
+          std::printf("CATCH-ALL %s\n", c.name.c_str());
+        }
         if (++done_runs % 5000 == 0) {
           std::printf("  %ld inputs run, %ld failed\n", done_runs, failures);
           std::fflush(stdout);
         }
         if (v == Verdict::LongRun) std::printf("LONG %s: still in the time loop at the time limit\n", c.name.c_str());
-        if (v == Verdict::Pass) return;
+        if (v == Verdict::Pass && !unexpected) return;
         if (is_failure(v)) {
           ++failures;
           report(c, out, v);
@@ -209,13 +220,14 @@ int fuzz(const Options& o) {
                           std::to_string(at),
                       std::string("verdict: ") + verdict_name(v)};
         for (const std::string& l : note_lines(tail(out.console, 800))) kept.notes.push_back("  " + l);
-        // Long runs are kept apart: worth a look, but a long run is not a fault.
-        const std::string prefix = v == Verdict::LongRun ? "long_seed" : "seed";
+        // Long runs and catch-all stops are kept apart: worth a look, but not failures.
+        const std::string prefix = v == Verdict::LongRun ? "long_seed" : v == Verdict::Pass ? "catchall_seed" : "seed";
         save_case(kept, (fs::path(o.findings) / (prefix + std::to_string(o.seed) + "_" + std::to_string(at))).string());
       });
   std::error_code ec;
   fs::remove_all(o.scratch, ec);
-  std::printf("\n%-20s %s\n", "input kind", "runs, mean seconds a run, runs ended with status 0, outcomes");
+  std::printf("\n%-20s %s\n", "input kind",
+              "runs, mean seconds a run, runs ended with status 0, stops on the catch-all, outcomes");
   long total = 0;
   for (const auto& [target, by] : counts) {
     std::string line;
@@ -225,8 +237,8 @@ int fuzz(const Options& o) {
       n += k;
     }
     total += n;
-    std::printf("%-20s %6ld runs %6.2f s %6ld completed:%s\n", target.c_str(), n, seconds[target] / std::max(n, 1L),
-                completed[target], line.c_str());
+    std::printf("%-20s %6ld runs %6.2f s %6ld completed %4ld catch-all:%s\n", target.c_str(), n,
+                seconds[target] / std::max(n, 1L), completed[target], catch_all[target], line.c_str());
   }
   std::printf("%ld inputs, %ld failures%s\n", total, failures,
               started < o.runs ? " (the time budget ended the pass early)" : "");
