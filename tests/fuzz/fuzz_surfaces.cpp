@@ -60,10 +60,18 @@ void set_cards(FuzzCase& c, const std::string& cards) { c.set_file("bay.tavcards
 
 std::string& cards_of(FuzzCase& c) { return *c.file("bay.tavcards"); }
 
-// A card of `keys` with up to four values, edge values or words of `words`, sometimes a unit.
+// Files that the words of a card may name: present, missing or of another kind. Never a device's
+// own name: output cards take these words too, and a faulty run as root could remove the device.
+const std::vector<std::string> kNames = {"bay.bid", "west.xys", "bay.tel", "nosuch.h5", "nosuch.xys", "strings.h5",
+                                         "sed.h5", "wind.h5", "met.dat", "db", "parent/parent.tavcards", "''", ".",
+                                         "bay.tavcards", "TAV_DIAG.txt"};
+
+// A card of `keys` with up to four values: edge values, words of `words` or file names, sometimes
+// a unit.
 std::string keyed_line(Rng& r, const std::vector<std::string>& keys, const std::vector<std::string>& words) {
   std::string line = pick(r, keys);
-  for (size_t k = 0, n = r.below(5); k < n; ++k) line += " " + (r.chance(0.55) ? extreme(r) : pick(r, words));
+  for (size_t k = 0, n = r.below(5); k < n; ++k)
+    line += " " + (r.chance(0.55) ? extreme(r) : r.chance(0.15) ? pick(r, kNames) : pick(r, words));
   if (r.chance(0.2)) line += " " + unit_word(r);
   return line;
 }
@@ -75,11 +83,6 @@ std::string valued_line(Rng& r, const std::vector<std::string>& keys, size_t n, 
   for (size_t k = 0; k < n; ++k) line += " " + (k == edge ? extreme(r) : number(step * static_cast<double>(r.below(range))));
   return line;
 }
-
-// Files that the words of a card may name: present, missing, of another kind, devices.
-const std::vector<std::string> kNames = {"bay.bid", "west.xys", "bay.tel", "nosuch.h5", "nosuch.xys", "'/dev/zero'",
-                                         "strings.h5", "sed.h5", "wind.h5", "met.dat", "db", "parent/parent.tavcards",
-                                         "''", ".", "bay.tavcards", "TAV_DIAG.txt"};
 
 // ---- Sediment cards, blocks and series ------------------------------------------------------
 
