@@ -6,8 +6,9 @@
 #   ./scripts/fuzz.sh [inputs (50000)] [seed (1000)]
 # TAV_FUZZ_JOBS sets how many runs (and compilations) go at once (all cores by default); on a
 # shared machine run it under nice. A long pass may be split into passes of other seeds whose
-# counts add up. Every failing input is written to <build>/fuzz/findings as a case; keep it (with
-# an "expect" line once it is mended) under tests/fuzz/regressions.
+# counts add up; TAV_FUZZ_BUDGET (seconds) ends a pass early, with its summary. Every failing
+# input is written to <build>/fuzz/findings as a case; keep it (with an "expect" line once it is
+# mended) under tests/fuzz/regressions.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -27,4 +28,4 @@ exes=(--exe "$build/tav2d" --sanitized "$build/tav2d_asan")
 if [[ -e "$build/tav2d" && "$build/tav2d" -nt "$build/tav2d_asan" ]]; then exes=(--exe "$build/tav2d_asan"); fi
 "$build/tav_fuzz" valid "${exes[@]}" --runs 130 --jobs "$jobs" --timeout 120 --scratch "$scratch"
 "$build/tav_fuzz" fuzz "${exes[@]}" --runs "${1:-50000}" --seed "${2:-1000}" --jobs "$jobs" --timeout 60 \
-  --findings "$build/fuzz/findings" --scratch "$scratch"
+  ${TAV_FUZZ_BUDGET:+--budget "$TAV_FUZZ_BUDGET"} --findings "$build/fuzz/findings" --scratch "$scratch"
