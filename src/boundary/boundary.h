@@ -105,7 +105,9 @@ void bound_wall_faces();
 void BOUND_ZEROGRAD(Array1<float>& phi);
 // Face fluxes of the flux and cross-shore boundaries from the velocity held by their dummy cells
 // (iwet of the boundary cell times ds hk u.n), with the opposite sign on the dummy's slot; then
-// the structure discharges (STRUCT_FLUX), so every caller also refreshes those.
+// the structure discharges (STRUCT_FLUX), so every caller also refreshes those. The dummy of a
+// wet cross-shore face that water leaves through first takes its cell's present velocity
+// (depth-scaled).
 void BOUND_FLUX_FACES();
 // The outside cell of each pair (cells(j), faces(j)), j = 1..n, takes the unit discharge of its
 // inside cell: u(o) = depth_scaled_copy(c, o, u(c)), v likewise.
