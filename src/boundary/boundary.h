@@ -182,9 +182,9 @@ void BOUND_UV_WSEVEL(int n, const Array1<int>& bcells, const Array1<int>& bfaces
 // correction where the record has it on); last STRUCT_COEF_PP.
 //
 // A cross-shore face that water leaves through is open with no gradient of level or velocity
-// along the coast: fixed instead at the one-dimensional set-up (CROSS_SHORE_SETUP, whose
-// trapezoid differs from the flow step's own level by up to half a millimetre at the shoreline), it bent the current of the string's shoreline cells by some per cent and drove a
-// current of about 1 mm/s along a beach under normal waves.
+// along the coast: fixed instead at the one-dimensional set-up (CROSS_SHORE_SETUP, whose trapezoid
+// differs from the flow step's level by up to half a millimetre at the shoreline), it bent the
+// shoreline cells' current by some per cent and drove one of 1 mm/s along a beach under normal waves.
 void BOUND_PP();
 // BOUND_PP's changes to the matrix alone (acoef and sink sp of the pressure-correction system,
 // here a and sp), the same values in the same order, on the system COEFSOURCESINK_PP would hand
