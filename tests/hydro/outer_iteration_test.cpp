@@ -997,6 +997,11 @@ TEST_F(OuterIteration, CorrectionOfPressureDepthAndBoundaryDummies) {
   xb.nbcells = 2;
   xb.bcells = ints({6, 12});
   xb.bfaces = ints({2, 2});
+  xb.xswse = Array1<float>(2);
+  xb.xsu = Array1<float>(2);
+  xb.xsv = Array1<float>(2);
+  xb.xsu(1) = 0.5f;   // out
+  xb.xsu(2) = -0.3f;  // in
   BND_STRING s;
   s.nbcells = 3;
   s.bcells = ints({1, 6, 12});
@@ -1038,7 +1043,8 @@ TEST_F(OuterIteration, CorrectionOfPressureDepthAndBoundaryDummies) {
 // A cross-shore string on the east faces of rows 1 (water leaving) and 2 (entering), the
 // boundary terms of BOUND_PP in the system: both faces are decoupled, so the solve keeps their
 // discharge, and the corrected fluxes balance every wet cell's volume there too (else what the
-// water carries is made or lost at the face). The fluxes formed again from the dummies keep it.
+// water carries is made or lost at the face). Formed again from the dummies, the inflowing face
+// keeps its discharge and the outflowing one carries its cell's corrected velocity.
 TEST_F(OuterIteration, CrossShoreFacesKeepTheirDischargeAndBalanceTheirCells) {
   support::make_uniform_cart(6, 5, 10.0f);
   state();
@@ -1077,7 +1083,9 @@ TEST_F(OuterIteration, CrossShoreFacesKeepTheirDischargeAndBalanceTheirCells) {
   EXPECT_EQ(flow.flux(dout, grid.llec2llec(6, 2)), -out);
   EXPECT_LT(worst_imbalance(), kRoundOff);
   BOUND_FLUX_FACES();
-  EXPECT_NEAR(flow.flux(6, 2), out, 1e-6f * std::fabs(out));
+  EXPECT_NE(flow.u(6), 0.5f);
+  EXPECT_EQ(flow.u(dout), depth_scaled_copy(6, dout, flow.u(6)));
+  EXPECT_EQ(flow.flux(6, 2), grid.ds(6, 2) * flow.hk(6, 2) * flow.u(dout));
   EXPECT_NEAR(flow.flux(12, 2), in, 1e-6f * std::fabs(in));
 }
 
