@@ -7,7 +7,9 @@
 // depth0) plus its level L, strictly: equality counts as wet. A dry point gets level 0, no
 // current, depth D, and counts as not wet for the bed. The bed is handed over only where more
 // than 95 % of the point's flow cells are wet, so that a shoreline's dry cells, whose bed the
-// flow model does not move, do not reshape the wave model's beach.
+// flow model does not move, do not reshape the wave model's beach. Outside the flow cells the
+// weights are tapered: the bed there is their weighted mean, and a point it does not replace keeps
+// D as its depth.
 //
 // Every step of the transfer is a function of one wave point, so SETWAVE makes one pass over the
 // points (the interpolations of the wet fraction, the bed, the level and the current, the dry
@@ -55,6 +57,12 @@ struct ColumnLists {
   float at(int i, OneBased<const float> f) const {
     float s = 0.0f;
     for (int k = 1; k <= n[i]; ++k) s += wgt[static_cast<size_t>(k)][i] * f[cell[static_cast<size_t>(k)][i]];
+    return s;
+  }
+  // The sum of point i's weights: 1 where flow cells surround it, tapered below 1 outside them.
+  float weight(int i) const {
+    float s = 0.0f;
+    for (int k = 1; k <= n[i]; ++k) s += wgt[static_cast<size_t>(k)][i];
     return s;
   }
 };
@@ -158,7 +166,16 @@ void SETWAVE() {
           const float w1 = fallback ? lists.wgt[1][i] : 0.0f;
           const float D = wv.depth0(i, j);
           float wetfrac = lists.at(i, wet);
-          if (bedmethod == 1) cp.dep_wav(i, j) = -lists.at(i, zb);
+          // Outside the flow cells the tapered sum is no bed (it fades to the datum): such a point
+          // takes the weighted mean of its cells' beds, and keeps the wave model's own depth where
+          // that mean does not replace it, or the transfer back finds those points dry and bends
+          // the forcing of the flow grid's edge rows.
+          const float cover = lists.weight(i);
+          const bool outside = cover < 0.999f;
+          if (bedmethod == 1) {
+            const float bed = lists.at(i, zb);
+            cp.dep_wav(i, j) = outside && cover > 0.0f ? -bed / cover : -bed;
+          }
 
           // Water level.
           float L = 0.0f;
@@ -213,7 +230,10 @@ void SETWAVE() {
               else
                 cp.dep_wav(i, j) = D;
             }
-            if (wetfrac > 0.95f) wv.depth0(i, j) = cp.dep_wav(i, j);
+            if (wetfrac > 0.95f)
+              wv.depth0(i, j) = cp.dep_wav(i, j);
+            else if (n > 0 && outside)
+              cp.dep_wav(i, j) = D;
           } else {
             cp.dep_wav(i, j) = D;
           }

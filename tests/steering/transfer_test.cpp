@@ -363,6 +363,31 @@ TEST_F(Transfer, BedMethods) {
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(coupling.dep_wav(i, 1), wave.depth0(i, 1));
 }
 
+// Points outside the flow cells have tapered weights (1 at a boundary cell, falling to 0 at the
+// extrapolation distance). Their bed is the weighted mean, not the sum, which fades to the datum:
+// a point near enough takes its cell's own bed as its depth, and one farther out keeps the wave
+// model's depth, in the total depth too (a faded bed there made the transfer back find it dry).
+TEST_F(Transfer, BedOutsideTheFlowCells) {
+  flow_cells(2, 0, -3.0f);
+  wave_points(4, 1, 2, 2.0f);
+  wavefields.wetflag_wav.fill(1.0f);
+  list(1, 1, {{1, 0.5f}, {2, 0.5f}});  // between two cells
+  list(2, 1, {{2, 0.97f}});             // just outside cell 2
+  list(3, 1, {{2, 0.5f}});              // half the extrapolation distance out
+  list(4, 1, {{2, 0.0f}});              // beyond it
+  steering.wlmethod = 0;
+  steering.velmethod = 0;
+  steering.bedmethod = 1;
+  call(SETWAVE);
+  EXPECT_EQ(wave.depth0(1, 1), 3.0f);
+  EXPECT_EQ(wave.depth0(2, 1), 3.0f);
+  for (int i = 3; i <= 4; ++i) {
+    EXPECT_EQ(wave.depth0(i, 1), 2.0f) << i;
+    EXPECT_EQ(coupling.dep_wav(i, 1), 2.0f) << i;
+    EXPECT_EQ(coupling.htot_wav(i, 1), 2.0f) << i;
+  }
+}
+
 // Empty lists: the level and the current of the first slot's cell at a wet point; the bed from
 // its change since the sediment set-up with sediment on, D without it.
 TEST_F(Transfer, EmptyLists) {

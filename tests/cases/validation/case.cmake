@@ -96,6 +96,12 @@ validation_case(steered_current steered_current steered_current steered_current.
 validation_case(coupled_beach coupled_beach coupled_beach ../../../examples/coupled_beach/coupled_beach.tavcards)
 # Wave datasets (run mode 4): the shipped longshore_forcing example, its inputs written afresh.
 validation_case(longshore_forcing longshore longshore ../../../examples/longshore_forcing/longshore_forcing.tavcards)
+# An open stretch of coast: cross-shore strings on both sides of a steered beach pass the longshore
+# current of oblique waves as an endless coast would carry it, and make none under normal waves
+# (against the same beach with closed sides).
+validation_case(open_beach open_beach open_beach open_beach.tavcards)
+validation_case(open_beach_fine open_beach_fine open_beach_fine open_beach_fine.tavcards
+                REFERENCE open_beach_fine closed_beach_fine.tavcards)
 # Sand in the Manning channel: clear water adapting to the capacity, the bed free in the last hour.
 validation_case(sediment_channel channel sediment_channel sediment_channel.tavcards)
 # Sand stirred by a seiche in a closed basin: what the water carries and the bed gives keep their sum.

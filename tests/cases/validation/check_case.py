@@ -12,6 +12,7 @@ import argparse
 import glob
 import math
 import os
+import re
 import sys
 
 import h5py
@@ -1139,9 +1140,10 @@ def check_coupled_beach(r, run, base):
     1 h. From the last output (4 h), along the middle rows:
 
     1. The set-up of the middle row against Bowen et al. (1968) and against the delivered forcing
-       (surf_setup); the forcing slope within 6 %: the strip's cross-shore sides let a
-       cross-shore current of a few cm/s through the surf zone (up to 5 % of the longshore
-       current), whose friction the level also balances.
+       (surf_setup); the forcing slope within 3 %, as on the steered strip: the centred
+       difference against a forcing that varies over the two cells (1.5 % here). The strip's
+       cross-shore sides let no current across the surf zone whose friction the level would also
+       have to balance.
     2. The alongshore momentum of the surf zone: the bed stress's alongshore part summed across
        each middle row (the written mean bed stress in the current's direction, over rho 1025)
        against the sum of the delivered alongshore forcing F_y, 10 %. Without mixing across the
@@ -1171,7 +1173,7 @@ def check_coupled_beach(r, run, base):
     H = hs[-1].astype(np.float64).reshape(ny, nx)
     fx = rs[-1][:, 0].astype(np.float64).reshape(ny, nx)
     fy = np.where(wet, rs[-1][:, 1].astype(np.float64).reshape(ny, nx), 0.0)
-    surf_setup(r, e[j], wet[j], h[j], H[j], fx[j], dx, tanb, 0.06)
+    surf_setup(r, e[j], wet[j], h[j], H[j], fx[j], dx, tanb, 0.03)
 
     u = np.where(wet, vel[-1][:, 0].astype(np.float64).reshape(ny, nx), 0.0)
     v = np.where(wet, vel[-1][:, 1].astype(np.float64).reshape(ny, nx), 0.0)
@@ -1217,6 +1219,121 @@ def check_coupled_beach(r, run, base):
         with open(os.path.join(run, name)) as a, open(os.path.join(shipped, name)) as b:
             same &= a.read() == b.read()
     r.line("example inputs as generated", 1, int(same), 0)
+
+
+def steps_at(r, run, hours, dt):
+    """Every step of the run at the control file's step dt (s), none halved: as many steps as the
+    run's hours need."""
+    with open(os.path.join(run, "console.txt")) as f:
+        steps = [float(m.group(1)) for m in re.finditer(r"ntime=\s*\d+\s+dt=\s*([0-9.]+)", f.read())]
+    r.line("steps (count)", round(hours * 3600.0 / dt), len(steps), 0)
+    r.line("largest |step - %g s| (s)" % dt, 0.0, max(abs(s - dt) for s in steps) if steps else math.inf, 0)
+
+
+def offshore_sxy(hm0, period, depth, degrees):
+    """Linear theory's alongshore radiation stress over the water density (m^3/s^2),
+    g Hm0^2 / 16 n sin(theta) cos(theta), n from the dispersion relation."""
+    w = 2.0 * math.pi / period
+    k = w * w / G
+    for _ in range(200):
+        k = w * w / (G * math.tanh(k * depth))
+    n = 0.5 * (1.0 + 2.0 * k * depth / math.sinh(2.0 * k * depth))
+    t = math.radians(degrees)
+    return G * hm0 * hm0 / 16.0 * n * math.sin(t) * math.cos(t)
+
+
+def check_open_beach(r, run, base):
+    """An open stretch of coast: 8 s waves of Hm0 1 m at 20 degrees offshore (6 m) on a 1:50
+    beach, the wave model run every hour, a flow grid of 70 x 8 cells of 5 m held at 0 m offshore
+    with cross-shore strings on its south and north rows. The coast is the same all along, so the
+    open sides must give what an endless coast gives: the same current and level in every row,
+    no net flow across the shore, and the whole alongshore thrust of the waves taken by the bed.
+    From the last output (1 h, 45 min after the ramp):
+
+    1. Every step at the control file's 10 s (the closed-sided beach's step), none halved.
+    2. Away from the two end rows (the strings' own cells), at every cross-shore position wet in
+       all of them, the spread of the longshore current V over the rows within 5 % of the middle
+       row's peak. An endless coast has no spread at all; what is left is the residual of each
+       step's outer iterations (about 1e-6 m/s) and the wet edge (0.3 % of the peak).
+    3. The net cross-shore discharge through each line of the surf zone (F_y > 1e-4 m^2/s^2 on
+       the middle row), u h summed over those rows, below 2 % of the longshore discharge through
+       the middle row: with the shoreline dry, water can cross the surf zone only as much as the
+       two sides let in and out unequally (0.01 % here).
+    4. The alongshore thrust the bed takes, the bed stress's alongshore part summed across each
+       of those rows (the written mean stress in the current's direction, over rho 1025), within
+       12 % of the offshore Sxy of linear theory: in a steady current the same in every row the
+       bed takes all the thrust the waves bring (Longuet-Higgins 1970), which is what the wave
+       model delivers of Sxy (97.5 % here: the march's own loss) less what lateral mixing moves
+       across the ends (nothing, the rows being alike). 97.3 % here."""
+    nx, ny, dx, rho = 70, 8, 5.0, 1025.0
+    _, zb, _, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    _, rs = dataset(os.path.join(run, base + "_wave.h5"), "Wave_Rad_Str")
+    _, tau = dataset(os.path.join(run, base + "_rough.h5"), "Bed_Shear_Stress_Mean")
+    r.line("last output time (h)", 1.0, float(t[-1]), 1e-6)
+    wave_runs(r, run, 1)
+    steps_at(r, run, 1.0, 10.0)
+    e = eta[-1].astype(np.float64).reshape(ny, nx)
+    wet = e != NULL
+    h = np.where(wet, e - zb.reshape(ny, nx), 0.0)
+    u = np.where(wet, vel[-1][:, 0].astype(np.float64).reshape(ny, nx), 0.0)
+    v = np.where(wet, vel[-1][:, 1].astype(np.float64).reshape(ny, nx), 0.0)
+    fy = np.where(wet, rs[-1][:, 1].astype(np.float64).reshape(ny, nx), 0.0)
+    inner = slice(1, ny - 1)
+    j = ny // 2
+    forced = fy[j] > 1e-4
+    r.line("forced cells of the middle row, at least 15", 15, int(forced.sum()), 0, ok=forced.sum() >= 15)
+    r.line("smallest V where forced (m/s), above 0", 0.0, float(v[j][forced].min()), 0,
+           ok=float(v[j][forced].min()) > 0.0)
+    vmax = float(v[j].max())
+    cols = wet[inner].all(axis=0)
+    spread = float(np.max(v[inner][:, cols].max(axis=0) - v[inner][:, cols].min(axis=0))) / vmax
+    r.line("V spread over the inner rows / peak", 0.0, spread, 0.05)
+    qx = np.abs(np.sum(u[inner] * h[inner], axis=0) * dx)[forced]
+    ql = float(np.sum(v[j] * h[j]) * dx)
+    r.line("net cross-shore / longshore discharge", 0.0, float(qx.max()) / ql, 0.02)
+    sxy = offshore_sxy(1.0, 8.0, 6.0, 20.0)
+    speed = np.maximum(np.hypot(u, v), 1e-12)
+    tauy = np.where(wet, tau[-1].astype(np.float64).reshape(ny, nx), 0.0) * v / speed / rho
+    thrust = np.sum(tauy[inner], axis=1) * dx / sxy
+    worst = float(thrust[np.argmax(np.abs(thrust - 1.0))])
+    r.line("worst row's sum tau_y dx / (rho Sxy)", 1.0, worst, 0.12)
+
+
+def check_open_beach_fine(r, run, base, ref):
+    """The open coast in 2 m cells (175 x 10) under waves at normal incidence, against the same
+    beach with closed sides (the reference run), which by symmetry is what an endless coast
+    gives. At both outputs (0.25 h, the end of the ramp, and 0.5 h):
+
+    1. Every step of both runs at the control file's 10 s, none halved.
+    2. No current along the shore: |V| below 1 mm/s in every wet cell of both runs.
+    3. The open run's level and cross-shore current those of the closed one in every wet cell
+       (the wet cells alike): 2e-5 m against a set-up of 9 cm, and 0.5 mm/s. Both runs end their
+       steps' outer iterations at residuals of about 1e-6 m/s and agree to a few micrometres
+       (4e-6 m, 7e-5 m/s here); a side that drove a current of 1 mm/s would break both."""
+    nx, ny = 175, 10
+    ref_dir, ref_base = os.path.dirname(ref), os.path.basename(ref)
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    tr, eref = dataset(os.path.join(ref_dir, ref_base + "_wse.h5"), "Water_Elevation")
+    _, vref = dataset(os.path.join(ref_dir, ref_base + "_vel.h5"), "Current_Velocity")
+    r.line("last output time (h)", 0.5, float(t[-1]), 1e-6)
+    r.line("reference's output times", 1, int(np.array_equal(t, tr)), 0)
+    wave_runs(r, run, 1)
+    steps_at(r, run, 0.5, 10.0)
+    steps_at(r, ref_dir, 0.5, 10.0)
+    for k in (1, 2):
+        wet, wref = eta[k] != NULL, eref[k] != NULL
+        r.line("wet cells as the closed beach's at %.2f h" % t[k], 1, int(np.array_equal(wet, wref)), 0)
+        for name, vv, w in (("open", vel[k], wet), ("closed", vref[k], wref)):
+            r.line("largest |V| of the %s beach at %.2f h (m/s)" % (name, t[k]), 0.0,
+                   float(np.max(np.abs(vv[w][:, 1]))), 1e-3)
+        both = wet & wref
+        r.line("largest |eta - closed| at %.2f h (m)" % t[k], 0.0,
+               float(np.max(np.abs(eta[k][both].astype(np.float64) - eref[k][both]))), 2e-5)
+        r.line("largest |u - closed| at %.2f h (m/s)" % t[k], 0.0,
+               float(np.max(np.abs(vel[k][both][:, 0].astype(np.float64) - vref[k][both][:, 0]))), 5e-4)
 
 
 def check_longshore(r, run, base):

@@ -10,7 +10,7 @@
 //                                 salt_diffusion, salt_fill, sediment_inflow, avalanche_mound,
 //                                 channel_series, weir_channel, structure_basins, storage_basins,
 //                                 gate_basins, runnel_beach, hump_channel, flat_channel, steered_calm,
-//                                 steered_current, drain_basin
+//                                 steered_current, drain_basin, open_beach, open_beach_fine
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -556,6 +556,46 @@ bool write_sediment_inflow(const Grid& g, int i, const std::string& name, const 
   return ok(tav::ovCloseFile(file), "close the cell-string file") && good;
 }
 
+// A plane beach open to the sea at its west end: 1:50 from 6 m deep at the first cell centre to
+// +1 m, 350 m across in cells of d metres, ny rows along the shore, with a cell string on the
+// west column (sea.bid) and on the south and north rows (south.bid, north.bid). Its wave grid
+// (waves.*) has a point on every cell centre and reaches `margin` metres beyond each end of the
+// flow grid, so that the waves on the flow grid are the same in every row; 8 s waves of Hm0 1 m
+// come in at `angle` degrees (one frequency and one direction bin of 5 degrees) for every hour.
+bool write_open_beach(Grid& g, const std::string& base, double d, int ny, double angle, double margin) {
+  g = {static_cast<int>(std::lround(350.0 / d)), ny, d, [d](double x) { return -6.0 + 0.02 * (x - 0.5 * d); }};
+  if (!write_tel(g, base + ".tel") || !write_column_bid(g, 1, "sea.bid") || !write_row_bid(g, 1, "south.bid") ||
+      !write_row_bid(g, ny, "north.bid"))
+    return false;
+  const int rows = static_cast<int>(std::lround((ny * d + 2.0 * margin) / d));
+  FILE* f = std::fopen("waves.dep", "w");
+  if (!f) return false;
+  std::fprintf(f, "%d %d %g\n", g.nx, rows, d);
+  for (int j = 1; j <= rows; ++j)
+    for (int i = 1; i <= g.nx; ++i) std::fprintf(f, "%.9g%s", -g.zb(g.x(i)), i < g.nx ? " " : "\n");
+  if (std::fclose(f) != 0) return false;
+  f = std::fopen("waves.opt", "w");
+  if (!f) return false;
+  std::fprintf(f, "1 0 1 0 0 0 0 0 0 0 1.0 0.0 0.5 0.3 2 0 0 0 1 0 0 1 1 0 0\n0\n");
+  if (std::fclose(f) != 0) return false;
+  f = std::fopen("waves.sim", "w");
+  if (!f) return false;
+  std::fprintf(f, "TAV       0.0 %.9g 0.0\nOPTS  waves.opt\nDEP   waves.dep\nSPEC  waves.spc\nWAVE  waves.wav\n", -margin);
+  if (std::fclose(f) != 0) return false;
+  // Hm0 = 4 sqrt(S df dtheta) = 1 m with df = 0.01 Hz and dtheta = 5 degrees.
+  const double s = 1.0 / 16.0 / (0.01 * 5.0 * 3.14159265358979 / 180.0);
+  const int bin = 17 + static_cast<int>(std::lround(angle / 5.0));
+  f = std::fopen("waves.spc", "w");
+  if (!f) return false;
+  std::fprintf(f, "3 35\n0.115 0.125 0.135\n");
+  for (int h = 1; h <= 4; ++h) {
+    std::fprintf(f, "%d 0.0 0.0 0.125 0.0\n", h);
+    for (int k = 0; k < 3; ++k)
+      for (int b = 0; b < 35; ++b) std::fprintf(f, "%.9g%s", k == 1 && b == bin ? s : 0.0, b < 34 ? " " : "\n");
+  }
+  return std::fclose(f) == 0;
+}
+
 // A longshore current on the 1:50 beach, in steady uniform flow along y: V = h^(2/3) sqrt(S) / n
 // (Manning n 0.025) on the still-water depth h, nothing where h is below 0.15 m, the surface
 // falling by S along y from 0 at the north row (centre y_n): the initial-condition file, its
@@ -818,6 +858,12 @@ int main(int argc, char** argv) {
     g = {24, 24, 1.0, [](double) { return -4.0; }};
     good = write_tel_xy(g, [](double x, double y) { return -4.0 + std::max(0.0, 3.0 - std::hypot(x - 12.5, y - 12.5)); },
                         base + ".tel");
+  } else if (c == "open_beach") {
+    // Oblique waves (20 degrees) on the open beach in 5 m cells, 8 rows along the shore.
+    good = write_open_beach(g, base, 5.0, 8, 20.0, 160.0);
+  } else if (c == "open_beach_fine") {
+    // Waves at normal incidence on the open beach in 2 m cells, 10 rows along the shore.
+    good = write_open_beach(g, base, 2.0, 10, 0.0, 40.0);
   } else {
     std::fprintf(stderr, "make_case: unknown case %s\n", c.c_str());
     return 2;
