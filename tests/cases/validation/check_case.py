@@ -1439,6 +1439,214 @@ def check_culvert_basins(r, run, base):
     r.line("max |sum A h / start - 1|", 0.0, float(np.max(np.abs(water / water[0] - 1.0))), 1e-6)
 
 
+def weir_series(path):
+    """A weir or gate discharge file (fort.108 and its kin): hours and the total of each structure
+    per step, one line each in structure order."""
+    rows = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
+    return np.array([r[0] for r in rows]), np.array([r[1] for r in rows])
+
+
+def check_weir_channel(r, run, base):
+    """A weir across the whole width of a channel (3 cells of 100 m, crest -0.1 m, coefficient 1,
+    method 1), 30 m^3/s in and the level held at -0.6 m at the outflow, so that it runs free:
+    the law q = Cw sqrt(g) H^1.5 (1 - exp(-8.5 dh / H)) per metre gives H = 0.10064 m over the
+    crest for q = 0.1 m^2/s, whatever the time step. The steady state needs no reduced step (the
+    runner's own check). Tolerances: the inflow is steady from the start, and after 45 min the
+    discharge has settled within 0.3 % of it (a seiche of the reach below the weir, damped by
+    friction): each step's total over the last 30 minutes within 0.5 % of 30 m^3/s; H, the back
+    neighbours' mean level over the crest, within 1 % of the law at the discharge and the front
+    level the run ended with (the discharge's own deviation moves it by 2/3 of it). The cells
+    beside the weir carry its discharge: their velocity within 10 % of q / h (the receiving cell's
+    velocity is its momentum's, which the jet and the pressure gradient make a few per cent below
+    the flux it passes on: 4 % at 10 s, 6 % at 20 s), so that a doubled or halved velocity fails."""
+    t, q = weir_series(os.path.join(run, "fort.108"))
+    end = t[-1]
+    late = q[t > end - 0.5 + 1e-6]
+    r.line("discharge lines (one per step)", 1, len(q), 0, ok=len(q) > 100)
+    r.line("max |Q - 30| / 30, last 30 min", 0.0, float(np.max(np.abs(late - 30.0))) / 30.0, 0.005)
+    _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    back, front = [14, 45, 76], [16, 47, 78]  # cells 15 and 17 of each row, 0-based
+    eb, ef = float(np.mean(eta[-1][back])), float(np.mean(eta[-1][front]))
+    H = eb + 0.1
+    qlaw = 30.0 / 300.0
+    E = math.exp(-8.5 * (eb - ef) / H)
+    Hlaw = (qlaw / (math.sqrt(G) * (1.0 - E))) ** (2.0 / 3.0)
+    r.line("head over the crest H (m) vs the law", Hlaw, H, 0.01 * Hlaw)
+    for name, cells, e in (("back", back, eb), ("front", front, ef)):
+        u = float(np.mean(vel[-1][cells, 0]))
+        r.line("%s neighbours' u vs q / h (m/s)" % name, qlaw / (e + 1.0), u, 0.1 * qlaw / (e + 1.0))
+
+
+def strip_cell(s, a, b):
+    """0-based index of cell a (along) and b (across) of strip s of the basin pairs."""
+    return s * 93 + (b - 1) * 31 + a - 1
+
+
+def basin_halves(s, skip=()):
+    """The cells of the first and second basin of strip s, the middle line (and skip) left out."""
+    first = [strip_cell(s, a, b) for a in range(1, 16) if a not in skip for b in (1, 2, 3)]
+    second = [strip_cell(s, a, b) for a in range(17, 32) if a not in skip for b in (1, 2, 3)]
+    return first, second
+
+
+def check_structure_basins(r, run, base):
+    """Four pairs of closed basins (1.5 km x 300 m, -0.5 m and -0.9 m at the start) joined across
+    the strip's middle line by a method-1 weir (crest -1.2 m, coefficient 1.0 with its direction,
+    0.8 against, width factor 0.1) or an open method-1 gate (opening 0.5 m, bottom -1.5 m,
+    coefficients 0.6 and 0.7, width factor 0.2). Each basin's mean level moves by the discharge over
+    its area; the laws with the basins' mean levels give the exchange (integrated here, RK4 at 1 s):
+    the weirs' head decays after a few minutes of free flow, the gates' square root brings the
+    levels together at a finite time (51 min against, 60 min with the gate's direction).
+    Tolerances: the structures read the levels of their neighbour cells, which lie below (above)
+    the basin mean by the draw-down that brings the water to them, and the basins seiche (15 min)
+    as the exchange starts and stops: the basins' difference within 1.5 cm of the law (measured
+    0.8 cm at the gates' arrival, 0.6 cm for the weirs); once they meet, a gate's levels cross by
+    the seiche left in the basins (4 mm): the difference never below -1 cm, and never more than
+    1 cm above its lowest value so far (the levels approach without swinging back and forth); the
+    speeds beside the structures stay those of the exchange (0.2 m/s), at most 1 m/s. Water: a
+    method-1 cell is dry and holds what it had at the start; the rest is the depth of every cell.
+    The structure moves what it takes out of one basin into the other in the same linear system,
+    so the sum changes by the solves' tolerance and float rounding only: 1e-6 (measured 6e-8)."""
+    area, zb, _, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, p = dataset(os.path.join(run, base + "_wse.h5"), "Pressure")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    ts = t * 3600.0
+    h = p.astype(np.float64) / G
+    # strip: name, law, coefficient with the flow here (the first basin starts high)
+    weir = lambda eu, ed: 0.1 * 300.0 * math.sqrt(G) * max(eu + 1.2, 0.0) ** 1.5 * (
+        1.0 - math.exp(-8.5 * (eu - ed) / (eu + 1.2)))
+    gate = lambda eu, ed: 0.2 * 300.0 * math.sqrt(2.0 * G) * 0.5 * math.sqrt(max(eu - ed, 0.0))
+    strips = [("A weir, with", weir, 1.0), ("B gate, against", gate, 0.7), ("C weir, against", weir, 0.8),
+              ("D gate, with", gate, 0.6)]
+    raised = np.array(zb)
+    for s, (name, law, cd) in enumerate(strips):
+        middle = [strip_cell(s, 16, b) for b in (1, 2, 3)]
+        raised[middle] = -1.2 if law is weir else -1.5
+        first, second = basin_halves(s)
+        dh = h[:, first].mean(1) - h[:, second].mean(1)
+        A = 1500.0 * 300.0
+
+        def rate(y1, y2):
+            q = cd * law(y1, y2) if y1 >= y2 else -cd * law(y2, y1)
+            return -q / A, q / A
+
+        y1, y2, tt, worst = -0.5, -0.9, 0.0, 0.0
+        for k in range(len(ts)):
+            while tt < ts[k] - 1e-9:
+                k1 = rate(y1, y2)
+                k2 = rate(y1 + 0.5 * k1[0], y2 + 0.5 * k1[1])
+                k3 = rate(y1 + 0.5 * k2[0], y2 + 0.5 * k2[1])
+                k4 = rate(y1 + k3[0], y2 + k3[1])
+                y1 += (k1[0] + 2 * k2[0] + 2 * k3[0] + k4[0]) / 6.0
+                y2 += (k1[1] + 2 * k2[1] + 2 * k3[1] + k4[1]) / 6.0
+                tt += 1.0
+            worst = max(worst, abs((y1 - y2) - dh[k]))
+        r.line("%s: max |dh - law| (m)" % name, 0.0, worst, 0.015)
+        r.line("%s: lowest dh (m)" % name, 0.0, float(dh.min()), 0.01, ok=dh.min() >= -0.01)
+        rebound = max(float(dh[k] - dh[: k + 1].min()) for k in range(len(dh)))
+        r.line("%s: rise above its lowest dh (m)" % name, 0.0, rebound, 0.01)
+        beside = [strip_cell(s, a, b) for a in (15, 17) for b in (1, 2, 3)]
+        speed = np.hypot(vel[:, beside, 0], vel[:, beside, 1])
+        r.line("%s: max speed beside it (m/s)" % name, 0.0, float(np.max(speed)), 1.0)
+    structure = np.zeros(len(zb), bool)
+    for s in range(4):
+        structure[[strip_cell(s, 16, b) for b in (1, 2, 3)]] = True
+    r.line("structure cells written dry", 0, int(np.count_nonzero(eta[:, structure] != NULL)), 0)
+    held = np.maximum(h[0] - raised, 0.0)
+    water = np.array([float(np.sum(area * np.where(structure, held, hk - zb))) for hk in h])
+    r.line("max |water / start - 1|", 0.0, float(np.max(np.abs(water / water[0] - 1.0))), 1e-6)
+
+
+def check_gate_basins(r, run, base):
+    """Two closed basins of 100 m x 100 m (levels 1.0 m and 0.5 m, bed -1 m) joined along their
+    whole width by an open method-1 gate of ten cells: the levels meet within a minute, slosh
+    through the gate (a basin's seiche is under a minute) and stand equal for the rest of the hour.
+    There the square-root law is at its steepest, and a difference of float noise (5e-8 m at these
+    levels) must move no water to and fro that the steps cannot settle. Tolerances: in the second
+    half hour the sloshing has died out (friction, the gate's own resistance): the basins' mean
+    levels within 0.1 mm of each other (measured below 1e-6 m); the speeds beside the gate those
+    of the exchange (0.3 m/s), at most 1 m/s; the water of the basins and what the dry gate cells
+    hold, to 1e-6 (measured 1e-7): the gate takes out of one side what it puts into the other."""
+    area, zb, xc, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, p = dataset(os.path.join(run, base + "_wse.h5"), "Pressure")
+    _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    h = p.astype(np.float64) / G
+    west, east, gate = xc < 100.0, xc > 110.0, (xc > 100.0) & (xc < 110.0)
+    beside = ((xc > 90.0) & (xc < 100.0)) | ((xc > 110.0) & (xc < 120.0))
+    dh = h[:, west].mean(1) - h[:, east].mean(1)
+    late = t > 0.5
+    r.line("max |dh| in the second half hour (m)", 0.0, float(np.max(np.abs(dh[late]))), 1e-4)
+    r.line("max speed beside the gate (m/s)", 0.0, float(np.max(np.hypot(vel[:, beside, 0], vel[:, beside, 1]))), 1.0)
+    r.line("gate cells written dry", 0, int(np.count_nonzero(eta[:, gate] != NULL)), 0)
+    held = np.maximum(h[0] - zb, 0.0)
+    water = np.array([float(np.sum(area * np.where(gate, held, hk - zb))) for hk in h])
+    r.line("max |water / start - 1|", 0.0, float(np.max(np.abs(water / water[0] - 1.0))), 1e-6)
+
+
+def check_storage_basins(r, run, base):
+    """The basin pairs of structure_basins joined by rubble mounds (strip A one row of cells, C
+    three rows on a bed raised to -0.8 m, dry at the start on the low side) and by method-2 gates
+    (B open 0-0.25 h and 0.5-0.75 h, D for 0.2 h of every 0.5 h; a closed gate's cells are dry
+    and hold their water). What a cell holds: a wet cell its depth, a mound cell its pores' share
+    of it (porosity 0.4 in A, 0.45 in C), a dry cell the water it had when it dried (none below its
+    bed at the start). A cell is wet in a step when the level it ended the step before with (its
+    own, or the one it carried while dry) lies the drying depth above its bed (no narrow-channel
+    or pond rule fires here), a gate cell while its gate is open, which the written levels show
+    (-999 closed). The sum is kept to 1e-6 (measured 5e-8): the mound's storage is its pores', the
+    water a dry cell holds starts its continuity when it wets, nothing else makes or loses water
+    but the solves' tolerance. A closed gate passes nothing: while both method-2 gates are shut
+    their basins keep their water, each half to 1e-6, and the mounds pass water from the high
+    basin to the low one (its difference falls)."""
+    hdry = 0.05
+    area, zb, _, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, p = dataset(os.path.join(run, base + "_wse.h5"), "Pressure")
+    _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    zb = np.array(zb)
+    mound_a = [strip_cell(0, 16, b) for b in (1, 2, 3)]
+    mound_c = [strip_cell(2, a, b) for a in (15, 16, 17) for b in (1, 2, 3)]
+    gates = [strip_cell(s, 16, b) for s in (1, 3) for b in (1, 2, 3)]
+    zb[gates] = -1.5  # raised to the gate bottom at set-up
+    share = np.ones(len(zb))
+    share[mound_a], share[mound_c] = 0.4, 0.45
+    is_gate = np.zeros(len(zb), bool)
+    is_gate[gates] = True
+    h = p.astype(np.float64) / G - zb
+    wet = h[0] >= hdry
+    held = np.where(wet, h[0], np.maximum(h[0], 0.0))
+    water, mismatched, wettings, closed = [], 0, 0, []
+    for n in range(len(h)):
+        if n > 0:
+            now = np.where(is_gate, eta[n] != NULL, h[n - 1] >= hdry)
+            wettings += int(np.count_nonzero((now & ~wet)[mound_c]))
+            wet = now
+        held = np.where(wet, h[n], held)
+        mismatched += int(np.any((eta[n] != NULL) != (wet & (h[n] > hdry))))
+        water.append(share * held * area)
+        closed.append(not wet[gates].any())
+    water = np.array(water)
+    total = water.sum(1)
+    r.line("mound cells that wetted (>= 3)", 3, wettings, 0, ok=wettings >= 3)
+    r.line("outputs whose wet cells differ from depths", 0, mismatched, 0)
+    r.line("max |water / start - 1|", 0.0, float(np.max(np.abs(total / total[0] - 1.0))), 1e-6)
+    closed = np.array(closed)
+    worst = 0.0
+    for s in (1, 3):
+        for half in basin_halves(s):
+            w = water[:, half].sum(1)
+            for n in range(1, len(w)):
+                if closed[n] and closed[n - 1]:
+                    worst = max(worst, abs(w[n] / w[n - 1] - 1.0))
+    r.line("outputs with both gates closed", 1, int(np.count_nonzero(closed)), 0, ok=np.count_nonzero(closed) > 10)
+    r.line("max change of a gate basin's water, closed", 0.0, worst, 1e-6)
+    for s, name in ((0, "A"), (2, "C")):
+        first, second = basin_halves(s, skip=(15, 17) if s == 2 else ())
+        dh = h[:, first].mean(1) + zb[first].mean() - h[:, second].mean(1) - zb[second].mean()
+        r.line("mound %s: dh at the end below its start (m)" % name, 0.4, float(dh[-1]), 0.0, ok=dh[-1] < 0.4 - 1e-3)
+
+
 def kind(path):
     """Velocity files are compared on the scale of the velocities, the others on their own."""
     return "vel" if path.endswith(("_u.txt", "_v.txt", "_vel.h5")) else os.path.basename(path)

@@ -8,7 +8,8 @@
 //                                 steered_beach, longshore, nested_parent, nested_channel, sediment_basin,
 //                                 sediment_basin_deep, coupled_beach, salt_channel, salt_seiche,
 //                                 salt_diffusion, salt_fill, sediment_inflow, avalanche_mound,
-//                                 channel_series
+//                                 channel_series, weir_channel, structure_basins, storage_basins,
+//                                 gate_basins
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -415,6 +416,41 @@ bool write_culvert_basins(const std::string& name) {
   return write_ic(g, [](double x) { return x < 100.0 ? 1.0 : 0.5; });
 }
 
+// Four strips of 31 x 3 cells of 100 m, none joined to another, bed -2 m: a basin pair each,
+// whose halves meet across the strip's middle line of three cells (its 16th cell along the
+// strip), where the case's cards put a weir or a tide gate. Strips A and B run along x (IDs 1-93
+// and 94-186, row by row from the west), C and D along y from x = 4 km (IDs 187-279 and 280-372,
+// column by column from the south). The first half of each strip starts at -0.5 m, the middle
+// line and the second half at -0.9 m. raised: the bed of strip C's cells 15 to 17 stands at
+// -0.8 m instead, dry on the second basin's side.
+bool write_structure_basins(const std::string& name, bool raised) {
+  const int n = 31, w = 3;
+  FILE* f = std::fopen(name.c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "%s: four basin pairs of 2 x 15 x 3 cells of 100 m\n0.0 0.0 0.0 %d\n", name.c_str(), 4 * n * w);
+  std::vector<float> eta;
+  for (int s = 0; s < 4; ++s) {
+    const bool along_x = s < 2;
+    const int base = s * n * w;
+    const double x0 = along_x ? 0.0 : 4000.0 + (s - 2) * w * 100.0, y0 = along_x ? s * w * 100.0 : 0.0;
+    // Cell a along the strip (1..31), b across it (1..3); 0 beyond the strip.
+    const auto id = [&](int a, int b) { return a < 1 || a > n || b < 1 || b > w ? 0 : base + (b - 1) * n + a; };
+    for (int b = 1; b <= w; ++b)
+      for (int a = 1; a <= n; ++a) {
+        const double x = along_x ? x0 + (a - 0.5) * 100.0 : x0 + (b - 0.5) * 100.0;
+        const double y = along_x ? y0 + (b - 0.5) * 100.0 : y0 + (a - 0.5) * 100.0;
+        const int north = along_x ? id(a, b + 1) : id(a + 1, b), east = along_x ? id(a + 1, b) : id(a, b + 1);
+        const int south = along_x ? id(a, b - 1) : id(a - 1, b), west = along_x ? id(a - 1, b) : id(a, b - 1);
+        const double depth = raised && s == 2 && a >= 15 && a <= 17 ? 0.8 : 2.0;
+        std::fprintf(f, "%d %.9g %.9g 100 100  %d 0 %d 0 %d 0 %d 0  %g\n", id(a, b), x, y, north, east, south, west,
+                     depth);
+        eta.push_back(a < 16 ? -0.5f : -0.9f);
+      }
+  }
+  if (std::fclose(f) != 0) return false;
+  return write_ic_values(eta);
+}
+
 // The wave model's inputs of a steered plane beach, in the wave grid's own files: 110 x 21
 // points of 5 m from 10 m depth falling 0.1 m a point to 0.9 m above the datum (1:50), one
 // spectrum of 8 s waves at normal incidence (Hm0 0.93 m at the offshore edge) for every hour of
@@ -674,6 +710,20 @@ int main(int argc, char** argv) {
            write_column_bid(g, g.nx, "out.bid");
   } else if (c == "culvert_basins") {
     good = write_culvert_basins(base + ".tel");
+  } else if (c == "weir_channel") {
+    // 3.1 km x 300 m, bed -1 m, open at both ends; the cards put a weir across its middle column
+    // (x from 1500 to 1600 m). The level starts near where the flow will hold it: 0 m above the
+    // weir, -0.55 m below it.
+    g = {31, 3, 100.0, [](double) { return -1.0; }};
+    good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "in.bid") && write_column_bid(g, g.nx, "out.bid") &&
+           write_ic(g, [](double x) { return x < 1500.0 ? 0.0 : -0.55; });
+  } else if (c == "gate_basins") {
+    // Two basins of 10 x 10 cells of 10 m, bed -1 m, at 1.0 m (west) and 0.5 m, on either side of
+    // a column of ten cells (x from 100 to 110 m) that the cards make a tide gate.
+    g = {21, 10, 10.0, [](double) { return -1.0; }};
+    good = write_tel(g, base + ".tel") && write_ic(g, [](double x) { return x < 100.0 ? 1.0 : 0.5; });
+  } else if (c == "structure_basins" || c == "storage_basins") {
+    good = write_structure_basins(base + ".tel", c == "storage_basins");
   } else if (c == "avalanche_mound") {
     // 24 m x 24 m of 1 m cells, a flat bed at -4 m under still water at 0, and a cone of sand
     // 3 m high with 1:1 flanks, its top on the centre of cell (13, 13).
