@@ -80,6 +80,11 @@ validation_case(culvert_basins culvert_basins culvert_basins culvert_basins.tavc
 validation_case(met_stations met_stations met_stations met_stations.tavcards)
 # A steered run: the wave model's set-up forcing on a plane beach, run every hour.
 validation_case(steered_beach steered_beach steered_beach steered_beach.tavcards)
+# A steered beach whose sea goes calm and comes back (Hm0 1 m, 0.01 m, nothing, 1 m): no forcing
+# while calm, nothing that is not a number; and waves on a longshore current against linear
+# wave-current theory.
+validation_case(steered_calm steered_calm steered_calm steered_calm.tavcards)
+validation_case(steered_current steered_current steered_current steered_current.tavcards)
 # A whole coupled run, the shipped coupled_beach example with its inputs written afresh: oblique
 # waves run every hour on the moving bed, their set-up and longshore current, the sand they carry.
 validation_case(coupled_beach coupled_beach coupled_beach ../../../examples/coupled_beach/coupled_beach.tavcards)

@@ -1184,6 +1184,185 @@ def check_longshore(r, run, base):
     r.line("example inputs as generated", 1, int(same), 0)
 
 
+G_WAVE = 9.806  # the wave model's gravity
+
+
+def wave_output(run, name):
+    """Times and values of a dataset of the wave model's OLVA file (waves_out.h5) of a steered run."""
+    with h5py.File(os.path.join(run, "waves_out.h5"), "r") as f:
+        g = f["Dataset/" + name]
+        return np.array(g["Times"][:]), np.array(g["Values"][:])
+
+
+def check_steered_calm(r, run, base):
+    """A steered beach whose sea goes calm and comes back: hourly records of Hm0 1 m, 0.01 m,
+    nothing and 1 m (8 s, 20 degrees) on the 1:50 beach, with the surface roller and the wave mass
+    flux, a flow strip of 110 x 3 cells. The two calm records lie below the wave model's smallest
+    height (0.05 m on a grid deeper than 3 m): those runs march no waves. The run ends with status 0
+    and no step halved (the test's own conditions), and:
+
+    1. No value of any dataset of any OLVA file the run wrote (the flow's and the wave model's,
+       the roller's included) is not a number.
+    2. While calm (outputs from 1 h to 2 h, between the wave times of the two calm runs) the
+       delivered forcing and height are zero on every wet cell, exactly: the waves' forcing is the
+       radiation stress times the breaking indicator, and with no breaking, no roller (no source)
+       and no waves for the mass flux, each part is 0.
+    3. The wave model's own datasets of the calm runs: radiation stress, breaking, roller energy
+       and stress and the dissipation zero everywhere, exactly; the height its floor, 0.01 m.
+    4. The waves force the flow before and after: the largest |F| at 0.25 h and 3 h above 1e-3
+       m^2/s^2 (1.1e-2 and 1.5e-2 in the run).
+    5. The waves come back as they went: the record of 3 h is that of 0 h, on the same bed and
+       level; its heights within 1 % of the first run's, whose waves saw no current. The flow's
+       current left by the calm hour (a few cm/s) moves them by 0.02 %."""
+    nx, ny = 110, 3
+    wave_runs(r, run, 3)
+    nans = 0
+    for path in sorted(glob.glob(os.path.join(run, "*.h5"))):
+        with h5py.File(path, "r") as f:
+            names = []
+            f.visit(lambda n: names.append(n) if isinstance(f[n], h5py.Dataset) and f[n].dtype.kind == "f" else None)
+            nans += sum(int(np.count_nonzero(np.isnan(np.asarray(f[n][()], dtype=float)))) for n in names)
+    r.line("values that are not numbers, every OLVA file", 0, nans, 0, ok=nans == 0)
+
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    tw, rs = dataset(os.path.join(run, base + "_wave.h5"), "Wave_Rad_Str")
+    _, hs = dataset(os.path.join(run, base + "_wave.h5"), "Wave_Height")
+    r.line("output times (0 to 3 h every 0.25 h)", 13, len(tw), 0)
+    worst_f, worst_h = 0.0, 0.0
+    for k, tk in enumerate(tw):
+        wet = eta[k] != NULL
+        f = float(np.max(np.abs(rs[k][wet])))
+        if 1.0 - 1e-6 <= tk <= 2.0 + 1e-6:
+            worst_f = max(worst_f, f)
+            worst_h = max(worst_h, float(np.max(np.abs(hs[k][wet]))))
+        elif abs(tk - 0.25) < 1e-6 or abs(tk - 3.0) < 1e-6:
+            r.line("largest |F| at %.2f h (m^2/s^2), above 1e-3" % tk, 1e-3, f, 0, ok=f > 1e-3)
+    r.line("largest |F| while calm, wet cells (m^2/s^2)", 0.0, worst_f, 0, ok=worst_f == 0.0)
+    r.line("largest wave height while calm, wet cells (m)", 0.0, worst_h, 0, ok=worst_h == 0.0)
+
+    tr, _ = wave_output(run, "Height")
+    r.line("wave model output times (h)", 4, len(tr), 0)
+    calm = [k for k, tk in enumerate(tr) if abs(tk - 1.0) < 1e-6 or abs(tk - 2.0) < 1e-6]
+    r.line("calm wave runs", 2, len(calm), 0)
+    for name in ("RadStress", "Breaking_Dissipation", "Roller_Energy", "Roller_Stress", "Dissipation"):
+        _, v = wave_output(run, name)
+        worst = max(float(np.max(np.abs(v[k]))) for k in calm)
+        r.line("wave model's %s while calm, largest |.|" % name, 0.0, worst, 0, ok=worst == 0.0)
+    _, H = wave_output(run, "Height")
+    floor = max(float(np.max(np.abs(H[k] - 0.01))) for k in calm)
+    r.line("wave model's Height while calm, largest |H - 0.01| (m)", 0.0, floor, 1e-7)
+    back = H[-1].astype(np.float64)
+    first = H[0].astype(np.float64)
+    live = first > 0.05
+    change = float(np.max(np.abs(back[live] / first[live] - 1.0)))
+    r.line("heights at 3 h against 0 h, largest relative change", 0.0, change, 0.01)
+
+
+def check_steered_current(r, run, base):
+    """Waves on a longshore current, steered: 8 s waves at 20 degrees offshore on a 1:50 beach from
+    10 m (the wave grid of 110 x 21 points of 5 m is the flow grid's cells), which carries a
+    longshore current in uniform flow, V = h^(2/3) sqrt(S) / n (0.80 m/s at 10 m, 0.34 m/s at
+    2.8 m), with the waves' alongshore part. The coupled start's wave run sees no current, the
+    run at the first step the flow's: the wave model's datasets hold both, and the currents the
+    waves saw.
+
+    Linear wave-current theory on straight parallel contours (Bretherton and Garrett 1968; Jonsson
+    1990): neither the medium nor the current varies in time or along y, so along the middle row
+    the absolute frequency omega and the alongshore wave number ky are conserved; at each column
+    the wave number solves (omega - kx U - ky V)^2 = g k tanh(kh), the direction is atan2(ky, kx),
+    and the wave action flux E (cg cos(theta) + U) / sigma is conserved, so that H / H1 =
+    sqrt(A1 / A). Both runs enter at column 1 with the same spectrum in the bin of 20 degrees:
+    ky = k1 sin(20 deg), with k1 the wave number there on (or without) its current. Compared is
+    the change the current makes, from column 2 to the last column before breaking in either run:
+    (H_c / H_c1) / (H_n / H_n1) - 1 against the theory's ratio - 1 (here up to +1.7 %), and
+    (theta_c - theta_c1) - (theta_n - theta_n1) against theta_c - theta_n (down to -0.27 deg).
+
+    What the march does alike in both runs (its explicit wave number, within 0.8 %, the
+    upwinding of the turning between bins) cancels in the change to first order. What remains:
+    the explicit relation's own response to the Doppler shift, whose height change here is 1 to
+    6 % off the exact one (its wave number's, 2 %); and the turning, upwinded between bins of 5
+    degrees, which turns the mean direction 10 to 17 % further than the theory (5 to 7 % with bins
+    of 2.5 degrees: first order in the bin width). Both within the 20 % of the theoretical change
+    that the model is held to; before the march took the current, the change was nil.
+
+    The currents the waves saw: none in the first run; in the second, the flow's uniform current
+    (at column 1, V within 1e-3 m/s of Manning's 0.8007 m/s, no cross-shore part, the rows alike
+    within 1e-3 m/s), so the alongshore-uniform theory applies."""
+    ni, nj, omega, theta1 = 110, 21, 2.0 * math.pi * 0.125, math.radians(20.0)
+    with open(os.path.join(run, "waves.dep")) as f:
+        f.readline()
+        depth = np.array(f.read().split(), dtype=float).reshape(nj, ni)[::-1]
+    times, H = wave_output(run, "Height")
+    _, D = wave_output(run, "Direction")
+    _, C = wave_output(run, "Currents")
+    _, B = wave_output(run, "Breaking_Dissipation")
+    _, L = wave_output(run, "Water_Level")
+    r.line("wave runs in the output", 2, len(times), 0)
+    r.line("largest current of the first run (m/s)", 0.0, float(np.max(np.abs(C[0]))), 0)
+    cur = C[1].astype(np.float64).reshape(nj, ni, 2)
+    vman = 10.0 ** (2.0 / 3.0) * math.sqrt(1.86e-5) / 0.025
+    r.line("V at column 1 (m/s)", vman, float(cur[nj // 2, 0, 1]), 1e-3)
+    r.line("largest cross-shore current (m/s)", 0.0, float(np.max(np.abs(cur[:, :, 0]))), 1e-3)
+    r.line("largest V across the rows minus the middle row's", 0.0,
+           float(np.max(np.abs(cur[:, :, 1] - cur[nj // 2, :, 1]))), 1e-3)
+
+    j = nj // 2
+    h = depth[j] + L[1].astype(np.float64).reshape(nj, ni)[j]
+    U, V = cur[j, :, 0], cur[j, :, 1]
+    Hn, Hc = (H[k].astype(np.float64).reshape(nj, ni)[j] for k in (0, 1))
+    Dn, Dc = (D[k].astype(np.float64).reshape(nj, ni)[j] for k in (0, 1))
+    last = min(int(np.argmax(B[k].reshape(nj, ni)[j] != 0.0)) for k in (0, 1))
+
+    def k_of(s, d):
+        k = s * s / G_WAVE / math.sqrt(math.tanh(s * s * d / G_WAVE))
+        for _ in range(50):
+            t = math.tanh(k * d)
+            k -= (G_WAVE * k * t - s * s) / (G_WAVE * t + G_WAVE * k * d / math.cosh(k * d) ** 2)
+        return k
+
+    def waves(ky, u, v, d, kx0=None):
+        """sigma, k and direction of the wave of frequency omega and alongshore wave number ky on
+        the current (u, v) in depth d; with kx0 None, of the direction theta1 instead."""
+        k = k_of(omega, d)
+        for _ in range(200):
+            if ky is None:
+                s = omega - k * (u * math.cos(theta1) + v * math.sin(theta1))
+            else:
+                s = omega - math.sqrt(max(k * k - ky * ky, 0.0)) * u - ky * v
+            k_new = k_of(s, d)
+            if abs(k_new - k) < 1e-13 * k:
+                break
+            k = k_new
+        th = theta1 if ky is None else math.atan2(ky, math.sqrt(max(k * k - ky * ky, 0.0)))
+        return s, k, th
+
+    def action_speed(s, k, th, u, d):
+        cg = (0.5 + k * d / math.sinh(2.0 * k * d)) * s / k
+        return (cg * math.cos(th) + u) / s
+
+    s1c, k1c, _ = waves(None, U[0], V[0], h[0])
+    s1n, k1n, _ = waves(None, 0.0, 0.0, h[0])
+    a1c, a1n = action_speed(s1c, k1c, theta1, U[0], h[0]), action_speed(s1n, k1n, theta1, 0.0, h[0])
+    worst_h = worst_d = 0.0
+    for i in range(1, last):
+        sc, kc, thc = waves(k1c * math.sin(theta1), U[i], V[i], h[i])
+        sn, kn, thn = waves(k1n * math.sin(theta1), 0.0, 0.0, h[i])
+        theory_h = math.sqrt((a1c / action_speed(sc, kc, thc, U[i], h[i])) /
+                             (a1n / action_speed(sn, kn, thn, 0.0, h[i]))) - 1.0
+        model_h = (Hc[i] / Hc[0]) / (Hn[i] / Hn[0]) - 1.0
+        theory_d = math.degrees(thc - thn)
+        model_d = (Dc[i] - Dc[0]) - (Dn[i] - Dn[0])
+        worst_h = max(worst_h, abs(model_h / theory_h - 1.0))
+        worst_d = max(worst_d, abs(model_d / theory_d - 1.0))
+        if i == last - 1:
+            r.line("height change at %.2f m (%%), theory" % h[i], 100.0 * theory_h, 100.0 * model_h,
+                   0.2 * abs(100.0 * theory_h))
+            r.line("direction change at %.2f m (deg), theory" % h[i], theory_d, model_d, 0.2 * abs(theory_d))
+    r.line("columns compared (down to the breaker line)", 70, last - 1, 0, ok=last - 1 >= 60)
+    r.line("worst height change against theory, relative", 0.0, worst_h, 0.2)
+    r.line("worst direction change against theory, relative", 0.0, worst_d, 0.2)
+
+
 def read_2dm(path):
     """Node coordinates and bed (positive up) by node ID, and the elements' node lists."""
     nodes, elements = {}, []

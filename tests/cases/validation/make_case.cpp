@@ -9,7 +9,7 @@
 //                                 sediment_basin_deep, coupled_beach, salt_channel, salt_seiche,
 //                                 salt_diffusion, salt_fill, sediment_inflow, avalanche_mound,
 //                                 channel_series, weir_channel, structure_basins, storage_basins,
-//                                 gate_basins
+//                                 gate_basins, steered_calm, steered_current
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -456,8 +456,10 @@ bool write_structure_basins(const std::string& name, bool raised) {
 // spectrum of 8 s waves at normal incidence (Hm0 0.93 m at the offshore edge) for every hour of
 // the run, no wind. Output of heights, forcing and breaking flags.
 // rows: the grid's points alongshore; y0 places its first row (m); dir_bin: the spectrum's
-// direction bin of 5 degrees, 17 for normal incidence.
-bool write_wave_beach(const std::string& base, int hours, int rows = 21, double y0 = 0.0, int dir_bin = 17) {
+// direction bin of 5 degrees, 17 for normal incidence; hm0: Hm0 (m) of each hour's record, where
+// given (the energy in the one bin of 5 degrees by 0.01 Hz: (Hm0 / 4)^2).
+bool write_wave_beach(const std::string& base, int hours, int rows = 21, double y0 = 0.0, int dir_bin = 17,
+                      const std::vector<double>& hm0 = {}) {
   FILE* f = std::fopen((base + ".dep").c_str(), "w");
   if (!f) return false;
   std::fprintf(f, "110 %d 5.0\n", rows);
@@ -480,8 +482,11 @@ bool write_wave_beach(const std::string& base, int hours, int rows = 21, double 
   std::fprintf(f, "3 35\n0.115 0.125 0.135\n");
   for (int h = 0; h <= hours; ++h) {
     std::fprintf(f, "%d 0.0 0.0 0.125 0.0\n", h + 1);
+    char peak[32] = "62.2774";
+    if (static_cast<size_t>(h) < hm0.size())
+      std::snprintf(peak, sizeof peak, "%.9g", hm0[h] * hm0[h] / 16.0 / (5.0 * 3.14159265358979 / 180.0 * 0.01));
     for (int k = 0; k < 3; ++k) {
-      for (int d = 0; d < 35; ++d) std::fprintf(f, "%s%s", d > 0 ? " " : "", k == 1 && d == dir_bin ? "62.2774" : "0");
+      for (int d = 0; d < 35; ++d) std::fprintf(f, "%s%s", d > 0 ? " " : "", k == 1 && d == dir_bin ? peak : "0");
       std::fprintf(f, "\n");
     }
   }
@@ -549,6 +554,42 @@ bool write_sediment_inflow(const Grid& g, int i, const std::string& name, const 
   if (group >= 0) good = ok(tav::ovCloseGroup(group), "close Inflow") && good;
   return ok(tav::ovCloseFile(file), "close the cell-string file") && good;
 }
+
+// A longshore current on the 1:50 beach, in steady uniform flow along y: V = h^(2/3) sqrt(S) / n
+// (Manning n 0.025) on the still-water depth h, nothing where h is below 0.15 m, the surface
+// falling by S along y from 0 at the north row (centre y_n): the initial-condition file, its
+// level and "Datasets/Current_Velocity".
+struct LongshoreCurrent {
+  double S, yn;
+  double depth(const Grid& g, int i) const { return -g.zb(g.x(i)); }
+  double v(const Grid& g, int i) const {
+    const double h = depth(g, i);
+    return h < 0.15 ? 0.0 : std::pow(h, 2.0 / 3.0) * std::sqrt(S) / 0.025;
+  }
+  bool write_ic(const Grid& g) const {
+    std::vector<float> eta, vel;
+    for (int j = 1; j <= g.ny; ++j)
+      for (int i = 1; i <= g.nx; ++i) {
+        eta.push_back(static_cast<float>(S * (yn - g.y(j))));
+        vel.push_back(0.0f);
+        vel.push_back(static_cast<float>(v(g, i)));
+      }
+    const int n = g.nx * g.ny;
+    hid_t file = -1, level = -1, current = -1;
+    bool good = ok(static_cast<int>(tav::ovCreateFile("ic.h5", true, file)), "create ic.h5") &&
+                ok(static_cast<int>(tav::ovCreateScalarDataset(file, "Datasets/Water_Elevation", "m", "hours", 0, level)),
+                   "Water_Elevation") &&
+                ok(tav::ovAppendScalarStep(level, 0.0, n, eta.data()), "level step") &&
+                ok(static_cast<int>(
+                       tav::ovCreateVectorDataset(file, "Datasets/Current_Velocity", "m/s", "hours", 0, current)),
+                   "Current_Velocity") &&
+                ok(tav::ovAppendVectorStep(current, 0.0, n, 2, vel.data()), "current step");
+    if (current >= 0) good = ok(tav::ovCloseGroup(current), "close Current_Velocity") && good;
+    if (level >= 0) good = ok(tav::ovCloseGroup(level), "close Water_Elevation") && good;
+    if (file >= 0) good = ok(tav::ovCloseFile(file), "close ic.h5") && good;
+    return good;
+  }
+};
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -690,11 +731,26 @@ int main(int argc, char** argv) {
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") && write_wave_beach("waves", 4);
   } else if (c == "coupled_beach") {
     // The steered beach 60 m alongshore (12 rows of 5 m cells), open at its deep west end, with
-    // cross-shore strings along its south and north rows, inside a wave grid of 61 rows from
-    // y = -120 m to 180 m whose waves come in at 20 degrees.
+    // cross-shore strings along its south and north rows, and a wave grid on the cells' centres
+    // whose waves come in at 20 degrees. (A wave grid wider than the strip would see the strip's
+    // current as a jet, whose edges turn the waves.)
     g = {110, 12, 5.0, [](double x) { return -10.05 + 0.02 * x; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") && write_row_bid(g, 1, "south.bid") &&
-           write_row_bid(g, g.ny, "north.bid") && write_wave_beach("waves", 4, 61, -120.0, 21);
+           write_row_bid(g, g.ny, "north.bid") && write_wave_beach("waves", 4, 12, 0.0, 21);
+  } else if (c == "steered_calm") {
+    // The steered beach's strip under waves at 20 degrees whose records go calm and back: Hm0
+    // 1 m, 0.01 m, nothing, 1 m, one an hour.
+    g = {110, 3, 5.0, [](double x) { return -10.05 + 0.02 * x; }};
+    good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") &&
+           write_wave_beach("waves", 3, 21, 0.0, 21, {1.0, 0.01, 0.0, 1.0});
+  } else if (c == "steered_current") {
+    // The 1:50 beach as 110 x 21 flow cells on the wave grid's points, closed at its deep west
+    // end, its longshore current held by a flux boundary along its south row (inflow) and a level
+    // along its north row, and started from that current (0.8 m/s at 10 m, S = 1.86e-5).
+    g = {110, 21, 5.0, [](double x) { return -10.05 + 0.02 * x; }};
+    const LongshoreCurrent lc{1.86e-5, g.y(g.ny)};
+    good = write_tel(g, base + ".tel") && write_row_bid(g, 1, "south.bid") && write_row_bid(g, g.ny, "north.bid") &&
+           lc.write_ic(g) && write_wave_beach("waves", 1, 21, 0.0, 21);
   } else if (c == "longshore") {
     // 170 m across a 1:50 beach (3.05 m deep at its west wall, dry beyond x = 152.5 m) and 240 m along
     // it, in 5 m cells; water-level boundaries at the south and north ends.
