@@ -9,7 +9,8 @@
 //                                 sediment_basin_deep, coupled_beach, salt_channel, salt_seiche,
 //                                 salt_diffusion, salt_fill, sediment_inflow, avalanche_mound,
 //                                 channel_series, weir_channel, structure_basins, storage_basins,
-//                                 gate_basins, steered_calm, steered_current
+//                                 gate_basins, runnel_beach, hump_channel, flat_channel, steered_calm,
+//                                 steered_current, drain_basin
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -632,6 +633,28 @@ int main(int argc, char** argv) {
     // filled and emptied through the west end by 80 sin(2 pi t / 4 h) m^3/s.
     g = {40, 6, 50.0, [](double x) { return -4.0 + 8.0 * x / 2000.0; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") && write_inflow("inflow.xys", 80.0, 4.0, 8.0);
+  } else if (c == "runnel_beach") {
+    // The beach of "beach" with a runnel behind its middle: the bed down to -0.2 m from x = 1100
+    // to 1300 m, behind a bar whose crest (0.3 m, at x = 1075 m) is the runnel's rim. Filled and
+    // emptied as "beach", the level passes the rim twice: falling, it leaves a pond in the runnel;
+    // rising, it joins it again.
+    g = {40, 6, 50.0, [](double x) {
+           const double plane = -4.0 + 8.0 * x / 2000.0;
+           return x > 1100.0 && x < 1300.0 ? -0.2 : plane;
+         }};
+    good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") && write_inflow("inflow.xys", 80.0, 4.0, 8.0);
+  } else if (c == "hump_channel" || c == "flat_channel") {
+    // 1.2 km x 30 m of 10 m cells, the bed falling 3.5717e-4 (Manning n 0.025) to -2 m at the east
+    // end, where the level is held at 0: a normal depth of 2 m at 72 m^3/s (1.2 m/s). The hump
+    // variant adds a hump of sand 5 cm high, a cosine bell 100 m long centred at x = 300 m; the
+    // flat variant is its twin without it.
+    const bool hump = c == "hump_channel";
+    g = {120, 3, 10.0, [hump](double x) {
+           const double plane = -2.0 + 3.5717e-4 * (1200.0 - x);
+           const double s = (x - 300.0) / 50.0;
+           return hump && std::fabs(s) < 1.0 ? plane + 0.025 * (1.0 + std::cos(3.14159265358979 * s)) : plane;
+         }};
+    good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "in.bid") && write_column_bid(g, g.nx, "out.bid");
   } else if (c == "slosh") {
     // 4 km x 100 m closed basin: 5 m deep to x = 2 km, then a 1:200 beach up to +5 m at the east
     // wall; still water at 0 would meet the beach at x = 3 km. It starts from a surface tilted
@@ -778,6 +801,15 @@ int main(int argc, char** argv) {
     // a column of ten cells (x from 100 to 110 m) that the cards make a tide gate.
     g = {21, 10, 10.0, [](double) { return -1.0; }};
     good = write_tel(g, base + ".tel") && write_ic(g, [](double x) { return x < 100.0 ? 1.0 : 0.5; });
+  } else if (c == "drain_basin") {
+    // 3.1 km x 300 m in 100 m cells: a shallow basin (bed rising from -0.6 m beside the middle
+    // column to -0.3 m at the west end) at 0 m, the middle column at -0.6 m, and a deep basin (bed
+    // -2 m) at -1.5 m east of it. The cards make the middle column a gate at the shallow basin's bed.
+    g = {31, 3, 100.0, [](double x) {
+           const int i = static_cast<int>(x / 100.0) + 1;
+           return i < 16 ? -0.3 - 0.3 * (i - 1) / 14.0 : i == 16 ? -0.6 : -2.0;
+         }};
+    good = write_tel(g, base + ".tel") && write_ic(g, [](double x) { return x < 1500.0 ? 0.0 : -1.5; });
   } else if (c == "structure_basins" || c == "storage_basins") {
     good = write_structure_basins(base + ".tel", c == "storage_basins");
   } else if (c == "avalanche_mound") {
