@@ -111,7 +111,13 @@ void SETWAVE() {
   WAVE_STATIC_ARRAYS& wv = wave;
   const STEERING_SETTINGS& st = steering;
   const int ni = cp.niw, nj = cp.njw;
-  const int wlmethod = st.wlmethod, velmethod = st.velmethod, bedmethod = st.bedmethod;
+  // The current the waves see. The surface current needs the quasi-3D mode, and WEIGHTED has no
+  // weighting of its own: for both the set-up has warned, and the mean current stands in. NONE
+  // hands the waves no current, as velocity method 0 does, and says so.
+  int mode = q3d.eff_velocity;
+  if ((mode == kWaveVelSurface && !q3d.q3d_on) || mode == kWaveVelWeighted) mode = kWaveVelMean;
+  const int velmethod = st.velmethod == 1 && mode == kWaveVelNone ? 0 : st.velmethod;
+  const int wlmethod = st.wlmethod, bedmethod = st.bedmethod;
   const float hdry = hydro.hdry;
   const float tide_flow = cp.tide_flow, tide_wave = cp.tide_wave;
 
@@ -126,10 +132,6 @@ void SETWAVE() {
 
   // The current the waves see, on the flow cells, before it is interpolated.
   if (velmethod == 1) {
-    // The surface current needs the quasi-3D mode; without it the set-up has warned and the mean
-    // current stands in.
-    int mode = q3d.eff_velocity;
-    if (mode == kWaveVelSurface && !q3d.q3d_on) mode = kWaveVelMean;
     if (mode == kWaveVelMean) {
       parallel_for(
           1, grid.ncellsD,
@@ -141,7 +143,6 @@ void SETWAVE() {
     } else if (mode == kWaveVelSurface) {
       Q3D_WAVE_VEL(wf.ucur_wav, wf.vcur_wav);
     }
-    // NONE and WEIGHTED keep what the cells hold.
   }
 
   const float theta = (grid.gridangle - cp.anglew) * 0.0174533f;
