@@ -25,7 +25,8 @@
 // diagonal. Method-2 cells and their two-side neighbours get Manning resistance with n = width x
 // coefficient. A culvert pushes |V Q| into its outflow end along the outflow angle. Inside a
 // rubble mound the sources keep only the time term and the level gradient, and Forchheimer drag
-// (uv b + a) g h A acts there, half of it on the active cells beside the mound.
+// (uv b + a) g h A acts there, half of it on the active cells beside the mound; the common sink,
+// from which the face fluxes' coupling to the levels is built, takes the same drag.
 //
 // Face codes: even (east, west) act on u, odd (north, south) on v; the face's sign is +1 for
 // codes 1 and 2 and -1 for 3 and 4. A term that divides by a depth is left out where nothing
@@ -229,14 +230,19 @@ void mounds_uv() {
       L.su(c) = f.su0(c) - f.dpx(c) * f.h(c) * A;
       L.sv(c) = f.sv0(c) - f.dpy(c) * f.h(c) * A;
       const float F = (f.uv(c) * b + a) * 9.81f * f.h(c) * A * static_cast<float>(f.iwet(c));
+      // The common sink takes the drag too: the coupling of the face fluxes to the levels is
+      // built from it, and without the drag it lets the faces pass water by the time term's
+      // share of the diagonal, so the mound's throughflow grows with the time step.
       L.spu(c) -= F;
       L.spv(c) -= F;
+      L.sp(c) -= F;
       for (int k = 1; k <= g.ncface(c); ++k) {
         const int nb = g.cell2cell(c, k);
         if (nb < 1 || nb > g.ncells || in(nb) == m) continue;
         const float Fh = (f.uv(nb) * b + a) * 4.905f * f.h(nb) * g.areap(nb) * static_cast<float>(f.iwet(nb));
         L.spu(nb) -= Fh;
         L.spv(nb) -= Fh;
+        L.sp(nb) -= Fh;
       }
     }
     for (int j = first; j <= last; ++j) in(r.rm_cells(j)) = 0;

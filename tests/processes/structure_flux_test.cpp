@@ -612,7 +612,10 @@ TEST_F(StructureFlux, CulvertJets) {
 
 // A two-cell mound (cells 5 and 6) in the momentum systems: its static terms rebuilt, sources
 // holding the time term and the level gradient, drag on itself and half drag on the active
-// neighbours outside it, once per shared face.
+// neighbours outside it, once per shared face. The common sink, from which the face fluxes'
+// coupling to the levels is built, carries the same drag as u and v: without it the faces of a
+// mound pass water through the time term's share of the diagonal alone, and a steady
+// throughflow doubles from a 3 s step to a 30 s one.
 TEST_F(StructureFlux, RubbleMoundMomentumTerms) {
   structures("RUBBLE_MOUND 1 2 5 6 0.5 0.4 3\n");
   const float a = mounds.rm_forch_a(1), b = mounds.rm_forch_b(1);
@@ -636,7 +639,12 @@ TEST_F(StructureFlux, RubbleMoundMomentumTerms) {
   EXPECT_FLOAT_EQ(linsys.spu(5), -F);
   EXPECT_FLOAT_EQ(linsys.spv(6), -F);
   for (const int nb : {2, 4, 8, 3, 9}) EXPECT_FLOAT_EQ(linsys.spu(nb), -0.5f * F);
+  for (const int c : {5, 6, 2, 4, 8, 3, 9}) {
+    EXPECT_EQ(linsys.sp(c), linsys.spu(c)) << "cell " << c;
+    EXPECT_EQ(linsys.sp(c), linsys.spv(c)) << "cell " << c;
+  }
   EXPECT_EQ(linsys.spu(1), 0.0f);
+  EXPECT_EQ(linsys.sp(1), 0.0f);
   EXPECT_EQ(linsys.su(4), 3.0f);
   // Cell 6's east neighbour is a dummy cell: no half drag there.
   const int dummy = grid.cell2cell(6, 2);
