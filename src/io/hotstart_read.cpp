@@ -557,6 +557,7 @@ void read_hotstart_copy() {
     }
   }
 
+  READ_HOTSTART_FLOW_STATE(file, model_t);
   h.last_output_time = last_output_time();
 
   if (h.ic_time >= 0.0f) model_t = h.ic_time;
