@@ -201,6 +201,13 @@ void BOUND_BLOCK() {
     } else if (keyword_is(k, {"TIDAL_DATABASE_BEGIN", "DATABASE_BEGIN"})) {
       BOUND_TDB_BLOCK(w);
       w.hasdb = true;
+    } else if (keyword_is(k, {"FLUX_UNITS"})) {
+      // Outside its flux block (after its end, or past its line limit) the unit would be passed
+      // over, and the discharge taken per cell: off by the cell count, or 35 for cubic feet.
+      std::string units;
+      card_word(units, kCardTextLen);
+      fatal_stop(Channel::Both, {"ERROR: Card FLUX_UNITS " + rtrim(units) + " stands outside a flux block",
+                                 "  Units of a discharge go inside FLUX_BEGIN ... FLUX_END (at most 10 lines)."});
     }
     // SALINITY_BLOCK and every other keyword: passed over.
   });
@@ -216,6 +223,14 @@ void BOUND_BLOCK() {
                {"ERROR: Invalid boundary specification", "  Cannot specify both flux and wse/vel conditions",
                 "  at the same boundary"},
                kPressAnyKey);
+  }
+  // A nested level or velocity is read from a parent's solution: without a parent block there is
+  // none to read.
+  if ((w.kind == kNestWseBC || w.kind == kNestWseVelBC) && !w.hasparent) {
+    const std::string which = is_blank(w.name) ? rtrim(w.idfile) + " " + rtrim(w.idpath) : rtrim(w.name);
+    fatal_stop(Channel::Both,
+               {"ERROR: Nested boundary " + rtrim(which) + " has no parent simulation",
+                "  A boundary forced by a parent needs a PARENT_BEGIN block."});
   }
   if (w.hasparent && !w.haswse) both("WARNING: WSE block not specified for nested BC");
   if (w.hasdb && !w.haswse) both("WARNING: WSE block not specified for tidal database BC");

@@ -243,6 +243,15 @@ void check_tidal_pairing() {
   }
   const bool dropped = kept != bnd.ntidal;
   bnd.ntidal = kept;
+  // A string paired with a block that named no constituent would hold its offset alone, a tide
+  // silently lost.
+  for (int k = 1; k <= bnd.ntidal; ++k) {
+    const TIDAL_BC& t = bnd.tidalbc(k);
+    if (t.ncon > 0) continue;
+    fatal_stop(Channel::Both, {"ERROR: Missing tidal constituents for cell string",
+                               "  Boundary ID file: " + rtrim(t.idfile) + "  ID: " + std::to_string(t.bndid)},
+               "");
+  }
   if (bnd.tidconpending || dropped) {
     DiagBlock log;
     both("WARNING: Missing cell string for tidal constituents");

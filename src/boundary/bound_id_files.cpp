@@ -168,7 +168,7 @@ void BID_OLVA_READ(const std::string& file, const std::string& path, int& n, Arr
   OvFileCloser f;
   if (ovOpenFile(name, true, f.file) < 0) {
     f.file = -1;
-    fatal_stop(Channel::Both, {"ERROR: Could not open OLVA Boundary ID File:", name, " Check the input and rerun"},
+    fatal_stop(Channel::Both, {"ERROR: Could not open OLVA Boundary ID File: " + name, " Check the input and rerun"},
                kPressAnyKeyListed);
   }
   hid_t g = -1;

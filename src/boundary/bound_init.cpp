@@ -41,8 +41,8 @@ void tdb_bc_setup(Rec& b, int) {
   b.xbnd.resize(b.nbcells);
   b.ybnd.resize(b.nbcells);
   for (int j = 1; j <= b.nbcells; ++j) {
-    b.xbnd(j) = grid.xg(b.bcells(j));
-    b.ybnd(j) = grid.yg(b.bcells(j));
+    b.xbnd(j) = projected_x()(b.bcells(j));
+    b.ybnd(j) = projected_y()(b.bcells(j));
   }
   for (Array1<float>* a : {&b.wsestart, &b.wsecorr, &b.wsebnd}) zeros(*a, b.nbcells);
   if (b.ncon == 0) b.conname.resize(0);

@@ -151,10 +151,8 @@ void parent_stencils(const PARENT_REC& p, int npts, const Array1<float>& xp, con
 template <typename Rec>
 void nest_common(Rec& b) {
   const PARENT_REC& p = bnd.parentrec(b.parent);
-  // Cell centres in the grid's projection: xg, yg, which a mesh's centroids already are.
-  const bool mesh = grid.npolycells > 0;
-  const Array1<float>& cx = mesh ? grid.x : grid.xg;
-  const Array1<float>& cy = mesh ? grid.y : grid.yg;
+  const Array1<float>& cx = projected_x();
+  const Array1<float>& cy = projected_y();
   b.xbnd.resize(b.nbcells);
   b.ybnd.resize(b.nbcells);
   for (int j = 1; j <= b.nbcells; ++j) {

@@ -315,8 +315,10 @@ void BOUND_TIDAL_BLOCK(BoundBlockValues& w) {
       CardReread c = reread_card(card_unit(), CardMode::Line);
       c.values.read(name, 6).read(a).read(p);
       check_card_values(c, card_unit());
+      // A name the table does not hold (or in lower case) would drop that tide without a word.
       const int idx = named.index(name);
-      if (idx > 0) named.add(idx, a, p);
+      if (idx == 0) invalid_card_word(c.keyword, name);
+      named.add(idx, a, p);
     } else if (!keyword_is(k, {"SPEED_UNITS"})) {  // the speeds are the table's
       units.take(k, w);
     }

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
 #include <cmath>
+#include <tuple>
 
 #include "cards/bound_id_parse.h"
 #include "cards/cards.h"
@@ -191,6 +193,16 @@ void CARD_DATETIME(int unit, int& year, int& month, int& day, int& hour, int& mi
   int y = 0, mo = 0, dd = 0, h = 0, mi = 0, s = 0;
   if (!read_columns(line, '-', 4, y, mo, dd)) fail("ERROR: Could not read date");
   if (!read_columns(line, ':', 2, h, mi, s)) fail("ERROR: Could not read time");
+  // A digit just before the columns is a field longer than they hold (a year 2147483647 would
+  // read as 3647): the date or time as written is refused whole.
+  for (const auto& [sep, width, what] : {std::tuple{'-', size_t{4}, "date"}, std::tuple{':', size_t{2}, "time"}}) {
+    const size_t p = line.find(sep);
+    if (p > width && std::isdigit(static_cast<unsigned char>(line[p - width - 1]))) {
+      const size_t b = line.find_last_of(' ', p) == std::string::npos ? 0 : line.find_last_of(' ', p) + 1;
+      const size_t e = line.find(' ', p);
+      fail(std::string("ERROR: Invalid ") + what + " " + line.substr(b, e == std::string::npos ? e : e - b));
+    }
+  }
   // A date the calendar does not hold would be turned silently into another one.
   static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <vector>
 
 #include "core/console.h"
 #include "core/stop.h"
@@ -68,6 +69,19 @@ std::string CardRange::text() const {
 void non_finite_card_value(const std::string& keyword, std::string_view item) {
   fatal_stop(Channel::Both, {"ERROR: Invalid value for card " + rtrim(keyword) + ": " + std::string(item),
                              "  The value must be a finite number (at most 3.4e38 in size)."});
+}
+
+void invalid_card_word(const std::string& keyword, std::string_view word, const std::string& valid) {
+  std::vector<std::string> lines{"ERROR: Invalid value for card " + rtrim(keyword) + ": " + rtrim(word)};
+  if (!valid.empty()) lines.push_back("  Valid values are: " + valid);
+  fatal_stop(Channel::Both, lines);
+}
+
+void invalid_card_word(const std::string& keyword, std::string_view word,
+                       std::initializer_list<std::string_view> valid) {
+  std::string list;
+  for (std::string_view v : valid) list += (list.empty() ? "" : " ") + std::string(v);
+  invalid_card_word(keyword, word, list);
 }
 
 namespace {

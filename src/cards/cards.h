@@ -131,6 +131,14 @@ void check_card_range(const std::string& keyword, int& v, const CardRange& range
 // The stop of a card value that is not a finite number (also one beyond single precision):
 // `item` as written on the card.
 [[noreturn]] void non_finite_card_value(const std::string& keyword, std::string_view item);
+// The stop of an option word that is none of the card's words (a default holds only where the
+// card is absent):
+//   ERROR: Invalid value for card <keyword>: <word>
+//     Valid values are: <valid, blank-separated>
+// on the console and in the log; the second line only when `valid` lists any.
+[[noreturn]] void invalid_card_word(const std::string& keyword, std::string_view word,
+                                    std::initializer_list<std::string_view> valid = {});
+[[noreturn]] void invalid_card_word(const std::string& keyword, std::string_view word, const std::string& valid);
 
 // Reads the block of cards that follows a begin card on `unit`: each line's keyword goes to
 // `take` (comments passed over) until one of `end_words` ends the block, the file ends, or

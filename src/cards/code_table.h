@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "cards/cards.h"
 #include "core/array.h"
 #include "core/text.h"
 
@@ -40,6 +41,23 @@ int table_code(const Table& table, std::string_view word, size_t prefix, int fir
 template <class Table>
 int table_code(const Table& table, std::string_view word, size_t prefix = 0) {
   return table_code(table, word, prefix, code_table_detail::first(table), code_table_detail::last(table));
+}
+
+// The code of a card's option word as table_code finds it; a word that no entry from `first` to
+// `last` matches stops the run naming the card and the word, and listing those entries.
+template <class Table>
+int card_table_code(const std::string& keyword, const Table& table, std::string_view word, size_t prefix, int first,
+                    int last) {
+  const int code = table_code(table, word, prefix, first, last);
+  if (code >= 0) return code;
+  std::string valid;
+  for (int c = first; c <= last; ++c) valid += (valid.empty() ? "" : " ") + rtrim(code_table_detail::at(table, c));
+  invalid_card_word(keyword, word, valid);
+}
+template <class Table>
+int card_table_code(const std::string& keyword, const Table& table, std::string_view word, size_t prefix = 0) {
+  return card_table_code(keyword, table, word, prefix, code_table_detail::first(table),
+                         code_table_detail::last(table));
 }
 
 // The word of a code without trailing blanks, "" for a code outside the table.

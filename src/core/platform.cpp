@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <cstdio>
@@ -16,6 +19,8 @@
 #endif
 
 #include <omp.h>
+
+#include "core/console.h"
 
 namespace tav {
 
@@ -153,6 +158,39 @@ bool g_caught[2] = {false, false};
 extern "C" void note_stop_signal(int sig) { g_stop_signal = sig; }
 
 }  // namespace
+
+ChildEnd run_in_child(const std::function<void()>& body, unsigned seconds) {
+  // Exit statuses of the child; 1 is the address sanitizer's after a fault report.
+  constexpr int kReturned = 0, kThrew = 2;
+  const pid_t pid = ::fork();
+  if (pid < 0) return ChildEnd::Fault;
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+    }
+    diag_reset();
+    // The parent's thread team does not exist here: one thread never asks for it.
+    omp_set_num_threads(1);
+    ::alarm(seconds);
+    int status = kReturned;
+    try {
+      body();
+    } catch (...) {
+      status = kThrew;
+    }
+    // No exit handler, no flush: what the parent holds is its own.
+    ::_exit(status);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return ChildEnd::Fault;
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kReturned) return ChildEnd::Returned;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kThrew) return ChildEnd::Threw;
+  return ChildEnd::Fault;
+}
 
 void catch_stop_signals() {
   g_stop_signal = 0;

@@ -2,6 +2,7 @@
 // model needs beyond plain streams.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace tav {
@@ -61,6 +62,15 @@ bool write_file_atomically(const std::string& path, const std::string& content);
 // path is not renamed over: the content is written into it (a full device fails the commit).
 std::string temp_name_for(const std::string& path);
 bool commit_temp_file(const std::string& temp, const std::string& path);
+
+// Runs body in a child process (fork) and tells how it ended: the way to try out of harm's way
+// what may bring the process down (the HDF5 library decodes a damaged file's headers without
+// bounds checks). The child leaves no trace: its standard streams go to /dev/null, the log is
+// detached, it runs on one thread, and it is ended after `seconds`. Returned: body came back;
+// Threw: body ended with an exception (a stop, a refusal in order); Fault: a crash, a sanitizer's
+// fault report, the time limit, or no child at all.
+enum class ChildEnd { Returned, Threw, Fault };
+ChildEnd run_in_child(const std::function<void()>& body, unsigned seconds = 600);
 
 // SIGTERM and SIGINT ask the run to stop: the handler only notes the signal, and the run stops at
 // its next check (after the writes of the current step), with its files closed. A second signal

@@ -121,6 +121,11 @@ struct GRID_DATA {
 
 extern GRID_DATA grid;
 
+// Cell centres in the grid's projection: xg, yg on Cartesian and telescoping grids, whose x, y
+// are in the rotated local frame; a mesh's centroids are already projected, and xg, yg stay empty.
+inline const Array1<float>& projected_x() { return grid.npolycells > 0 ? grid.x : grid.xg; }
+inline const Array1<float>& projected_y() { return grid.npolycells > 0 ? grid.y : grid.yg; }
+
 // Defaults of every grid setting and count, and the projection keyword tables. Leaves gridfile
 // and telfile, which start-up has named after the control file.
 void GRID_DEFAULT();

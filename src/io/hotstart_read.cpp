@@ -462,27 +462,13 @@ float last_output_time() {
 
 void READ_HOTSTART() { READ_HOTSTART_FILE(); }
 
-void READ_HOTSTART_FILE() {
-  HOTSTART_SETTINGS& h = hotstart;
-  const std::string ic = rtrim(h.ic_file);
-  if (!file_exists(ic))
-    fatal_stop(Channel::Both, {"", "ERROR: Unable to find Hot Start File: " + first50(ic)}, kPressAnyKeyAtMargin);
+namespace {
 
-  std::string dir, name, ext;
-  SPLIT_PATH(ic, dir, name, ext);
-  ScratchCopy scratch;
-  {
-    const std::string copy = temp_name_for(rtrim(dir) + "temp.h5");
-    std::error_code ec;
-    std::filesystem::copy_file(ic, copy, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
-      remove_file(copy);
-      fatal_stop(Channel::Both, {"ERROR: Could not copy the Hot Start File " + ic, "  to " + copy + ": " + ec.message()});
-    }
-    scratch.path = copy;
-  }
-  ic_file = {ic, scratch.path};
-  const std::string& file = scratch.path;
+// Everything READ_HOTSTART_FILE reads, from the scratch copy of the initial-condition file.
+void read_hotstart_copy() {
+  HOTSTART_SETTINGS& h = hotstart;
+  const std::string& ic = ic_file.name;
+  const std::string& file = ic_file.copy;
   const std::string grp = rtrim(h.ic_group);
   report({"", " *** Reading Hot Start File ***"});
 
@@ -602,6 +588,37 @@ void READ_HOTSTART_FILE() {
 
   report({time_line("  Hot Start Time:   ", model_t), time_line("  Last Output Time: ", h.last_output_time),
           " *** Hot Start Initialization Complete ***"});
+}
+
+}  // namespace
+
+void READ_HOTSTART_FILE() {
+  HOTSTART_SETTINGS& h = hotstart;
+  const std::string ic = rtrim(h.ic_file);
+  if (!file_exists(ic))
+    fatal_stop(Channel::Both, {"", "ERROR: Unable to find Hot Start File: " + first50(ic)}, kPressAnyKeyAtMargin);
+
+  std::string dir, name, ext;
+  SPLIT_PATH(ic, dir, name, ext);
+  ScratchCopy scratch;
+  {
+    const std::string copy = temp_name_for(rtrim(dir) + "temp.h5");
+    std::error_code ec;
+    std::filesystem::copy_file(ic, copy, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+      remove_file(copy);
+      fatal_stop(Channel::Both, {"ERROR: Could not copy the Hot Start File " + ic, "  to " + copy + ": " + ec.message()});
+    }
+    scratch.path = copy;
+  }
+  ic_file = {ic, scratch.path};
+  // The HDF5 library decodes the object headers of a damaged file without bounds checks, and the
+  // lookups below (a group or attribute by a name the file may not hold) reach parts of a header
+  // that a walk of the file does not: the whole read is tried in a child process first, and a
+  // file that brings the child down is refused before this process reads a byte of it.
+  if (run_in_child(read_hotstart_copy) == ChildEnd::Fault)
+    ic_error("is damaged", {"  The HDF5 library fails reading it."});
+  read_hotstart_copy();
 }
 
 }  // namespace tav

@@ -193,6 +193,12 @@ void OUTPUT_INIT() {
     o.TOTAL_VEL_OUTPUT = o.TOTAL_VEL_MAG_OUTPUT = o.WAVE_VELOCITY_OUTPUT = o.WAVE_VELOCITY_MAGNITUDE_OUTPUT = false;
   if (!o.TOTAL_VEL_OUTPUT) o.TOTAL_VEL_MAG_OUTPUT = false;
 
+  // A dataset asked for by its switch, whose group has no times, would be missing without a word.
+  if (!o.group(GROUP_ROUGH).is_on &&
+      (o.MEAN_BED_SHEAR_STRESS_OUTPUT || o.NORMALIZED_APPARENT_ROUGHNESS_OUTPUT || o.NORMALIZED_BED_ROUGHNESS_OUTPUT)) {
+    both("WARNING: Bed shear stress and roughness outputs need STRESS_OUT_TIMES_LIST");
+    both("         with a time list: none of them is written.");
+  }
   for (const OUTPUT_GROUP& gr : o.group)
     if (gr.is_on) check_output_directory(gr.file_name, "output file");
   if (hotstart.cold_start) {
@@ -236,8 +242,14 @@ void OUTPUT_SUMMARY() {
   add("  Water Level File:            ", group_file(GROUP_WSE));
   add("  Current Velocity File:       ", group_file(GROUP_VEL));
   if (o.group(GROUP_EDDY).is_on) add("  Eddy Viscosity File:         ", group_file(GROUP_EDDY));
-  if (sed || sal) add("  Transport File:              ", group_file(GROUP_TRANS));
-  if (sed) add("  Morphology Change File:      ", group_file(GROUP_MORPH));
+  // The transport group lends its times and file to the sediment and salinity groups; its own
+  // name is never written, so the files named are those the datasets go to, when they do.
+  const bool sed_out = sed && o.group(GROUP_SED).is_on, sal_out = sal && o.group(GROUP_SALT).is_on;
+  const std::string transport = group_file(sed_out ? GROUP_SED : GROUP_SALT);
+  if (sed_out || sal_out) add("  Transport File:              ", transport);
+  if (sed_out && sal_out && group_file(GROUP_SALT) != transport)
+    add("  Salinity File:               ", group_file(GROUP_SALT));
+  if (sed && o.group(GROUP_MORPH).is_on) add("  Morphology Change File:      ", group_file(GROUP_MORPH));
   if (o.group(GROUP_WAVE).is_on) add("  Wave File:                   ", group_file(GROUP_WAVE));
   if (o.group(GROUP_WIND).is_on) add("  Wind File:                   ", group_file(GROUP_WIND));
   if (o.group(GROUP_BEDCOMP).is_on) add("  Bed Composition File:        ", group_file(GROUP_BEDCOMP));

@@ -45,9 +45,8 @@ float at(const Array2<float>& a, int i, int k) { return i <= a.size1() && k <= a
 // The active cell whose centre is nearest to (x, y); the first of equal distances. 0 when no
 // centre lies nearer than 1e10 m (coordinates beyond every cell, or not numbers).
 int nearest_cell(float x, float y) {
-  const bool mesh = grid.npolycells > 0;
-  const Array1<float>& cx = mesh ? grid.x : grid.xg;
-  const Array1<float>& cy = mesh ? grid.y : grid.yg;
+  const Array1<float>& cx = projected_x();
+  const Array1<float>& cy = projected_y();
   float best = 1.0e10f;
   int found = 0;
   for (int i = 1; i <= grid.ncells; ++i) {

@@ -10,6 +10,8 @@
 // Before the first record the fields are zero at -1 h (at -dtwind for the files without dates),
 // so a first record after the start is approached from zero. After a file ends or fails, both
 // levels hold its last complete record: the field stays that record, times the ramp.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -60,6 +62,55 @@ void open_field(TextUnit& unit, const std::string& name, bool title) {
   std::string rec;
   if (!unit.open(rtrim(name)) || (title && !unit.read_record(rec)))
     fatal_stop(Channel::Both, {"ERROR: Could not read " + rtrim(name) + ", line 1"});
+}
+
+// Rows and columns of a single or fleet file come from a card: a grid of more points than the
+// file has values for one record (3 a point in a single file, 2 in a fleet file) would size every
+// met array by a typing slip, or beyond memory.
+void check_grid_fits_file() {
+  const WIND_DATA& w = wind;
+  const int type = w.WINDFIELD_TYPE;
+  if ((type != 3 && type != 6 && type != 7) || w.nrowwind <= 0 || w.ncolwind <= 0) return;
+  const int per = type == 3 ? 2 : 3;
+  const std::string name = rtrim(w.windfile);
+  TextUnit u;
+  if (!u.open(name)) fatal_stop(Channel::Both, {"ERROR: Could not read " + name + ", line 1"});
+  const long long points = static_cast<long long>(w.nrowwind) * w.ncolwind;
+  const long long left = u.values_left();
+  if (points <= left / per) return;
+  fatal_stop(Channel::Both,
+             {"ERROR: The met grid holds more points than its file: " + name,
+              fmt::format("  {} x {} points need {} values each a record; the file holds {} values.", w.nrowwind,
+                          w.ncolwind, per, left)});
+}
+
+// A default pressure outside the bounds of a pressure is none: the cards left it unset.
+bool default_pressure_given() {
+  const WIND_DATA& w = wind;
+  return w.presdefault >= w.presmin && w.presdefault <= w.presmax;
+}
+
+[[noreturn]] void no_default_pressure(const std::string& head) {
+  fatal_stop(Channel::Both, {head, "  Give DEFAULT_PRESSURE (mb) in the met field block for them."});
+}
+
+// Active cells outside the met grid take the default wind and pressure. The default pressure is
+// unset unless a card gives it, and -9999 mb would drive the flow from the first step.
+void check_coverage() {
+  const WIND_DATA& w = wind;
+  int outside = 0;
+  for (int c = 1; c <= grid.ncells; ++c) {
+    const int i = w.iwndcell(c, 1), j = w.iwndcell(c, 2);
+    if (!(i >= 1 && i < w.nrowwind && j >= 1 && j < w.ncolwind)) ++outside;
+  }
+  if (outside == 0) return;
+  const std::string head = "The met grid does not cover " + std::to_string(outside) + " of the " +
+                           std::to_string(grid.ncells) + " flow cells";
+  if (w.presfield_on && !default_pressure_given()) no_default_pressure("ERROR: " + head);
+  both("WARNING: " + head);
+  std::string fallback = fmt::format("  They take the wind {} m/s", w.veldefault);
+  if (w.presfield_on) fallback += fmt::format(" and the pressure {} mb", w.presdefault);
+  both(fallback);
 }
 
 // The active cells beside each dummy cell: the gradient of the pressure reads the dummy cells,
@@ -128,8 +179,10 @@ void WINDPRESFIELD_INIT() {
   // would be due at the start and the last of the file would force the whole run.
   if ((type == 6 || type == 7) && !(w.dtwind > 0.0f))
     fatal_stop(Channel::Both, {"ERROR: Must specify wind time increment"}, kPressAnyKeyAtMargin);
+  check_grid_fits_file();
   MET_GRID_INIT();
   WNDFL_INTPCOEF();
+  check_coverage();
 
   if (w.windfield_on) {
     w.umet.resize(w.nrowwind, w.ncolwind);
@@ -170,6 +223,13 @@ void met_pres_record_to_cells() {
   m.patm1 = m.patm2;
   INTP_CURV2TEL(w.nrowwind, w.ncolwind, grid.ncellsD, grid.ncells, w.iwndcell, w.wndwgt, w.presundef, w.presmin,
                 w.presmax, w.presdefault, w.pmet, m.patm2);
+  // A cell whose corners hold no pressure takes the default, which must then be one.
+  if (!default_pressure_given()) {
+    const int bad = first_failing(1, grid.ncells, [&](int i) { return m.patm2(i) == w.presdefault; });
+    if (bad != 0)
+      no_default_pressure(fmt::format("ERROR: No met pressure for flow cell {} in the record at {} h", bad,
+                                      w.WINDFIELD_TYPE == 0 ? w.tpres2 : w.twind2));
+  }
   // Millibars to pascals.
   auto p = one_based(m.patm2);
   parallel_for(1, grid.ncells, [&](int i) { p[i] = 100.0f * p[i]; }, kCheapItems);
@@ -224,11 +284,17 @@ void read_due_records(float t) {
         READ_MET_FLEET(m.windunit, w.nrowwind, w.ncolwind, w.twind2, w.umet, w.vmet, status);
       else
         READ_MET_SINGLE(m.windunit, w.nrowwind, w.ncolwind, w.twind2, w.umet, w.vmet, w.pmet, w.dtwind, status);
+      // A damaged record is not the file's end: holding the last good one (or none at all) would
+      // force the rest of the run with a wind the file does not give.
+      if (status > 0 || (status < 0 && m.records == 0))
+        fatal_stop(Channel::Both,
+                   {"ERROR: Could not read record " + std::to_string(m.records + 1) + " of " + rtrim(w.windfile)});
       if (status != 0) {
         hold_wind();
         if (pressure) hold_pressure();
         break;
       }
+      ++m.records;
       scale_by_wind_factor();
       met_wind_record_to_cells();
       if (pressure) {

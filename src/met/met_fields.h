@@ -32,6 +32,7 @@ struct MET_FIELD_DATA {
   TextUnit windunit, presunit;
   bool wind_ok = true, pres_ok = true;
   bool started = false;  // the first record of the run has been asked for
+  int records = 0;       // records read whole from the single or fleet file
 
   // Wind (or stress) and pressure (Pa) at the cells at the times of the two records held.
   Array1<float> uwind1, vwind1, uwind2, vwind2;

@@ -229,10 +229,8 @@ void WNDFL_INTPCOEF() {
   // A cache refused half-way leaves nothing of its own behind.
   w.iwndcell.fill(0);
   w.wndwgt.fill(0.0f);
-  // A mesh's cells are placed by their mesh coordinates, the others by their projected centres.
-  const bool mesh = grid.npolycells > 0;
-  INTPCOEF_WIND2FLOW(w.nrowwind, w.ncolwind, w.xwind, w.ywind, grid.ncellsD, grid.ncells, mesh ? grid.x : grid.xg,
-                     mesh ? grid.y : grid.yg, w.iwndcell, w.wndwgt);
+  INTPCOEF_WIND2FLOW(w.nrowwind, w.ncolwind, w.xwind, w.ywind, grid.ncellsD, grid.ncells, projected_x(), projected_y(),
+                     w.iwndcell, w.wndwgt);
   both_lines({"", " Saving wind-to-flow interpolation coefficients", ""});
   if (!save_cache(path)) con("WARNING: Could not save interpolation coefficients: " + path);
 }

@@ -89,6 +89,10 @@ void make_windproj_geographic() {
 }
 
 constexpr CardRange kLatitude = between(-90.0, 90.0);
+// A smoothing costs passes x width per series point: a year of hourly values smooths in well
+// under a second at these limits, where a count read as 2^31 would never end.
+constexpr CardRange kSmoothPasses = between(0, 100);
+constexpr CardRange kSmoothWidth = between(0, 999);
 constexpr CardRange kLongitude = between(-360.0, 360.0);
 
 void station_card(METSTA_REC& s, const std::string& keyword) {
@@ -134,9 +138,9 @@ void station_card(METSTA_REC& s, const std::string& keyword) {
   } else if (keyword_is(keyword, {"ANEMOMETER_HEIGHT"})) {
     CARD_SCALAR(kCardUnit, "m", "m", s.anemht, status, above(0.0));
   } else if (keyword_is(keyword, {"SMOOTHING_ITERATIONS", "TIME_SMOOTH_ITER"})) {
-    card_value(s.nsmooth, at_least(0));
+    card_value(s.nsmooth, kSmoothPasses);
   } else if (keyword_is(keyword, {"SMOOTHING_WIDTH", "TIME_SMOOTH_WIDTH"})) {
-    card_value(s.wsmooth, at_least(0));
+    card_value(s.wsmooth, kSmoothWidth);
     if (s.wsmooth % 2 == 1) ++s.wsmooth;
   } else if (keyword_is(keyword, {"POWER_PARAMETER"})) {
     card_value(s.power, clamped(1.0, 5.0));
@@ -271,11 +275,13 @@ void station_weights() {
   const int ns = w.nmetsta, nc = grid.ncells;
   w.metstawgt.resize(ns, nc);
   std::vector<double> d(static_cast<size_t>(ns));
+  const Array1<float>& cx = projected_x();
+  const Array1<float>& cy = projected_y();
   for (int i = 1; i <= nc; ++i) {
     int at = 0;  // a station on the cell's centre
     for (int k = 1; k <= ns; ++k) {
       const METSTA_REC& s = w.metsta(k);
-      const float dx = s.xsta - grid.xg(i), dy = s.ysta - grid.yg(i);
+      const float dx = s.xsta - cx(i), dy = s.ysta - cy(i);
       const float dist = std::sqrt(dx * dx + dy * dy);
       if (dist == 0.0f && at == 0) at = k;
       d[static_cast<size_t>(k - 1)] = dist;

@@ -57,7 +57,13 @@ bool common_card(const std::string& keyword) {
   if (keyword_is(keyword, {"WIND_REFERENCE_FRAME", "WIND_RELATIVE_VELOCITY"})) {
     std::string word;
     card_word(word, kKeywordLen);
-    w.windframe = word.starts_with("LAG") ? 1 : 0;
+    if (word.starts_with("LAG")) {
+      w.windframe = 1;
+    } else if (word.starts_with("EUL")) {
+      w.windframe = 0;
+    } else {
+      invalid_card_word(keyword, word, {"EULERIAN", "LAGRANGIAN"});
+    }
   } else if (keyword_is(keyword, {"WIND_DRAG_COEFFICIENT"})) {
     card_value(w.dragkappa, kDragRange);
   } else if (keyword_is(keyword, {"WIND_DRAG_SCALE_FACTOR"})) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "boundary/boundary_records.h"
 #include "core/console.h"
 #include "core/fortran_format.h"
 #include "core/platform.h"
@@ -126,9 +127,15 @@ void WIND_SUMMARY() {
     l.push_back("Atm Pressure Forcing:           ON");
     l.push_back("  Pressure Field:               " + rtrim(w.presfile));
   } else if (w.prescurve_on) {
+    // The curve raises or lowers the levels of tidal and water-level boundaries, and nothing else.
+    const bool acts = bnd.ntidal + bnd.nwse > 0;
     l.push_back("");
-    l.push_back("Atm Pressure Forcing:           ON");
+    l.push_back(acts ? "Atm Pressure Forcing:           ON" : "Atm Pressure Forcing:           OFF");
     l.push_back("  Pressure Curve:               " + rtrim(w.presfile));
+    if (!acts) {
+      l.push_back("WARNING: The pressure curve acts on tidal and water-level boundaries only;");
+      l.push_back("         this run has none, so it forces nothing.");
+    }
   }
   both_lines(l);
 }

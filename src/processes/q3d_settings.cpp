@@ -25,13 +25,12 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr CardRange kBaseRange = clamped(1.0e-6, kInf);
 constexpr CardRange kCoefRange = clamped(0.0, kInf);
 
-// A word card: the word's position in the table, or the setting left as it was.
+// A word card: the word's position in the table; a word the table does not hold stops the run.
 template <class Table>
-void word_card(const Table& table, int& setting) {
+void word_card(const std::string& keyword, const Table& table, int& setting) {
   std::string word;
   card_word(word, kKeywordLen);
-  const int code = table_code(table, word);
-  if (code >= 0) setting = code;
+  setting = card_table_code(keyword, table, word);
 }
 
 template <class Table>
@@ -60,13 +59,13 @@ void Q3D_CARDS(const std::string& keyword, bool& found) {
     card_value(q.wc_factor);
     q.wave_current = q.wc_factor > 1.0e-6f;
   } else if (keyword_is(keyword, {"WAVE_EFFECTIVE_VELOCITY"})) {
-    word_card(kEffVelocityWords, q.eff_velocity);
+    word_card(keyword, kEffVelocityWords, q.eff_velocity);
   } else if (keyword_is(keyword, {"STREAMWISE_PROFILE"})) {
-    word_card(kStreamwiseWords, q.streamwise_profile);
+    word_card(keyword, kStreamwiseWords, q.streamwise_profile);
   } else if (keyword_is(keyword, {"TRANSVERSE_PROFILE"})) {
-    word_card(kTransverseWords, q.transverse_profile);
+    word_card(keyword, kTransverseWords, q.transverse_profile);
   } else if (keyword_is(keyword, {"SURFZONE_PROFILE"})) {
-    word_card(kSurfzoneWords, q.surfzone_profile);
+    word_card(keyword, kSurfzoneWords, q.surfzone_profile);
   } else if (keyword_is(keyword, {"EDDY_VISCOSITY_VERTICAL_SLOPE", "EDDY_VISCOSITY_VERTICAL_SLOPE_BASE"})) {
     card_value(q.visv_slope_base, kBaseRange);
   } else if (keyword_is(keyword, {"EDDY_VISCOSITY_VERTICAL_SLOPE_COEF", "EDDY_VISCOSITY_VERTICAL_SLOPE_COEFF"})) {

@@ -1,6 +1,8 @@
 // The initial salinity from measured points: the points located in the grid, an inverse-distance
 // first field, then a Laplace fill over the wet cells in which the measured cells, the boundary
 // cells and the dry cells hold fixed values.
+#include <fmt/format.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -98,7 +100,13 @@ void SAL_IC_WEIGHTS() {
         break;
       }
     }
-    if (e == 0) fatal_stop(Channel::Console, {"Measurement point outside of grid"}, kPressAnyKeyAtMargin);
+    if (e == 0) {
+      const size_t o = static_cast<size_t>(p - 1) * 3;
+      fatal_stop(Channel::Both,
+                 {fmt::format("ERROR: Measurement point outside of grid: point {} at ({}, {})", p, pts[o], pts[o + 1]),
+                  "  File: " + file},
+                 kPressAnyKeyAtMargin);
+    }
     s.salscat(p, 4) = static_cast<float>(e);
     const int col = e <= g.icol.size() ? g.icol(e) : 0, row = e <= g.jrow.size() ? g.jrow(e) : 0;
     con(list_item(e) + list_item(col) + list_item(row));

@@ -121,7 +121,11 @@ void SAL_INIT() {
   } else if (s.salic_kind == 2) {
     int status = 0;
     READ_SCAL_DSET(s.salic_file, s.salic_path, s.sal, status);
-    if (status < 0) fatal_stop(Channel::Both, {"Check path for salinity initial concentration dataset"}, kPressAnyKeyAtMargin);
+    if (status < 0)
+      fatal_stop(Channel::Both,
+                 {"ERROR: Could not read the initial salinity dataset " + rtrim(s.salic_path),
+                  "  File: " + rtrim(s.salic_file), "Check path for salinity initial concentration dataset"},
+                 kPressAnyKeyAtMargin);
   } else {
     SAL_IC_WEIGHTS();  // the fill waits for the wet state: SAL_IC_WET_START
   }

@@ -180,10 +180,14 @@ void tide_gate_schedule_card(const std::string& keyword) {
   }
   t.tg_sched_type = kind;
   t.tg_sched_end = e;
-  t.tg_sched_val.resize(m);
-  if (m == 0) return;
+  if (m == 0) {
+    t.tg_sched_val.resize(0);
+    return;
+  }
+  // The last end position sizes the values: they must follow before anything is sized by it.
   CardReread c = reread_after(2 * n);
   check_values_follow(c, m, fmt::format("{} schedule values", m));
+  t.tg_sched_val.resize(m);
   for (int k = 1; k <= m; ++k) t.tg_sched_val(k) = ranged<float>(c, any_number(), fmt::format("schedule value {}", k));
 }
 

@@ -117,12 +117,14 @@ void STRUCT_INIT() {
 
 void STRUCT_PRINT() {
   const int ngates = tidegates.ntidegates, nweirs = weirs.nweirs, nculverts = culverts.nculverts;
+  const int nmounds = mounds.nrubblemounds;
   std::vector<std::string> lines;
-  if (ngates + nweirs + nculverts > 0) {
+  if (ngates + nweirs + nculverts + nmounds > 0) {
     lines.push_back("  Structures                    ON");
     if (ngates > 0) lines.push_back("    Number of Tidal Gates: " + fmt_I(ngates, 2));
     if (nweirs > 0) lines.push_back("    Number of Weirs: " + fmt_I(nweirs, 2));
     if (nculverts > 0) lines.push_back("    Number of Culverts: " + fmt_I(nculverts, 2));
+    if (nmounds > 0) lines.push_back("    Number of Rubble Mounds: " + fmt_I(nmounds, 2));
   } else {
     lines.push_back("  Structures                    OFF");
   }

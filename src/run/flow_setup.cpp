@@ -20,6 +20,7 @@
 #include "run/card_loop.h"
 #include "run/run_control.h"
 #include "sediment/sediment.h"
+#include "services/run_records.h"
 #include "solvers/solvers.h"
 #include "steering/steering.h"
 
@@ -166,13 +167,17 @@ void FLOW_SETUP() {
     refuse_damaged_file(rtrim(hotstart.ic_file), "hot-start file");
     READ_HOTSTART();
   }
+  // The coupled start runs the wave model, whose first spectrum replaces the wave outputs of an
+  // earlier run: every flow input is checked before it, and a stop asked for so far ends here.
+  check_time_step();
+  const bool steered = run_control.runmode == RUN_STEERING;
+  if (steered) stop_if_signalled("during the set-up");
   STEERING_START();
   START_TIMING();
   if (!hotstart.cold_start) HOTSTART_REINIT();
   initial_flow_state();
-  check_time_step();
   // Every input is read and checked: only now do the earlier run's results give way.
-  stop_if_signalled("during the set-up");
+  stop_if_signalled(steered ? "after the first wave run of the set-up" : "during the set-up");
   REPLACE_EARLIER_RESULTS();
 
   const std::string super_name = rtrim(run_files.flowdir) + rtrim(run_files.cardbase);

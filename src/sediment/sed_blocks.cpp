@@ -22,9 +22,9 @@ using namespace sedcards;
 
 namespace {
 
-float scalar(std::string_view unit, float value) {
+float scalar(std::string_view unit, float value, const CardRange& range = any_number()) {
   int status = 0;
-  CARD_SCALAR(kCardUnit, unit, unit, value, status);
+  CARD_SCALAR(kCardUnit, unit, unit, value, status, range);
   return value;
 }
 
@@ -41,6 +41,15 @@ int formula_word(const std::string& w3) {
   if (same_prefix(w3, "SO", 2)) return 1;
   if (same_text(w3, "WU")) return 2;
   return 0;
+}
+
+// The same on a card that takes nothing but a formula: any other word stops the run.
+int formula_card(const std::string& keyword) {
+  std::string w;
+  card_word(w, kKeywordLen);
+  const int f = formula_word(first_chars(w, 3));
+  if (f == 0) invalid_card_word(keyword, w, {"SOULSBY", "WU"});
+  return f;
 }
 
 // Ascending diameters by selection: the first of equal diameters is taken, so records of equal
@@ -67,10 +76,12 @@ void SED_CLASS_BLOCK() {
     if (keyword_is(key, {"NAME"})) {
       card_word(c.NAME, 10);
     } else if (keyword_is(key, {"DIAMETER", "CHARACTERISTIC_DIAMETER"})) {
-      c.diameter = scalar("mm", c.diameter);
+      c.diameter = scalar("mm", c.diameter, kDiameterRange);
       c.diam_mode = 1;
     } else if (keyword_is(key, {"DIAMETER_LIMITS", "DIAMETER_BOUNDS"})) {
       two_values(c.lower, c.upper);
+      check_card_range(key, c.lower, kDiameterRange, "mm");
+      check_card_range(key, c.upper, kDiameterRange, "mm");
       c.diam_mode = 2;
     } else if (keyword_is(key, {"COREY_SHAPE_FACTOR", "SHAPE_FACTOR", "SHAPE"})) {
       card_value(c.corey);
@@ -86,17 +97,13 @@ void SED_CLASS_BLOCK() {
         c.fall_mode = 1;
       }
     } else if (keyword_is(key, {"FALL_VELOCITY_FORMULA"})) {
-      std::string w;
-      card_word(w, 3);
-      if (const int f = formula_word(w); f > 0) c.fall_mode = f + 1;
+      c.fall_mode = formula_card(key) + 1;
     } else if (keyword_is(key, {"SHIELDS_PARAMETER", "SHIELDS", "CRITICAL_SHIELDS", "CRITICAL_SHIELDS_PARAMETER"})) {
       // Read with the unit of a speed: a value without a unit word stands as written.
       c.crit_shields = scalar("m/s", c.crit_shields);
       c.crit_mode = 1;
     } else if (keyword_is(key, {"CRITICAL_SHEAR_FORMULA", "CRITICAL_STRESS_FORMULA"})) {
-      std::string w;
-      card_word(w, 3);
-      if (const int f = formula_word(w); f > 0) c.crit_mode = f + 2;
+      c.crit_mode = formula_card(key) + 2;
     } else if (keyword_is(key, {"CRITICAL_SHEAR_STRESS", "CRITICAL_STRESS", "CRITICAL_SHEAR"})) {
       c.crit_stress = scalar("m/s", c.crit_stress);
       c.crit_mode = 2;
@@ -114,16 +121,13 @@ void SED_CLASS_BLOCK() {
 namespace {
 
 // Size-class fractions of a layer block, divided by their sum.
-void layer_fractions(BED_LAYER& layer, int n) {
+void layer_fractions(BED_LAYER& layer, int n, const std::string& keyword) {
   const int nsed = sedpar.nsed;
   CardReread c = reread_card(card_unit(), CardMode::Line);
   int count = 0;
   c.values.read(count);
   check_card_values(c, card_unit());
-  if (count != nsed) {
-    fatal_stop(Channel::Console,
-               {"Number of sediment classes is defined incorrectly", " Check card: SEDIMENT_SIZE_CLASS_DIAMETER"});
-  }
+  if (count != nsed) wrong_class_count(keyword, count, nsed);
   Array1<float> f(nsed);
   float sum = 0.0f;
   for (int k = 1; k <= nsed; ++k) {
@@ -185,21 +189,20 @@ void BED_LAYER_BLOCK() {
     }
     BED_LAYER& l = bed_layers(n);
     if (keyword_is(key, {"INITIAL_THICKNESS_VALUE", "INITIAL_THICKNESS", "THICKNESS_VALUE", "THICKNESS"})) {
-      l.thickness = scalar("m", l.thickness);
+      l.thickness = scalar("m", l.thickness, at_least(0.0));
       l.thick_mode = 1;
     } else if (keyword_is(key, {"INITIAL_THICKNESS_DATASET", "THICKNESS_DATASET"})) {
       file_and_path(l.thick_file, l.thick_path);
       l.thick_mode = 3;
     } else if (keyword_is(key, {"BED_COMPOSITION_INPUT", "COMPOSITION_INPUT", "COMPOSITION"})) {
-      const std::string w = word();
+      const int c = card_table_code(key, COMPOSITION_INPUT_WORDS, word(), 3, 1, 6);
       BED_LAYER_RESIZE();
-      const int c = table_code(COMPOSITION_INPUT_WORDS, w, 3, 1, 6);
-      if (c >= 0) bed_layers(n).comp_mode = c;
+      bed_layers(n).comp_mode = c;
     } else if (keyword_is(key, {"SEDIMENT_STANDARD_DEVIATION", "GEOMETRIC_STANDARD_DEVIATION", "GEO_STD_DEV",
                                 "STANDARD_DEVIATION", "SIGMA"})) {
       l.sigma = std::clamp(scalar("mm", l.sigma), 1.1f, 10.0f);
     } else if (keyword_is(key, {"SEDIMENT_SIZE_CLASS_FRACTIONS", "SIZE_CLASS_FRACTIONS", "FRACTIONS"})) {
-      layer_fractions(l, n);
+      layer_fractions(l, n, key);
     } else if (is_percentile_card(key)) {
       layer_percentile(l, key);
     } else {

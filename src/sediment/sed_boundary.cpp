@@ -129,14 +129,18 @@ void append(SED_BC&& r) {
   sedbc(n) = std::move(r);
 }
 
-// The records of the flux or the source cards, in card order; the number made.
+// The records of the flux or the source cards, in card order; the number made. A card names its
+// group: a file or group that cannot be opened, or a group without its series, would leave that
+// boundary or source without sediment, so each stops the run.
 int card_records(int ncards, const std::string& file, const Array1<std::string>& paths, bool source) {
   if (ncards <= 0) return 0;
   const std::string name = card_file(file);
+  const char* card = source ? "SEDIMENT_SOURCE_CELLSTRING" : "SEDIMENT_FLUX_CELLSTRING";
   OvFileCloser f;
   if (ovOpenFile(name, true, f.file) < 0) {
     f.file = -1;
-    return 0;
+    fatal_stop(Channel::Both, {std::string("ERROR: Could not open the file of card ") + card, "  File: " + name},
+               kPressAnyKeyAtMargin);
   }
   int made = 0;
   for (int c = 1; c <= ncards; ++c) {
@@ -144,10 +148,15 @@ int card_records(int ncards, const std::string& file, const Array1<std::string>&
     OvGroupCloser g;
     if (ovOpenGroup(f.file, path, g.group) < 0) {
       g.group = -1;
-      continue;
+      fatal_stop(Channel::Both,
+                 {std::string("ERROR: Group of card ") + card + " not found: " + path, "  File: " + name},
+                 kPressAnyKeyAtMargin);
     }
     SED_BC r;
-    if (!read_series(g.group, source, r)) continue;
+    if (!read_series(g.group, source, r))
+      fatal_stop(Channel::Both,
+                 {source ? kSourceFormat : kBoundaryFormat, "  Group " + path + " holds no Sed_Times: " + name},
+                 kPressAnyKeyAtMargin);
     card_cells(name, path, source, r);
     append(std::move(r));
     ++made;

@@ -44,7 +44,7 @@ CountedCard::CountedCard() : card_(reread_card(card_unit(), CardMode::Line)) {
   check_card_values(card_, card_unit());
 }
 
-std::vector<float> CountedCard::values() {
+std::vector<float> CountedCard::values(const CardRange& range) {
   // Read one by one: a count larger than the line holds stops at the first missing value, before
   // anything is sized by it.
   std::vector<float> v;
@@ -52,6 +52,7 @@ std::vector<float> CountedCard::values() {
     float x = 0.0f;
     card_.values.read(x);
     check_card_values(card_, card_unit());
+    check_card_range(card_.keyword, x, range);
     v.push_back(x);
   }
   return v;
@@ -60,6 +61,20 @@ std::vector<float> CountedCard::values() {
 void check_range(const std::string& keyword, int value, int lo, int hi) {
   if (value >= lo && value <= hi) return;
   fatal_stop(Channel::Both, {fmt::format("ERROR: {} must lie between {} and {}: {}", rtrim(keyword), lo, hi, value)});
+}
+
+void wrong_class_count(const std::string& keyword, int given, int classes) {
+  fatal_stop(Channel::Both,
+             {"ERROR: Number of sediment classes is defined incorrectly",
+              fmt::format(" Check card: {} ({} values for {} size classes)", rtrim(keyword), given, classes)},
+             kPressAnyKeyAtMargin);
+}
+
+int letter_word_code(const std::string& keyword, const std::string& word, std::initializer_list<LetterWord> words,
+                     std::initializer_list<std::string_view> valid) {
+  for (const LetterWord& w : words)
+    if (w.whole ? same_text(word, w.letters) : same_prefix(word, w.letters, w.letters.size())) return w.code;
+  invalid_card_word(keyword, word, valid);
 }
 
 bool is_percentile_card(const std::string& keyword) {

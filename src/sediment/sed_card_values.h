@@ -3,7 +3,9 @@
 // cannot be read stops the run naming the card.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cards/cards.h"
@@ -26,7 +28,8 @@ class CountedCard {
  public:
   CountedCard();
   int count() const { return n_; }
-  std::vector<float> values();
+  // Each value is held to `range` as it is read.
+  std::vector<float> values(const CardRange& range = any_number());
 
  private:
   CardReread card_;
@@ -36,8 +39,24 @@ class CountedCard {
 // A count or a record number from a card that must lie in [lo, hi]: outside, the run stops
 // naming the card and the value, before anything is sized or indexed by it.
 void check_range(const std::string& keyword, int value, int lo, int hi);
+// The stop of a card whose count of values per size class disagrees with the classes defined.
+[[noreturn]] void wrong_class_count(const std::string& keyword, int given, int classes);
 // Record counts and numbers above this are typing slips, not beds: each record is created.
 inline constexpr int kMaxSedRecords = 10000;
+// Grain diameters and class limits, mm: a grain of no size has no fall velocity, and beyond
+// boulders of 10 m the fall-velocity formulas leave single precision.
+inline constexpr CardRange kDiameterRange = above(0.0).at_most(1.0e4);
+
+// A word told by its first letters (the whole word where `whole`), and the code it stores.
+struct LetterWord {
+  std::string_view letters;
+  int code;
+  bool whole = false;
+};
+// The code of the card's word among `words` (the first that matches); any other word stops the
+// run naming the card and the word, with `valid` as the words a user may write.
+int letter_word_code(const std::string& keyword, const std::string& word, std::initializer_list<LetterWord> words,
+                     std::initializer_list<std::string_view> valid);
 
 // Percentile dataset cards: a keyword whose characters 4 to 11 are "_DATASET" (D, two digits,
 // "_DATASET").

@@ -1,9 +1,8 @@
 // The sediment card handler. Word options are looked up in the option tables of sed_records.h,
 // each card comparing in its own way (in full, or on the first two or three characters); a word
-// that no entry matches leaves its setting as it was, except on the concentration-profile, hiding
-// and mixing-layer cards, which fall back to a default. Group-level composition cards act on every
-// layer that exists when they are read, and mark it specified, so a bed-layer block for such a
-// layer read later stops the run.
+// that no entry matches stops the run, since a default taken in its place would run another model
+// than the one asked for. Group-level composition cards act on every layer that exists when they
+// are read, and mark it specified, so a bed-layer block for such a layer read later stops the run.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -49,18 +48,8 @@ int plain_int(int v, const CardRange& range = any_number()) {
   return v;
 }
 
-// First letters of a word, blank-padded: "WU" is "WU " in three.
-bool starts(const std::string& word, std::string_view letters) { return same_prefix(word, letters, letters.size()); }
-
-void wrong_class_count() {
-  fatal_stop(Channel::Both,
-             {"Number of sediment classes is defined incorrectly", " Check card: SEDIMENT_SIZE_CLASS_DIAMETER"},
-             kPressAnyKeyAtMargin);
-}
-
-void formulation(SED_PARAMS& p) {
-  const int c = table_code(FORMULATION_WORDS, word(), 3);
-  if (c < 0) return;
+void formulation(SED_PARAMS& p, const std::string& keyword) {
+  const int c = card_table_code(keyword, FORMULATION_WORDS, word(), 3);
   if (c == 2) {
     fatal_stop(Channel::Both, {"ERROR: A-D model is currently not supported in the flow model"}, kPressAnyKeyAtMargin);
   }
@@ -110,12 +99,8 @@ void repose_angle(SED_PARAMS& p) {
   }
 }
 
-void fall_velocity_formula() {
-  const std::string w = word();
-  int mode = 0;
-  if (starts(w, "SO")) mode = 2;
-  if (starts(w, "WU")) mode = 3;
-  if (mode == 0) return;
+void fall_velocity_formula(const std::string& keyword) {
+  const int mode = letter_word_code(keyword, word(), {{"SO", 2}, {"WU", 3}}, {"SOULSBY", "WU"});
   for (SED_CLASS& c : sed_classes) c.fall_mode = mode;
 }
 
@@ -135,7 +120,7 @@ void single_fall_velocity(SED_PARAMS& p) {
 void fall_velocities(SED_PARAMS& p, const std::string& keyword) {
   CountedCard card;
   check_range(keyword, card.count(), 0, kMaxSedRecords);
-  const std::vector<float> w = card.values();
+  const std::vector<float> w = card.values(at_least(0.0));
   p.nsed = card.count();
   SED_CLASS_RESIZE();
   for (int k = 1; k <= p.nsed; ++k) {
@@ -152,9 +137,9 @@ std::vector<float> sorted(std::vector<float> v) {
 
 void grain_sizes(SED_PARAMS& p, const std::string& keyword, bool check_count) {
   CountedCard card;
-  if (check_count && card.count() < p.nsed) wrong_class_count();
+  if (check_count && card.count() < p.nsed) wrong_class_count(keyword, card.count(), p.nsed);
   check_range(keyword, card.count(), 0, kMaxSedRecords);
-  const std::vector<float> d = sorted(card.values());
+  const std::vector<float> d = sorted(card.values(kDiameterRange));
   p.nsed = card.count();
   SED_CLASS_RESIZE();
   for (int k = 1; k <= p.nsed; ++k) {
@@ -167,7 +152,7 @@ void grain_sizes(SED_PARAMS& p, const std::string& keyword, bool check_count) {
 void class_limits(SED_PARAMS& p, const std::string& keyword) {
   CountedCard card;
   check_range(keyword, card.count(), 1, kMaxSedRecords + 1);
-  const std::vector<float> lim = sorted(card.values());
+  const std::vector<float> lim = sorted(card.values(kDiameterRange));
   p.nsed = card.count() - 1;
   SED_CLASS_RESIZE();
   for (int k = 1; k <= p.nsed; ++k) {
@@ -188,9 +173,9 @@ void mark_layers(int comp_mode) {
 
 // Fractions as read; the bed-layer set-up normalises them. Layer 1 and its list are created when
 // they do not exist yet.
-void class_fractions(SED_PARAMS& p) {
+void class_fractions(SED_PARAMS& p, const std::string& keyword) {
   CountedCard card;
-  if (card.count() < p.nsed) wrong_class_count();
+  if (card.count() < p.nsed) wrong_class_count(keyword, card.count(), p.nsed);
   const std::vector<float> f = card.values();
   p.nsed = card.count();
   BED_LAYER_RESIZE();
@@ -207,16 +192,16 @@ void single_class(SED_PARAMS& p) {
   SED_CLASS_RESIZE();
   BED_LAYER_RESIZE();
   SED_CLASS& c = sed_classes(1);
-  c.diameter = scalar("mm", "mm", c.diameter, above(0.0));
+  c.diameter = scalar("mm", "mm", c.diameter, kDiameterRange);
   p.single_grain_size = true;
   p.variable_d50 = false;
 }
 
-void composition_input(SED_PARAMS& p) {
+void composition_input(SED_PARAMS& p, const std::string& keyword) {
   const std::string w = word();
+  const int c = card_table_code(keyword, COMPOSITION_INPUT_WORDS, w, 3, 1, 6);
   BED_LAYER_RESIZE();
-  const int c = table_code(COMPOSITION_INPUT_WORDS, w, 3, 1, 6);
-  if (c >= 0) bed_layers(1).comp_mode = c;
+  bed_layers(1).comp_mode = c;
   mark_layers(bed_layers(1).comp_mode);
   p.single_grain_size = false;
 }
@@ -263,9 +248,8 @@ void adaptation_length_bed(SED_PARAMS& p) {
   }
 }
 
-void word_code(int& setting, const Array1<std::string>& table) {
-  const int c = table_code(table, word());
-  if (c >= 0) setting = c;
+void word_code(const std::string& keyword, int& setting, const Array1<std::string>& table) {
+  setting = card_table_code(keyword, table, word());
 }
 
 // Grows a cell-string path list by one entry, keeping the earlier ones, and reads the new path.
@@ -309,12 +293,11 @@ bool transport_cards(SED_PARAMS& p, const std::string& k) {
   if (keyword_is(k, {"CALC_SEDIMENT_TRANSPORT"})) {
     boolean(p.CALC_SEDIMENT_TRANSPORT);
   } else if (keyword_is(k, {"SED_TRAN_FORMULATION", "SED_TRANS_FORMULATION"})) {
-    formulation(p);
+    formulation(p, k);
   } else if (keyword_is(k, {"SED_TRAN_CALC_INTERVAL", "MORPH_UPDATE_INTERVAL"})) {
     // accepted and ignored: transport and bed are computed every step
   } else if (keyword_is(k, {"NET_TRANSPORT_CAPACITY", "TRANSPORT_FORMULA"})) {
-    const int c = table_code(FORMULA_WORDS, word(), 2);
-    if (c >= 0) p.TRANSPORT_FORMULA = c;
+    p.TRANSPORT_FORMULA = card_table_code(k, FORMULA_WORDS, word(), 2);
   } else if (keyword_is(k, {"SEDIMENT_DENSITY"})) {
     // Grains sink in water: from just heavier than water to the heaviest minerals.
     p.SEDIMENT_DENSITY = scalar("kg/m^3", "kg/m^3", p.SEDIMENT_DENSITY, above(1000.0).at_most(25000.0));
@@ -384,20 +367,14 @@ bool slope_and_mixing_cards(SED_PARAMS& p, const std::string& k) {
     p.BEDSLOPE_DIFFUSION_COEFFICIENT = plain_real(p.BEDSLOPE_DIFFUSION_COEFFICIENT);
     if (p.BEDSLOPE_DIFFUSION_COEFFICIENT < 1e-4f) p.bedslope_diffusion_on = false;
   } else if (keyword_is(k, {"BEDSLOPE_TRANSPORT_FORMULATION", "BEDSLOPE_CAPACITY_FORMULATION"})) {
-    const std::string w = word();
-    if (starts(w, "DEY")) {
-      p.BEDSLOPE_TRANSPORT_FORMULATION = 1;
-    } else if (starts(w, "BA")) {
-      p.BEDSLOPE_TRANSPORT_FORMULATION = 2;
-    } else if (starts(w, "WU")) {
-      p.BEDSLOPE_TRANSPORT_FORMULATION = 3;
-    }
+    p.BEDSLOPE_TRANSPORT_FORMULATION = letter_word_code(k, word(), {{"DEY", 1}, {"BA", 2}, {"WU", 3}, {"NONE", 0, true}},
+                                                        {"NONE", "DEY", "BAILARD", "WU"});
   } else if (keyword_is(k, {"BEDSLOPE_BEDLOAD_COEFFICIENT"})) {
     p.BEDSLOPE_BEDLOAD_COEFFICIENT = std::clamp(plain_real(p.BEDSLOPE_BEDLOAD_COEFFICIENT), 0.0f, 4.0f);
   } else if (keyword_is(k, {"BEDSLOPE_SUSPENDED_COEFFICIENT"})) {
     p.BEDSLOPE_SUSPENDED_COEFFICIENT = std::clamp(plain_real(p.BEDSLOPE_SUSPENDED_COEFFICIENT), 0.0f, 0.06f);
   } else if (keyword_is(k, {"SEDIMENT_FALL_VELOCITY_FORMULA", "SEDIMENT_FALL_VEL_FORM", "FALL_VELOCITY_FORMULA"})) {
-    fall_velocity_formula();
+    fall_velocity_formula(k);
   } else if (keyword_is(k, {"SEDIMENT_FALL_VELOCITY"})) {
     single_fall_velocity(p);
   } else if (keyword_is(k, {"SEDIMENT_FALL_VELOCITIES"})) {
@@ -409,13 +386,12 @@ bool slope_and_mixing_cards(SED_PARAMS& p, const std::string& k) {
     p.SEDIMENT_CONSTANT_MIX_COEFF = plain_real(p.SEDIMENT_CONSTANT_MIX_COEFF, at_least(0.0));
     p.const_mixing = true;
   } else if (keyword_is(k, {"HIDING_EXPOSURE_FORMULA", "HIDING_EXPOSURE_FORMULATION"})) {
-    const std::string w = word();
-    p.HIDING_EXPOSURE_FORMULA = starts(w, "EG") ? 1 : starts(w, "PA") ? 2 : starts(w, "WU") ? 3 : 0;
+    p.HIDING_EXPOSURE_FORMULA = letter_word_code(k, word(), {{"EG", 1}, {"PA", 2}, {"WU", 3}, {"NONE", 0, true}},
+                                                 {"NONE", "EGIAZAROFF", "PARKER", "WU"});
   } else if (keyword_is(k, {"HIDING_EXPOSURE_COEFFICIENT", "HIDING_EXPOSURE_COEFF"})) {
     p.HIDING_EXPOSURE_COEFFICIENT = std::clamp(plain_real(p.HIDING_EXPOSURE_COEFFICIENT), 0.0f, 10.0f);
   } else if (keyword_is(k, {"CONCENTRATION_PROFILE"})) {
-    const int c = table_code(PROFILE_WORDS, word(), 3);
-    p.CONCENTRATION_PROFILE = c >= 0 ? c : 1;
+    p.CONCENTRATION_PROFILE = card_table_code(k, PROFILE_WORDS, word(), 3);
     p.corr_method = p.CONCENTRATION_PROFILE == 2 || p.CONCENTRATION_PROFILE == 4 ? 2 : 1;
   } else if (keyword_is(k, {"TOTAL_LOAD_CORR_FACTOR_CONSTANT"})) {
     p.TOTAL_LOAD_CORR_FACTOR_CONSTANT = plain_real(p.TOTAL_LOAD_CORR_FACTOR_CONSTANT, at_least(0.0));
@@ -428,15 +404,10 @@ bool slope_and_mixing_cards(SED_PARAMS& p, const std::string& k) {
 
 bool inflow_cards(SED_PARAMS& p, const std::string& k) {
   if (keyword_is(k, {"SEDIMENT_INFLOW_BC"})) {
-    const std::string w = word();
-    if (same_text(w, "CLEAR_WATER")) {
-      p.SEDIMENT_INFLOW_BC = 1;
-      p.SEDIMENT_INFLOW_LOADING_FACTOR = 0.0f;
-    } else if (same_text(w, "INFLOW_RATE")) {
-      p.SEDIMENT_INFLOW_BC = 2;
-    } else if (same_text(w, "CAPACITY")) {
-      p.SEDIMENT_INFLOW_BC = 1;
-    }
+    const int c = letter_word_code(k, word(), {{"CLEAR_WATER", 0, true}, {"INFLOW_RATE", 2, true}, {"CAPACITY", 1, true}},
+                                   {"CLEAR_WATER", "INFLOW_RATE", "CAPACITY"});
+    p.SEDIMENT_INFLOW_BC = std::max(c, 1);
+    if (c == 0) p.SEDIMENT_INFLOW_LOADING_FACTOR = 0.0f;
   } else if (keyword_is(k, {"SEDIMENT_INFLOW_TRANSPORT_RATE"})) {
     p.SEDIMENT_INFLOW_TRANSPORT_RATE = plain_real(p.SEDIMENT_INFLOW_TRANSPORT_RATE);
   } else if (keyword_is(k, {"SEDIMENT_INFLOW_LOADING_FACTOR"})) {
@@ -469,7 +440,7 @@ bool class_and_layer_cards(SED_PARAMS& p, const std::string& k) {
   } else if (keyword_is(k, {"SEDIMENT_SIZE_CLASS_LIMITS"})) {
     class_limits(p, k);
   } else if (keyword_is(k, {"SEDIMENT_SIZE_CLASS_FRACTIONS"})) {
-    class_fractions(p);
+    class_fractions(p, k);
   } else if (keyword_is(k, {"CONSTANT_GRAIN_SIZE"})) {
     single_class(p);
     p.constant_grain_size = true;
@@ -494,7 +465,7 @@ bool class_and_layer_cards(SED_PARAMS& p, const std::string& k) {
     check_range(k, n, 0, kMaxSedRecords - 1);
     p.BED_LAYERS_NUMBER = n;
   } else if (keyword_is(k, {"BED_COMPOSITION_INPUT"})) {
-    composition_input(p);
+    composition_input(p, k);
   } else if (keyword_is(k, {"BED_FRACTIONAL_COMPOSITION_DATASET"})) {
     file_and_path(p.frac_dset_file, p.frac_dset_path);
     BED_LAYER_RESIZE();
@@ -506,9 +477,8 @@ bool class_and_layer_cards(SED_PARAMS& p, const std::string& k) {
     for (BED_LAYER& l : bed_layers) l.sigma = s;
     mark_layers(1);
   } else if (keyword_is(k, {"BED_LAYER_THICKNESS_INPUT"})) {
-    const int c = table_code(THICKNESS_INPUT_WORDS, word(), 0, 1, 3);
-    if (c >= 0)
-      for (BED_LAYER& l : bed_layers) l.thick_mode = c;
+    const int c = card_table_code(k, THICKNESS_INPUT_WORDS, word(), 0, 1, 3);
+    for (BED_LAYER& l : bed_layers) l.thick_mode = c;
     p.single_grain_size = false;
   } else if (keyword_is(k, {"BED_LAYER_THICKNESS_DATASET"})) {
     std::string file, path;
@@ -532,7 +502,8 @@ bool class_and_layer_cards(SED_PARAMS& p, const std::string& k) {
                             "BED_LAYER_THICKNESS_LIST"})) {
     layer_thicknesses(p, k);
   } else if (keyword_is(k, {"MIXING_LAYER_FORMULATION"})) {
-    p.mixing_layer_constant = same_text(word(), "CONSTANT");
+    p.mixing_layer_constant =
+        letter_word_code(k, word(), {{"CONSTANT", 1, true}, {"AUTOMATIC", 0, true}}, {"CONSTANT", "AUTOMATIC"}) == 1;
   } else if (keyword_is(k, {"MIXING_LAYER_CONSTANT_THICKNESS", "MIXING_LAYER_THICKNESS",
                             "MIXING_LAYER_THICKNESS_CONSTANT"})) {
     p.MIXING_LAYER_THICKNESS = scalar("m", "m", p.MIXING_LAYER_THICKNESS, above(0.0));
@@ -549,7 +520,7 @@ bool class_and_layer_cards(SED_PARAMS& p, const std::string& k) {
 
 bool adaptation_cards(SED_PARAMS& p, const std::string& k) {
   if (keyword_is(k, {"ADAPTATION_METHOD_TOTAL"})) {
-    word_code(p.ADAPTATION_METHOD_TOTAL, ADAPT_TOTAL_WORDS);
+    word_code(k, p.ADAPTATION_METHOD_TOTAL, ADAPT_TOTAL_WORDS);
   } else if (keyword_is(k, {"ADAPTATION_LENGTH_TOTAL"})) {
     adaptation_length_total(p);
   } else if (keyword_is(k, {"ADAPTATION_TIME_TOTAL"})) {
@@ -562,7 +533,7 @@ bool adaptation_cards(SED_PARAMS& p, const std::string& k) {
   } else if (keyword_is(k, {"ADAPTATION_LENGTH_DATASET"})) {
     file_and_path(p.adapt_dset_file, p.adapt_dset_path);
   } else if (keyword_is(k, {"ADAPTATION_METHOD_SUSPENDED"})) {
-    word_code(p.ADAPTATION_METHOD_SUSPENDED, ADAPT_SUSP_WORDS);
+    word_code(k, p.ADAPTATION_METHOD_SUSPENDED, ADAPT_SUSP_WORDS);
   } else if (keyword_is(k, {"ADAPTATION_COEFF_SUSPENDED", "ADAPTATION_COEFF_METHOD_SUSP"})) {
     const int m = plain_int(0);
     if (m == 2) p.ADAPTATION_METHOD_SUSPENDED = 5;
@@ -578,7 +549,7 @@ bool adaptation_cards(SED_PARAMS& p, const std::string& k) {
   } else if (keyword_is(k, {"ADAPTATION_DEPO_LENGTH_SUSPENDED", "ADAPTATION_DEPOS_LENGTH_SUSPENDED"})) {
     p.ADAPTATION_DEPO_LENGTH_SUSPENDED = scalar("m", "m", p.ADAPTATION_DEPO_LENGTH_SUSPENDED);
   } else if (keyword_is(k, {"ADAPTATION_METHOD_BED"})) {
-    word_code(p.ADAPTATION_METHOD_BED, ADAPT_BED_WORDS);
+    word_code(k, p.ADAPTATION_METHOD_BED, ADAPT_BED_WORDS);
   } else if (keyword_is(k, {"ADAPTATION_LENGTH_BED"})) {
     adaptation_length_bed(p);
   } else if (keyword_is(k, {"ADAPTATION_TIME_BED"})) {

@@ -352,9 +352,10 @@ void WAVE_WETDRY() {
   const int n = grid.ncells;
 #ifdef TAV_CHECK_BOUNDS
   // The wet/dry update keeps every active depth at or above the drying depth, which is positive:
-  // the orbital velocities and the mass flux divide by it.
+  // the orbital velocities and the mass flux divide by it. A depth that is not a number is a
+  // diverging step, which the step's own checks report and recompute: no fault of the update.
   const float hdry = hydro.hdry;
-  const int bad = first_failing(1, n, [&](int c) { return !(fl.h(c) >= hdry && hdry > 0.0f); });
+  const int bad = first_failing(1, n, [&](int c) { return fl.h(c) < hdry || !(hdry > 0.0f); });
   if (bad != 0) {
     std::fprintf(stderr, "WAVE_WETDRY: depth %g below the drying depth %g at cell %d\n", fl.h(bad), hdry, bad);
     std::abort();

@@ -37,12 +37,11 @@ void READ_ADCIRC_GRID(const std::string& file_name, ADCIRC_MESH& mesh) {
   {
     ListReader r(unit);
     r.read(ne).read(np);
-    if (!r.ok()) invalid_mesh_line(file, unit, r);
+    // A negative count is a damaged line, not an empty mesh.
+    if (!r.ok() || ne < 0 || np < 0) invalid_mesh_line(file, unit, r);
   }
   // Values go into vectors that grow with what the file holds, so that a corrupt count line
   // cannot ask for gigabytes before the read meets the file's end.
-  ne = std::max(ne, 0);
-  np = std::max(np, 0);
   const long long left = unit.values_left();
   std::vector<float> xs, ys, ds;
   for (auto* v : {&xs, &ys, &ds}) v->reserve(static_cast<size_t>(std::min<long long>(np, left / 4)));
@@ -50,7 +49,8 @@ void READ_ADCIRC_GRID(const std::string& file_name, ADCIRC_MESH& mesh) {
     int number = 0;
     float x = 0.0f, y = 0.0f, depth = 0.0f;
     ListReader r(unit);
-    r.read(number).read(x).read(y).read(depth);
+    // A node at an infinite or undefined place would poison every interpolation that meets it.
+    r.finite_only().read(number).read(x).read(y).read(depth);
     if (!r.ok()) invalid_mesh_line(file, unit, r);
     xs.push_back(x);
     ys.push_back(y);

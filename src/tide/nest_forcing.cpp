@@ -53,17 +53,35 @@ AdcircSolutionReader& adcirc_reader(std::shared_ptr<AdcircSolutionReader>& reade
   return *reader;
 }
 
+constexpr float kParentTimeEps = 1.0e-4f;  // h: rounding of a parent's times in the run's frame
+
+// Parent records that do not run forward in time, or that all lie after the run's end, give no
+// value at the boundary: the window would hold one record (or a level of its own making) for the
+// whole run.
+void check_parent_record(const std::string& file, int rec, float before, float time) {
+  if (time > before) return;
+  fatal_stop(Channel::Both, {"ERROR: Parent times do not increase: " + rtrim(file),
+                             "  Record " + std::to_string(rec) + " at" + list_item(time) + " h follows one at" +
+                                 list_item(before) + " h of the run"});
+}
+
 // The parent window: order + 1 records, read(rec, col) putting record rec (1-based in the source)
 // into column col with its time in the source's unit. Its columns move with their times.
 template <class Read>
-void keep_parent_window(int order, int& nread, Array1<float>& times, std::initializer_list<Array2<float>*> values,
-                        float time_scale, float time_offset, Read read) {
+void keep_parent_window(const std::string& file, int order, int& nread, Array1<float>& times,
+                        std::initializer_list<Array2<float>*> values, float time_scale, float time_offset, Read read) {
   const int n = order + 1;
+  const float t = flow_time.timehrs;
   if (nread == 0) {
     for (int k = 1; k <= n; ++k) read(++nread, k);
     for (int k = 1; k <= n; ++k) times(k) = times(k) * time_scale + time_offset;
+    const float end = std::max(flow_time.tend / 3600.0f, t);
+    if (!(times(1) <= end + kParentTimeEps))
+      fatal_stop(Channel::Both, {"ERROR: The parent's records begin after the run's end: " + rtrim(file),
+                                 "  First record at" + list_item(times(1)) + " h of the run; the run ends at" +
+                                     list_item(end) + " h"});
+    for (int k = 2; k <= n; ++k) check_parent_record(file, k, times(k - 1), times(k));
   }
-  const float t = flow_time.timehrs;
   const int j = std::max(order, 2);
   while (t >= times(j)) {
     ++nread;
@@ -74,6 +92,7 @@ void keep_parent_window(int order, int& nread, Array1<float>& times, std::initia
     }
     read(nread, n);
     times(n) = times(n) * time_scale + time_offset;
+    check_parent_record(file, nread, times(n - 1), times(n));
   }
 }
 
@@ -229,12 +248,12 @@ void NEST_WSE_READ(const std::string& file, const std::string& path, int npoints
                    std::shared_ptr<AdcircSolutionReader>& reader) {
   if (is_adcirc(file, "63")) {
     AdcircSolutionReader& in = adcirc_reader(reader, file, "fort.63");
-    keep_parent_window(order, nread, times, {&values}, time_scale, time_offset, [&](int, int col) {
+    keep_parent_window(file, order, nread, times, {&values}, time_scale, time_offset, [&](int, int col) {
       int status = 0;
       READ_FORT63_STEP(in, npoints, times(col), column(values, col), status);
     });
   } else {
-    keep_parent_window(order, nread, times, {&values}, time_scale, time_offset, [&](int rec, int col) {
+    keep_parent_window(file, order, nread, times, {&values}, time_scale, time_offset, [&](int rec, int col) {
       int status = 0;
       READ_OLVA_WSE_STEP(file, path, npoints, rec, times(col), column(values, col), status);
       if (status < 0) DSET_NOT_FOUND(file, path, "Water Elevation");
@@ -247,12 +266,12 @@ void NEST_VEL_READ(const std::string& file, const std::string& path, int npoints
                    Array2<float>& vvalues, std::shared_ptr<AdcircSolutionReader>& reader) {
   if (is_adcirc(file, "64")) {
     AdcircSolutionReader& in = adcirc_reader(reader, file, "fort.64");
-    keep_parent_window(order, nread, times, {&uvalues, &vvalues}, time_scale, time_offset, [&](int, int col) {
+    keep_parent_window(file, order, nread, times, {&uvalues, &vvalues}, time_scale, time_offset, [&](int, int col) {
       int status = 0;
       READ_FORT64_STEP(in, npoints, times(col), column(uvalues, col), column(vvalues, col), status);
     });
   } else {
-    keep_parent_window(order, nread, times, {&uvalues, &vvalues}, time_scale, time_offset, [&](int rec, int col) {
+    keep_parent_window(file, order, nread, times, {&uvalues, &vvalues}, time_scale, time_offset, [&](int rec, int col) {
       int status = 0;
       READ_OLVA_VEL_STEP(file, path, rec, npoints, times(col), column(uvalues, col), column(vvalues, col), status);
       if (status < 0) DSET_NOT_FOUND(file, path, "Current Velocity");

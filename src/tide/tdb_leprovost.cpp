@@ -214,7 +214,7 @@ void TDB_READ_LEPROVOST(const std::string& dbpath, const std::string& dbname, in
   for (int k = 1; k <= ncon; ++k) {
     const std::string file = tdb_leprovost_file(dbname, dbpath, names(k));
     if (!file_exists(file))
-      fatal_stop(Channel::Both, {"Could not find tidal database file: " + file}, kPressAnyKey);
+      fatal_stop(Channel::Both, {"ERROR: Could not find tidal database file: " + file}, kPressAnyKey);
     con("  " + file);
     TextUnit u;
     if (!u.open(file)) read_fail(file, "The file cannot be read");

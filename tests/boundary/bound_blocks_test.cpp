@@ -121,10 +121,10 @@ TEST_F(BoundBlocks, SubBlockValues) {
       {"velocity from a database", BOUND_VEL_BLOCK, "VEL_CONSTITUENTS TIDAL_DATABASE\nVEL_END\n",
        [](const BoundBlockValues& w) { EXPECT_EQ(w.kind, 9); }},
       {"tidal constituents and units", BOUND_TIDAL_BLOCK,
-       "AMPLITUDE_UNITS ft\nCONSTITUENT XX 1 1\nCONSTITUENT M2 2 90\nINCIDENT_ANGLE 0\nTIDAL_END\n",
+       "AMPLITUDE_UNITS ft\nCONSTITUENT M2 2 90\nINCIDENT_ANGLE 0\nTIDAL_END\n",
        [](const BoundBlockValues& w) {
          EXPECT_EQ(w.kind, 2);
-         ASSERT_EQ(w.ncon, 1);  // XX is not in the table
+         ASSERT_EQ(w.ncon, 1);
          EXPECT_EQ(w.tname(1), "M2");
          EXPECT_NEAR(w.tamp(1), 0.6096f, 1e-6f);
          EXPECT_FLOAT_EQ(w.tphase(1), 1.5707964f);
@@ -274,6 +274,10 @@ TEST_F(BoundBlocks, ValuesOutsideTheirRange) {
       {BOUND_WSE_BLOCK, "OFFSET -inf\nWSE_END\n", "ERROR: Invalid value for card OFFSET: -inf"},
       {BOUND_WSE_BLOCK, "WSE_GRADIENTS 0 nan\nWSE_END\n", "ERROR: Invalid value for card WSE_GRADIENTS: nan"},
       {BOUND_TIDAL_BLOCK, "CONSTITUENT M2 nan 0\nTIDAL_END\n", "ERROR: Invalid value for card CONSTITUENT: nan"},
+      // A name the table does not hold (its names are upper case) would drop that tide.
+      {BOUND_TIDAL_BLOCK, "CONSTITUENT XX 1 1\nCONSTITUENT M2 2 90\nTIDAL_END\n",
+       "ERROR: Invalid value for card CONSTITUENT: XX"},
+      {BOUND_TIDAL_BLOCK, "CONSTITUENT m2 0.5 0\nTIDAL_END\n", "ERROR: Invalid value for card CONSTITUENT: m2"},
       {BOUND_TIDAL_BLOCK, "INCIDENT_ANGLE -720\nTIDAL_END\n", "ERROR: Invalid value for card INCIDENT_ANGLE: -720 deg"},
       {BOUND_HARMONIC_BLOCK, "HARMONIC 0.5 1 inf\nHARMONIC_END\n", "ERROR: Invalid value for card HARMONIC: inf"},
       {BOUND_PARENT_BLOCK, "RELATIVE_START_TIME nan\nPARENT_END\n",
@@ -332,6 +336,20 @@ TEST_F(BoundBlocks, KindDecision) {
     if (c.kind == 0) {
       EXPECT_EQ(console.lines(), Lines{});
     }
+  }
+}
+
+// A level or velocity nested in a parent, with no parent block to read it from: the block stops,
+// naming the boundary.
+TEST_F(BoundBlocks, NestedBoundaryWithoutAParentStops) {
+  for (const std::string& lines :
+       {std::string("WSE_BEGIN\nWSE_NEST\nWSE_END\n"), std::string("WSE_BEGIN\nWSE_END\nVEL_BEGIN\nVEL_NEST\nVEL_END\n")}) {
+    SCOPED_TRACE(lines);
+    BOUND_DEFAULT();
+    EXPECT_EQ(lines_of_stop([&] { block(lines); }),
+              (Lines{"ERROR: Nested boundary Sea has no parent simulation",
+                     "  A boundary forced by a parent needs a PARENT_BEGIN block.", "  Press any key to continue."}));
+    EXPECT_EQ(bnd.nnestwse + bnd.nnestwsevel, 0);
   }
 }
 

@@ -179,6 +179,23 @@ TEST_F(BoundCards, SetUpStopsForCellsWithoutConstituents) {
   EXPECT_TRUE(waited);
 }
 
+// A cell string paired with a block that names no constituent (an empty block, or the first of
+// two cell strings before one block) would hold its offset alone: the set-up stops naming it.
+TEST_F(BoundCards, SetUpStopsForCellsPairedWithNoConstituent) {
+  const std::string m2 = "TIDAL_CONSTITUENTS_BEGIN\nTIDAL_CONSTITUENT_M2 0.5 90\nTIDAL_CONSTITUENTS_END\n";
+  for (const std::string& text : {std::string("TIDAL_CELLSTRING ids.bid 1\nTIDAL_CONSTITUENTS_BEGIN\nTIDAL_CONSTITUENTS_END\n"),
+                                  "TIDAL_CELLSTRING ids.bid 1\nTIDAL_CELLSTRING ids.bid 2\n" + m2}) {
+    SCOPED_TRACE(text);
+    BOUND_DEFAULT();
+    cards(text);
+    const Lines lines = lines_of_stop([] { check_tidal_pairing(); });
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "ERROR: Missing tidal constituents for cell string");
+    EXPECT_EQ(lines[1].rfind("  Boundary ID file: ", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find("ids.bid  ID: 1"), std::string::npos) << lines[1];
+  }
+}
+
 // Orphan constituents are dropped with a warning, and only they: a block-form tidal boundary
 // and a paired legacy one stay (the whole tidal list used to go).
 TEST_F(BoundCards, SetUpDropsOnlyTheOrphanConstituents) {

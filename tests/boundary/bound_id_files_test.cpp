@@ -330,7 +330,7 @@ TEST_F(OlvaIdFiles, BadGroupsAndStringsStop) {
             (std::vector<std::string>{"ERROR: Only cellstrings allowed in *.h5 files", ""}));
   const std::string missing = dir_.path("none.h5");
   EXPECT_EQ(stop_lines(missing, "Boundaries/West"),
-            (std::vector<std::string>{"ERROR: Could not open OLVA Boundary ID File:", missing, check, pause}));
+            (std::vector<std::string>{"ERROR: Could not open OLVA Boundary ID File: " + missing, check, pause}));
   EXPECT_EQ(stop_lines(file_, "Boundaries/Empty"),
             olva_error("ERROR: No Cells dataset in the Boundary ID Path", "Boundaries/Empty"));
   EXPECT_EQ(stop_lines(file_, "Boundaries/Real"),

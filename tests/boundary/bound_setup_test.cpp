@@ -573,6 +573,16 @@ TEST_F(BoundSetup, BoundInitReadsEveryStringAndBuildsTheLists) {
   bnd.fluxbc(1).qconst = 10.0f;  // per cell
   TIDAL_BC_ADD();
   string(bnd.tidalbc(1), 2);
+  {
+    // One harmonic constituent: a tidal string without any stops the set-up.
+    TIDAL_BC& t = bnd.tidalbc(1);
+    t.tidal = false;
+    t.ncon = 1;
+    for (Array1<float>* a : {&t.tamp, &t.tspeed, &t.tphase, &t.teqarg}) *a = Array1<float>(1);
+    t.tnodal = Array1<float>(1);
+    t.tnodal.fill(1.0f);
+    t.tname = Array1<std::string>(1);
+  }
   BOUND_INIT();
 
   const Pairs seven = {{1, S}, {2, S}, {3, S}, {4, E}, {4, S}, {8, E}, {12, E}};

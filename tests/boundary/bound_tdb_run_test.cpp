@@ -48,8 +48,8 @@ TEST_F(BoundTdbRun, ALevelBoundaryOnAGriddedDatabaseRuns) {
 
 TEST_F(BoundTdbRun, StopsEndTheRunWithStatusOne) {
   EXPECT_EQ(run_cards(kLevel, "LEPROVOST"), 1);
-  EXPECT_TRUE(has_line("Could not find tidal database file: " + dir() + "db/M2.legi")) << out();
-  EXPECT_NE(read("TAV_DIAG.txt").find("Could not find tidal database file: "), std::string::npos);
+  EXPECT_TRUE(has_line("ERROR: Could not find tidal database file: " + dir() + "db/M2.legi")) << out();
+  EXPECT_NE(read("TAV_DIAG.txt").find("ERROR: Could not find tidal database file: "), std::string::npos);
   write_m2();
   EXPECT_EQ(run_cards(kLevelAndVelocity, "FES2004"), 1);
   EXPECT_TRUE(has_line("ERROR: Invalid Boundary Specified")) << out();

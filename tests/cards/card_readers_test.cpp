@@ -291,6 +291,10 @@ TEST(CardDatetime, UnreadableOrImpossibleDateOrTimeStopsAtOnce) {
       {"STARTING_DATE_TIME 2012-01-05 25:00:00", "ERROR: Invalid time 25:0:0 on card STARTING_DATE_TIME"},
       {"STARTING_DATE_TIME 2012-01-05 13:60:00", "ERROR: Invalid time 13:60:0 on card STARTING_DATE_TIME"},
       {"STARTING_DATE_TIME 2012-01-05 -1:30:00", "ERROR: Invalid time -1:30:0 on card STARTING_DATE_TIME"},
+      // Fields longer than their columns: the columns alone would read year 3647 and hour 13.
+      {"STARTING_DATE_TIME 2147483647-01-01 00:00:00",
+       "ERROR: Invalid date 2147483647-01-01 on card STARTING_DATE_TIME"},
+      {"STARTING_DATE_TIME 2012-01-05 113:30:00", "ERROR: Invalid time 113:30:00 on card STARTING_DATE_TIME"},
   };
   for (const auto& c : cases) {
     control_file(c.card);

@@ -228,6 +228,21 @@ TEST(CardRange, ValuesReadByTheHandler) {
   EXPECT_EQ(order, 2);
 }
 
+// A word that none of a card's options matches stops the run naming the card, the word as written
+// and the words the card takes (the range of codes asked for only); a match gives its code.
+TEST(CardWords, UnknownWordStopsWithTheWordsTheCardTakes) {
+  constexpr std::array<std::string_view, 4> kWords = {"NONE", "LOG", "POWER", "LINEAR"};
+  EXPECT_EQ(card_table_code("STREAMWISE_PROFILE", kWords, "POWER"), 2);
+  EXPECT_EQ(card_table_code("STREAMWISE_PROFILE", kWords, "POWERFUL", 3, 1, 3), 2);
+  EXPECT_EQ(lines_of_stop([&] { card_table_code("STREAMWISE_PROFILE", kWords, "log"); }),
+            (Lines{"ERROR: Invalid value for card STREAMWISE_PROFILE: log", "  Valid values are: NONE LOG POWER LINEAR",
+                   "  Press any key to continue."}));
+  EXPECT_EQ(lines_of_stop([&] { card_table_code("PROFILE", kWords, "NONE", 0, 1, 2); }).at(1),
+            "  Valid values are: LOG POWER");
+  EXPECT_EQ(lines_of_stop([&] { invalid_card_word("FLUX_UNITS  ", "furlongs"); }),
+            (Lines{"ERROR: Invalid value for card FLUX_UNITS: furlongs", "  Press any key to continue."}));
+}
+
 // A block after its begin card: the keywords handed on, and the line the unit stands at after it.
 TEST(ReadBlock, EndsAtAnEndWordTheLineLimitOrTheFileEnd) {
   struct Case {

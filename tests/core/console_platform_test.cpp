@@ -223,6 +223,29 @@ TEST_F(AtomicWrite, DevicesTakeTheContentAndStay) {
 
 // SIGTERM and SIGINT only note the signal; stop_if_signalled stops where the run is complete, with
 // its ERROR line on the console and in the log; a second signal finds the earlier action again.
+// What may bring the process down is tried in a child, which writes nothing to the console or the
+// log and changes nothing here; how it ended is all that comes back.
+TEST_F(DiagLog, ChildProcessTriesWhatMayFault) {
+  const auto log = dir_ / "TAV_DIAG.txt";
+  diag_set_path(log.string());
+  diag_create();
+  std::ostringstream out;
+  console_attach(Console{&out, nullptr, false});
+  int touched = 0;
+  EXPECT_EQ(run_in_child([&] {
+              touched = 1;
+              both("WARNING: from the child");
+            }),
+            ChildEnd::Returned);
+  EXPECT_EQ(run_in_child([] { fatal_stop(Channel::Both, {"ERROR: refused in order"}); }), ChildEnd::Threw);
+  EXPECT_EQ(run_in_child([] { ::raise(SIGSEGV); }), ChildEnd::Fault);
+  EXPECT_EQ(run_in_child([] { ::_exit(1); }), ChildEnd::Fault);  // a sanitizer's fault report
+  EXPECT_EQ(run_in_child([] { ::pause(); }, 1), ChildEnd::Fault);
+  EXPECT_EQ(touched, 0);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(slurp(log), "");
+}
+
 TEST_F(DiagLog, SignalsStopTheRunWhereItChecks) {
   const auto log = dir_ / "TAV_DIAG.txt";
   diag_set_path(log.string());

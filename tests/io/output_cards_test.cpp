@@ -3,6 +3,7 @@
 // settings and both summaries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -342,8 +343,6 @@ TEST_F(OutputCards, OutputSummary) {
       "  Water Level File:             levels.h5",
       "  Current Velocity File:        run_vel.h5",
       "  Eddy Viscosity File:          levels.h5",
-      "  Transport File:               run_trans.h5",
-      "  Morphology Change File:       run_morph.h5",
       "  Tecplot Snapshot File:        " + path("run_tecplot.dat"),
       "  Diagnostic File:              " + path("run_diag.h5"),
       "Observation Cells",
@@ -352,6 +351,55 @@ TEST_F(OutputCards, OutputSummary) {
   };
   EXPECT_EQ(console_lines(), want);
   EXPECT_EQ(lines_of(log_text()), want);
+}
+
+// The transport datasets go to the sediment group's file (which takes the transport list's file
+// only when it has no list of its own): the summary names that file, and none that is not written.
+TEST_F(OutputCards, TransportFileIsTheOneWritten) {
+  struct Case {
+    const char* cards;
+    std::vector<std::string> lines;  // the transport and morphology lines
+  };
+  const std::string transport = "  Transport File:               ", morph = "  Morphology Change File:       ";
+  for (const Case& c :
+       {Case{"TIME_LIST_1 1 0 1 1\nSED_OUT_TIMES_LIST 1\nTRANS_OUT_TIMES_LIST 1\n", {transport + "run_sed.h5"}},
+        Case{"TIME_LIST_1 1 0 1 1\nTRANS_OUT_TIMES_LIST 1\nMORPH_OUT_TIMES_LIST 1\n",
+             {transport + "run_trans.h5", morph + "run_morph.h5"}},
+        Case{"TIME_LIST_1 1 0 1 1\n", {}}}) {
+    SCOPED_TRACE(c.cards);
+    OUTPUT_DEFAULT();
+    cards(c.cards);
+    sedpar.CALC_SEDIMENT_TRANSPORT = true;
+    OUTPUT_INIT();
+    console_.clear();
+    OUTPUT_SUMMARY();
+    std::vector<std::string> got;
+    for (const std::string& l : console_lines())
+      if (l.rfind(transport, 0) == 0 || l.rfind(morph, 0) == 0 || l.rfind("  Salinity File:", 0) == 0) got.push_back(l);
+    EXPECT_EQ(got, c.lines);
+  }
+}
+
+// A roughness or stress dataset switched on without the times of its group would be missing
+// from the outputs without a word.
+TEST_F(OutputCards, RoughnessOutputsWithoutTheirTimesAreNamed) {
+  const std::vector<std::string> warning = {"WARNING: Bed shear stress and roughness outputs need STRESS_OUT_TIMES_LIST",
+                                            "         with a time list: none of them is written."};
+  for (const char* card : {"MEAN_BED_SHEAR_STRESS_OUTPUT ON", "NORMALIZED_BED_ROUGHNESS_OUTPUT ON"}) {
+    SCOPED_TRACE(card);
+    OUTPUT_DEFAULT();
+    cards(std::string(card) + "\n");
+    console_.clear();
+    write_file(path("TAV_DIAG.txt"), "");
+    OUTPUT_INIT();
+    EXPECT_EQ(console_lines(), warning);
+    EXPECT_EQ(lines_of(log_text()), warning);
+  }
+  OUTPUT_DEFAULT();
+  cards("MEAN_BED_SHEAR_STRESS_OUTPUT ON\nTIME_LIST_1 1 0 1 1\nSTRESS_OUT_TIMES_LIST 1\n");
+  console_.clear();
+  OUTPUT_INIT();
+  EXPECT_EQ(console_lines(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -176,6 +178,63 @@ TEST_F(MetEval, CornersThatCount) {
   for (int i = 1; i <= grid.ncells; ++i) {
     EXPECT_EQ(wind.uwind(i), 3.5f);
     EXPECT_EQ(wind.pressatm(i), 101200.0f);
+  }
+}
+
+// Cells outside the met grid take the defaults, said once at the set-up; a record whose corners
+// hold no pressure at a covered cell takes the default too, which must then have been given.
+TEST_F(MetEval, CellsOutsideTheMetGridTakeTheDefaults) {
+  // Met points at x 200 and 700: cells 1, 2, 5 and 6 (x 50 and 150) lie outside.
+  const std::string outside =
+      "WIND_PRESSURE_SINGLE_FILE met.dat\nWIND_GRID_PARAMETERS 2 2 250 200 300 500\nWIND_TIME_INCREMENT 1 hrs\n";
+  write("met.dat", single_record(4, 0, 1000) + single_record(4, 0, 1000));
+  const std::vector<std::string> lines =
+      init(outside + "WIND_PRESSURE_BEGIN\nDEFAULT_VELOCITY 1.5\nDEFAULT_PRESSURE 1012\nWIND_PRESSURE_END\n");
+  const std::vector<std::string> warning = {"WARNING: The met grid does not cover 4 of the 8 flow cells",
+                                            "  They take the wind 1.5 m/s and the pressure 1012 mb"};
+  EXPECT_NE(std::search(lines.begin(), lines.end(), warning.begin(), warning.end()), lines.end());
+  EXPECT_NE(log_text().find(warning[0] + "\n" + warning[1] + "\n"), std::string::npos);
+  for (int i : {1, 2, 5, 6}) {
+    EXPECT_EQ(wind.uwind(i), 1.5f) << i;
+    EXPECT_EQ(wind.pressatm(i), 101200.0f) << i;
+  }
+  EXPECT_FLOAT_EQ(wind.uwind(3), 4.0f);
+  EXPECT_FLOAT_EQ(wind.pressatm(3), 100000.0f);
+
+  // Covered, without a default: a record of pressures that are none stops at that record. (The
+  // coefficients of the other met grid, kept for a grid of the same size, go first.)
+  WIND_DEFAULT();
+  metfield = MET_FIELD_DATA{};
+  std::filesystem::remove(dir_.path("Intpcoef_wndfl.bin"));
+  write("met.dat", single_record(4, 0, 1000) + single_record(4, 0, 0));
+  const auto stop = support::lines_of_stop([&] {
+    cards(kSingleCards);
+    WIND_INIT();
+  });
+  EXPECT_NE(std::find(stop.begin(), stop.end(), "ERROR: No met pressure for flow cell 1 in the record at 1 h"),
+            stop.end())
+      << ::testing::PrintToString(stop);
+}
+
+// A damaged record is no end of the file: the run stops naming it, the first record too.
+TEST_F(MetEval, DamagedRecordsStop) {
+  struct Case {
+    std::string text;
+    std::string line;
+  };
+  const std::string rec = single_record(4, 0, 1000);
+  for (const Case& c : {Case{"abc 0 1013\n" + rec, "ERROR: Could not read record 1 of " + dir_.dir() + "met.dat"},
+                        Case{rec + "4 0 1000\nx\n", "ERROR: Could not read record 2 of " + dir_.dir() + "met.dat"}}) {
+    SCOPED_TRACE(c.line);
+    WIND_DEFAULT();
+    metfield = MET_FIELD_DATA{};
+    write("met.dat", c.text);
+    const auto lines = support::lines_of_stop([&] {
+      cards(kSingleCards);
+      WIND_INIT();
+    });
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end());
+    EXPECT_NE(log_text().find(c.line + "\n"), std::string::npos);
   }
 }
 

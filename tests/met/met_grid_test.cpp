@@ -169,7 +169,7 @@ TEST_F(MetGrid, SetUpStops) {
       {"no XY file",
        "WIND_PRESSURE_SINGLE_FILE met.dat\nWIND_GRID_PARAMETERS 2 2 0 0 1 1\nWIND_TIME_INCREMENT 1 hrs\n"
        "WIND_PRESSURE_XY_FILE pts.xy\n",
-       {"met.dat", "1 2 3\n"},
+       {"met.dat", "1 2 3\n1 2 3\n1 2 3\n1 2 3\n"},
        {"ERROR: Wind location file: " + fd + "pts.xy not found", "  Press any key to continue."}},
       {"no field file", "WIND_PRESSURE_SINGLE_FILE met.dat\n", {},
        {"ERROR: Wind/Pressure File: " + fd + "met.dat not found", "  Press any key to continue."}},
@@ -187,13 +187,30 @@ TEST_F(MetGrid, SetUpStops) {
       {"XY line unreadable",
        "WIND_PRESSURE_SINGLE_FILE met.dat\nWIND_GRID_PARAMETERS 1 2 0 0 1 1\nWIND_TIME_INCREMENT 1 hrs\n"
        "WIND_PRESSURE_XY_FILE pts.xy\n",
-       {"met.dat", "1 2 3\n", "pts.xy", "0 0\nzero 1\n"},
+       {"met.dat", "1 2 3\n1 2 3\n", "pts.xy", "0 0\nzero 1\n"},
        {"ERROR: Could not read " + fd + "pts.xy, line 2", "  Press any key to continue."}},
       {"XY file short",
        "WIND_PRESSURE_SINGLE_FILE met.dat\nWIND_GRID_PARAMETERS 1 2 0 0 1 1\nWIND_TIME_INCREMENT 1 hrs\n"
        "WIND_PRESSURE_XY_FILE pts.xy\n",
-       {"met.dat", "1 2 3\n", "pts.xy", "0 0\n"},
+       {"met.dat", "1 2 3\n1 2 3\n", "pts.xy", "0 0\n"},
        {"ERROR: Could not read " + fd + "pts.xy, line 2", "  Press any key to continue."}},
+      // A grid of more points than the file has values for one record sizes nothing.
+      {"grid beyond its file", "WIND_PRESSURE_SINGLE_FILE met.dat\nWIND_GRID_PARAMETERS 65536 65536 0 0 1 1\n"
+       "WIND_TIME_INCREMENT 1 hrs\n",
+       {"met.dat", "1 2 3\n1 2 3\n"},
+       {"ERROR: The met grid holds more points than its file: " + fd + "met.dat",
+        "  65536 x 65536 points need 3 values each a record; the file holds 6 values.", "  Press any key to continue."}},
+      {"fleet grid at the int limit", "WIND_FLEET_FILE f.wnd\nWIND_GRID_PARAMETERS 2147483647 2147483647 0 0 1 1\n",
+       {"f.wnd", "2004080100\n1\n2\n"},
+       {"ERROR: The met grid holds more points than its file: " + fd + "f.wnd",
+        "  2147483647 x 2147483647 points need 2 values each a record; the file holds 3 values.",
+        "  Press any key to continue."}},
+      // Cells the met grid does not reach take the default pressure, which nothing gave.
+      {"cells outside the met grid",
+       "WIND_PRESSURE_SINGLE_FILE met.dat\nWIND_GRID_PARAMETERS 2 2 250 200 300 500\nWIND_TIME_INCREMENT 1 hrs\n",
+       {"met.dat", "1 2 1000\n1 2 1000\n1 2 1000\n1 2 1000\n"},
+       {"ERROR: The met grid does not cover 4 of the 8 flow cells",
+        "  Give DEFAULT_PRESSURE (mb) in the met field block for them.", "  Press any key to continue."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -193,6 +193,22 @@ TEST_F(MetStations, InverseDistanceWeights) {
   }
 }
 
+// A mesh places its cells by their centroids (it fills no Cartesian centres).
+TEST_F(MetStations, MeshCellsAreWeightedAtTheirCentroids) {
+  support::make_mesh({{0, 0}, {300, 0}, {300, 300}, {0, 300}, {600, 0}, {600, 300}}, {{1, 2, 3}, {1, 3, 4}, {2, 5, 6, 3}});
+  ASSERT_TRUE(grid.xg.empty());
+  init(steady("A", -100.0f, 50.0f, 8.0f, 270.0f) + steady("B", 900.0f, 250.0f, 4.0f, 90.0f));
+  const float cx[3] = {200.0f, 100.0f, 450.0f}, cy[3] = {100.0f, 200.0f, 150.0f};
+  for (int i = 1; i <= 3; ++i) {
+    ASSERT_NEAR(grid.x(i), cx[i - 1], 1e-3f);
+    ASSERT_NEAR(grid.y(i), cy[i - 1], 1e-3f);
+    const double wa = 1.0 / std::hypot(-100.0 - cx[i - 1], 50.0 - cy[i - 1]);
+    const double wb = 1.0 / std::hypot(900.0 - cx[i - 1], 250.0 - cy[i - 1]);
+    EXPECT_NEAR(wind.metstawgt(1, i), wa / (wa + wb), 1e-6) << "cell " << i;
+    EXPECT_NEAR(wind.uwind(i), (8.0 * wa - 4.0 * wb) / (wa + wb), 1e-4) << "cell " << i;
+  }
+}
+
 TEST_F(MetStations, StationOnACellCentreGivesThatCellItsOwnWind) {
   init(steady("on", 150.0f, 50.0f, 6.0f, 270.0f) + steady("off", 300.0f, 150.0f, 12.0f, 0.0f));
   EXPECT_EQ(wind.metstawgt(1, 2), 1.0f);

@@ -29,8 +29,6 @@ TEST_F(WindCards, EachControlFileSetsWhatItsCardsSay) {
   write("pres.xys", "x\n");
   const std::vector<CardRow> rows = {
       {"frame LAGRANGIAN", "WIND_REFERENCE_FRAME LAGRANGIAN\n", [](const WindTest&) { EXPECT_EQ(wind.windframe, 1); }},
-      {"frame in lower case", "WIND_REFERENCE_FRAME LAGRANGIAN\nWIND_REFERENCE_FRAME lagrangian\n",
-       [](const WindTest&) { EXPECT_EQ(wind.windframe, 0); }},
       {"frame EULERIAN by the alias", "WIND_REFERENCE_FRAME LAGRANGIAN\nWIND_RELATIVE_VELOCITY EULERIAN\n",
        [](const WindTest&) { EXPECT_EQ(wind.windframe, 0); }},
       {"drag scale factor", "WIND_DRAG_SCALE_FACTOR 1.5\n",
@@ -235,6 +233,9 @@ TEST_F(WindCards, ValuesOutsideTheirRangeStop) {
       {"WIND_OUT_TIMES_LIST 5", "WIND_OUT_TIMES_LIST"},
       {"WIND_CURVE_BEGIN\n  WIND_FACTOR -2\nWIND_CURVE_END", "WIND_FACTOR"},
       {"WIND_CURVE_BEGIN\n  AMBIENT_ATM_PRESSURE 101 kpa\nWIND_CURVE_END", "AMBIENT_ATM_PRESSURE"},
+      // The frame's words begin with three capitals: lower case is no frame (it was Eulerian).
+      {"WIND_REFERENCE_FRAME lagrangian", "WIND_REFERENCE_FRAME"},
+      {"WIND_RELATIVE_VELOCITY ON", "WIND_RELATIVE_VELOCITY"},
   };
   for (const auto& [text, keyword] : rows) {
     SCOPED_TRACE(text);

@@ -182,6 +182,7 @@ TEST_F(WindInit, SummaryOfStationNameAndPressureCurve) {
   support::ConsoleCapture quiet;
   cards("WIND_CURVE_BEGIN\n  STATION_NAME 42040\n  STATION_PATH \"/data/met/\"\nWIND_CURVE_END\n"
         "ATM_PRESSURE_INPUT_CURVE pres.xys\n");
+  bnd.nwse = 1;  // a water-level boundary for the curve to act on
   EXPECT_EQ(summary(), (std::vector<std::string>{"", "Wind Forcing:                   ON",
                                                  "  Met Station Name:             42040",
                                                  "  Met Station Path:             /data/met/",
@@ -193,12 +194,22 @@ TEST_F(WindInit, SummaryOfStationNameAndPressureCurve) {
                                                  "  Pressure Curve:               " + dir_.dir() + "pres.xys"}));
 }
 
+// The curve moves the levels of tidal and water-level boundaries: with none it forces nothing,
+// and the summary says so.
 TEST_F(WindInit, SummaryOfPressureCurveAlone) {
   write("pres.xys", "PRES 1 2\n0 1000\n24 1000\n");
   init("ATM_PRESSURE_INPUT_CURVE pres.xys\n");
+  const std::string curve = "  Pressure Curve:               " + dir_.dir() + "pres.xys";
   EXPECT_EQ(summary(), (std::vector<std::string>{"", "Wind Forcing:                   OFF", "",
-                                                 "Atm Pressure Forcing:           ON",
-                                                 "  Pressure Curve:               " + dir_.dir() + "pres.xys"}));
+                                                 "Atm Pressure Forcing:           OFF", curve,
+                                                 "WARNING: The pressure curve acts on tidal and water-level boundaries only;",
+                                                 "         this run has none, so it forces nothing."}));
+  for (int* count : {&bnd.ntidal, &bnd.nwse}) {
+    bnd = BC_RECORDS{};
+    *count = 2;
+    EXPECT_EQ(summary(), (std::vector<std::string>{"", "Wind Forcing:                   OFF", "",
+                                                   "Atm Pressure Forcing:           ON", curve}));
+  }
 }
 
 TEST_F(WindInit, SummaryOfStationsAndField) {

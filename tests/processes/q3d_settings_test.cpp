@@ -2,6 +2,7 @@
 // adjusted eddy-viscosity coefficients, and the summary of whole runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "support/console.h"
 #include "support/run_fixture.h"
 #include "support/scratch.h"
+#include "support/stops.h"
 
 namespace tav {
 namespace {
@@ -94,15 +96,14 @@ TEST_F(Q3dCards, EachCardLeavesItsValues) {
          EXPECT_EQ(q.wc_factor, 0.0f);
        }},
       {"WAVE_CUR_DEV_INTER_FACTOR 0.000001\n", [&] { EXPECT_FALSE(q.wave_current); }},
-      // Words: the position in the table; a word outside it (lower case included) changes nothing.
+      // Words: the position in the table (a word outside it stops the run: Q3dCards.UnknownWordsStop).
       {"WAVE_EFFECTIVE_VELOCITY SURFACE\n", [&] { EXPECT_EQ(q.eff_velocity, kWaveVelSurface); }},
       {"WAVE_EFFECTIVE_VELOCITY WEIGHTED\nWAVE_EFFECTIVE_VELOCITY NONE\n", [&] { EXPECT_EQ(q.eff_velocity, kWaveVelNone); }},
       {"STREAMWISE_PROFILE POWER\n", [&] { EXPECT_EQ(q.streamwise_profile, kStreamPower); }},
-      {"STREAMWISE_PROFILE POWER\nSTREAMWISE_PROFILE log\n", [&] { EXPECT_EQ(q.streamwise_profile, kStreamPower); }},
-      {"STREAMWISE_PROFILE NONE\nSTREAMWISE_PROFILE LOGARITHMIC\n", [&] { EXPECT_EQ(q.streamwise_profile, kStreamNone); }},
+      {"STREAMWISE_PROFILE POWER\nSTREAMWISE_PROFILE NONE\n", [&] { EXPECT_EQ(q.streamwise_profile, kStreamNone); }},
       {"TRANSVERSE_PROFILE LINEAR\n", [&] { EXPECT_EQ(q.transverse_profile, kTransverseLinear); }},
       {"SURFZONE_PROFILE QUAD\n", [&] { EXPECT_EQ(q.surfzone_profile, kSurfzoneQuad); }},
-      {"SURFZONE_PROFILE LOG\nSURFZONE_PROFILE Quad\n", [&] { EXPECT_EQ(q.surfzone_profile, kSurfzoneLog); }},
+      {"SURFZONE_PROFILE QUAD\nSURFZONE_PROFILE LOG\n", [&] { EXPECT_EQ(q.surfzone_profile, kSurfzoneLog); }},
       // Bases at least 1e-6, coefficients at least 0 (clamped, with the range warning).
       {"EDDY_VISCOSITY_VERTICAL_BASE 0\n", [&] { EXPECT_EQ(q.visv_base, 1.0e-6f); }, false},
       {"EDDY_VISCOSITY_VERTICAL_CONSTANT 0.002\n", [&] { EXPECT_EQ(q.visv_base, 0.002f); }},
@@ -139,6 +140,20 @@ TEST_F(Q3dCards, EachCardLeavesItsValues) {
     EXPECT_EQ(console.text().find("not found"), std::string::npos) << console.text();
     if (r.quiet) { EXPECT_EQ(console.text(), "Reading TAV-Flow Card File: q.tavcards\n"); }
     r.check();
+  }
+}
+
+// A word outside a card's table (in another case, or longer) stops the run naming card and word.
+TEST_F(Q3dCards, UnknownWordsStop) {
+  for (const char* card : {"STREAMWISE_PROFILE log", "STREAMWISE_PROFILE LOGARITHMIC", "SURFZONE_PROFILE Quad",
+                           "TRANSVERSE_PROFILE PARABOLIC", "WAVE_EFFECTIVE_VELOCITY DEPTH"}) {
+    SCOPED_TRACE(card);
+    const std::string text(card);
+    const std::string keyword = text.substr(0, text.find(' ')), word = text.substr(text.find(' ') + 1);
+    const auto lines = support::lines_of_stop([&] { load(text + "\n"); });
+    const auto error = std::find(lines.begin(), lines.end(), "ERROR: Invalid value for card " + keyword + ": " + word);
+    ASSERT_TRUE(error != lines.end() && error + 1 != lines.end());
+    EXPECT_EQ(error[1].rfind("  Valid values are: NONE ", 0), 0u) << error[1];
   }
 }
 

@@ -139,8 +139,8 @@ TEST_F(SalScatter, LocationAndThePointOutside) {
   write({{2.0f, 3.0f, 30.0f}, {8.5f, 1.0f, 31.0f}});
   bool waited = false;
   const std::vector<std::string> lines = support::lines_of_stop([] { SAL_IC_SCATTER(); }, &waited);
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2], "Measurement point outside of grid");
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "ERROR: Measurement point outside of grid: point 2 at (8.5, 1)");
   EXPECT_EQ(lines.back(), "Press any key to continue.");
   EXPECT_TRUE(waited);
 }

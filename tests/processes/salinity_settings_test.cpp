@@ -255,13 +255,16 @@ TEST_F(SalinityInit, DatasetFieldAndItsStop) {
     bool waited = false;
     const auto lines = support::lines_of_stop([] { SAL_INIT(); }, &waited);
     EXPECT_TRUE(waited);
-    EXPECT_EQ(lines, (std::vector<std::string>{"Check path for salinity initial concentration dataset",
+    EXPECT_EQ(lines, (std::vector<std::string>{"ERROR: Could not read the initial salinity dataset " + path,
+                                               "  File: " + saldata.salic_file,
+                                               "Check path for salinity initial concentration dataset",
                                                "Press any key to continue."}));
   }
   saldata.salic_file = dir.path("missing.h5");
   const auto lines = support::lines_of_stop([] { SAL_INIT(); });
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], "Check path for salinity initial concentration dataset");
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0].rfind("ERROR: Could not read the initial salinity dataset", 0), 0u);
+  EXPECT_EQ(lines[1], "  File: " + dir.path("missing.h5"));
 }
 
 // Whole runs on the two-cell grid, no step.
@@ -371,7 +374,9 @@ TEST_F(SalinityRun, SummaryOfEachKind) {
 
   // An unreadable dataset stops the whole run.
   ASSERT_EQ(run_cards("CALC_SALINITY ON\nSALINITY_IC_DATASET ic.h5 Sal/None\n"), 1);
+  EXPECT_TRUE(has_line("ERROR: Could not read the initial salinity dataset Sal/None")) << out();
   EXPECT_TRUE(has_line("Check path for salinity initial concentration dataset")) << out();
+  EXPECT_NE(read("TAV_DIAG.txt").find("ERROR: Could not read the initial salinity dataset Sal/None\n"), std::string::npos);
   EXPECT_TRUE(has_line("Press any key to continue."));
 }
 

@@ -148,7 +148,7 @@ TEST_F(StructureSetup, GatesWithoutScheduleOrSidesStop) {
   }
 }
 
-// The summary lines, on the console and then in the log; mounds alone leave structures OFF.
+// The summary lines, on the console and then in the log; rubble mounds are structures too.
 TEST_F(StructureSetup, Summary) {
   struct Row {
     const char* name;
@@ -157,7 +157,7 @@ TEST_F(StructureSetup, Summary) {
   };
   const std::vector<Row> rows = {
       {"none", 0, 0, 0, 0, {"  Structures                    OFF"}},
-      {"mounds only", 0, 0, 0, 2, {"  Structures                    OFF"}},
+      {"mounds only", 0, 0, 0, 2, {"  Structures                    ON", "    Number of Rubble Mounds:  2"}},
       {"gates and a culvert",
        3,
        0,

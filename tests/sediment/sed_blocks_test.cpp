@@ -86,8 +86,8 @@ TEST_F(SedCardsTest, EqualDiametersSortAsBySelection) {
     std::string sorted;
   };
   const std::vector<Row> rows = {
-      {{{"A", 1}, {"B", 1}, {"C", 0}}, "CBA"},
-      {{{"A", 1}, {"B", 1}, {"C", 1}, {"D", 0}}, "DBCA"},
+      {{{"A", 2}, {"B", 2}, {"C", 1}}, "CBA"},
+      {{{"A", 2}, {"B", 2}, {"C", 2}, {"D", 1}}, "DBCA"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.sorted);

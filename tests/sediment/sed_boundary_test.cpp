@@ -198,7 +198,6 @@ TEST_F(SedBoundary, RecordsInOrderWithTheirCellsAndModes) {
     Olva o(f);
     // Full-grid IDs 2 and 8: active cells 1 (a corner, south wall and west string) and 7.
     o.ints("Cards/Flux", "Cells", {2, 8}).floats("Cards/Flux", "Sed_Times", {0, 1}).floats("Cards/Flux", "Sediment", {1, 1});
-    o.ints("Cards/NoSeries", "Cells", {2});
     o.ints("Bnd/Wse", "Cells", {4, 7}).floats("Bnd/Wse", "Sed_Times", {0, 1, 2});
     o.floats("Bnd/Wse", "Sediment_1", {1, 2, 3}).floats("Bnd/Wse", "Sediment_2", {4, 5, 6});
     o.ints("Bnd/Flux", "Cells", {3, 6}).floats("Bnd/Flux", "Sed_Times", {0}).floats("Bnd/Flux", "Sediment", {7});
@@ -212,12 +211,10 @@ TEST_F(SedBoundary, RecordsInOrderWithTheirCellsAndModes) {
   boundary<TIDAL_BC>({{1, kWest}, {4, kWest}}, dir_.path("plain.bid"), "1");
   boundary<FLUX_BC>({{2, kSouth}, {5, kSouth}}, f, "Bnd/Flux");
   boundary<MULTI_WSE_BC>({{1, kWest}, {4, kWest}}, f, "Bnd/Plain");
-  sedpar.nsedflux = 3;
+  sedpar.nsedflux = 1;
   sedpar.sedflux_file = "strings.h5";
-  sedpar.sedflux_paths = Array1<std::string>(3);
+  sedpar.sedflux_paths = Array1<std::string>(1);
   sedpar.sedflux_paths(1) = "Cards/Flux";
-  sedpar.sedflux_paths(2) = "Cards/NoSeries";
-  sedpar.sedflux_paths(3) = "Cards/Missing";
   sedpar.nsedsource = 1;
   sedpar.sedsource_file = f;
   sedpar.sedsource_paths = Array1<std::string>(1);
@@ -276,7 +273,9 @@ TEST_F(SedBoundary, BadInputStops) {
     o.ints("Back", "Cells", {2}).floats("Back", "Sed_Times", {1, 0}).floats("Back", "Sediment", {1, 1});
     o.ints("Inner", "Cells", {2, 6}).floats("Inner", "Sed_Times", {0, 1}).floats("Inner", "Sediment", {1, 1});
     o.ints("Wall", "Cells", {2, 4}).floats("Wall", "Sed_Times", {0, 1}).floats("Wall", "Sediment", {1, 1});
+    o.ints("NoSeries", "Cells", {2});
   }
+  const std::string text = dir_.write("text.h5", "no HDF5 file\n");
   const std::vector<std::pair<Case, std::string>> cases = {
       {{"only class 1 of 2", false, f, {"ERROR: Invalid input format for sediment boundary condition"}}, "OneClass"},
       {{"class 2 shorter", false, f, {"ERROR: Invalid input format for sediment boundary condition"}}, "Short"},
@@ -288,6 +287,18 @@ TEST_F(SedBoundary, BadInputStops) {
       {{"a cell on walls only", false, f, {"ERROR: Sediment cell string Wall: cell 4 is not a boundary cell"}}, "Wall"},
       {{"no such file", false, "nothing.h5", {"ERROR: " + dir_.path("nothing.h5") + " does not exist"}}, "A"},
       {{"no cards file", true, "", {"ERROR: " + dir_.path("run_mp.h5") + " does not exist"}}, "A"},
+      // A card names its group: one that is not there, or holds no series, is no boundary of 0 kg/s.
+      {{"a flux group not in the file", false, f,
+        {"ERROR: Group of card SEDIMENT_FLUX_CELLSTRING not found: Missing", "  File: " + f}},
+       "Missing"},
+      {{"a source group not in the file", true, f,
+        {"ERROR: Group of card SEDIMENT_SOURCE_CELLSTRING not found: Missing", "  File: " + f}},
+       "Missing"},
+      {{"a group without its series", false, f,
+        {"ERROR: Invalid input format for sediment boundary condition", "  Group NoSeries holds no Sed_Times: " + f}},
+       "NoSeries"},
+      {{"no OLVA file", false, text, {"ERROR: Could not open the file of card SEDIMENT_FLUX_CELLSTRING", "  File: " + text}},
+       "A"},
   };
   for (const auto& [c, path] : cases) {
     sedpar.nsedflux = sedpar.nsedsource = 0;

@@ -89,11 +89,11 @@ TEST_F(SedCardsTest, TableOfCards) {
          EXPECT_EQ(p.TRANSPORT_FORMULA, 3);
        }},
       {"SED_TRAN_FORMULATION EXN\n", [&] { EXPECT_EQ(p.SED_TRAN_FORMULATION, 3); }},
-      {"SED_TRAN_FORMULATION EXNER\nSED_TRAN_FORMULATION NE\n", [&] { EXPECT_EQ(p.SED_TRAN_FORMULATION, 3); }},
+      {"SED_TRAN_FORMULATION EXNER\n", [&] { EXPECT_EQ(p.SED_TRAN_FORMULATION, 3); }},
       {"TRANSPORT_FORMULA SO\n", [&] { EXPECT_EQ(p.TRANSPORT_FORMULA, 4); }},
-      {"NET_TRANSPORT_CAPACITY WU\nTRANSPORT_FORMULA W\n", [&] { EXPECT_EQ(p.TRANSPORT_FORMULA, 5); }},
-      // An unknown profile word falls back to EXPONENTIAL and a computed correction.
-      {"TOTAL_LOAD_CORR_FACTOR_CONSTANT 0.5\nCONCENTRATION_PROFILE GAUSS\n",
+      {"NET_TRANSPORT_CAPACITY WU\n", [&] { EXPECT_EQ(p.TRANSPORT_FORMULA, 5); }},
+      // A profile card after the constant factor: the factor is computed again.
+      {"TOTAL_LOAD_CORR_FACTOR_CONSTANT 0.5\nCONCENTRATION_PROFILE EXPONENTIAL\n",
        [&] {
          EXPECT_EQ(p.CONCENTRATION_PROFILE, 1);
          EXPECT_EQ(p.corr_method, 1);
@@ -123,10 +123,10 @@ TEST_F(SedCardsTest, TableOfCards) {
          EXPECT_EQ(p.ADAPTATION_TIME_TOTAL, 3.0f);
        }},
       // Adaptation words compare in full.
-      {"ADAPTATION_METHOD_SUSPENDED LIN\nADAPTATION_METHOD_BED DEPTH\nADAPTATION_METHOD_TOTAL MAX_BED_SUSP_LENGTH\n",
+      {"ADAPTATION_METHOD_SUSPENDED LIN\nADAPTATION_METHOD_BED DEPTH_DEPENDANT\nADAPTATION_METHOD_TOTAL MAX_BED_SUSP_LENGTH\n",
        [&] {
          EXPECT_EQ(p.ADAPTATION_METHOD_SUSPENDED, 6);
-         EXPECT_EQ(p.ADAPTATION_METHOD_BED, 1);
+         EXPECT_EQ(p.ADAPTATION_METHOD_BED, 5);
          EXPECT_EQ(p.ADAPTATION_METHOD_TOTAL, 5);
        }},
       {"ADAPTATION_COEFF_SUSPENDED 2\n", [&] { EXPECT_EQ(p.ADAPTATION_METHOD_SUSPENDED, 5); }},
@@ -273,7 +273,7 @@ TEST_F(SedCardsTest, TableOfCards) {
          EXPECT_EQ(p.SEDIMENT_INFLOW_BC, 1);
          EXPECT_EQ(p.SEDIMENT_INFLOW_LOADING_FACTOR, 0.0f);
        }},
-      {"SEDIMENT_INFLOW_BC INFLOW_RATE\nSEDIMENT_INFLOW_BC INFLOW\nSEDIMENT_INFLOW_TRANSPORT_RATE 3.5\n",
+      {"SEDIMENT_INFLOW_BC INFLOW_RATE\nSEDIMENT_INFLOW_TRANSPORT_RATE 3.5\n",
        [&] {
          EXPECT_EQ(p.SEDIMENT_INFLOW_BC, 2);
          EXPECT_EQ(p.SEDIMENT_INFLOW_TRANSPORT_RATE, 3.5f);
@@ -321,12 +321,13 @@ TEST_F(SedCardsTest, TableOfCards) {
       {"HIDING_EXPOSURE_FORMULA EGIAZAROFF\n", [&] { EXPECT_EQ(p.HIDING_EXPOSURE_FORMULA, 1); }},
       {"HIDING_EXPOSURE_FORMULATION PARKER\n", [&] { EXPECT_EQ(p.HIDING_EXPOSURE_FORMULA, 2); }},
       {"HIDING_EXPOSURE_FORMULA WU\n", [&] { EXPECT_EQ(p.HIDING_EXPOSURE_FORMULA, 3); }},
-      {"HIDING_EXPOSURE_FORMULA HAYASHI\n", [&] { EXPECT_EQ(p.HIDING_EXPOSURE_FORMULA, 0); }},
+      {"HIDING_EXPOSURE_FORMULA EGIAZAROFF\nHIDING_EXPOSURE_FORMULA NONE\n", [&] { EXPECT_EQ(p.HIDING_EXPOSURE_FORMULA, 0); }},
       {"HIDING_EXPOSURE_COEFF 12\n", [&] { EXPECT_EQ(p.HIDING_EXPOSURE_COEFFICIENT, 10.0f); }},
       {"BEDSLOPE_TRANSPORT_FORMULATION DEY\n", [&] { EXPECT_EQ(p.BEDSLOPE_TRANSPORT_FORMULATION, 1); }},
       {"BEDSLOPE_CAPACITY_FORMULATION BAILARD\n", [&] { EXPECT_EQ(p.BEDSLOPE_TRANSPORT_FORMULATION, 2); }},
-      {"BEDSLOPE_TRANSPORT_FORMULATION WU\nBEDSLOPE_TRANSPORT_FORMULATION DE\n",
-       [&] { EXPECT_EQ(p.BEDSLOPE_TRANSPORT_FORMULATION, 3); }},
+      {"BEDSLOPE_TRANSPORT_FORMULATION WU\n", [&] { EXPECT_EQ(p.BEDSLOPE_TRANSPORT_FORMULATION, 3); }},
+      {"BEDSLOPE_TRANSPORT_FORMULATION DEY\nBEDSLOPE_TRANSPORT_FORMULATION NONE\n",
+       [&] { EXPECT_EQ(p.BEDSLOPE_TRANSPORT_FORMULATION, 0); }},
       {"BEDSLOPE_BEDLOAD_COEFFICIENT 5\nBEDSLOPE_SUSPENDED_COEFFICIENT -1\n",
        [&] {
          EXPECT_EQ(p.BEDSLOPE_BEDLOAD_COEFFICIENT, 4.0f);
@@ -372,11 +373,6 @@ TEST_F(SedCardsTest, TableOfCards) {
          EXPECT_FALSE(p.single_grain_size);
        }},
       {"BED_COMPOSITION_INPUT PERCENT\n", [&] { EXPECT_EQ(bed_layers(1).comp_mode, 6); }},
-      {"BED_COMPOSITION_INPUT GAUSS\n",
-       [&] {
-         EXPECT_EQ(bed_layers(1).comp_mode, 0);
-         EXPECT_TRUE(bed_layers(1).specified);
-       }},
       {"BED_LAYERS_MAX_NUMBER 2\nSEDIMENT_STANDARD_DEVIATION 0.5\n",
        [&] {
          for (const BED_LAYER& l : bed_layers) {
@@ -391,7 +387,7 @@ TEST_F(SedCardsTest, TableOfCards) {
          EXPECT_EQ(bed_layers(1).comp_mode, 5);
        }},
       // No layer yet: the thickness word acts on none, and still ends the single grain size.
-      {"BED_LAYER_THICKNESS_INPUT SOMETHING\n",
+      {"BED_LAYER_THICKNESS_INPUT CONSTANT\n",
        [&] {
          EXPECT_FALSE(p.single_grain_size);
          EXPECT_EQ(bed_layers.size(), 0);
@@ -500,12 +496,71 @@ TEST_F(SedCardsTest, Stops) {
        {"ERROR: Use SEDIMENT_FALL_VELOCITIES for multiple sediment sizes", "Press any key to continue."},
        true},
       {"SEDIMENT_SIZE_CLASS_NUMBER 4\nSEDIMENT_SIZE_CLASS_DIAMETERS 3 0.1 0.2 0.3\n",
-       {"Number of sediment classes is defined incorrectly", " Check card: SEDIMENT_SIZE_CLASS_DIAMETER",
-        "Press any key to continue."},
+       {"ERROR: Number of sediment classes is defined incorrectly",
+        " Check card: SEDIMENT_SIZE_CLASS_DIAMETERS (3 values for 4 size classes)", "Press any key to continue."},
        true},
       {"MULTIPLE_GRAIN_SIZES 3 0.1 0.2 0.3\nSEDIMENT_SIZE_CLASS_FRACTIONS 2 0.5 0.5\n",
-       {"Number of sediment classes is defined incorrectly", " Check card: SEDIMENT_SIZE_CLASS_DIAMETER",
-        "Press any key to continue."},
+       {"ERROR: Number of sediment classes is defined incorrectly",
+        " Check card: SEDIMENT_SIZE_CLASS_FRACTIONS (2 values for 3 size classes)", "Press any key to continue."},
+       true},
+      // A word that is none of a card's options, and the grains that have no size.
+      {"SED_TRAN_FORMULATION NE\n",
+       {"ERROR: Invalid value for card SED_TRAN_FORMULATION: NE",
+        "  Valid values are: NET A-D EXNER WATANABE LUND_KAVO", "  Press any key to continue."},
+       true},
+      {"TRANSPORT_FORMULA CAMENEN\n",
+       {"ERROR: Invalid value for card TRANSPORT_FORMULA: CAMENEN",
+        "  Valid values are: LUND-KAVO VAN_RIJN WATANABE SOULSBY WU", "  Press any key to continue."},
+       true},
+      {"NET_TRANSPORT_CAPACITY W\n",
+       {"ERROR: Invalid value for card NET_TRANSPORT_CAPACITY: W",
+        "  Valid values are: LUND-KAVO VAN_RIJN WATANABE SOULSBY WU", "  Press any key to continue."},
+       true},
+      {"HIDING_EXPOSURE_FORMULA HAYASHI\n",
+       {"ERROR: Invalid value for card HIDING_EXPOSURE_FORMULA: HAYASHI",
+        "  Valid values are: NONE EGIAZAROFF PARKER WU", "  Press any key to continue."},
+       true},
+      {"BEDSLOPE_TRANSPORT_FORMULATION DE\n",
+       {"ERROR: Invalid value for card BEDSLOPE_TRANSPORT_FORMULATION: DE",
+        "  Valid values are: NONE DEY BAILARD WU", "  Press any key to continue."},
+       true},
+      {"SEDIMENT_FALL_VELOCITY_FORMULA RUBEY\n",
+       {"ERROR: Invalid value for card SEDIMENT_FALL_VELOCITY_FORMULA: RUBEY", "  Valid values are: SOULSBY WU",
+        "  Press any key to continue."},
+       true},
+      {"CONCENTRATION_PROFILE GAUSS\n",
+       {"ERROR: Invalid value for card CONCENTRATION_PROFILE: GAUSS",
+        "  Valid values are: EXPONENTIAL ROUSE LUND-KAVO VAN_RIJN", "  Press any key to continue."},
+       true},
+      {"SEDIMENT_INFLOW_BC INFLOW\n",
+       {"ERROR: Invalid value for card SEDIMENT_INFLOW_BC: INFLOW",
+        "  Valid values are: CLEAR_WATER INFLOW_RATE CAPACITY", "  Press any key to continue."},
+       true},
+      {"ADAPTATION_METHOD_BED DEPTH\n",
+       {"ERROR: Invalid value for card ADAPTATION_METHOD_BED: DEPTH",
+        "  Valid values are: CONSTANT_LENGTH CONSTANT_TIME SPATIAL_LENGTH CONSTANT_EROS_DEPO_LENGTH DEPTH_DEPENDANT",
+        "  Press any key to continue."},
+       true},
+      {"BED_COMPOSITION_INPUT GAUSS\n",
+       {"ERROR: Invalid value for card BED_COMPOSITION_INPUT: GAUSS",
+        "  Valid values are: D50_SIGMA D16_D50_D84 D35_D50_D90 SIZE_CLASS_FRACTIONS FRACTIONS_DATASET PERCENTILES",
+        "  Press any key to continue."},
+       true},
+      {"BED_LAYER_THICKNESS_INPUT SOMETHING\n",
+       {"ERROR: Invalid value for card BED_LAYER_THICKNESS_INPUT: SOMETHING",
+        "  Valid values are: CONSTANT LAYER_THICKNESS LAYER_DATASET", "  Press any key to continue."},
+       true},
+      {"MIXING_LAYER_FORMULATION VARIABLE\n",
+       {"ERROR: Invalid value for card MIXING_LAYER_FORMULATION: VARIABLE", "  Valid values are: CONSTANT AUTOMATIC",
+        "  Press any key to continue."},
+       true},
+      {"MULTIPLE_GRAIN_SIZES 3 0 0.25 0.4\n",
+       {"ERROR: Invalid value for card MULTIPLE_GRAIN_SIZES: 0", "  The value must be above 0 and at most 10000.",
+        "  Press any key to continue."},
+       true},
+      {"SEDIMENT_SIZE_CLASS_LIMITS 3 0.1 0.2 1e30\n",
+       {"ERROR: Invalid value for card SEDIMENT_SIZE_CLASS_LIMITS: 1e+30",
+        "  The value must be above 0 and at most 10000.", "  Press any key to continue."},
        true},
       // The range rule of every numeric card.
       {"SEDIMENT_DENSITY 500\n",
@@ -544,9 +599,9 @@ TEST_F(SedCardsTest, Stops) {
        {"ERROR: No characteristic grain size specified for sediment size class", "  Press any key to continue."},
        true},
       {"MULTIPLE_GRAIN_SIZES 2 0.1 0.2\nBED_LAYER_BEGIN\nFRACTIONS 3 1 1 1\nBED_LAYER_END\n",
-       {"Number of sediment classes is defined incorrectly", " Check card: SEDIMENT_SIZE_CLASS_DIAMETER",
-        "  Press any key to continue."},
-       false},
+       {"ERROR: Number of sediment classes is defined incorrectly", " Check card: FRACTIONS (3 values for 2 size classes)",
+        "Press any key to continue."},
+       true},
       {"MULTIPLE_GRAIN_SIZES 2 0.1 0.2\nBED_LAYER_BEGIN\nLAYER 2\nFRACTIONS 2 0.5 abc\nBED_LAYER_END\n",
        {"ERROR: Could not read sediment size class fractions ", " for bed layer 2", "  Press any key to continue."},
        true},

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -348,6 +349,17 @@ TEST_F(WaveWetDry, WetRecordOnlyWithSediment) {
     WAVE_WETDRY();
     EXPECT_EQ(wavefields.wetflag_wav(1), sed ? 1.0f : 0.0f);
   }
+}
+
+// A diverging step leaves depths that are not numbers: the update goes through them (the step's
+// checks report the divergence), on every build, and the other cells get their fields.
+TEST_F(WaveWetDry, DepthNotANumberIsLeftToTheStepChecks) {
+  prepare();
+  hydro.waveflux = true;
+  flow.h(1) = std::numeric_limits<float>::quiet_NaN();
+  WAVE_WETDRY();
+  EXPECT_EQ(wavefields.Whgt(3), 2.0f);
+  EXPECT_EQ(wavefields.Worb(3), WAVE_ORBITAL_VELOCITY(4.0f, 2.0f, 6.0f, wavefields.Wlen(3)));
 }
 
 // A recomputed step calls it again on fields it already limited and masked: same result.

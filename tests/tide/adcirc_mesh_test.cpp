@@ -150,6 +150,9 @@ TEST(AdcircMesh, StopsOnFilesItCannotUse) {
       {"node value unreadable", "title\n3 4\n1 0 0 1\n2 1 x 1\n", invalid(4)},
       {"no count line", "title\n", invalid(2)},
       {"counts the file cannot hold", "title\n2000000000 2000000000\n1 0 0 1\n", invalid(4)},
+      {"negative counts", "title\n-8 -9\n", invalid(2)},
+      {"a node at an infinite longitude", "title\n3 4\n1 0 0 1\n2 inf 0 1\n", invalid(4)},
+      {"a node at a latitude that is no number", "title\n3 4\n1 0 0 1\n2 1 0 1\n3 1 nan 1\n", invalid(5)},
   };
   for (const auto& c : cases) {
     d.write("bad.grd", c.text);

@@ -94,6 +94,7 @@ class NestForcing : public ::testing::Test {
   void SetUp() override {
     flow_time = FLOW_TIME{};
     flow_time.startjday = 41319.25;
+    flow_time.tend = 24.0f * 3600.0f;
     run_files = RUN_FILES{};
     run_files.flowdir = dir.dir();
     flow = FLOW_STATE{};
@@ -667,6 +668,41 @@ TEST_F(NestForcing, BoundarySeries) {
   // u, v of cell 1, then of cell 2 ...
   ASSERT_EQ(v.recs.size(), 4u);
   EXPECT_EQ(v.recs[1], (std::vector<float>{1.0f, 0.11f, 0.22f, 0.12f, 0.24f, 0.13f, 0.26f}));
+}
+
+// Records that all lie after the run's end (a start offset of 1e30 h among them), or whose times
+// do not increase, give the boundary nothing to follow: the run stops when the window meets them.
+TEST_F(NestForcing, ParentRecordsAfterTheRunOrOutOfOrderStop) {
+  const Field f = [](int, double) { return 0.1f; };
+  const std::string file = dir.path("p.h5");
+  olva_parent(file, "Run/Water_Elevation", 2, hours(0, 5), f);
+  for (float offset : {25.0f, 1e30f}) {
+    PARENT_REC p = parent(file, 2, 1, 1.0f, offset);
+    const Lines lines = lines_of_stop([&] { read_wse(p, 0.0f); });
+    ASSERT_FALSE(lines.empty()) << offset;
+    EXPECT_EQ(lines[0], "ERROR: The parent's records begin after the run's end: " + file) << offset;
+  }
+  // Beginning within the run is no fault: the first record holds until then.
+  PARENT_REC later = parent(file, 2, 1, 1.0f, 23.0f);
+  read_wse(later, 0.0f);
+  EXPECT_EQ(values_of(later.wse_times), (std::vector<float>{23, 24}));
+  struct Case {
+    std::vector<double> times;  // seconds
+    float t;                    // hours of the run when the window reads
+    int record;                 // the record that goes back
+  };
+  for (const Case& c : {Case{{0, 3600, 1800, 7200}, 0.0f, 3}, Case{{0, 3600, 7200, 7200}, 1.5f, 4},
+                        Case{{3600, 0, 7200}, 0.0f, 2}}) {
+    const std::string f63 = dir.write("back.63", fort63(2, c.times, f));
+    PARENT_REC q = parent(f63, 2, 2, 1.0f / 3600.0f);
+    const Lines lines = lines_of_stop([&] {
+      read_wse(q, 0.0f);
+      read_wse(q, c.t);
+    });
+    ASSERT_FALSE(lines.empty()) << c.record;
+    EXPECT_EQ(lines[0], "ERROR: Parent times do not increase: " + f63) << c.record;
+    EXPECT_EQ(lines[1].rfind("  Record " + std::to_string(c.record) + " at", 0), 0u) << lines[1];
+  }
 }
 
 TEST_F(NestForcing, WindowOfParentTimesAtOrBelowZeroIsFilledOnce) {

@@ -245,7 +245,7 @@ TEST(TdbLeProvost, StopsOnBadNamesFilesAndPoints) {
       {"unknown name", "FES2012", {}, {24.0f, 0.0f}, {"ERROR: Invalid Tidal Database Name ", "Press any key to continue."}},
       {"lower case", "leprovost", {}, {24.0f, 0.0f}, {"ERROR: Invalid Tidal Database Name ", "Press any key to continue."}},
       {"missing file", "LEPROVOST", {"M2", "O1"}, {24.0f, 0.0f},
-       {"Could not find tidal database file: " + path + "O1.legi", "  Press any key to continue."}},
+       {"ERROR: Could not find tidal database file: " + path + "O1.legi", "  Press any key to continue."}},
       {"markers", "LEPROVOST", {"S2"}, {24.0f, 0.0f}, {" FATAL ERROR: UNDEFa <> UNDEFp "}},
       {"cut short", "LEPROVOST", {"K1"}, {24.0f, 0.0f},
        {"ERROR: Could not read tidal database file: " + path + "K1.legi",

@@ -6,3 +6,9 @@ add_test(NAME case_interrupted_runs
           $<TARGET_FILE:tav2d> ${CMAKE_BINARY_DIR}/cases/interrupted_runs)
 set_tests_properties(case_interrupted_runs PROPERTIES PROCESSORS 2 TIMEOUT 300
                      ENVIRONMENT "OMP_WAIT_POLICY=PASSIVE")
+# A steered run stopped by SIGTERM during its set-up, in the folder of a finished one: the earlier
+# results stay, or the stop says that the wave model had begun its own.
+add_test(NAME case_interrupted_steered_setup
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/check_steered_setup.py
+          $<TARGET_FILE:tav2d> $<TARGET_FILE:make_case> ${CMAKE_BINARY_DIR}/cases/interrupted_steered_setup)
+set_tests_properties(case_interrupted_steered_setup PROPERTIES TIMEOUT 300 ENVIRONMENT "OMP_WAIT_POLICY=PASSIVE")

@@ -1,0 +1,1 @@
+an earlier run's bay_eta.sp
