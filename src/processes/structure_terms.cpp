@@ -177,6 +177,9 @@ void manning(int x, float n) {
   const float F = f.uv(x) * grid.areap(x) * 9.81f * n * n / std::pow(f.h(x), 0.33333f);
   linsys.spu(x) -= F;
   linsys.spv(x) -= F;
+  // As for bed friction, the common sink takes it too: the face fluxes' coupling to the levels is
+  // built from it.
+  linsys.sp(x) -= F;
 }
 
 // Method-2 cell c: the coefficient for the flow direction that the side levels (plain means, no

@@ -582,8 +582,14 @@ TEST_F(StructureFlux, ManningAtMethodTwoGates) {
     for (const int c : {4, 5, 6}) {
       EXPECT_FLOAT_EQ(linsys.spu(c), -F(r.n));
       EXPECT_FLOAT_EQ(linsys.spv(c), -F(r.n));
+      // The faces' coupling to the levels sees the resistance too (without it a method-2 weir
+      // across a channel let through water by the time step: backwater 0.25 m at 3 s, none at 30 s).
+      EXPECT_EQ(linsys.sp(c), linsys.spu(c)) << "cell " << c;
     }
-    for (const int c : {1, 2, 3, 7, 8, 9}) EXPECT_EQ(linsys.spu(c), 0.0f);
+    for (const int c : {1, 2, 3, 7, 8, 9}) {
+      EXPECT_EQ(linsys.spu(c), 0.0f);
+      EXPECT_EQ(linsys.sp(c), 0.0f);
+    }
   }
 }
 
