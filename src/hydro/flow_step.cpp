@@ -11,6 +11,7 @@
 #include "boundary/boundary.h"
 #include "core/console.h"
 #include "core/parallel.h"
+#include "core/sync_count.h"
 #include "grid/grid.h"
 #include "hydro/flow_step_internal.h"
 #include "hydro/hydro.h"
@@ -61,6 +62,7 @@ bool failed() { return run_control.solstatus == STATUS_FAILED; }
 namespace flow_step_detail {
 
 void step_begin() {
+  const SyncPhase phase("step begin");
   // Every equation renews its solver's factors at its first solve of the step (and of the step
   // computed again after a halving); later outer iterations reuse them while they work.
   renew_factors();
@@ -74,6 +76,7 @@ void step_begin() {
 }
 
 void momentum_system() {
+  const SyncPhase phase("momentum assembly");
   BOUND_FLUX_DIST();
   if (wind.windframe == 1) WIND_LAGRANGIAN_UPDATE();
   momentum_coefficients();
@@ -126,6 +129,7 @@ void correct_and_refresh() {
 }
 
 PassEnd end_pass() {
+  const SyncPhase phase("convergence test");
   HYDRO_PARAMS& hp = hydro;
   const int it = hp.iter;
   write_flow_progress(it);
@@ -147,6 +151,7 @@ PassEnd end_pass() {
 }
 
 void step_close() {
+  const SyncPhase phase("step close");
   VELFACE_ETA();
   FRIC_EVAL();
   STRUCT_WRITE();
@@ -161,6 +166,7 @@ using namespace flow_step_detail;
 
 // One run of the step at the current dt; true when it failed and must be computed again.
 bool flow_step_attempt() {
+  sync_count_step();
   step_begin();
   while (hydro.iter <= hydro.maxiter) {
     if (!solve_pass()) return true;  // SOLVE has reported; no iteration or maxima line

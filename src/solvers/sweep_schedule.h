@@ -22,6 +22,7 @@
 #include <omp.h>
 
 #include "core/parallel.h"
+#include "core/sync_count.h"
 
 namespace tav::solvers_detail {
 
@@ -78,6 +79,7 @@ class SweepSchedule {
       if (sleepers.load(std::memory_order_seq_cst) > 0) done.notify_all();
     }
     void wait_for(int need) {
+      sync_count_wait();
       for (int spins = 0; spins < 4000; ++spins) {
         if (done.load(std::memory_order_acquire) >= need) return;
         pause();
