@@ -85,36 +85,43 @@ void momentum_system() {
 }
 
 bool momentum_solves() {
+  const SyncPhase phase("momentum solves");
   FLOW_STATE& f = flow;
   LINSYS_COEFS& L = linsys;
-  SOLVE(L.acoef, L.su, L.spu, f.resu, f.u, 2);
-  if (failed()) return false;
-  SOLVE(L.acoef, L.sv, L.spv, f.resv, f.v, 3);
+  // u, then v unless u failed; side by side where both keep their factors.
+  SOLVE_PAIR(L.acoef, L.su, L.spu, f.resu, f.u, 2, L.sv, L.spv, f.resv, f.v, 3);
   return !failed();
 }
 
 void pressure_correction_system() {
+  const SyncPhase phase("pressure-correction assembly");
   COEFSOURCESINK_PP();
   BOUND_PP();
   if (run_control.debugmode) COEF_NAN_CHECK(1);
 }
 
 bool pressure_correction_solve() {
+  const SyncPhase phase("pressure-correction solve");
   SOLVE(linsys.acoef, linsys.su, linsys.sp, flow.respp, flow.pp, 1);
   return !failed();
 }
 
 bool solve_pass() {
+  sync_count_pass();
   momentum_system();
   // The pressure-correction matrix hardly depends on the u and v solves: where its factors are
   // due, they are made beside those solves, off the path of the step.
-  PRESSURE_CORRECTION_AHEAD();
+  {
+    const SyncPhase phase("pressure-correction factors ahead");
+    PRESSURE_CORRECTION_AHEAD();
+  }
   if (!momentum_solves()) return false;
   pressure_correction_system();
   return pressure_correction_solve();
 }
 
 void correct_and_refresh() {
+  const SyncPhase phase("correction and refresh");
   FLOW_STATE& f = flow;
   PVFC();
   GRADXYVEC(f.u, f.v, 1, der.dermethod, der.slopelimiter, f.dux, f.duy, f.dvx, f.dvy);
