@@ -9,7 +9,9 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "core/array.h"
@@ -23,6 +25,45 @@ namespace tav {
 // so that an earlier run's smaller count does not cap it.
 int startup_max_threads();
 void restore_startup_threads();
+
+// The threads a run may use (NUM_THREADS, the wave options; the start-up count until a run sets
+// its own), which a model's team never exceeds.
+void set_run_threads(int n);
+int run_threads();
+
+// A team pays only where each thread has enough cells to outweigh what the team's wake-ups and
+// barriers cost it: a grid of `cells` cells takes one thread for every kCellsPerThread of them,
+// at least one and at most `cap`. The flow's phases all work on its grid's cells, so the flow
+// takes one team size for all of them: a region whose team differs from the last one's makes the
+// run time end the surplus threads or start new ones, each costing more than a small loop.
+// Results do not depend on it (every reduction is in a fixed order).
+inline constexpr int kCellsPerThread = 5000;
+inline int threads_for_cells(int cells, int cap, int per_thread = kCellsPerThread) {
+  const int t = cells / (per_thread > 0 ? per_thread : 1);
+  return t < 1 ? 1 : (t < cap ? t : (cap < 1 ? 1 : cap));
+}
+// The cells a thread needs: kCellsPerThread, or the environment's TAV_CELLS_PER_THREAD where it
+// is a positive whole number (1 gives every phase the run's threads, as the tests that hold
+// small grids to the same bits on several threads need). `given` tells whether the variable is
+// set, `valid` whether it was taken.
+struct CellsPerThread {
+  int cells = kCellsPerThread;
+  bool given = false, valid = true;
+  std::string text;
+};
+CellsPerThread cells_per_thread();
+
+// The threads of the regions that follow, for the guard's life; then the count before it.
+class ThreadCount {
+ public:
+  explicit ThreadCount(int n) : saved_(omp_get_max_threads()) { omp_set_num_threads(n < 1 ? 1 : n); }
+  ~ThreadCount() { omp_set_num_threads(saved_); }
+  ThreadCount(const ThreadCount&) = delete;
+  ThreadCount& operator=(const ThreadCount&) = delete;
+
+ private:
+  int saved_;
+};
 
 // ---- Static division ------------------------------------------------------------------------
 
