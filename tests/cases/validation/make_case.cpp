@@ -9,6 +9,7 @@
 //                                 sediment_basin_deep, coupled_beach, salt_channel, salt_seiche,
 //                                 salt_diffusion, salt_fill, sediment_inflow, avalanche_mound,
 //                                 channel_series
+//   make_case bench_seiche <base> <side>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -680,6 +681,19 @@ int main(int argc, char** argv) {
     g = {24, 24, 1.0, [](double) { return -4.0; }};
     good = write_tel_xy(g, [](double x, double y) { return -4.0 + std::max(0.0, 3.0 - std::hypot(x - 12.5, y - 12.5)); },
                         base + ".tel");
+  } else if (c == "bench_seiche") {
+    // The whole-program benchmark's basin (bench/program_bench.py): side x side cells of 100 m
+    // (the side is the third argument), 10 m deep, tilted 5 cm as its fundamental mode, as the
+    // flow-step benchmarks' basin.
+    const int side = argc > 3 ? std::atoi(argv[3]) : 0;
+    if (side < 2) {
+      std::fprintf(stderr, "make_case bench_seiche <base> <side>: the side must be at least 2\n");
+      return 2;
+    }
+    g = {side, side, 100.0, [](double) { return -10.0; }};
+    const double length = side * 100.0;
+    good = write_tel(g, base + ".tel") &&
+           write_ic(g, [length](double x) { return 0.05 * std::cos(3.14159265358979 * x / length); });
   } else {
     std::fprintf(stderr, "make_case: unknown case %s\n", c.c_str());
     return 2;
