@@ -8,7 +8,6 @@
 #include "boundary/boundary.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
-#include "processes/processes.h"
 
 namespace tav {
 
@@ -78,7 +77,6 @@ void VELFACE_ETA() {
     const MULTI_WSE_BC& r = bnd.multiwsebc(b);
     BOUND_EXTRAP_UV(r.nbcells, r.bcells, r.bfaces);
   }
-  STRUCT_VELFACE();
 }
 
 }  // namespace tav

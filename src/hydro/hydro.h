@@ -131,8 +131,7 @@ void flow_step_attempts(const std::function<bool()>& attempt);
 // End of a completed step: viskflow = visk; each wet cell's velocity clipped into the range of
 // its face velocities (grids without polygon cells); eta from p (-999 at dry cells, whose u, v,
 // us, vs become 0; h = hdry counts as dry); a warning at every flux boundary whose face fluxes
-// miss its discharge by more than 0.1 %; the outside cells of the water-level boundaries; the
-// structure velocities.
+// miss its discharge by more than 0.1 %; the outside cells of the water-level boundaries.
 void VELFACE_ETA();
 // The flux-boundary check of VELFACE_ETA alone.
 void flux_boundary_check();

@@ -9,10 +9,14 @@
 //   culvert full barrel (energy equation with Darcy friction), inlet control, or in part full
 //           the smaller of the critical and the Manning-controlled discharge
 //
-// The square-root laws have an infinite slope at equal levels. Their derivatives, which only
-// linearise the discharge in the pressure-correction system, take the root of the head at least
-// kRootFloor: a slope of 1e15 would pin both sides' levels, so the outer iterations could no
-// longer balance those cells' water. The discharges themselves are exact.
+// The square-root laws have an infinite slope at equal levels. Below a head of kRootFloor^2 (a
+// micrometre, the resolution of a single-precision level) the root goes on linearly to zero, with
+// the slope of its secant there: a level difference of float noise would otherwise move water to
+// and fro by the root of the noise, much more than the noise itself, which the outer iterations
+// cannot settle, and the water each leaves unbalanced adds up step after step. Above a micrometre
+// the laws are exact. The derivatives, which only linearise the discharge in the
+// pressure-correction system, are those of this root, at most the secant's at a micrometre: a
+// slope of 1e15 would pin both sides' levels.
 //
 // Constants as the formulas state them, in single precision: 4.429447 = sqrt(19.62), 3.132092 =
 // sqrt(9.81), 0.6666 and 1.3333 (four decimals, not 2/3 and 4/3), pi = 3.1415927.
@@ -28,8 +32,15 @@ namespace tav {
 
 namespace {
 
-// 0.5 / s, the slope factor of c * s with s the root of the head.
-float half_slope(float s) { return 0.5f / std::max(s, kRootFloor); }
+// The root of a head h >= 0 and its derivative by h; linear below kRootFloor^2 (above).
+struct Root {
+  float value, slope;
+};
+Root root_of_head(float h) {
+  if (h < kRootFloor * kRootFloor) return {h / kRootFloor, 1.0f / kRootFloor};
+  const float s = std::sqrt(h);
+  return {s, 0.5f / s};
+}
 
 }  // namespace
 
@@ -81,9 +92,9 @@ void gate_cell(int g, int j) {
   const Direction d = flow_direction(s, t.tg_coef(g, 1), t.tg_coef(g, 2));
   const float H = std::max(0.0f, d.up - grid.zb(c));
   const float Cg = std::min(1.0f, H / a) * d.coef * std::min(1.0f, H / std::max(1e-15f, d.up - t.tg_bottom(g))) * K;
-  const float root = std::sqrt(d.up - d.down);
-  const float D = Cg * half_slope(root);
-  t.tg_q(j) = d.sign * root * Cg;
+  const Root root = root_of_head(d.up - d.down);
+  const float D = Cg * root.slope;
+  t.tg_q(j) = d.sign * root.value * Cg;
   t.tg_dq1(j) = -d.sign * D;
   t.tg_dq2(j) = d.sign * D;
 }
@@ -166,17 +177,17 @@ void culvert(int i) {
   if (etaD > zD + hc) {
     // Outlet submerged: the barrel runs full against the tailwater.
     const float D = std::sqrt(19.62f / (Ken + Kex + fd * 0.25f * L / R)) * A;
-    const float s = std::sqrt(etaU - etaD);
-    Q = s * D;
-    dQup = D * half_slope(s);
+    const Root s = root_of_head(etaU - etaD);
+    Q = s.value * D;
+    dQup = D * s.slope;
     dQdown = -dQup;
   } else if (etaU > 1.5f * hc + zU) {
     // Inlet submerged: full flow against the top of the outflow end, the exit loss one velocity
     // head. An adverse barrel can put that top above the headwater: then nothing passes.
     const float D = std::sqrt(19.62f / (Ken + 1.0f + fd * 0.25f * L / R)) * A;
-    const float s = std::sqrt(std::max(0.0f, etaU - zD - hc));
-    Q = s * D;
-    dQup = D * half_slope(s);
+    const Root s = root_of_head(std::max(0.0f, etaU - zD - hc));
+    Q = s.value * D;
+    dQup = D * s.slope;
     dQdown = 0.0f;
   } else {
     // Part full: the smaller of the critical and the friction-controlled discharge.
@@ -186,11 +197,11 @@ void culvert(int i) {
     const float Rp = A / (sec.P + 1e-15f);
     const float Qc = A * std::sqrt(9.81f * A / sec.T);
     const float Ds = std::sqrt(19.62f / (Ken + Kex + L * 19.62f * n * n / std::pow(Rp, 1.3333f))) * A;
-    const float s = std::sqrt(etaU - etaD);
-    const float Qs = Ds * s;
+    const Root s = root_of_head(etaU - etaD);
+    const float Qs = Ds * s.value;
     if (etaD > zD && Qc >= Qs) {
       Q = Qs;
-      dQup = Ds * half_slope(s);
+      dQup = Ds * s.slope;
       dQdown = -dQup;
     } else {
       Q = Qc;

@@ -1,6 +1,11 @@
-// Structures in the wetting and drying, the cell velocities and the eddy viscosity of the flow
-// step: which tide gates are open, the wet flags of gate and weir cells, the seeds of pond
-// removal, the velocities beside method-1 gates and weirs, and no viscosity across mound faces.
+// Structures in the wetting and drying and the eddy viscosity of the flow step: which tide gates
+// are open, the wet flags of gate and weir cells, the seeds of pond removal, and no viscosity
+// across mound faces.
+//
+// The cells beside a method-1 gate or weir keep the velocities their momentum equations give:
+// those carry the structure's discharge already (its jet enters the receiving side). Doubling
+// them, as a correction for the structure face that carries no face flux, doubled the flow
+// they show and, through the next step's time term, fed on itself until the step failed.
 //
 // Everything runs serially in list order: the wet flag of a structure cell depends on the flags
 // its neighbours have at that moment, structure cells included.
@@ -78,21 +83,6 @@ int wet_from_neighbours(int c) {
   return 0;
 }
 
-// Doubles the velocity component across every back and front face of cell c.
-void double_across(int c, int dir, int opp) {
-  const GRID_DATA& g = grid;
-  for (int k = 1; k <= g.ncface(c); ++k) {
-    const int d = g.idirface(c, k);
-    if (d != dir && d != opp) continue;
-    const int nb = g.cell2cell(c, k);
-    if (d % 2 == 0) {
-      flow.u(nb) = 2.0f * flow.u(nb);
-    } else {
-      flow.v(nb) = 2.0f * flow.v(nb);
-    }
-  }
-}
-
 // dst takes src's flag for cell c and for each of its wet neighbours.
 void keep_around(int c, const Array1<int>& src, Array1<int>& dst) {
   const GRID_DATA& g = grid;
@@ -140,21 +130,6 @@ void STRUCT_WETDRY_KEEP(const Array1<int>& src, Array1<int>& dst) {
   for (int i = 1; i <= v.nculverts; ++i) {
     dst(v.cv_cells(i, 1)) = src(v.cv_cells(i, 1));
     dst(v.cv_cells(i, 2)) = src(v.cv_cells(i, 2));
-  }
-}
-
-void STRUCT_VELFACE() {
-  const TIDE_GATE_DATA& t = tidegates;
-  const WEIR_DATA& w = weirs;
-  for (int g = 1; g <= t.ntidegates; ++g) {
-    if (t.tg_method(g) != 1) continue;
-    for (int j = t.tg_cellend(g - 1) + 1; j <= t.tg_cellend(g); ++j)
-      if (t.tg_isopen(j) == 1) double_across(t.tg_cells(j), t.tg_dir(g), t.tg_dir_opp(g));
-  }
-  for (int s = 1; s <= w.nweirs; ++s) {
-    if (w.wr_method(s) != 1) continue;
-    for (int j = w.wr_cellend(s - 1) + 1; j <= w.wr_cellend(s); ++j)
-      double_across(w.wr_cells(j), w.wr_dir(s), w.wr_dir_opp(s));
   }
 }
 

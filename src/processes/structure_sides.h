@@ -12,8 +12,8 @@ struct StructureSides {
 };
 StructureSides structure_sides(int c, int dir, int opp);
 
-// sqrt of a head of one micrometre, below which a level difference is float noise: the floor of
-// the head's root in the discharge slopes.
+// sqrt of a head of one micrometre, below which a level difference is float noise: below it the
+// roots of the discharge laws go on linearly to zero, and their slopes stay finite.
 constexpr float kRootFloor = 1.0e-3f;
 
 }  // namespace tav

@@ -2,17 +2,30 @@
 //
 // Pressure correction (STRUCT_COEF_PP), with the discharges of this iteration's coefficient build:
 // a method-1 gate or weir cell moves q ds out of each back neighbour into each front neighbour (a
-// culvert Q from end 1 to end 2), and each neighbour's sink takes |dq| ds / 9.81 by its own level
-// (the correction is 9.81 times a level). A rubble-mound cell stores water only in its pores:
-// its storage shrinks by the rock's share (1 - n) of the cell.
+// culvert Q from end 1 to end 2). The discharge is linearised by the levels of both sides, and
+// the same linear discharge must leave one side and enter the other, or every outer iteration
+// makes or loses the water of its last correction (worst where the square-root laws are steep,
+// at nearly equal levels). The two sides are no neighbours, so the dry structure cell between
+// them carries the coupling: its correction is the mean of its sides' weighted by the slopes
+// (ab on the back, af on the front, A = ab + af), and with that row
+//   ab dB - af dF = 2 ab dB - A dc + R = A dc - R - 2 af dF,   R = ab (pB - pc) + af (pF - pc),
+// so each side's row holds its own slope twice and the structure cell's correction with A, all
+// coefficients positive, and the two rows move the same water whatever the solve leaves (the
+// structure cell's residual aside). The slopes are the derivatives of the law, raised where it
+// depends on both levels alike to the secant |q| / dh: a tangent of a square root would send the
+// levels past each other (the law is steeper between them than at the current head), the secant
+// never does. Culverts join cells that are no neighbours of one cell: each end's sink takes its
+// own slope, at least twice the secant where both levels drive the discharge. A rubble-mound
+// cell stores water only in its pores: its storage shrinks by the rock's share (1 - n) of the
+// cell, from the water it had at the levels before (held water where it was dry).
 //
 // Momentum (STRUCT_COEF_UV), with the discharges of the previous iteration: the neighbours of a
-// method-1 cell lose their coupling to it; the normal component takes the sink ds |q| instead,
-// the tangential one keeps its diagonal, and the receiving side gets the jet ds qf^2 / h. Method-2
-// cells and their two-side neighbours get Manning resistance with n = width x coefficient. A
-// culvert pushes |V Q| into its outflow end along the outflow angle. Inside a rubble mound the
-// sources keep only the time term and the level gradient, and Forchheimer drag (uv b + a) g h A
-// acts there, half of it on the active cells beside the mound.
+// method-1 cell lose their coupling to it; the tangential component keeps its diagonal, and the
+// receiving side gets the jet ds qf^2 / h with its inflow ds qf on the normal component's
+// diagonal. Method-2 cells and their two-side neighbours get Manning resistance with n = width x
+// coefficient. A culvert pushes |V Q| into its outflow end along the outflow angle. Inside a
+// rubble mound the sources keep only the time term and the level gradient, and Forchheimer drag
+// (uv b + a) g h A acts there, half of it on the active cells beside the mound.
 //
 // Face codes: even (east, west) act on u, odd (north, south) on v; the face's sign is +1 for
 // codes 1 and 2 and -1 for 3 and 4. A term that divides by a depth is left out where nothing
@@ -36,39 +49,89 @@ float face_sign(int code) { return code <= 2 ? 1.0f : -1.0f; }
 // The sink of one side of a discharge q across the head dh, by the derivatives of q by that
 // side's level (own) and by the other side's: where q depends on both levels alike, at least twice
 // the secant slope q / dh. Both sides' levels move within one solve while each sees only its own
-// slope, so a slope below the secant's double overshoots; with the square-root laws (tangent =
-// half the secant) the levels would swing across equality with growing amplitude wherever the
-// structure outweighs the cells' storage. With the larger slope the outer iterations reach the
-// same discharges without overshoot. Never beyond four times either slope: a side whose level
-// does not drive the discharge (free flow, critical flow) keeps its own slope.
+// slope, so a slope below the secant's double overshoots. Never beyond four times either slope: a
+// side whose level does not drive the discharge (free flow, critical flow) keeps its own slope.
 float side_sink(float own, float other, float q, float dh) {
   const float t = std::fabs(own);
   const float secant = 2.0f * std::fabs(q) / std::max(dh, kRootFloor * kRootFloor);
   return std::max(t, std::min({secant, 4.0f * t, 4.0f * std::fabs(other)}));
 }
 
-// Method-1 cell c with discharge q and derivatives dq1, dq2 in the pressure-correction system.
+// The slope of a discharge q by one side's level in the coupled system: its own derivative,
+// raised to the secant |q| / dh where both levels drive the discharge alike (never beyond four
+// times either derivative, so that a side whose level does not drive it, in free or critical
+// flow, keeps its own).
+float coupled_slope(float own, float other, float q, float dh) {
+  const float t = std::fabs(own);
+  const float secant = std::fabs(q) / std::max(dh, kRootFloor * kRootFloor);
+  return std::max(t, std::min({secant, 4.0f * t, 4.0f * std::fabs(other)}));
+}
+
+// Method-1 cell c with discharge q and derivatives dq1 (downstream), dq2 (upstream) in the
+// pressure-correction system.
 void pp_cell(int c, int dir, int opp, float q, float dq1, float dq2) {
   const GRID_DATA& g = grid;
+  const FLOW_STATE& f = flow;
   LINSYS_COEFS& L = linsys;
   const StructureSides sides = structure_sides(c, dir, opp);
   const float dh = std::fabs(sides.back - sides.front);
+  const float up = coupled_slope(dq2, dq1, q, dh), down = coupled_slope(dq1, dq2, q, dh);
+  const float ab = q >= 0.0f ? up : down, af = q >= 0.0f ? down : up, A = ab + af;
+  // Face lengths of the two sides and their length-weighted level differences to the structure
+  // cell (differences, so that the large slopes multiply small numbers). The coupling needs every
+  // neighbour on them to be a wet active cell (an unknown of the system).
+  float lb = 0.0f, lf = 0.0f, sb = 0.0f, sf = 0.0f;
+  bool coupled = A > 0.0f;
   for (int k = 1; k <= g.ncface(c); ++k) {
     const int nb = g.cell2cell(c, k), d = g.idirface(c, k);
+    if (d != opp && d != dir) continue;
+    if (nb < 1 || nb > g.ncells || f.iwet(nb) == 0) coupled = false;
     if (nb < 1) continue;
+    (d == opp ? lb : lf) += g.ds(c, k);
+    (d == opp ? sb : sf) += g.ds(c, k) * (f.p(nb) - f.p(c));
+  }
+  if (!coupled) {
+    // Nothing flows, or a side lies outside the system: the discharge as it stands, each side's
+    // sink by its own slope.
+    for (int k = 1; k <= g.ncface(c); ++k) {
+      const int nb = g.cell2cell(c, k), d = g.idirface(c, k);
+      if (nb < 1 || (d != opp && d != dir)) continue;
+      const float ds = g.ds(c, k);
+      L.su(nb) += (d == opp ? -q : q) * ds;
+      L.sp(nb) -= (d == opp ? ab : af) * ds / 9.81f;
+    }
+    return;
+  }
+  // The structure cell's row: A Lm dc = ab sum(ds dk) + af sum(ds dj) + R Lm, Lm the mean side
+  // length (both sides have the cell's width on the grids the structures are given on).
+  const float lm = 0.5f * (lb + lf), w = ab * sb + af * sf, R = w / lm;
+  L.su(c) = w / 9.81f;
+  L.sp(c) = (ab * lb + af * lf - A * lm) / 9.81f;
+  for (int k = 1; k <= g.ncface(c); ++k) {
+    const int nb = g.cell2cell(c, k), d = g.idirface(c, k);
     const float ds = g.ds(c, k);
     if (d == opp) {
-      L.su(nb) -= q * ds;
-      L.sp(nb) -= (q >= 0.0f ? side_sink(dq2, dq1, q, dh) : side_sink(dq1, dq2, q, dh)) * ds / 9.81f;
+      L.acoef(c, k) = ab * ds / 9.81f;
+      L.su(nb) -= (q + R / 9.81f) * ds;
+      L.sp(nb) -= (ab - af) * ds / 9.81f;
     } else if (d == dir) {
-      L.su(nb) += q * ds;
-      L.sp(nb) -= (q > 0.0f ? side_sink(dq1, dq2, q, dh) : side_sink(dq2, dq1, q, dh)) * ds / 9.81f;
+      L.acoef(c, k) = af * ds / 9.81f;
+      L.su(nb) += (q - R / 9.81f) * ds;
+      L.sp(nb) -= (af - ab) * ds / 9.81f;
+    } else {
+      L.acoef(c, k) = 0.0f;
+      continue;
     }
+    L.acoef(nb, g.llec2llec(c, k)) = A * ds / 9.81f;
   }
 }
 
 // Method-1 cell c with discharge q in the momentum systems: every neighbour decoupled, the jet on
-// the side the water leaves the cell to.
+// the side the water leaves the cell to. The jet is an inflow of the receiving neighbour: its
+// momentum qf ds (qf / h) in the source and qf ds in the sink, as an upwind inflow face. The side
+// the water leaves through gets no term: its outflow momentum is in its diagonal already, which
+// the inflow coefficients of its other faces make; a sink there would count it twice and hold
+// that cell's velocity near half the flow it carries.
 void uv_cell(int c, int dir, int opp, float q) {
   const GRID_DATA& g = grid;
   const FLOW_STATE& f = flow;
@@ -82,11 +145,11 @@ void uv_cell(int c, int dir, int opp, float q) {
     const float jet = qf != 0.0f && f.iwet(nb) != 0 ? face_sign(d) * ds * qf * qf / f.h(nb) : 0.0f;
     if (d % 2 == 0) {
       L.su(nb) += jet;
-      L.spu(nb) -= ds * std::fabs(q);
+      L.spu(nb) -= ds * qf;
       L.spv(nb) -= L.acoef(nb, kk);
     } else {
       L.sv(nb) += jet;
-      L.spv(nb) -= ds * std::fabs(q);
+      L.spv(nb) -= ds * qf;
       L.spu(nb) -= L.acoef(nb, kk);
     }
     L.acoef(nb, kk) = 0.0f;
@@ -198,15 +261,24 @@ void STRUCT_COEF_PP() {
     L.sp(c2) -= Q >= 0.0f ? d1 : d2;
   }
   const float dt = flow_time.dt;
+  // The level of the water a cell had at a previous level: where it was dry, what it held (the
+  // level it carried from its wet neighbours is no water of its own), as the storage terms of
+  // the continuity take it.
+  const auto own_level = [&](int c, const Array1<float>& p, const Array1<int>& wet, const Array1<float>& held) {
+    return wet(c) == 1 ? p(c) : 9.81f * (grid.zb(c) + held(c));
+  };
   for (int m = 1; m <= r.nrubblemounds; ++m) {
     const float rock = 1.0f - r.rm_porosity(m);
     for (int j = r.rm_cellend(m - 1) + 1; j <= r.rm_cellend(m); ++j) {
       const int c = r.rm_cells(j);
-      const float s = static_cast<float>(f.iwet(c)) * grid.areap(c) / (dt * 9.81f) * rock;
+      if (f.iwet(c) == 0) continue;
+      const float s = grid.areap(c) / (dt * 9.81f) * rock;
+      const float p1 = own_level(c, f.p1, f.iwet1, f.hheld1);
       if (flow_time.iorder == 1)
-        L.su(c) += (f.p(c) - f.p1(c)) * s;
+        L.su(c) += (f.p(c) - p1) * s;
       else
-        L.su(c) += (flow_time.ctime1 * f.p(c) - flow_time.ctime2 * f.p1(c) + flow_time.ctime3 * f.p2(c)) * s;
+        L.su(c) += (flow_time.ctime1 * f.p(c) - flow_time.ctime2 * p1 +
+                    flow_time.ctime3 * own_level(c, f.p2, f.iwet2, f.hheld2)) * s;
       L.sp(c) += s;
     }
   }

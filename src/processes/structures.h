@@ -145,9 +145,6 @@ void STRUCT_WETDRY();
 // their flags from src into dst, so water joined to an open boundary only through a structure
 // stays wet.
 void STRUCT_WETDRY_KEEP(const Array1<int>& src, Array1<int>& dst);
-// Doubles u (east and west faces) or v (north and south faces) of the neighbours across the back
-// and front faces of open method-1 gate cells and of method-1 weir cells.
-void STRUCT_VELFACE();
 // No eddy viscosity on any face of a rubble-mound cell, in both of the face's entries.
 void STRUCT_EDDYVIS();
 
@@ -157,13 +154,16 @@ void STRUCT_EDDYVIS();
 // Called at the end of every boundary face-flux update. Method-2 values are left alone.
 void STRUCT_FLUX();
 // The structure terms of the u and v systems, after their boundary terms, with the discharges
-// of the previous outer iteration: method-1 cells decoupled from their neighbours with the jet
-// of their discharge, Manning resistance at method-2 cells, culvert outflow jets, the time term,
-// level gradient and Forchheimer drag of rubble-mound cells (their other sources dropped).
+// of the previous outer iteration: method-1 cells decoupled from their neighbours, the receiving
+// one taking the jet of their discharge, Manning resistance at method-2 cells, culvert outflow
+// jets, the time term, level gradient and Forchheimer drag of rubble-mound cells (their other
+// sources dropped).
 void STRUCT_COEF_UV();
 // The structure terms of the pressure-correction system, after its boundary terms, with this
-// iteration's discharges: water moved between the sides of method-1 gates and weirs and between
-// culvert ends, each side's sink taking its own derivative; mound storage reduced to the pores.
+// iteration's discharges: water moved between the sides of method-1 gates and weirs, linearised
+// by both sides' levels through the structure cell's row (so that the same water leaves one side
+// and enters the other), and between culvert ends, each end's sink taking its own slope; mound
+// storage reduced to the pores, from the water each cell had at the levels before.
 void STRUCT_COEF_PP();
 // The step's discharge series: one line (hours, total) per gate or weir to "fort.107" (method-1
 // gates), "fort.207" (method-2 gates), "fort.108" and "fort.208" (weirs), flushed each step;

@@ -361,12 +361,21 @@ void ROLLER_EVAL() {
   diag("Iteration  Error");
   con("Iteration  Error");
 
+  // Without breaking anywhere the balance has no source, and its steady state is no roller at
+  // all: that is what a calm sea gets, dry points included, rather than the last run's rollers
+  // swept towards zero only to the tolerance (and kept where the points are dry now).
+  const bool at_rest = std::none_of(w.src.begin(), w.src.end(), [](float s) { return s != 0.0f; });
+  if (at_rest) {
+    std::fill(w.E.begin(), w.E.end(), 0.0f);
+    std::fill(w.D.begin(), w.D.end(), 0.0f);
+  }
+
   // r0 is the reference norm: that of the first sweep, then of the last 50th.
   const float tol = r.roller_tol;
   float r0 = 0.0f, norm = 0.0f;
-  int k = 1;
+  int k = at_rest ? 0 : 1;
   bool diverged = false;
-  for (;;) {
+  while (!at_rest) {
     const float s = roller_detail::sweep();
     norm = std::sqrt(s / static_cast<float>(cp.nijw));
     if (k == 1) {

@@ -103,7 +103,8 @@ void ROLLER_INIT();
 // 1000 sweeps): the roller force, tapered to zero in shallow water, is added to wxrs1 and wyrs1,
 // Drw to wdissip at every point, and ROLLER_WRITE appends the step. Divergent (the norm of a
 // 50th sweep above the reference, or not a number): a warning, the wave fields stay as they are,
-// Er2w and Drw keep the last sweep. Needs ROLLER_INIT with the roller on.
+// Er2w and Drw keep the last sweep. Without breaking anywhere (no source) there is no roller: Er2w
+// and Drw are cleared everywhere and no sweep is made. Needs ROLLER_INIT with the roller on.
 void ROLLER_EVAL();
 // One step of "Roller_Energy" (half of Er2w), "Roller_Stress_Mag", "Dissipation" (wdissip) and
 // the vector "Roller_Stress" in the group "Dataset" of the wave model's OLVA file, at
@@ -224,9 +225,10 @@ void INTPOLATE_WAVFL(const Array2<float>& source, Array1<float>& target);
 // planes wlev, flowu, flowv and depth0. The method lines go to the console and the log.
 void SETWAVE();
 // After a wave run: the wave model's result planes, turned back from its marching orientation,
-// into the eight wave-grid fields; in debug mode the NaN scan (a NaN stops the run); the mass-flux
-// correction; the smoothing and the breaking mask; the roller; then the eight fields onto the
-// flow cells at the next wave time, bounded and rotated into the flow grid's axes.
+// into the eight wave-grid fields (a run that marched no waves, a calm sea, gives height 0 where
+// the wave model reports its floor of 0.01 m); in debug mode the NaN scan (a NaN stops the run);
+// the mass-flux correction; the smoothing and the breaking mask; the roller; then the eight
+// fields onto the flow cells at the next wave time, bounded and rotated into the flow grid's axes.
 void GETWAVE();
 // Scans a wave-grid field for NaN, i outer and j inner: each one is reported on the console and
 // the log as label(i, j)= value and set to 0, and `found` becomes 1 (never reset here).

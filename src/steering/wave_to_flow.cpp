@@ -79,6 +79,9 @@ void copy_results() {
   const int ni = coupling.niw, nj = coupling.njw;
   const int code = wv.grid_orient >= 0 && wv.grid_orient <= 2 ? wv.grid_orient : 3;
   const float rho = hydro.rhow;
+  // A calm sea's 0.01 m is the wave model's floor for its own outputs, not waves: the flow takes
+  // none, so that no mass flux, orbital velocity or roller comes of it.
+  const bool calm = wv.no_waves;
   // In orientations 1 and 3 the frame is the grid transposed: walked in tiles, so that the lines
   // of the seven source planes a tile reads stay in the cache while it is copied.
   constexpr int kTile = 32;
@@ -96,7 +99,7 @@ void copy_results() {
               const float dir = wv.wave_dir(s.i, s.j) * 0.0174533f;
               g.wxrs1(i, j) = wv.rs_fx(s.i, s.j);
               g.wyrs1(i, j) = wv.rs_fy(s.i, s.j);
-              g.wheight(i, j) = wv.wave_hgt(s.i, s.j);
+              g.wheight(i, j) = calm ? 0.0f : wv.wave_hgt(s.i, s.j);
               g.wperiod(i, j) = wv.wave_per(s.i, s.j);
               g.wbreak(i, j) = std::fmax(f, 0.0f);
               // The flag itself, not its clamp: a negative flag turns the dissipation's sign.

@@ -1,12 +1,20 @@
 // DISPERSION_CURRENT: the linear dispersion relation with a Doppler shift,
 //
-//   (omega - k Ua)^2 = g k tanh(kh),   sigma = omega - k Ua,   cg = n c,  n = 1/2 + kh / sinh(2kh),
+//   sigma = omega - k Ub,   k = K(sigma, h),   cg = n c,  n = 1/2 + kh / sinh(2kh),
 //
-// with Ua the current along the wave direction. The start value is the explicit no-current
-// approximation kh0 = (omega^2 h / g) / (1 - exp(-x^2.5))^0.4, x = omega sqrt(h/g), good to
-// 0.8 %; Newton's method then solves the Doppler relation with tanh and cosh taken at every
-// iterate, so the result satisfies it exactly. Hyperbolic arguments are capped at 10, numerators
-// are not. Everything is single precision with g = 9.806.
+// with Ub the current along the wave direction and K the explicit form of sigma^2 = g k tanh(kh),
+// kh = (sigma^2 h / g) / (1 - exp(-x^2.5))^0.4, x = sigma sqrt(h/g), good to 0.8 %. Without current
+// that form alone gives the wave number. With a current Newton's method solves
+// F(sigma) = sigma + Ub K(sigma) - omega = 0 from sigma = omega, with
+//
+//   dK/dsigma = (K / sigma) (2 - x^2.5 exp(-x^2.5) / (1 - exp(-x^2.5))),
+//
+// so that the current only adds its own change to the waves: a current that fades to nothing
+// leaves exactly the waves without current, where solving the exact relation instead would make
+// them jump by the 0.8 % of the explicit form (half a percent in height), as much as a longshore
+// current of 0.6 m/s changes them. A current at any angle to the waves shifts them by k Ub.
+// Hyperbolic arguments are capped at 10, numerators are not. Everything is single precision with
+// g = 9.806.
 #include "wave/dispersion.h"
 
 #include <algorithm>
@@ -30,71 +38,54 @@ bool dispersion_without_current(float u, float v) { return std::sqrt(u * u + v *
 
 void DISPERSION_CURRENT(float theta, float h, float u, float v, float omega, float& c, float& cg, float& sigma,
                         float& k) {
-  const float kh0 = dispersion_kh0(omega, h);
-  const float k0 = kh0 / h;
-
-  // Without current the intrinsic and absolute frequencies are the same.
-  const auto no_current = [&] {
-    k = k0;
-    sigma = omega;
-    c = omega / k0;
-    cg = (0.5f + kh0 / std::sinh(std::min(2.0f * kh0, 10.0f))) * c;
+  // The waves of relative frequency s, from their kh.
+  const auto waves = [&](float s, float kh) {
+    k = kh / h;
+    sigma = s;
+    c = s / k;
+    cg = (0.5f + kh / std::sinh(std::min(2.0f * kh, 10.0f))) * c;
   };
+  const auto no_current = [&] { waves(omega, dispersion_kh0(omega, h)); };
 
-  // A weak current, or one more across the waves than along them, is ignored.
+  // A weak current is ignored.
   if (dispersion_without_current(u, v)) {
     no_current();
     return;
   }
-  const float speed = std::sqrt(u * u + v * v);
   const float ub = u * std::cos(theta) + v * std::sin(theta);
-  const float cd = std::cos(theta - std::atan2(v, u));
-  const float ua = speed * cd;
-  if (std::fabs(cd) < 0.5f) {
-    no_current();
-    return;
-  }
 
-  // Newton on f(k) = (k Ua - omega)^2 - g k tanh(kh).
-  float kn = k0;
+  // Newton on F(s) = s + Ub K(s) - omega. Its error squares each step (relative to s, times a
+  // factor of order one): a step below 1e-4 of s leaves about 1e-8, beyond single precision.
+  const float hg = std::sqrt(h / kG);
+  float s = omega;
   bool converged = false;
   for (int step = 1; step <= kMaxNewtonSteps; ++step) {
-    const float kh = std::min(kn * h, 10.0f);
-    const float t = std::tanh(kh);
-    const float ch = std::cosh(kh);
-    const float d = kn * ua - omega;
-    const float f = d * d - kG * kn * t;
-    const float fp = 2.0f * ua * d - kG * t - kG * h * kn / (ch * ch);
-    if (std::fabs(fp) < 1e-10f) break;
-    const float k1 = kn - f / fp;
-    if (std::fabs(k1 - kn) / k1 < 1e-5f) {
-      kn = k1;
+    const float x = s * hg;
+    const float x25 = x * x * std::sqrt(x);
+    const float e = std::exp(-x25);
+    const float K = (s * s / kG) / std::pow(1.0f - e, 0.4f);
+    const float F = s + ub * K - omega;
+    const float Fp = 1.0f + ub * (K / s) * (2.0f - x25 * e / (1.0f - e));
+    if (!(std::fabs(Fp) >= 1e-10f)) break;
+    const float s1 = s - F / Fp;
+    // A relative frequency of zero or less belongs to waves the current has turned round.
+    if (!(s1 > 0.0f)) break;
+    const bool small = std::fabs(s1 - s) <= 1e-4f * s1;
+    s = s1;
+    if (small) {
       converged = true;
       break;
     }
-    kn = k1;
-    if (std::fabs(h * k1) >= 30.0f || h * k1 <= 0.0f) break;
   }
-  // A root with omega - k Ua <= 0 belongs to waves running against their own direction.
-  if (!converged || kn < 1e-5f || omega - kn * ua <= 0.0f) {
+  // The wave number of the root is the explicit relation's, as without current.
+  const float kh = converged ? dispersion_kh0(s, h) : 0.0f;
+  if (!converged || !(kh / h >= 1e-5f)) {
     no_current();
     return;
   }
-
-  const float kh = kn * h;
-  const float s = std::sqrt(kG * kn * std::tanh(std::min(kh, 10.0f)));
-  const float cs = s / kn;
-  const float n = 0.5f + kh / std::sinh(std::min(2.0f * kh, 10.0f));
-  const float cgs = n * cs;
+  waves(s, kh);
   // A current that carries the energy backwards blocks the component.
-  if (ub + cgs <= 0.0f) {
-    no_current();
-    return;
-  }
-  k = kn;
-  sigma = s;
-  c = cs;
-  cg = cgs;
+  if (ub + cg <= 0.0f) no_current();
 }
 
 }  // namespace tav

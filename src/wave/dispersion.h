@@ -7,9 +7,10 @@ namespace tav {
 // Wave number k (rad/m), relative angular frequency sigma (rad/s), and phase speed c and group
 // velocity cg relative to the current (m/s) of a component of absolute angular frequency omega
 // travelling in direction theta (rad from the x axis) in water of depth h (m, at least 0.01) on
-// the current (u, v) (m/s). The Doppler relation (omega - k U.e)^2 = g k tanh(kh) is solved when
-// the current is at least 0.01 m/s and within 60 degrees of the wave direction or its opposite;
-// otherwise, and wherever no admissible root is found, the result is the one without current
+// the current (u, v) (m/s). With a current of at least 0.01 m/s the Doppler shift sigma = omega -
+// k U.e is solved together with the explicit relation of dispersion_kh0 at sigma, so that the
+// result tends to the one without current as the current fades; a current too weak, and one
+// that turns the waves round or blocks them (cg + U.e <= 0), give the result without current
 // (sigma = omega). Pure: no state, callable from any thread.
 void DISPERSION_CURRENT(float theta, float h, float u, float v, float omega, float& c, float& cg, float& sigma,
                         float& k);

@@ -51,22 +51,7 @@ void frame_depths(int code, bool cell_types) {
       if (cell_types) w.icell(i, j) = 1;
     }
   }
-  for (int i = 1; i <= li; ++i) {
-    switch (code) {
-      case 1: w.dxl(i) = w.dyc(i); break;
-      case 2: w.dxl(i) = w.dxc(ni + 1 - i); break;
-      case 3: w.dxl(i) = w.dyc(nj + 1 - i); break;
-      default: w.dxl(i) = w.dxc(i);
-    }
-  }
-  for (int j = 1; j <= lj; ++j) {
-    switch (code) {
-      case 1: w.dyl(j) = w.dxc(ni + 1 - j); break;
-      case 2: w.dyl(j) = w.dyc(nj + 1 - j); break;
-      case 3: w.dyl(j) = w.dxc(j); break;
-      default: w.dyl(j) = w.dyc(j);
-    }
-  }
+  wave_frame_cell_sizes(code);
   wave_orient(code);
   wave_exchange_dims(code % 2 == 1);
 }
@@ -105,6 +90,28 @@ void turn_quarter(int code, float r) {
 }
 
 }  // namespace
+
+void wave_frame_cell_sizes(int code) {
+  WAVE_STATIC_ARRAYS& w = wave;
+  const int ni = w.depth.size1(), nj = w.depth.size2();  // the grid's own counts
+  const int li = code % 2 ? nj : ni, lj = code % 2 ? ni : nj;
+  for (int i = 1; i <= li; ++i) {
+    switch (code) {
+      case 1: w.dxl(i) = w.dyc(i); break;
+      case 2: w.dxl(i) = w.dxc(ni + 1 - i); break;
+      case 3: w.dxl(i) = w.dyc(nj + 1 - i); break;
+      default: w.dxl(i) = w.dxc(i);
+    }
+  }
+  for (int j = 1; j <= lj; ++j) {
+    switch (code) {
+      case 1: w.dyl(j) = w.dxc(ni + 1 - j); break;
+      case 2: w.dyl(j) = w.dyc(nj + 1 - j); break;
+      case 3: w.dyl(j) = w.dxc(j); break;
+      default: w.dyl(j) = w.dyc(j);
+    }
+  }
+}
 
 void wave_origin_corner() {
   WAVE_STATIC_ARRAYS& w = wave;

@@ -320,7 +320,9 @@ void wave_current_wind() {
     correct_current();
   }
   if (w.iwindf == 1) wind_from_file();
-  if (!steered() && o.icur >= 1) {
+  // The march carries the action and turns the waves with the corner currents: without them a
+  // steered run's current would reach the waves' frequency only.
+  if (steered() || o.icur >= 1) {
     corner_values(w.curu, w.ucorn);
     corner_values(w.curv, w.vcorn);
   }

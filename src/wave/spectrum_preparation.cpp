@@ -98,16 +98,23 @@ void fast_mode() {
   con(" New Total Direction Bins =" + list_item(nm));
 }
 
-// A pass without waves and without wind: uniform small waves, no march.
+// A pass without waves and without wind: uniform small waves, no march. The forcing and the
+// outputs that follow difference over the cells and add the second wave component: the frame's
+// cell sizes are set (a first spectrum has none yet, and 0 / 0 is NaN), and no reflected waves of
+// an earlier march are left to reappear.
 void pass_without_waves() {
   WAVE_STATIC_ARRAYS& w = wave;
   const int ni = w.depth.size1(), nj = w.depth.size2();
   for (int j = 1; j <= nj; ++j)
     for (int i = 1; i <= ni; ++i) w.dep(i, j) = w.depth(i, j) + w.sptide;
+  wave_frame_cell_sizes(w.grid_orient);
   w.view_hgt.fill(0.01f);
   w.wave_per.fill(1.0f);
   w.wave_dir.fill(0.0f);
   w.wave_hgt.fill(0.0f);
+  w.hgt2.fill(0.0f);
+  w.per2.fill(1.0f);
+  w.dir2.fill(0.0f);
   for (int i = 1; i <= w.NI; ++i) {
     con("Column " + fmt_I(i, 5));
     con("Average wave height = " + fmt_F(w.view_hgt(1, 1), 10, 4));

@@ -261,6 +261,9 @@ struct WAVE_STATIC_ARRAYS {
   int iwindf = 0;          // a wind field file is open
   int windcyc = 0;         // wind records to skip (the cycle number of "wind1.dat")
   bool set_up = false;     // the first call's set-up is complete
+  // No pass of the last spectrum marched waves: its outputs are the placeholders of a pass
+  // without waves (0.01 m, 1 s), which stand for a calm sea.
+  bool no_waves = false;
 
   // Depth grid and field files (read on the first call). Depth statistics: the largest and
   // smallest depth after the clamps, and of column 1 as read; the two height constants of the
@@ -603,6 +606,8 @@ void wave_origin_corner();
 void wave_working_grid();
 // Pass 2 without a spectrum and without wind: the frame turned half a turn, outputs at zero.
 void wave_calm_frame();
+// dxl and dyl, the widths of the columns and rows of the marching frame `code`, from the grid's.
+void wave_frame_cell_sizes(int code);
 // The frequency axis of the spectrum: seed, peak, truncation, groups of three, extension bins,
 // then energy per bin.
 void wave_frequency_bins();

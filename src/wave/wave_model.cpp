@@ -118,6 +118,7 @@ bool one_spectrum() {
   }
 
   w.pass_no = 0;
+  w.no_waves = true;
   for (;;) {
     if (w.opt.iview >= 1) {
       ++w.pass_no;
@@ -135,6 +136,7 @@ bool one_spectrum() {
         wave_before_march();
         BOUNDARY_SPECTRUM();
         SPECTRAL_MARCH(w.ndeep);
+        w.no_waves = false;
       }
     }
     if (w.opt.irs >= 1) WAVE_FORCING();

@@ -146,19 +146,31 @@ TEST_F(StructureFlux, GateDischarges) {
   EXPECT_EQ(tidegates.tg_q(1), 0.0f);
 }
 
-// At equal levels the square root's slope is infinite; the slopes stay finite and bounded by the
-// one of a micrometre head.
-TEST_F(StructureFlux, EqualLevelsGiveBoundedSlopes) {
+// At equal levels the square root's slope is infinite. Below a head of a micrometre the root goes
+// on linearly to zero with the secant's slope there, so that float noise in the levels moves no
+// more water than the noise itself; above it the law is exact, and the two meet at a micrometre.
+TEST_F(StructureFlux, RootsGoOnLinearlyBelowAMicrometre) {
   structures(gate(0.6f, 0.6f, 1.0f, -1.0f) + culvert(1, 0, 1.0f, 1.0f, -1.0f, -1.0f));
   level_everywhere(0.5f);
   STRUCT_FLUX();
   const float cg = 0.6f * 4.429447f;
   EXPECT_EQ(tidegates.tg_q(1), 0.0f);
-  EXPECT_NEAR(tidegates.tg_dq2(1), 0.5f * cg / 1e-3f, 1e-3f * cg / 1e-3f);
+  EXPECT_NEAR(tidegates.tg_dq2(1), cg / 1e-3f, 1e-3f * cg / 1e-3f);
   EXPECT_EQ(tidegates.tg_dq1(1), -tidegates.tg_dq2(1));
   EXPECT_EQ(culverts.cv_q(1), 0.0f);
   EXPECT_TRUE(std::isfinite(culverts.cv_dq2(1)));
   EXPECT_LT(std::fabs(culverts.cv_dq2(1)), 1e4f);
+  struct Row {
+    float head, expected;
+  };
+  for (const Row& r : {Row{2.5e-7f, cg * 2.5e-7f / 1e-3f}, Row{1e-6f, cg * 1e-3f}, Row{4e-6f, cg * 2e-3f},
+                       Row{1e-2f, cg * 0.1f}}) {
+    SCOPED_TRACE(r.head);
+    level_everywhere(0.0f);
+    flow.p(6) = -9.81f * r.head;
+    STRUCT_FLUX();
+    EXPECT_NEAR(tidegates.tg_q(1), r.expected, 1e-3f * r.expected);
+  }
 }
 
 TEST_F(StructureFlux, WeirDischarges) {
@@ -256,28 +268,99 @@ TEST_F(StructureFlux, CulvertDischarges) {
   }
 }
 
-TEST_F(StructureFlux, PressureCorrectionTerms) {
+// What the pressure-correction terms of method-1 cell 5 make of corrections d4, d6 (pressure
+// units) of its back and front neighbours: the structure cell's own correction from its row, then
+// the water the terms take out of cell 4 and put into cell 6 (m^3/s), in double so that the
+// check adds no rounding of its own.
+struct StructureExchange {
+  double out4, in6;
+};
+StructureExchange exchange(double d4, double d6) {
+  const LINSYS_COEFS& L = linsys;
+  double ap = -L.sp(5), sum = L.su(5);
+  for (int k = 1; k <= grid.ncface(5); ++k) {
+    const int nb = grid.cell2cell(5, k);
+    ap += L.acoef(5, k);
+    sum += L.acoef(5, k) * (nb == 4 ? d4 : nb == 6 ? d6 : 0.0);
+  }
+  const double d5 = sum / ap;
+  // The row of cell i: its structure terms are su, the sink and the coefficient towards cell 5.
+  const auto inflow = [&](int i, double d) {
+    for (int k = 1; k <= grid.ncface(i); ++k)
+      if (grid.cell2cell(i, k) == 5) return L.su(i) + L.sp(i) * d + L.acoef(i, k) * (d5 - d);
+    return 0.0;
+  };
+  return {-inflow(4, d4), inflow(6, d6)};
+}
+
+// A method-1 cell's discharge in the pressure-correction system, linearised by the levels of both
+// its sides: the same water leaves the back neighbour and enters the front one whatever their
+// corrections, the linear discharge is the law's at no correction, and each side's slope is at
+// least the law's derivative by its level, at least the secant |q| / dh where both levels drive
+// the discharge (so that levels never overshoot each other) and the law's own where only one does.
+TEST_F(StructureFlux, PressureCorrectionTermsMoveTheSameWaterOutOfOneSideAndIntoTheOther) {
+  struct Row {
+    const char* name;
+    std::string cards;
+    float back, front;  // levels of cells 4 and 6
+    bool both;          // both levels drive the discharge
+  };
+  const std::string weir = "WEIR 1 1 5 1 2 1 0.5443 0.4 0.0 1\n";
+  const std::vector<Row> rows = {
+      {"gate", gate(0.6f, 0.6f, 1.0f, -1.0f), 1.0f, 0.5f, true},
+      {"gate, flow against it (column 2)", gate(0.6f, 0.3f, 1.0f, -1.0f), 0.5f, 1.0f, true},
+      {"gate, levels 0.1 mm apart", gate(0.6f, 0.6f, 1.0f, -1.0f), 1.0f, 0.9999f, true},
+      {"weir, free flow", weir, 1.0f, -0.9f, false},
+      {"weir, drowned", weir, 1.0f, 0.9f, true},
+      {"weir, flow against it", weir, 0.95f, 1.0f, true},
+  };
+  const float ds = 10.0f;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetUp();
+    structures(r.cards);
+    level(4, r.back);
+    level(6, r.front);
+    level(5, 0.3f);  // the dry structure cell carries a level of its own
+    STRUCT_FLUX();
+    clear_system();
+    STRUCT_COEF_PP();
+    const bool gate_cell = tidegates.ntidegates > 0;
+    const float q = gate_cell ? tidegates.tg_q(1) : weirs.wr_q(1);
+    const float dq1 = gate_cell ? tidegates.tg_dq1(1) : weirs.wr_dq1(1);
+    const float dq2 = gate_cell ? tidegates.tg_dq2(1) : weirs.wr_dq2(1);
+    const float dback = std::fabs(q >= 0.0f ? dq2 : dq1), dfront = std::fabs(q >= 0.0f ? dq1 : dq2);
+    // The terms are single precision: each carries a rounding of 1e-7 of its size (the sources
+    // hold the structure cell's offset from its sides, large here, where it carries a level of
+    // its own far from theirs).
+    const double round = 1e-6 * (std::fabs(linsys.su(4)) + std::fabs(linsys.su(6)));
+    const StructureExchange none = exchange(0.0, 0.0);
+    const double qds = static_cast<double>(q) * ds;
+    EXPECT_NEAR(none.out4, qds, 1e-5 * std::fabs(qds) + round);
+    EXPECT_NEAR(none.in6, qds, 1e-5 * std::fabs(qds) + round);
+    const double step = 1e-3 * 9.81;  // a millimetre
+    const double ab = (exchange(step, 0.0).out4 - none.out4) / (ds * 1e-3);
+    const double af = -(exchange(0.0, step).in6 - none.in6) / (ds * 1e-3);
+    for (const auto& d : std::vector<std::pair<double, double>>{{0.02, 0.0}, {0.0, -0.03}, {0.05, 0.04}}) {
+      const StructureExchange e = exchange(d.first, d.second);
+      EXPECT_NEAR(e.out4, e.in6, 1e-6 * (ab + af) * ds + round) << d.first << " " << d.second;
+    }
+    EXPECT_GE(ab, 0.99 * dback);
+    EXPECT_GE(af, 0.99 * dfront - 1e-6 * ab);
+    const double secant = std::fabs(q) / std::fabs(r.back - r.front);
+    if (r.both) {
+      EXPECT_GE(std::min(ab, af), 0.99 * secant);
+    } else {
+      EXPECT_NEAR(ab, dback, 1e-2 * dback);
+      EXPECT_LT(af, 4.01 * dfront + 1e-6 * ab);
+    }
+    for (const int c : {1, 2, 3, 7, 8, 9}) EXPECT_EQ(linsys.su(c), 0.0f);
+  }
+  // A closed gate changes nothing; a dry side passes nothing and couples nothing.
+  SetUp();
   structures(gate(0.6f, 0.6f, 1.0f, -1.0f));
   level(4, 1.0f);
   level(6, 0.5f);
-  STRUCT_FLUX();
-  clear_system();
-  STRUCT_COEF_PP();
-  const float q = tidegates.tg_q(1), ds = 10.0f;
-  ASSERT_GT(q, 0.0f);
-  EXPECT_FLOAT_EQ(linsys.su(4), -q * ds);
-  EXPECT_FLOAT_EQ(linsys.su(6), q * ds);
-  float sum = 0.0f;
-  for (int c = 1; c <= grid.ncellsD; ++c) sum += linsys.su(c);
-  EXPECT_EQ(sum, 0.0f);
-  // Each side's sink: twice the secant q / dh (four times the tangent of the square root), at
-  // least the side's own slope.
-  const float sink = 2.0f * q / 0.5f * ds / 9.81f;
-  EXPECT_NEAR(linsys.sp(4), -sink, 1e-5f * sink);
-  EXPECT_NEAR(linsys.sp(6), -sink, 1e-5f * sink);
-  EXPECT_GE(sink, std::fabs(tidegates.tg_dq2(1)) * ds / 9.81f);
-  for (const int c : {1, 2, 3, 5, 7, 8, 9}) EXPECT_EQ(linsys.sp(c), 0.0f);
-  // A closed gate changes nothing.
   tidegates.tg_isopen(1) = 0;
   STRUCT_FLUX();
   clear_system();
@@ -286,25 +369,16 @@ TEST_F(StructureFlux, PressureCorrectionTerms) {
     EXPECT_EQ(linsys.su(c), 0.0f);
     EXPECT_EQ(linsys.sp(c), 0.0f);
   }
-}
-
-// A weir in free flow: its discharge hangs on the upstream level alone, and each side keeps its
-// own slope (the downstream one next to nothing).
-TEST_F(StructureFlux, FreeFlowKeepsEachSidesOwnSlope) {
-  structures("WEIR 1 1 5 1 2 1 0.5443 0.5443 0.0 1\n");
-  level(4, 1.0f);
-  level(6, -0.9f);
+  tidegates.tg_isopen(1) = 1;
+  flow.iwet(6) = 0;
   STRUCT_FLUX();
   clear_system();
   STRUCT_COEF_PP();
-  EXPECT_FLOAT_EQ(linsys.sp(4), -std::fabs(weirs.wr_dq2(1)) * 10.0f / 9.81f);
-  EXPECT_LT(std::fabs(linsys.sp(6)), 1e-4f);  // at most four times its own slope, 1.4e-6
-  // Near equal levels it depends on both alike: the secant rule holds there.
-  level(6, 0.999f);
-  STRUCT_FLUX();
-  clear_system();
-  STRUCT_COEF_PP();
-  EXPECT_GT(-linsys.sp(6), 1.9f * std::fabs(weirs.wr_dq1(1)) * 10.0f / 9.81f);
+  for (int c = 1; c <= grid.ncellsD; ++c) {
+    EXPECT_EQ(linsys.su(c), 0.0f);
+    EXPECT_EQ(linsys.sp(c), 0.0f);
+  }
+  EXPECT_EQ(linsys.acoef(4, 2), 1.0f);  // the system's own coefficient towards cell 5 stays
 }
 
 TEST_F(StructureFlux, CulvertAndMoundInThePressureCorrection) {
@@ -312,6 +386,8 @@ TEST_F(StructureFlux, CulvertAndMoundInThePressureCorrection) {
   level(1, 0.7f);
   level(9, 0.2f);
   flow.p1 = flow.p;
+  flow.iwet1 = flow.iwet;
+  flow.hheld1 = Array1<float>(grid.ncellsD);
   level(5, 0.1f);
   STRUCT_FLUX();
   clear_system();
@@ -328,9 +404,19 @@ TEST_F(StructureFlux, CulvertAndMoundInThePressureCorrection) {
   flow_time.ctime2 = 2.0f;
   flow_time.ctime3 = 0.5f;
   flow.p2 = flow.p1;
+  flow.iwet2 = flow.iwet1;
+  flow.hheld2 = flow.hheld1;
   clear_system();
   STRUCT_COEF_PP();
   EXPECT_NEAR(linsys.su(5), (1.5f * 0.981f - 2.0f * 0.0f + 0.5f * 0.0f) * s, 1e-5f);
+  // Dry at the level before, the cell held 0.3 m of water (its level then, carried from its
+  // neighbours, was no water of its own): the storage starts from the water it held.
+  flow_time.iorder = 1;
+  flow.iwet1(5) = 0;
+  flow.hheld1(5) = 0.3f;
+  clear_system();
+  STRUCT_COEF_PP();
+  EXPECT_NEAR(linsys.su(5), 9.81f * (0.1f - (-1.0f + 0.3f)) * s, 1e-5f);
   // A dry mound cell stores nothing of its own.
   flow.iwet(5) = 0;
   clear_system();
@@ -350,14 +436,14 @@ TEST_F(StructureFlux, MomentumTermsOfAMethodOneGate) {
   STRUCT_COEF_UV();
   const float q = tidegates.tg_q(1), ds = 10.0f;
   EXPECT_FLOAT_EQ(linsys.su(6), ds * q * q / 1.5f);  // the jet, east face, sign +1
+  EXPECT_FLOAT_EQ(linsys.spu(6), -ds * q);            // with its inflow on the diagonal
   EXPECT_EQ(linsys.su(4), 0.0f);                      // water enters the gate from the back
-  for (const int nb : {4, 6}) {
-    EXPECT_FLOAT_EQ(linsys.spu(nb), -ds * q);
-    EXPECT_EQ(linsys.spv(nb), -1.0f);  // the removed coefficient moves onto the tangential sink
-  }
-  for (const int nb : {2, 8}) {  // lateral (south, north): sink on v, no jet
+  EXPECT_EQ(linsys.spu(4), 0.0f);  // its outflow is in the diagonal already: no second sink
+  // The removed coefficient moves onto the tangential sink.
+  for (const int nb : {4, 6}) EXPECT_EQ(linsys.spv(nb), -1.0f);
+  for (const int nb : {2, 8}) {  // lateral (south, north): no water crosses, no jet, no sink
     EXPECT_EQ(linsys.sv(nb), 0.0f);
-    EXPECT_FLOAT_EQ(linsys.spv(nb), -ds * q);
+    EXPECT_EQ(linsys.spv(nb), 0.0f);
     EXPECT_EQ(linsys.spu(nb), -1.0f);
     EXPECT_TRUE(std::isfinite(linsys.su(nb)) && std::isfinite(linsys.sv(nb)));
   }
@@ -372,7 +458,9 @@ TEST_F(StructureFlux, MomentumTermsOfAMethodOneGate) {
   STRUCT_COEF_UV();
   const float qr = tidegates.tg_q(1);
   EXPECT_FLOAT_EQ(linsys.su(4), -ds * qr * qr / 1.5f);
+  EXPECT_FLOAT_EQ(linsys.spu(4), ds * qr);
   EXPECT_EQ(linsys.su(6), 0.0f);
+  EXPECT_EQ(linsys.spu(6), 0.0f);
 }
 
 TEST_F(StructureFlux, MomentumTermsOfAMethodOneWeirFacingNorth) {

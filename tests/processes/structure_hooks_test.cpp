@@ -221,41 +221,6 @@ TEST_F(StructureHooks, StructureCellsHoldTheirWater) {
   EXPECT_FLOAT_EQ(flow.hheld(c), 1.5f);
 }
 
-TEST_F(StructureHooks, VelocitiesBesideMethodOneStructuresAreDoubled) {
-  basin(3, 3);
-  for (int c = 1; c <= grid.ncellsD; ++c) {
-    flow.u(c) = 0.1f * static_cast<float>(c);
-    flow.v(c) = -0.2f * static_cast<float>(c);
-  }
-  const Array1<float> u0 = flow.u, v0 = flow.v;
-  // Gate 1 (cell 5, direction 2, method 1) open; gate 2 (cell 1, method 1) closed; gate 3
-  // (cell 3, method 2) open; a method-1 weir on cell 8 with direction 1.
-  structures("TIDE_GATE 3 1 2 3 5 1 3 1 1 1  2 1 1 1 -1 1  2 1 1 1 -1 1  2 1 1 1 -1 2\n"
-             "TIDE_GATE_OPERATION_SCHEDULE 4 0 4 0 0 0\n"
-             "WEIR 1 1 8 1 1 1 0.5 0.5 -1 1\n");
-  STRUCT_WETDRY();
-  STRUCT_VELFACE();
-  const int east = 6, west = 4, north = 8, south = 2;
-  EXPECT_EQ(flow.u(east), 2.0f * u0(east));
-  EXPECT_EQ(flow.u(west), 2.0f * u0(west));
-  EXPECT_EQ(flow.v(east), v0(east));
-  EXPECT_EQ(flow.v(west), v0(west));
-  EXPECT_EQ(flow.u(south), u0(south));
-  EXPECT_EQ(flow.v(south), v0(south));
-  // Cell 8 is north of the gate and the weir's cell: its own velocities are not the weir's to
-  // change; the weir doubles v north and south of it (a dummy cell, and cell 5).
-  EXPECT_EQ(flow.u(north), u0(north));
-  EXPECT_EQ(flow.v(north), v0(north));
-  EXPECT_EQ(flow.v(5), 2.0f * v0(5));
-  EXPECT_EQ(flow.u(5), u0(5));
-  const int above_weir = grid.cell2cell(8, 1);
-  EXPECT_EQ(flow.v(above_weir), 2.0f * v0(above_weir));
-  // Beside the closed gate (cell 1) and the method-2 gate (cell 3) nothing changes.
-  EXPECT_EQ(flow.u(grid.cell2cell(1, 4)), u0(grid.cell2cell(1, 4)));
-  EXPECT_EQ(flow.u(grid.cell2cell(3, 2)), u0(grid.cell2cell(3, 2)));
-  EXPECT_EQ(flow.u(2), u0(2));
-}
-
 TEST_F(StructureHooks, NoEddyViscosityOnMoundFaces) {
   basin(4, 4);
   structures("RUBBLE_MOUND 2 1 3 6 11 12 1 0.4 1 1 0.4 2\n");

@@ -211,6 +211,29 @@ TEST_F(RollerSolver, NoActivePointConvergesAtTheTwentiethSweep) {
   EXPECT_EQ(d.at("Dissipation").values, flat(before.wdissip));
 }
 
+// No breaking anywhere, no source: the balance's steady state is no roller at all. A call after
+// one with breaking clears the rollers it left, at a point now dry too, without a sweep: no
+// energy, dissipation or force, and the datasets' step holds zeros.
+TEST_F(RollerSolver, WithoutBreakingThereIsNoRoller) {
+  make_grid(5, 4, 10.0f, 10.0f, 1.0f);
+  roller.Er2w.fill(3.0f);
+  roller.Drw.fill(0.5f);
+  coupling.htot_wav(3, 2) = 0.0f;  // dry now
+  wavegrid.wxrs1.fill(0.25f);
+  const Call c = eval();
+  ASSERT_EQ(c.status, 0);
+  EXPECT_EQ(std::vector<std::string>(c.con.begin(), c.con.begin() + 4),
+            (std::vector<std::string>{"", "*** Starting Roller ****", "Iteration  Error", "      0     0.000E+00"}));
+  for (const Array2<float>* a : {&roller.Er2w, &roller.Drw, &roller.Frxw, &roller.Fryw, &wavegrid.wdissip})
+    for (float v : flat(*a)) EXPECT_EQ(v, 0.0f);
+  for (float v : flat(wavegrid.wxrs1)) EXPECT_EQ(v, 0.25f);
+  const auto d = datasets(file());
+  for (const char* name : {"Roller_Energy", "Dissipation"}) {
+    ASSERT_EQ(d.count(name), 1u) << name;
+    EXPECT_EQ(d.at(name).values, std::vector<float>(20, 0.0f)) << name;
+  }
+}
+
 // c = sqrt(9.81 max(h, hdry)); the step is half the smallest min(dxf(i), dyf(j)) / max(c, 0.1)
 // over i = 1..niw-1 and every j, active or not.
 TEST_F(RollerSolver, CelerityAndPseudoTimeStep) {
@@ -361,6 +384,7 @@ TEST_F(RollerSolver, ForceTaper) {
   const float taper[] = {0, 0.0f, 0.5f, 1.0f, 1.0f, 0.0f, 0};
   make_grid(7, 3, 10.0f, 10.0f, 1.0f);
   wavegrid.wheight.fill(0.0f);  // E stays as set
+  wavegrid.wdissip(1, 1) = 1.0f;  // a source, at a point not swept: not a roller at rest
   for (int j = 1; j <= 3; ++j)
     for (int i = 1; i <= 7; ++i) {
       coupling.htot_wav(i, j) = depth[i - 1];
@@ -435,13 +459,15 @@ TEST_F(RollerSolver, NormThatIsNotANumberDiverges) {
 
 // A norm that falls by 1.5 % a sweep never meets the tests (tolerance 0, changes above 1e-6 and
 // 1 % of the norm) and never rises: past 1000 sweeps the call ends as converged with the count
-// 1001, having reported every 50th sweep. Without transport E only decays: E0 q^1000.
+// 1001, having reported every 50th sweep. Without transport E only decays: E0 q^1000. (A source
+// in column 1, which is never swept, keeps the call from a roller at rest.)
 TEST_F(RollerSolver, IterationLimitEndsAsConverged) {
   // dt 9.81 beta / c = 0.5 beta dx / h = 0.015.
   make_grid(3, 3, 10.0f, 10.0f, 100.0f / 3.0f);
   wavegrid.wcos.fill(0.0f);
   roller.roller_tol = 0.0f;
   roller.Er2w.fill(1e6f);
+  wavegrid.wdissip(1, 2) = 1.0f;
   const Call c = eval();
   ASSERT_EQ(c.status, 0);
   int reports = 0;

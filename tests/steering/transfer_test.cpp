@@ -524,6 +524,51 @@ TEST_F(Transfer, BreakingDissipationAndBounds) {
   }
 }
 
+// A wave run that marched no waves (a calm sea) reports the wave model's floor, 0.01 m and 1 s,
+// and no forcing; the flow takes no waves from it: height 0, and with the mass flux on no flux
+// momentum either, not even beside the dry points where the breaking mask lets forcing through.
+// The same planes from a run that marched (waves of 1 cm) give both.
+TEST_F(Transfer, CalmRunHandsTheFlowNoWaves) {
+  for (const bool calm : {false, true}) {
+    SCOPED_TRACE(calm ? "calm" : "waves of 1 cm");
+    reset();
+    flow_cells(2, 0, -3.0f);
+    wave_points(5, 5, 1, 3.0f);
+    stencil(1, 4, 3);
+    stencil(2, 2, 2);
+    labelled_results(0);
+    wave.wave_hgt.fill(0.01f);
+    wave.wave_per.fill(1.0f);
+    wave.brk_flag.fill(0);
+    wave.rs_fx.fill(0.0f);
+    wave.rs_fy.fill(0.0f);
+    wave.no_waves = calm;
+    hydro.waveflux = true;
+    roller.dx2.resize(5);
+    roller.dy2.resize(5);
+    roller.dx2.fill(10.0f);
+    roller.dy2.fill(10.0f);
+    // Shoaling towards column 5, which is dry: one pass spreads the mask to column 4.
+    for (int j = 1; j <= 5; ++j)
+      for (int i = 1; i <= 5; ++i) coupling.htot_wav(i, j) = 3.0f - 0.5f * static_cast<float>(i);
+    steering.nsmoothbreak = 1;
+    call(GETWAVE);
+    const WAVE_FORCING_FIELDS& w = wavefields;
+    for (int c = 1; c <= 2; ++c) {
+      EXPECT_EQ(w.Whgt_next(c), calm ? 0.0f : 0.01f) << c;
+      EXPECT_EQ(w.Wper_next(c), 1.0f) << c;
+      EXPECT_EQ(w.wavediss_next(c), 0.0f) << c;
+    }
+    if (calm) {
+      EXPECT_EQ(w.wavestrx_next(1), 0.0f);
+      EXPECT_EQ(w.wavestry_next(1), 0.0f);
+    } else {
+      EXPECT_NE(w.wavestrx_next(1), 0.0f);
+    }
+    EXPECT_EQ(w.wavestrx_next(2), 0.0f);  // no breaking there
+  }
+}
+
 // Debug mode: one NaN in wheight at (3, 12) gives its line on console and log, becomes 0, the
 // other fields are still scanned (a NaN in wsin is reported too), then the run stops.
 TEST_F(Transfer, NaNScanStopsAfterAllSixFields) {

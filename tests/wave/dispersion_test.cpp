@@ -83,65 +83,71 @@ TEST(Dispersion, WithoutCurrentTheExplicitWaveNumberIsWithinItsAccuracy) {
   }
 }
 
-TEST(Dispersion, OnACurrentTheDopplerRootIsFound) {
+// On a current the Doppler shift sigma = omega - k Ub is solved together with the explicit
+// relation at sigma, so that the result is the one without current plus the change the current
+// makes; that change follows exact theory (a current at any angle to the waves shifts them).
+TEST(Dispersion, OnACurrentTheChangeFollowsTheDopplerRoot) {
   struct Case {
     double period, h, theta, u, v;
     double listed;  // published root where there is one
+    double tol;     // of the relative change of k against exact theory's
   } cases[] = {
-      {10.0, 10.0, 0.0, 1.0, 0.0, 0.06066},
-      {10.0, 10.0, 0.0, -1.0, 0.0, 0.07796},
-      {8.0, 5.0, 0.0, -1.5, 0.0, 0.16122},
+      {10.0, 10.0, 0.0, 1.0, 0.0, 0.06066, 0.02},
+      {10.0, 10.0, 0.0, -1.0, 0.0, 0.07796, 0.02},
+      {8.0, 5.0, 0.0, -1.5, 0.0, 0.16122, 0.02},
       // Oblique waves on a current with both components, following and opposing.
-      {6.0, 3.0, 0.3, 0.8, 0.6, 0.0},
-      {6.0, 3.0, 3.5, 0.8, 0.6, 0.0},
-      {12.0, 0.8, -1.0, 0.3, -1.2, 0.0},
-      // Deep water with kh just below the cap of the iteration.
-      {4.0, 100.0, 0.0, 1.0, 0.0, 0.0},
+      {6.0, 3.0, 0.3, 0.8, 0.6, 0.0, 0.02},
+      {6.0, 3.0, 3.5, 0.8, 0.6, 0.0, 0.02},
+      {12.0, 0.8, -1.0, 0.3, -1.2, 0.0, 0.02},
+      // A current at more than 60 degrees to the waves, either way: a longshore current under
+      // waves near normal incidence.
+      {10.0, 10.0, 1.0646508, 0.5, 0.0, 0.0, 0.02},
+      {10.0, 10.0, 2.0769418, 0.5, 0.0, 0.0, 0.02},
+      {8.0, 10.0, 0.35, 0.0, 0.6, 0.0, 0.02},
+      // Deep water, kh near and beyond 30.
+      {4.0, 100.0, 0.0, 1.0, 0.0, 0.0, 0.02},
+      {4.0, 200.0, 0.0, 1.0, 0.0, 0.0, 0.02},
+      // Close to blocking (cg - |U| = 0.86 m/s): the root of waves that still travel forward, where
+      // the explicit relation's slope is off by more.
+      {8.0, 1.0, 0.0, -1.75, 0.0, 0.0, 0.04},
+      // A strong following current in shallow water.
+      {2.0, 0.5, 0.0, 3.5, 0.0, 0.0, 0.02},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE("T " + std::to_string(t.period) + " h " + std::to_string(t.h) + " theta " +
                  std::to_string(t.theta) + " u " + std::to_string(t.u) + " v " + std::to_string(t.v));
     const float omega = omega_of(t.period);
-    const Result r = disp(static_cast<float>(t.theta), static_cast<float>(t.h), static_cast<float>(t.u),
-                          static_cast<float>(t.v), omega);
+    const float theta = static_cast<float>(t.theta), h = static_cast<float>(t.h);
+    const Result still = disp(theta, h, 0.0f, 0.0f, omega);
+    const Result r = disp(theta, h, static_cast<float>(t.u), static_cast<float>(t.v), omega);
     const double ua = t.u * std::cos(t.theta) + t.v * std::sin(t.theta);
-    const double k = exact_k(omega, t.h, ua);
+    const double k = exact_k(omega, t.h, ua), k0 = exact_k(omega, t.h, 0.0);
     ASSERT_GT(k, 0.0);
     if (t.listed > 0.0) {
       EXPECT_NEAR(k / t.listed, 1.0, 1e-4);
     }
-    EXPECT_NEAR(r.k / k, 1.0, 1e-4);
-    // The Doppler relation holds between the results.
-    EXPECT_NEAR(r.sigma / (omega - r.k * ua), 1.0, 1e-4);
-    EXPECT_NEAR(r.sigma * r.sigma / (kG * r.k * std::tanh(std::min(r.k * t.h, 10.0))), 1.0, 1e-4);
+    EXPECT_NEAR(r.sigma / (omega - r.k * ua), 1.0, 1e-5);
+    EXPECT_FLOAT_EQ(r.k, dispersion_kh0(r.sigma, h) / h);
     EXPECT_FLOAT_EQ(r.c, r.sigma / r.k);
     EXPECT_NEAR(r.cg / r.c, capped_n(r.k, t.h), 1e-5);
-    EXPECT_NEAR(r.cg / (capped_n(k, t.h) * std::sqrt(kG * k * std::tanh(std::min(k * t.h, 10.0))) / k), 1.0, 1e-4);
+    EXPECT_GT(r.cg + ua, 0.0);
+    const double change = k / k0 - 1.0;
+    EXPECT_NEAR(r.k / still.k - 1.0, change, t.tol * std::fabs(change));
   }
 }
 
-// Where the current cannot be taken into account the result is exactly the one without current.
-TEST(Dispersion, CurrentsThatCannotBeUsedGiveTheResultWithoutCurrent) {
+// Where the current cannot be taken into account the result is exactly the one without current;
+// and as a current fades the result goes over into that one, without a jump.
+TEST(Dispersion, WeakCurrentsAndBlockedWavesGiveTheResultWithoutCurrent) {
   struct Case {
     const char* what;
     double period, h, theta, u, v;
-    bool uses_current;
   } cases[] = {
-      {"0.5 m/s across the waves", 10.0, 10.0, 0.0, 0.0, 0.5, false},
-      {"0.5 m/s at 61 degrees", 10.0, 10.0, 1.0646508, 0.5, 0.0, false},
-      {"0.5 m/s at 119 degrees", 10.0, 10.0, 2.0769418, 0.5, 0.0, false},
-      {"0.5 m/s at 55 degrees", 10.0, 10.0, 0.9599311, 0.5, 0.0, true},
-      {"0.5 m/s at 125 degrees", 10.0, 10.0, 2.1816616, 0.5, 0.0, true},
-      {"0.009 m/s along the waves", 10.0, 10.0, 0.0, 0.009, 0.0, false},
-      {"0.011 m/s along the waves", 10.0, 10.0, 0.0, 0.011, 0.0, true},
-      // Newton lands on the root whose group velocity the current overcomes: blocked.
-      {"blocking current", 8.0, 1.0, 0.0, -1.75, 0.0, false},
-      // The root found has omega - k U <= 0: waves running against their own direction.
-      {"root of backward waves", 2.0, 0.5, 0.0, 3.5, 0.0, false},
-      // The iterate turns negative: k below 1e-5.
-      {"negative wave number", 2.0, 0.5, 0.0, -5.0, 0.0, false},
-      // kh reaches 30 during the iteration.
-      {"kh beyond 30", 4.0, 200.0, 0.0, 1.0, 0.0, false},
+      {"0.009 m/s along the waves", 10.0, 10.0, 0.0, 0.009, 0.0},
+      // No component along the waves: no shift.
+      {"0.5 m/s across the waves", 10.0, 10.0, 0.0, 0.0, 0.5},
+      // 5 m/s against waves in 0.5 m, whose speed is 2.2 m/s: no root, blocked.
+      {"blocking current", 2.0, 0.5, 0.0, -5.0, 0.0},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.what);
@@ -149,14 +155,17 @@ TEST(Dispersion, CurrentsThatCannotBeUsedGiveTheResultWithoutCurrent) {
     const float theta = static_cast<float>(t.theta), h = static_cast<float>(t.h);
     const Result still = disp(theta, h, 0.0f, 0.0f, omega);
     const Result r = disp(theta, h, static_cast<float>(t.u), static_cast<float>(t.v), omega);
-    if (t.uses_current) {
-      EXPECT_NE(r.k, still.k);
-      EXPECT_NE(r.sigma, omega);
-    } else {
-      EXPECT_TRUE(r == still) << "k " << r.k << " / " << still.k << ", sigma " << r.sigma << " / " << still.sigma;
-      EXPECT_EQ(r.sigma, omega);
-    }
+    EXPECT_TRUE(r == still) << "k " << r.k << " / " << still.k << ", sigma " << r.sigma << " / " << still.sigma;
+    EXPECT_EQ(r.sigma, omega);
   }
+  // Just above 0.01 m/s the current changes k by its own tenth of a percent, not by the 0.4 % that
+  // lies between the explicit relation and the exact one at this depth.
+  const float omega = omega_of(10.0);
+  const Result still = disp(0.0f, 10.0f, 0.0f, 0.0f, omega);
+  const Result r = disp(0.0f, 10.0f, 0.0101f, 0.0f, omega);
+  const double change = exact_k(omega, 10.0, 0.0101) / exact_k(omega, 10.0, 0.0) - 1.0;
+  EXPECT_LT(change, -5e-4);
+  EXPECT_NEAR(r.k / still.k - 1.0, change, 2e-5);
 }
 
 // Past kh = 5 only the arguments of tanh and sinh are capped at 10: n = 1/2 + kh / sinh(10)

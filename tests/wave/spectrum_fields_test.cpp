@@ -141,7 +141,8 @@ TEST_F(SpectrumFields, SecondPassTurnsTheFieldsOfTheFirst) {
   EXPECT_EQ(wave.wndy(3, 1), -1.0f);
 }
 
-// A steered run takes the flow model's current, with no current where the flow cell is dry.
+// A steered run takes the flow model's current, with no current where the flow cell is dry, and
+// the march's corner currents from it.
 TEST_F(SpectrumFields, SteeredCurrent) {
   run_control.runmode = RUN_STEERING;
   frame(3, 2, 5.0f, 1);
@@ -157,7 +158,10 @@ TEST_F(SpectrumFields, SteeredCurrent) {
   EXPECT_EQ(wave.curv(1, 1), -0.5f);
   EXPECT_EQ(wave.curu(2, 1), 0.0f);
   EXPECT_EQ(wave.curv(2, 1), 0.0f);
-  EXPECT_EQ(wave.ucorn(2, 2), 0.0f);  // no corner currents in a steered run
+  // The corner inside: the mean of its four cells, the dry one counting as none.
+  EXPECT_EQ(wave.ucorn(2, 2), (0.25f + 0.0f + 0.25f + 0.25f) / 4.0f);
+  EXPECT_EQ(wave.vcorn(2, 2), (-0.5f + 0.0f - 0.5f - 0.5f) / 4.0f);
+  EXPECT_EQ(wave.ucorn(1, 1), 0.25f);
 }
 
 TEST_F(SpectrumFields, CornerCurrents) {

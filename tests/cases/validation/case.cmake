@@ -80,6 +80,11 @@ validation_case(culvert_basins culvert_basins culvert_basins culvert_basins.tavc
 validation_case(met_stations met_stations met_stations met_stations.tavcards)
 # A steered run: the wave model's set-up forcing on a plane beach, run every hour.
 validation_case(steered_beach steered_beach steered_beach steered_beach.tavcards)
+# A steered beach whose sea goes calm and comes back (Hm0 1 m, 0.01 m, nothing, 1 m): no forcing
+# while calm, nothing that is not a number; and waves on a longshore current against linear
+# wave-current theory.
+validation_case(steered_calm steered_calm steered_calm steered_calm.tavcards)
+validation_case(steered_current steered_current steered_current steered_current.tavcards)
 # A whole coupled run, the shipped coupled_beach example with its inputs written afresh: oblique
 # waves run every hour on the moving bed, their set-up and longshore current, the sand they carry.
 validation_case(coupled_beach coupled_beach coupled_beach ../../../examples/coupled_beach/coupled_beach.tavcards)
@@ -114,3 +119,15 @@ validation_case(avalanche_mound avalanche_mound avalanche_mound ../../../example
 # bit for bit; the Manning channel's logarithmic profile against the law of the wall.
 validation_case(tidal_channel_q3d tidal tidal_q3d tidal_q3d.tavcards REFERENCE tidal tidal.tavcards)
 validation_case(manning_channel_q3d channel channel_q3d channel_q3d.tavcards)
+# Hydraulic structures in whole runs: a free weir across a channel holds the same steady state at
+# every time step; method-1 weirs and gates bring two closed basins' levels together, both ways,
+# without swinging and keeping the water, also where a gate's levels stand equal; rubble mounds
+# and method-2 gates keep it with the water their cells store.
+foreach(dt 2 5 10 20)
+  validation_case(weir_channel_dt${dt} weir_channel weir_channel weir_channel_dt${dt}.tavcards)
+endforeach()
+foreach(dt 2 10)
+  validation_case(structure_basins_dt${dt} structure_basins structure_basins structure_basins_dt${dt}.tavcards)
+  validation_case(gate_basins_dt${dt} gate_basins gate_basins gate_basins_dt${dt}.tavcards)
+endforeach()
+validation_case(storage_basins storage_basins storage_basins storage_basins.tavcards)

@@ -1184,6 +1184,185 @@ def check_longshore(r, run, base):
     r.line("example inputs as generated", 1, int(same), 0)
 
 
+G_WAVE = 9.806  # the wave model's gravity
+
+
+def wave_output(run, name):
+    """Times and values of a dataset of the wave model's OLVA file (waves_out.h5) of a steered run."""
+    with h5py.File(os.path.join(run, "waves_out.h5"), "r") as f:
+        g = f["Dataset/" + name]
+        return np.array(g["Times"][:]), np.array(g["Values"][:])
+
+
+def check_steered_calm(r, run, base):
+    """A steered beach whose sea goes calm and comes back: hourly records of Hm0 1 m, 0.01 m,
+    nothing and 1 m (8 s, 20 degrees) on the 1:50 beach, with the surface roller and the wave mass
+    flux, a flow strip of 110 x 3 cells. The two calm records lie below the wave model's smallest
+    height (0.05 m on a grid deeper than 3 m): those runs march no waves. The run ends with status 0
+    and no step halved (the test's own conditions), and:
+
+    1. No value of any dataset of any OLVA file the run wrote (the flow's and the wave model's,
+       the roller's included) is not a number.
+    2. While calm (outputs from 1 h to 2 h, between the wave times of the two calm runs) the
+       delivered forcing and height are zero on every wet cell, exactly: the waves' forcing is the
+       radiation stress times the breaking indicator, and with no breaking, no roller (no source)
+       and no waves for the mass flux, each part is 0.
+    3. The wave model's own datasets of the calm runs: radiation stress, breaking, roller energy
+       and stress and the dissipation zero everywhere, exactly; the height its floor, 0.01 m.
+    4. The waves force the flow before and after: the largest |F| at 0.25 h and 3 h above 1e-3
+       m^2/s^2 (1.1e-2 and 1.5e-2 in the run).
+    5. The waves come back as they went: the record of 3 h is that of 0 h, on the same bed and
+       level; its heights within 1 % of the first run's, whose waves saw no current. The flow's
+       current left by the calm hour (a few cm/s) moves them by 0.02 %."""
+    nx, ny = 110, 3
+    wave_runs(r, run, 3)
+    nans = 0
+    for path in sorted(glob.glob(os.path.join(run, "*.h5"))):
+        with h5py.File(path, "r") as f:
+            names = []
+            f.visit(lambda n: names.append(n) if isinstance(f[n], h5py.Dataset) and f[n].dtype.kind == "f" else None)
+            nans += sum(int(np.count_nonzero(np.isnan(np.asarray(f[n][()], dtype=float)))) for n in names)
+    r.line("values that are not numbers, every OLVA file", 0, nans, 0, ok=nans == 0)
+
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    tw, rs = dataset(os.path.join(run, base + "_wave.h5"), "Wave_Rad_Str")
+    _, hs = dataset(os.path.join(run, base + "_wave.h5"), "Wave_Height")
+    r.line("output times (0 to 3 h every 0.25 h)", 13, len(tw), 0)
+    worst_f, worst_h = 0.0, 0.0
+    for k, tk in enumerate(tw):
+        wet = eta[k] != NULL
+        f = float(np.max(np.abs(rs[k][wet])))
+        if 1.0 - 1e-6 <= tk <= 2.0 + 1e-6:
+            worst_f = max(worst_f, f)
+            worst_h = max(worst_h, float(np.max(np.abs(hs[k][wet]))))
+        elif abs(tk - 0.25) < 1e-6 or abs(tk - 3.0) < 1e-6:
+            r.line("largest |F| at %.2f h (m^2/s^2), above 1e-3" % tk, 1e-3, f, 0, ok=f > 1e-3)
+    r.line("largest |F| while calm, wet cells (m^2/s^2)", 0.0, worst_f, 0, ok=worst_f == 0.0)
+    r.line("largest wave height while calm, wet cells (m)", 0.0, worst_h, 0, ok=worst_h == 0.0)
+
+    tr, _ = wave_output(run, "Height")
+    r.line("wave model output times (h)", 4, len(tr), 0)
+    calm = [k for k, tk in enumerate(tr) if abs(tk - 1.0) < 1e-6 or abs(tk - 2.0) < 1e-6]
+    r.line("calm wave runs", 2, len(calm), 0)
+    for name in ("RadStress", "Breaking_Dissipation", "Roller_Energy", "Roller_Stress", "Dissipation"):
+        _, v = wave_output(run, name)
+        worst = max(float(np.max(np.abs(v[k]))) for k in calm)
+        r.line("wave model's %s while calm, largest |.|" % name, 0.0, worst, 0, ok=worst == 0.0)
+    _, H = wave_output(run, "Height")
+    floor = max(float(np.max(np.abs(H[k] - 0.01))) for k in calm)
+    r.line("wave model's Height while calm, largest |H - 0.01| (m)", 0.0, floor, 1e-7)
+    back = H[-1].astype(np.float64)
+    first = H[0].astype(np.float64)
+    live = first > 0.05
+    change = float(np.max(np.abs(back[live] / first[live] - 1.0)))
+    r.line("heights at 3 h against 0 h, largest relative change", 0.0, change, 0.01)
+
+
+def check_steered_current(r, run, base):
+    """Waves on a longshore current, steered: 8 s waves at 20 degrees offshore on a 1:50 beach from
+    10 m (the wave grid of 110 x 21 points of 5 m is the flow grid's cells), which carries a
+    longshore current in uniform flow, V = h^(2/3) sqrt(S) / n (0.80 m/s at 10 m, 0.34 m/s at
+    2.8 m), with the waves' alongshore part. The coupled start's wave run sees no current, the
+    run at the first step the flow's: the wave model's datasets hold both, and the currents the
+    waves saw.
+
+    Linear wave-current theory on straight parallel contours (Bretherton and Garrett 1968; Jonsson
+    1990): neither the medium nor the current varies in time or along y, so along the middle row
+    the absolute frequency omega and the alongshore wave number ky are conserved; at each column
+    the wave number solves (omega - kx U - ky V)^2 = g k tanh(kh), the direction is atan2(ky, kx),
+    and the wave action flux E (cg cos(theta) + U) / sigma is conserved, so that H / H1 =
+    sqrt(A1 / A). Both runs enter at column 1 with the same spectrum in the bin of 20 degrees:
+    ky = k1 sin(20 deg), with k1 the wave number there on (or without) its current. Compared is
+    the change the current makes, from column 2 to the last column before breaking in either run:
+    (H_c / H_c1) / (H_n / H_n1) - 1 against the theory's ratio - 1 (here up to +1.7 %), and
+    (theta_c - theta_c1) - (theta_n - theta_n1) against theta_c - theta_n (down to -0.27 deg).
+
+    What the march does alike in both runs (its explicit wave number, within 0.8 %, the
+    upwinding of the turning between bins) cancels in the change to first order. What remains:
+    the explicit relation's own response to the Doppler shift, whose height change here is 1 to
+    6 % off the exact one (its wave number's, 2 %); and the turning, upwinded between bins of 5
+    degrees, which turns the mean direction 10 to 17 % further than the theory (5 to 7 % with bins
+    of 2.5 degrees: first order in the bin width). Both within the 20 % of the theoretical change
+    that the model is held to; before the march took the current, the change was nil.
+
+    The currents the waves saw: none in the first run; in the second, the flow's uniform current
+    (at column 1, V within 1e-3 m/s of Manning's 0.8007 m/s, no cross-shore part, the rows alike
+    within 1e-3 m/s), so the alongshore-uniform theory applies."""
+    ni, nj, omega, theta1 = 110, 21, 2.0 * math.pi * 0.125, math.radians(20.0)
+    with open(os.path.join(run, "waves.dep")) as f:
+        f.readline()
+        depth = np.array(f.read().split(), dtype=float).reshape(nj, ni)[::-1]
+    times, H = wave_output(run, "Height")
+    _, D = wave_output(run, "Direction")
+    _, C = wave_output(run, "Currents")
+    _, B = wave_output(run, "Breaking_Dissipation")
+    _, L = wave_output(run, "Water_Level")
+    r.line("wave runs in the output", 2, len(times), 0)
+    r.line("largest current of the first run (m/s)", 0.0, float(np.max(np.abs(C[0]))), 0)
+    cur = C[1].astype(np.float64).reshape(nj, ni, 2)
+    vman = 10.0 ** (2.0 / 3.0) * math.sqrt(1.86e-5) / 0.025
+    r.line("V at column 1 (m/s)", vman, float(cur[nj // 2, 0, 1]), 1e-3)
+    r.line("largest cross-shore current (m/s)", 0.0, float(np.max(np.abs(cur[:, :, 0]))), 1e-3)
+    r.line("largest V across the rows minus the middle row's", 0.0,
+           float(np.max(np.abs(cur[:, :, 1] - cur[nj // 2, :, 1]))), 1e-3)
+
+    j = nj // 2
+    h = depth[j] + L[1].astype(np.float64).reshape(nj, ni)[j]
+    U, V = cur[j, :, 0], cur[j, :, 1]
+    Hn, Hc = (H[k].astype(np.float64).reshape(nj, ni)[j] for k in (0, 1))
+    Dn, Dc = (D[k].astype(np.float64).reshape(nj, ni)[j] for k in (0, 1))
+    last = min(int(np.argmax(B[k].reshape(nj, ni)[j] != 0.0)) for k in (0, 1))
+
+    def k_of(s, d):
+        k = s * s / G_WAVE / math.sqrt(math.tanh(s * s * d / G_WAVE))
+        for _ in range(50):
+            t = math.tanh(k * d)
+            k -= (G_WAVE * k * t - s * s) / (G_WAVE * t + G_WAVE * k * d / math.cosh(k * d) ** 2)
+        return k
+
+    def waves(ky, u, v, d, kx0=None):
+        """sigma, k and direction of the wave of frequency omega and alongshore wave number ky on
+        the current (u, v) in depth d; with kx0 None, of the direction theta1 instead."""
+        k = k_of(omega, d)
+        for _ in range(200):
+            if ky is None:
+                s = omega - k * (u * math.cos(theta1) + v * math.sin(theta1))
+            else:
+                s = omega - math.sqrt(max(k * k - ky * ky, 0.0)) * u - ky * v
+            k_new = k_of(s, d)
+            if abs(k_new - k) < 1e-13 * k:
+                break
+            k = k_new
+        th = theta1 if ky is None else math.atan2(ky, math.sqrt(max(k * k - ky * ky, 0.0)))
+        return s, k, th
+
+    def action_speed(s, k, th, u, d):
+        cg = (0.5 + k * d / math.sinh(2.0 * k * d)) * s / k
+        return (cg * math.cos(th) + u) / s
+
+    s1c, k1c, _ = waves(None, U[0], V[0], h[0])
+    s1n, k1n, _ = waves(None, 0.0, 0.0, h[0])
+    a1c, a1n = action_speed(s1c, k1c, theta1, U[0], h[0]), action_speed(s1n, k1n, theta1, 0.0, h[0])
+    worst_h = worst_d = 0.0
+    for i in range(1, last):
+        sc, kc, thc = waves(k1c * math.sin(theta1), U[i], V[i], h[i])
+        sn, kn, thn = waves(k1n * math.sin(theta1), 0.0, 0.0, h[i])
+        theory_h = math.sqrt((a1c / action_speed(sc, kc, thc, U[i], h[i])) /
+                             (a1n / action_speed(sn, kn, thn, 0.0, h[i]))) - 1.0
+        model_h = (Hc[i] / Hc[0]) / (Hn[i] / Hn[0]) - 1.0
+        theory_d = math.degrees(thc - thn)
+        model_d = (Dc[i] - Dc[0]) - (Dn[i] - Dn[0])
+        worst_h = max(worst_h, abs(model_h / theory_h - 1.0))
+        worst_d = max(worst_d, abs(model_d / theory_d - 1.0))
+        if i == last - 1:
+            r.line("height change at %.2f m (%%), theory" % h[i], 100.0 * theory_h, 100.0 * model_h,
+                   0.2 * abs(100.0 * theory_h))
+            r.line("direction change at %.2f m (deg), theory" % h[i], theory_d, model_d, 0.2 * abs(theory_d))
+    r.line("columns compared (down to the breaker line)", 70, last - 1, 0, ok=last - 1 >= 60)
+    r.line("worst height change against theory, relative", 0.0, worst_h, 0.2)
+    r.line("worst direction change against theory, relative", 0.0, worst_d, 0.2)
+
+
 def read_2dm(path):
     """Node coordinates and bed (positive up) by node ID, and the elements' node lists."""
     nodes, elements = {}, []
@@ -1437,6 +1616,214 @@ def check_culvert_basins(r, run, base):
     r.line("max |eta - 0.75| at %g s (m)" % (t[-1] * 3600.0), 0.0, float(np.max(np.abs(eta[-1] - 0.75))), 1e-3)
     water = np.array([float(np.sum(area * (pk.astype(np.float64) / G - zb))) for pk in p])
     r.line("max |sum A h / start - 1|", 0.0, float(np.max(np.abs(water / water[0] - 1.0))), 1e-6)
+
+
+def weir_series(path):
+    """A weir or gate discharge file (fort.108 and its kin): hours and the total of each structure
+    per step, one line each in structure order."""
+    rows = [[float(v) for v in line.split()] for line in open(path) if line.strip()]
+    return np.array([r[0] for r in rows]), np.array([r[1] for r in rows])
+
+
+def check_weir_channel(r, run, base):
+    """A weir across the whole width of a channel (3 cells of 100 m, crest -0.1 m, coefficient 1,
+    method 1), 30 m^3/s in and the level held at -0.6 m at the outflow, so that it runs free:
+    the law q = Cw sqrt(g) H^1.5 (1 - exp(-8.5 dh / H)) per metre gives H = 0.10064 m over the
+    crest for q = 0.1 m^2/s, whatever the time step. The steady state needs no reduced step (the
+    runner's own check). Tolerances: the inflow is steady from the start, and after 45 min the
+    discharge has settled within 0.3 % of it (a seiche of the reach below the weir, damped by
+    friction): each step's total over the last 30 minutes within 0.5 % of 30 m^3/s; H, the back
+    neighbours' mean level over the crest, within 1 % of the law at the discharge and the front
+    level the run ended with (the discharge's own deviation moves it by 2/3 of it). The cells
+    beside the weir carry its discharge: their velocity within 10 % of q / h (the receiving cell's
+    velocity is its momentum's, which the jet and the pressure gradient make a few per cent below
+    the flux it passes on: 4 % at 10 s, 6 % at 20 s), so that a doubled or halved velocity fails."""
+    t, q = weir_series(os.path.join(run, "fort.108"))
+    end = t[-1]
+    late = q[t > end - 0.5 + 1e-6]
+    r.line("discharge lines (one per step)", 1, len(q), 0, ok=len(q) > 100)
+    r.line("max |Q - 30| / 30, last 30 min", 0.0, float(np.max(np.abs(late - 30.0))) / 30.0, 0.005)
+    _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    back, front = [14, 45, 76], [16, 47, 78]  # cells 15 and 17 of each row, 0-based
+    eb, ef = float(np.mean(eta[-1][back])), float(np.mean(eta[-1][front]))
+    H = eb + 0.1
+    qlaw = 30.0 / 300.0
+    E = math.exp(-8.5 * (eb - ef) / H)
+    Hlaw = (qlaw / (math.sqrt(G) * (1.0 - E))) ** (2.0 / 3.0)
+    r.line("head over the crest H (m) vs the law", Hlaw, H, 0.01 * Hlaw)
+    for name, cells, e in (("back", back, eb), ("front", front, ef)):
+        u = float(np.mean(vel[-1][cells, 0]))
+        r.line("%s neighbours' u vs q / h (m/s)" % name, qlaw / (e + 1.0), u, 0.1 * qlaw / (e + 1.0))
+
+
+def strip_cell(s, a, b):
+    """0-based index of cell a (along) and b (across) of strip s of the basin pairs."""
+    return s * 93 + (b - 1) * 31 + a - 1
+
+
+def basin_halves(s, skip=()):
+    """The cells of the first and second basin of strip s, the middle line (and skip) left out."""
+    first = [strip_cell(s, a, b) for a in range(1, 16) if a not in skip for b in (1, 2, 3)]
+    second = [strip_cell(s, a, b) for a in range(17, 32) if a not in skip for b in (1, 2, 3)]
+    return first, second
+
+
+def check_structure_basins(r, run, base):
+    """Four pairs of closed basins (1.5 km x 300 m, -0.5 m and -0.9 m at the start) joined across
+    the strip's middle line by a method-1 weir (crest -1.2 m, coefficient 1.0 with its direction,
+    0.8 against, width factor 0.1) or an open method-1 gate (opening 0.5 m, bottom -1.5 m,
+    coefficients 0.6 and 0.7, width factor 0.2). Each basin's mean level moves by the discharge over
+    its area; the laws with the basins' mean levels give the exchange (integrated here, RK4 at 1 s):
+    the weirs' head decays after a few minutes of free flow, the gates' square root brings the
+    levels together at a finite time (51 min against, 60 min with the gate's direction).
+    Tolerances: the structures read the levels of their neighbour cells, which lie below (above)
+    the basin mean by the draw-down that brings the water to them, and the basins seiche (15 min)
+    as the exchange starts and stops: the basins' difference within 1.5 cm of the law (measured
+    0.8 cm at the gates' arrival, 0.6 cm for the weirs); once they meet, a gate's levels cross by
+    the seiche left in the basins (4 mm): the difference never below -1 cm, and never more than
+    1 cm above its lowest value so far (the levels approach without swinging back and forth); the
+    speeds beside the structures stay those of the exchange (0.2 m/s), at most 1 m/s. Water: a
+    method-1 cell is dry and holds what it had at the start; the rest is the depth of every cell.
+    The structure moves what it takes out of one basin into the other in the same linear system,
+    so the sum changes by the solves' tolerance and float rounding only: 1e-6 (measured 6e-8)."""
+    area, zb, _, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, p = dataset(os.path.join(run, base + "_wse.h5"), "Pressure")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    ts = t * 3600.0
+    h = p.astype(np.float64) / G
+    # strip: name, law, coefficient with the flow here (the first basin starts high)
+    weir = lambda eu, ed: 0.1 * 300.0 * math.sqrt(G) * max(eu + 1.2, 0.0) ** 1.5 * (
+        1.0 - math.exp(-8.5 * (eu - ed) / (eu + 1.2)))
+    gate = lambda eu, ed: 0.2 * 300.0 * math.sqrt(2.0 * G) * 0.5 * math.sqrt(max(eu - ed, 0.0))
+    strips = [("A weir, with", weir, 1.0), ("B gate, against", gate, 0.7), ("C weir, against", weir, 0.8),
+              ("D gate, with", gate, 0.6)]
+    raised = np.array(zb)
+    for s, (name, law, cd) in enumerate(strips):
+        middle = [strip_cell(s, 16, b) for b in (1, 2, 3)]
+        raised[middle] = -1.2 if law is weir else -1.5
+        first, second = basin_halves(s)
+        dh = h[:, first].mean(1) - h[:, second].mean(1)
+        A = 1500.0 * 300.0
+
+        def rate(y1, y2):
+            q = cd * law(y1, y2) if y1 >= y2 else -cd * law(y2, y1)
+            return -q / A, q / A
+
+        y1, y2, tt, worst = -0.5, -0.9, 0.0, 0.0
+        for k in range(len(ts)):
+            while tt < ts[k] - 1e-9:
+                k1 = rate(y1, y2)
+                k2 = rate(y1 + 0.5 * k1[0], y2 + 0.5 * k1[1])
+                k3 = rate(y1 + 0.5 * k2[0], y2 + 0.5 * k2[1])
+                k4 = rate(y1 + k3[0], y2 + k3[1])
+                y1 += (k1[0] + 2 * k2[0] + 2 * k3[0] + k4[0]) / 6.0
+                y2 += (k1[1] + 2 * k2[1] + 2 * k3[1] + k4[1]) / 6.0
+                tt += 1.0
+            worst = max(worst, abs((y1 - y2) - dh[k]))
+        r.line("%s: max |dh - law| (m)" % name, 0.0, worst, 0.015)
+        r.line("%s: lowest dh (m)" % name, 0.0, float(dh.min()), 0.01, ok=dh.min() >= -0.01)
+        rebound = max(float(dh[k] - dh[: k + 1].min()) for k in range(len(dh)))
+        r.line("%s: rise above its lowest dh (m)" % name, 0.0, rebound, 0.01)
+        beside = [strip_cell(s, a, b) for a in (15, 17) for b in (1, 2, 3)]
+        speed = np.hypot(vel[:, beside, 0], vel[:, beside, 1])
+        r.line("%s: max speed beside it (m/s)" % name, 0.0, float(np.max(speed)), 1.0)
+    structure = np.zeros(len(zb), bool)
+    for s in range(4):
+        structure[[strip_cell(s, 16, b) for b in (1, 2, 3)]] = True
+    r.line("structure cells written dry", 0, int(np.count_nonzero(eta[:, structure] != NULL)), 0)
+    held = np.maximum(h[0] - raised, 0.0)
+    water = np.array([float(np.sum(area * np.where(structure, held, hk - zb))) for hk in h])
+    r.line("max |water / start - 1|", 0.0, float(np.max(np.abs(water / water[0] - 1.0))), 1e-6)
+
+
+def check_gate_basins(r, run, base):
+    """Two closed basins of 100 m x 100 m (levels 1.0 m and 0.5 m, bed -1 m) joined along their
+    whole width by an open method-1 gate of ten cells: the levels meet within a minute, slosh
+    through the gate (a basin's seiche is under a minute) and stand equal for the rest of the hour.
+    There the square-root law is at its steepest, and a difference of float noise (5e-8 m at these
+    levels) must move no water to and fro that the steps cannot settle. Tolerances: in the second
+    half hour the sloshing has died out (friction, the gate's own resistance): the basins' mean
+    levels within 0.1 mm of each other (measured below 1e-6 m); the speeds beside the gate those
+    of the exchange (0.3 m/s), at most 1 m/s; the water of the basins and what the dry gate cells
+    hold, to 1e-6 (measured 1e-7): the gate takes out of one side what it puts into the other."""
+    area, zb, xc, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, p = dataset(os.path.join(run, base + "_wse.h5"), "Pressure")
+    _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    h = p.astype(np.float64) / G
+    west, east, gate = xc < 100.0, xc > 110.0, (xc > 100.0) & (xc < 110.0)
+    beside = ((xc > 90.0) & (xc < 100.0)) | ((xc > 110.0) & (xc < 120.0))
+    dh = h[:, west].mean(1) - h[:, east].mean(1)
+    late = t > 0.5
+    r.line("max |dh| in the second half hour (m)", 0.0, float(np.max(np.abs(dh[late]))), 1e-4)
+    r.line("max speed beside the gate (m/s)", 0.0, float(np.max(np.hypot(vel[:, beside, 0], vel[:, beside, 1]))), 1.0)
+    r.line("gate cells written dry", 0, int(np.count_nonzero(eta[:, gate] != NULL)), 0)
+    held = np.maximum(h[0] - zb, 0.0)
+    water = np.array([float(np.sum(area * np.where(gate, held, hk - zb))) for hk in h])
+    r.line("max |water / start - 1|", 0.0, float(np.max(np.abs(water / water[0] - 1.0))), 1e-6)
+
+
+def check_storage_basins(r, run, base):
+    """The basin pairs of structure_basins joined by rubble mounds (strip A one row of cells, C
+    three rows on a bed raised to -0.8 m, dry at the start on the low side) and by method-2 gates
+    (B open 0-0.25 h and 0.5-0.75 h, D for 0.2 h of every 0.5 h; a closed gate's cells are dry
+    and hold their water). What a cell holds: a wet cell its depth, a mound cell its pores' share
+    of it (porosity 0.4 in A, 0.45 in C), a dry cell the water it had when it dried (none below its
+    bed at the start). A cell is wet in a step when the level it ended the step before with (its
+    own, or the one it carried while dry) lies the drying depth above its bed (no narrow-channel
+    or pond rule fires here), a gate cell while its gate is open, which the written levels show
+    (-999 closed). The sum is kept to 1e-6 (measured 5e-8): the mound's storage is its pores', the
+    water a dry cell holds starts its continuity when it wets, nothing else makes or loses water
+    but the solves' tolerance. A closed gate passes nothing: while both method-2 gates are shut
+    their basins keep their water, each half to 1e-6, and the mounds pass water from the high
+    basin to the low one (its difference falls)."""
+    hdry = 0.05
+    area, zb, _, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, p = dataset(os.path.join(run, base + "_wse.h5"), "Pressure")
+    _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    zb = np.array(zb)
+    mound_a = [strip_cell(0, 16, b) for b in (1, 2, 3)]
+    mound_c = [strip_cell(2, a, b) for a in (15, 16, 17) for b in (1, 2, 3)]
+    gates = [strip_cell(s, 16, b) for s in (1, 3) for b in (1, 2, 3)]
+    zb[gates] = -1.5  # raised to the gate bottom at set-up
+    share = np.ones(len(zb))
+    share[mound_a], share[mound_c] = 0.4, 0.45
+    is_gate = np.zeros(len(zb), bool)
+    is_gate[gates] = True
+    h = p.astype(np.float64) / G - zb
+    wet = h[0] >= hdry
+    held = np.where(wet, h[0], np.maximum(h[0], 0.0))
+    water, mismatched, wettings, closed = [], 0, 0, []
+    for n in range(len(h)):
+        if n > 0:
+            now = np.where(is_gate, eta[n] != NULL, h[n - 1] >= hdry)
+            wettings += int(np.count_nonzero((now & ~wet)[mound_c]))
+            wet = now
+        held = np.where(wet, h[n], held)
+        mismatched += int(np.any((eta[n] != NULL) != (wet & (h[n] > hdry))))
+        water.append(share * held * area)
+        closed.append(not wet[gates].any())
+    water = np.array(water)
+    total = water.sum(1)
+    r.line("mound cells that wetted (>= 3)", 3, wettings, 0, ok=wettings >= 3)
+    r.line("outputs whose wet cells differ from depths", 0, mismatched, 0)
+    r.line("max |water / start - 1|", 0.0, float(np.max(np.abs(total / total[0] - 1.0))), 1e-6)
+    closed = np.array(closed)
+    worst = 0.0
+    for s in (1, 3):
+        for half in basin_halves(s):
+            w = water[:, half].sum(1)
+            for n in range(1, len(w)):
+                if closed[n] and closed[n - 1]:
+                    worst = max(worst, abs(w[n] / w[n - 1] - 1.0))
+    r.line("outputs with both gates closed", 1, int(np.count_nonzero(closed)), 0, ok=np.count_nonzero(closed) > 10)
+    r.line("max change of a gate basin's water, closed", 0.0, worst, 1e-6)
+    for s, name in ((0, "A"), (2, "C")):
+        first, second = basin_halves(s, skip=(15, 17) if s == 2 else ())
+        dh = h[:, first].mean(1) + zb[first].mean() - h[:, second].mean(1) - zb[second].mean()
+        r.line("mound %s: dh at the end below its start (m)" % name, 0.4, float(dh[-1]), 0.0, ok=dh[-1] < 0.4 - 1e-3)
 
 
 def kind(path):

@@ -8,7 +8,8 @@
 //                                 steered_beach, longshore, nested_parent, nested_channel, sediment_basin,
 //                                 sediment_basin_deep, coupled_beach, salt_channel, salt_seiche,
 //                                 salt_diffusion, salt_fill, sediment_inflow, avalanche_mound,
-//                                 channel_series
+//                                 channel_series, weir_channel, structure_basins, storage_basins,
+//                                 gate_basins, steered_calm, steered_current
 //   make_case bench_seiche <base> <side>
 #include <algorithm>
 #include <cmath>
@@ -416,13 +417,50 @@ bool write_culvert_basins(const std::string& name) {
   return write_ic(g, [](double x) { return x < 100.0 ? 1.0 : 0.5; });
 }
 
+// Four strips of 31 x 3 cells of 100 m, none joined to another, bed -2 m: a basin pair each,
+// whose halves meet across the strip's middle line of three cells (its 16th cell along the
+// strip), where the case's cards put a weir or a tide gate. Strips A and B run along x (IDs 1-93
+// and 94-186, row by row from the west), C and D along y from x = 4 km (IDs 187-279 and 280-372,
+// column by column from the south). The first half of each strip starts at -0.5 m, the middle
+// line and the second half at -0.9 m. raised: the bed of strip C's cells 15 to 17 stands at
+// -0.8 m instead, dry on the second basin's side.
+bool write_structure_basins(const std::string& name, bool raised) {
+  const int n = 31, w = 3;
+  FILE* f = std::fopen(name.c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "%s: four basin pairs of 2 x 15 x 3 cells of 100 m\n0.0 0.0 0.0 %d\n", name.c_str(), 4 * n * w);
+  std::vector<float> eta;
+  for (int s = 0; s < 4; ++s) {
+    const bool along_x = s < 2;
+    const int base = s * n * w;
+    const double x0 = along_x ? 0.0 : 4000.0 + (s - 2) * w * 100.0, y0 = along_x ? s * w * 100.0 : 0.0;
+    // Cell a along the strip (1..31), b across it (1..3); 0 beyond the strip.
+    const auto id = [&](int a, int b) { return a < 1 || a > n || b < 1 || b > w ? 0 : base + (b - 1) * n + a; };
+    for (int b = 1; b <= w; ++b)
+      for (int a = 1; a <= n; ++a) {
+        const double x = along_x ? x0 + (a - 0.5) * 100.0 : x0 + (b - 0.5) * 100.0;
+        const double y = along_x ? y0 + (b - 0.5) * 100.0 : y0 + (a - 0.5) * 100.0;
+        const int north = along_x ? id(a, b + 1) : id(a + 1, b), east = along_x ? id(a + 1, b) : id(a, b + 1);
+        const int south = along_x ? id(a, b - 1) : id(a - 1, b), west = along_x ? id(a - 1, b) : id(a, b - 1);
+        const double depth = raised && s == 2 && a >= 15 && a <= 17 ? 0.8 : 2.0;
+        std::fprintf(f, "%d %.9g %.9g 100 100  %d 0 %d 0 %d 0 %d 0  %g\n", id(a, b), x, y, north, east, south, west,
+                     depth);
+        eta.push_back(a < 16 ? -0.5f : -0.9f);
+      }
+  }
+  if (std::fclose(f) != 0) return false;
+  return write_ic_values(eta);
+}
+
 // The wave model's inputs of a steered plane beach, in the wave grid's own files: 110 x 21
 // points of 5 m from 10 m depth falling 0.1 m a point to 0.9 m above the datum (1:50), one
 // spectrum of 8 s waves at normal incidence (Hm0 0.93 m at the offshore edge) for every hour of
 // the run, no wind. Output of heights, forcing and breaking flags.
 // rows: the grid's points alongshore; y0 places its first row (m); dir_bin: the spectrum's
-// direction bin of 5 degrees, 17 for normal incidence.
-bool write_wave_beach(const std::string& base, int hours, int rows = 21, double y0 = 0.0, int dir_bin = 17) {
+// direction bin of 5 degrees, 17 for normal incidence; hm0: Hm0 (m) of each hour's record, where
+// given (the energy in the one bin of 5 degrees by 0.01 Hz: (Hm0 / 4)^2).
+bool write_wave_beach(const std::string& base, int hours, int rows = 21, double y0 = 0.0, int dir_bin = 17,
+                      const std::vector<double>& hm0 = {}) {
   FILE* f = std::fopen((base + ".dep").c_str(), "w");
   if (!f) return false;
   std::fprintf(f, "110 %d 5.0\n", rows);
@@ -445,8 +483,11 @@ bool write_wave_beach(const std::string& base, int hours, int rows = 21, double 
   std::fprintf(f, "3 35\n0.115 0.125 0.135\n");
   for (int h = 0; h <= hours; ++h) {
     std::fprintf(f, "%d 0.0 0.0 0.125 0.0\n", h + 1);
+    char peak[32] = "62.2774";
+    if (static_cast<size_t>(h) < hm0.size())
+      std::snprintf(peak, sizeof peak, "%.9g", hm0[h] * hm0[h] / 16.0 / (5.0 * 3.14159265358979 / 180.0 * 0.01));
     for (int k = 0; k < 3; ++k) {
-      for (int d = 0; d < 35; ++d) std::fprintf(f, "%s%s", d > 0 ? " " : "", k == 1 && d == dir_bin ? "62.2774" : "0");
+      for (int d = 0; d < 35; ++d) std::fprintf(f, "%s%s", d > 0 ? " " : "", k == 1 && d == dir_bin ? peak : "0");
       std::fprintf(f, "\n");
     }
   }
@@ -514,6 +555,42 @@ bool write_sediment_inflow(const Grid& g, int i, const std::string& name, const 
   if (group >= 0) good = ok(tav::ovCloseGroup(group), "close Inflow") && good;
   return ok(tav::ovCloseFile(file), "close the cell-string file") && good;
 }
+
+// A longshore current on the 1:50 beach, in steady uniform flow along y: V = h^(2/3) sqrt(S) / n
+// (Manning n 0.025) on the still-water depth h, nothing where h is below 0.15 m, the surface
+// falling by S along y from 0 at the north row (centre y_n): the initial-condition file, its
+// level and "Datasets/Current_Velocity".
+struct LongshoreCurrent {
+  double S, yn;
+  double depth(const Grid& g, int i) const { return -g.zb(g.x(i)); }
+  double v(const Grid& g, int i) const {
+    const double h = depth(g, i);
+    return h < 0.15 ? 0.0 : std::pow(h, 2.0 / 3.0) * std::sqrt(S) / 0.025;
+  }
+  bool write_ic(const Grid& g) const {
+    std::vector<float> eta, vel;
+    for (int j = 1; j <= g.ny; ++j)
+      for (int i = 1; i <= g.nx; ++i) {
+        eta.push_back(static_cast<float>(S * (yn - g.y(j))));
+        vel.push_back(0.0f);
+        vel.push_back(static_cast<float>(v(g, i)));
+      }
+    const int n = g.nx * g.ny;
+    hid_t file = -1, level = -1, current = -1;
+    bool good = ok(static_cast<int>(tav::ovCreateFile("ic.h5", true, file)), "create ic.h5") &&
+                ok(static_cast<int>(tav::ovCreateScalarDataset(file, "Datasets/Water_Elevation", "m", "hours", 0, level)),
+                   "Water_Elevation") &&
+                ok(tav::ovAppendScalarStep(level, 0.0, n, eta.data()), "level step") &&
+                ok(static_cast<int>(
+                       tav::ovCreateVectorDataset(file, "Datasets/Current_Velocity", "m/s", "hours", 0, current)),
+                   "Current_Velocity") &&
+                ok(tav::ovAppendVectorStep(current, 0.0, n, 2, vel.data()), "current step");
+    if (current >= 0) good = ok(tav::ovCloseGroup(current), "close Current_Velocity") && good;
+    if (level >= 0) good = ok(tav::ovCloseGroup(level), "close Water_Elevation") && good;
+    if (file >= 0) good = ok(tav::ovCloseFile(file), "close ic.h5") && good;
+    return good;
+  }
+};
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -655,11 +732,26 @@ int main(int argc, char** argv) {
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") && write_wave_beach("waves", 4);
   } else if (c == "coupled_beach") {
     // The steered beach 60 m alongshore (12 rows of 5 m cells), open at its deep west end, with
-    // cross-shore strings along its south and north rows, inside a wave grid of 61 rows from
-    // y = -120 m to 180 m whose waves come in at 20 degrees.
+    // cross-shore strings along its south and north rows, and a wave grid on the cells' centres
+    // whose waves come in at 20 degrees. (A wave grid wider than the strip would see the strip's
+    // current as a jet, whose edges turn the waves.)
     g = {110, 12, 5.0, [](double x) { return -10.05 + 0.02 * x; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") && write_row_bid(g, 1, "south.bid") &&
-           write_row_bid(g, g.ny, "north.bid") && write_wave_beach("waves", 4, 61, -120.0, 21);
+           write_row_bid(g, g.ny, "north.bid") && write_wave_beach("waves", 4, 12, 0.0, 21);
+  } else if (c == "steered_calm") {
+    // The steered beach's strip under waves at 20 degrees whose records go calm and back: Hm0
+    // 1 m, 0.01 m, nothing, 1 m, one an hour.
+    g = {110, 3, 5.0, [](double x) { return -10.05 + 0.02 * x; }};
+    good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") &&
+           write_wave_beach("waves", 3, 21, 0.0, 21, {1.0, 0.01, 0.0, 1.0});
+  } else if (c == "steered_current") {
+    // The 1:50 beach as 110 x 21 flow cells on the wave grid's points, closed at its deep west
+    // end, its longshore current held by a flux boundary along its south row (inflow) and a level
+    // along its north row, and started from that current (0.8 m/s at 10 m, S = 1.86e-5).
+    g = {110, 21, 5.0, [](double x) { return -10.05 + 0.02 * x; }};
+    const LongshoreCurrent lc{1.86e-5, g.y(g.ny)};
+    good = write_tel(g, base + ".tel") && write_row_bid(g, 1, "south.bid") && write_row_bid(g, g.ny, "north.bid") &&
+           lc.write_ic(g) && write_wave_beach("waves", 1, 21, 0.0, 21);
   } else if (c == "longshore") {
     // 170 m across a 1:50 beach (3.05 m deep at its west wall, dry beyond x = 152.5 m) and 240 m along
     // it, in 5 m cells; water-level boundaries at the south and north ends.
@@ -675,6 +767,20 @@ int main(int argc, char** argv) {
            write_column_bid(g, g.nx, "out.bid");
   } else if (c == "culvert_basins") {
     good = write_culvert_basins(base + ".tel");
+  } else if (c == "weir_channel") {
+    // 3.1 km x 300 m, bed -1 m, open at both ends; the cards put a weir across its middle column
+    // (x from 1500 to 1600 m). The level starts near where the flow will hold it: 0 m above the
+    // weir, -0.55 m below it.
+    g = {31, 3, 100.0, [](double) { return -1.0; }};
+    good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "in.bid") && write_column_bid(g, g.nx, "out.bid") &&
+           write_ic(g, [](double x) { return x < 1500.0 ? 0.0 : -0.55; });
+  } else if (c == "gate_basins") {
+    // Two basins of 10 x 10 cells of 10 m, bed -1 m, at 1.0 m (west) and 0.5 m, on either side of
+    // a column of ten cells (x from 100 to 110 m) that the cards make a tide gate.
+    g = {21, 10, 10.0, [](double) { return -1.0; }};
+    good = write_tel(g, base + ".tel") && write_ic(g, [](double x) { return x < 100.0 ? 1.0 : 0.5; });
+  } else if (c == "structure_basins" || c == "storage_basins") {
+    good = write_structure_basins(base + ".tel", c == "storage_basins");
   } else if (c == "avalanche_mound") {
     // 24 m x 24 m of 1 m cells, a flat bed at -4 m under still water at 0, and a cone of sand
     // 3 m high with 1:1 flanks, its top on the centre of cell (13, 13).
