@@ -7,6 +7,7 @@
 #include <string>
 
 #include "solver_fixture.h"
+#include "solvers/solvers_internal.h"
 
 namespace tav::testing_solvers {
 namespace {
