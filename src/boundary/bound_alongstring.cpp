@@ -2,8 +2,13 @@
 // forcing at its cells (FLOW_FORCE_X, FLOW_FORCE_Y):
 //  - set-up: d eta / ds = F / (g h) integrated with the trapezoid rule between neighbouring cells
 //    of the string, from its middle pair (water-level strings) or its first cell (cross-shore);
-//  - longshore current: F + d/ds (vis h dV/ds) - L V = 0 by relaxed Gauss-Seidel sweeps, L the
-//    linearised bottom friction.
+//  - longshore current: what the string's cells carry on a coast that is uniform alongshore,
+//    h dV/dt = F + d/ds (vis h dV/ds) - L V with L the linearised bottom friction, by relaxed
+//    Gauss-Seidel sweeps. The storage is the flow step's own, over the string cell's previous
+//    level(s): a steady balance instead would hand the ramped forcing's full current to the
+//    boundary while the interior still spins up (a current several times the interior's at the
+//    first steps, which the pressure correction could not absorb), and a current along the coast
+//    that no forcing drives (a tide) would be stopped at the string.
 // The strings are walked in their stored order on the calling thread.
 #include <algorithm>
 #include <cmath>
@@ -12,6 +17,7 @@
 #include "boundary/boundary.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
+#include "services/run_records.h"
 #include "steering/coupling_data.h"
 
 namespace tav {
@@ -67,6 +73,25 @@ float friction_coef(int c, float cx, float cy, bool waves) {
   return fricarr.cfrict(c) * std::max(std::sqrt(du * du + dv * dv), 0.01f);
 }
 
+// The storage of a string cell's momentum over the step, per unit area, as the flow step forms it
+// for the cell: the sink s and the source src of the component given at the previous levels (c1,
+// c2). Without a step (dt 0) there is none, and the balance is the steady one.
+void storage(int c, const Array1<float>& c1, const Array1<float>& c2, float& s, float& src) {
+  const FLOW_STATE& f = flow;
+  const FLOW_TIME& t = flow_time;
+  s = 0.0f;
+  src = 0.0f;
+  if (!(t.dt > 0.0f)) return;
+  const float rdt = 1.0f / t.dt;
+  if (t.iorder == 1) {
+    s = f.h1(c) * rdt;
+    src = f.h1(c) * c1(c) * rdt;
+  } else {
+    s = (t.ctime2 * f.h1(c) - t.ctime3 * f.h2(c)) * rdt;
+    src = (t.ctime2 * f.h1(c) * c1(c) - t.ctime3 * f.h2(c) * c2(c)) * rdt;
+  }
+}
+
 void longshore_current(CROSS_SHORE_BC& b, int sweeps, bool waves) {
   const int n = b.nbcells;
   if (n < 1) return;
@@ -75,11 +100,15 @@ void longshore_current(CROSS_SHORE_BC& b, int sweeps, bool waves) {
   Array1<float>& v = ns ? b.xsv : b.xsu;
   (ns ? b.xsu : b.xsv).fill(0.0f);
   const Array1<float>& s = ns ? grid.dx : grid.dy;
+  const Array1<float>& v1 = ns ? f.v1 : f.u1;
+  const Array1<float>& v2 = ns ? f.v2 : f.u2;
   for (int sweep = 1; sweep <= sweeps; ++sweep) {
     for (int k = 1; k <= n; ++k) {
       const int c = b.bcells(k);
       const int o = grid.cell2cell(c, b.bfaces(k));
-      float bp = 0.0f, bn = 0.0f, sum = ns ? FLOW_FORCE_Y(c) : FLOW_FORCE_X(c);
+      float st = 0.0f, src = 0.0f;
+      storage(c, v1, v2, st, src);
+      float bp = 0.0f, bn = 0.0f, sum = (ns ? FLOW_FORCE_Y(c) : FLOW_FORCE_X(c)) + src;
       if (k >= 2) {
         bp = mixing(b.bcells(k - 1), c, s);
         sum += bp * v(k - 1);
@@ -89,7 +118,7 @@ void longshore_current(CROSS_SHORE_BC& b, int sweeps, bool waves) {
         sum += bn * v(k + 1);
       }
       const float l = ns ? friction_coef(c, f.u(o), v(k), waves) : friction_coef(c, v(k), f.v(o), waves);
-      v(k) = 0.5f * (v(k) + sum / (bp + bn + 1e-15f + l)) * static_cast<float>(f.iwet(c));
+      v(k) = 0.5f * (v(k) + sum / (bp + bn + 1e-15f + st + l)) * static_cast<float>(f.iwet(c));
     }
   }
 }
@@ -125,6 +154,11 @@ void CROSS_SHORE_SETUP() {
       for (int k = 2; k <= n; ++k) b.xswse(k) = b.xswse(k - 1) + setup_step<false>(b.bcells(k), b.bcells(k - 1));
     }
   }
+}
+
+bool cross_shore_outflow(const CROSS_SHORE_BC& b, int i) {
+  const int c = b.bcells(i), k = b.bfaces(i);
+  return grid.fnx(c, k) * b.xsu(i) + grid.fny(c, k) * b.xsv(i) > 0.0f;
 }
 
 void CROSS_SHORE_CURRENT() {

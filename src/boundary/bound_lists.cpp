@@ -74,7 +74,20 @@ void BOUND_FLUX_FACES() {
     }
   };
   for (int r = 1; r <= bnd.nflux; ++r) faces(bnd.fluxbc(r));
-  for (int r = 1; r <= bnd.ncrossshore; ++r) faces(bnd.crossshorebc(r));
+  for (int r = 1; r <= bnd.ncrossshore; ++r) {
+    const CROSS_SHORE_BC& b = bnd.crossshorebc(r);
+    // A face that water leaves through carries its cell's present velocity: the copy the momentum
+    // terms made is a pass old here, and an outflow that lags the cells behind it keeps the outer
+    // iterations from settling.
+    for (int j = 1; j <= b.nbcells; ++j) {
+      const int c = b.bcells(j);
+      if (f.iwet(c) == 0 || !cross_shore_outflow(b, j)) continue;
+      const int o = g.cell2cell(c, b.bfaces(j));
+      f.u(o) = depth_scaled_copy(c, o, f.u(c));
+      f.v(o) = depth_scaled_copy(c, o, f.v(c));
+    }
+    faces(b);
+  }
   STRUCT_FLUX();
 }
 

@@ -5,10 +5,10 @@
 // wet neighbours (or, with no wet active neighbour, the dsxy-weighted mean over its active
 // neighbours): dry cells carry the surrounding level. A water-level face fixes the pressure
 // correction of its outside cell, pp(nb) = 9.81 eta - p(nb), and keeps its assembled coefficient
-// as the coupling to that known value (moved into source and sink). A flux face, and a
-// cross-shore face that does not flow out, are decoupled: their discharge is given. An outflowing
-// cross-shore face fixes the set-up level, coupled through the coefficients of the face(s)
-// opposite to it, since its own coefficient belongs to the given inflow side.
+// as the coupling to that known value (moved into source and sink). A flux face and a cross-shore
+// face are decoupled: their discharge is given by the outside velocity (the longshore current
+// where it flows in, the cell's own velocity where it flows out), and the level along a
+// cross-shore string is the interior's.
 #include "boundary/boundary.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
@@ -50,23 +50,23 @@ void dry_cells(FaceArray<float>& ac, Array1<float>& sp, Array1<float>* su_out) {
   }
 }
 
-// Flux faces decoupled: their discharge is given.
-void flux_faces(FaceArray<float>& a) {
-  for_each_record<FLUX_BC>([&a](const FLUX_BC& s) {
+// The faces of the strings of kind Rec decoupled (in a or the system's acoef): their discharge is
+// given.
+template <class Rec>
+void decoupled_faces(FaceArray<float>& a) {
+  for_each_record<Rec>([&a](const Rec& s) {
     for (int i = 1; i <= s.nbcells; ++i) a(s.bcells(i), s.bfaces(i)) = 0.0f;
   });
 }
 
-// The water-level kinds in the order of their codes, the cross-shore strings in their place
-// among them: levels(s) for a string whose levels are its own, corrected(s) for one that may
-// correct them, cross() for the cross-shore strings.
-template <class Levels, class Corrected, class Cross>
-void each_level_kind(Levels levels, Corrected corrected, Cross cross) {
+// The water-level kinds in the order of their codes: levels(s) for a string whose levels are its
+// own, corrected(s) for one that may correct them.
+template <class Levels, class Corrected>
+void each_level_kind(Levels levels, Corrected corrected) {
   for_each_record<TIDAL_BC>(corrected);
   for_each_record<WSE_BC>(corrected);
   for_each_record<MULTI_WSE_BC>(levels);
   for_each_record<MULTI_WSEVEL_BC>(levels);
-  cross();
   for_each_record<NEST_WSE_BC>(levels);
   for_each_record<NEST_WSEVEL_BC>(levels);
   for_each_record<TIDAL_DB_WSE_BC>(corrected);
@@ -85,63 +85,7 @@ void water_level_string(Rec& b) {
   }
 }
 
-// The coupling of an outflowing cross-shore face k of cell c: the coefficient of the opposite
-// slot on a four-faced cell, else the sum over the faces whose direction is opposite to k's.
-float opposite_coupling(int c, int k) {
-  const GRID_DATA& g = grid;
-  const LINSYS_COEFS& ls = linsys;
-  if (g.ncface(c) == 4) return ls.acoef(c, g.iopface(k));
-  const int dir = g.idirface(c, k);
-  if (dir < 1 || dir > 4) return 0.0f;
-  const int opp = g.iopface(dir);
-  float w = 0.0f;
-  for (int j = 1; j <= g.ncface(c); ++j)
-    if (g.idirface(c, j) == opp) w += ls.acoef(c, j);
-  return w;
-}
-
-void cross_shore_strings() {
-  CROSS_SHORE_SETUP();
-  FLOW_STATE& f = flow;
-  LINSYS_COEFS& ls = linsys;
-  for (int r = 1; r <= bnd.ncrossshore; ++r) {
-    const CROSS_SHORE_BC& b = bnd.crossshorebc(r);
-    for (int i = 1; i <= b.nbcells; ++i) {
-      const int c = b.bcells(i), k = b.bfaces(i), nb = grid.cell2cell(c, k);
-      if (f.flux(c, k) > 0.0f) {
-        const float ppb = 9.81f * b.xswse(i) - f.p(nb);
-        f.pp(nb) = ppb;
-        const float w = opposite_coupling(c, k);
-        ls.su(c) += ppb * w;
-        ls.sp(c) -= w;
-      }
-      ls.acoef(c, k) = 0.0f;
-    }
-  }
-}
-
 }  // namespace
-
-void BOUND_PP_CROSS_SHORE_FLUX() {
-  const GRID_DATA& g = grid;
-  FLOW_STATE& f = flow;
-  for (int r = 1; r <= bnd.ncrossshore; ++r) {
-    const CROSS_SHORE_BC& b = bnd.crossshorebc(r);
-    for (int i = 1; i <= b.nbcells; ++i) {
-      const int c = b.bcells(i), k = b.bfaces(i), nb = g.cell2cell(c, k);
-      // The faces BOUND_PP coupled: their flux has not changed since.
-      if (!(f.flux(c, k) > 0.0f)) continue;
-      const float dq = opposite_coupling(c, k) * (f.pp(c) - f.pp(nb));
-      f.flux(c, k) += dq;
-      f.flux(nb, g.llec2llec(c, k)) = -f.flux(c, k);
-      const float width = g.ds(c, k) * f.hk(c, k);
-      if (width > 0.0f) {
-        f.u(nb) += g.fnx(c, k) * dq / width;
-        f.v(nb) += g.fny(c, k) * dq / width;
-      }
-    }
-  }
-}
 
 void BOUND_PP_WSE(int n, const Array1<int>& bcells, const Array1<int>& bfaces, const Array1<float>& eta) {
   FLOW_STATE& f = flow;
@@ -160,22 +104,24 @@ void BOUND_PP_WSE(int n, const Array1<int>& bcells, const Array1<int>& bfaces, c
 void BOUND_PP() {
   LINSYS_COEFS& ls = linsys;
   dry_cells(ls.acoef, ls.sp, &ls.su);
-  flux_faces(ls.acoef);
+  decoupled_faces<FLUX_BC>(ls.acoef);
+  decoupled_faces<CROSS_SHORE_BC>(ls.acoef);
   auto levels = [](const auto& s) { BOUND_PP_WSE(s.nbcells, s.bcells, s.bfaces, s.wsebnd); };
   auto corrected = [](auto& s) { water_level_string(s); };
-  each_level_kind(levels, corrected, cross_shore_strings);
+  each_level_kind(levels, corrected);
   STRUCT_COEF_PP();
 }
 
 bool bound_pp_matrix_alone() {
-  return bnd.ncrossshore == 0 && tidegates.ntidegates == 0 && weirs.nweirs == 0 && culverts.nculverts == 0 &&
+  return tidegates.ntidegates == 0 && weirs.nweirs == 0 && culverts.nculverts == 0 &&
          mounds.nrubblemounds == 0;
 }
 
 bool BOUND_PP_MATRIX(FaceArray<float>& a, Array1<float>& sp) {
   if (!bound_pp_matrix_alone()) return false;
   dry_cells(a, sp, nullptr);
-  flux_faces(a);
+  decoupled_faces<FLUX_BC>(a);
+  decoupled_faces<CROSS_SHORE_BC>(a);
   // Every level face, corrected or not, as BOUND_PP_WSE sets it.
   auto levels = [&](const auto& s) {
     for (int i = 1; i <= s.nbcells; ++i) {
@@ -184,7 +130,7 @@ bool BOUND_PP_MATRIX(FaceArray<float>& a, Array1<float>& sp) {
       a(c, k) = 0.0f;
     }
   };
-  each_level_kind(levels, levels, [] {});
+  each_level_kind(levels, levels);
   return true;
 }
 

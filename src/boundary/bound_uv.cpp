@@ -158,8 +158,9 @@ void wet_dry_and_walls() {
   }
 }
 
-// Cross-shore faces let the longshore current in where the face flows in and copy the cell's
-// velocity where it flows out. Dry cells are left as the wet/dry step made them.
+// Cross-shore faces let the longshore current in where it flows in, and copy the cell's velocity
+// where it flows out (no gradient along the coast). Dry cells are left as the wet/dry step made
+// them.
 void cross_shore_strings() {
   FLOW_STATE& f = flow;
   LINSYS_COEFS& ls = linsys;
@@ -171,21 +172,19 @@ void cross_shore_strings() {
       if (f.iwet(c) == 0) continue;
       const int dir = grid.idirface(c, e.k);
       const bool east_west = dir == 2 || dir == 4;
-      if (east_west)
-        f.u(nb) = b.xsu(i);
-      else
-        f.v(nb) = b.xsv(i);
-      if (e.F >= 0.0f) {
+      if (cross_shore_outflow(b, i)) {
         f.u(nb) = depth_scaled_copy(c, nb, f.u(c));
         f.v(nb) = depth_scaled_copy(c, nb, f.v(c));
       } else if (east_west) {
+        f.u(nb) = b.xsu(i);
+        f.v(nb) = depth_scaled_copy(c, nb, f.v(c));
         ls.su(c) += e.a * f.u(nb);
         ls.spu(c) -= e.a;
-        f.v(nb) = depth_scaled_copy(c, nb, f.v(c));
       } else {
+        f.v(nb) = b.xsv(i);
+        f.u(nb) = depth_scaled_copy(c, nb, f.u(c));
         ls.sv(c) += e.a * f.v(nb);
         ls.spv(c) -= e.a;
-        f.u(nb) = depth_scaled_copy(c, nb, f.u(c));
       }
       ls.acoef(c, e.k) = 0.0f;
     }

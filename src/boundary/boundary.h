@@ -105,7 +105,9 @@ void bound_wall_faces();
 void BOUND_ZEROGRAD(Array1<float>& phi);
 // Face fluxes of the flux and cross-shore boundaries from the velocity held by their dummy cells
 // (iwet of the boundary cell times ds hk u.n), with the opposite sign on the dummy's slot; then
-// the structure discharges (STRUCT_FLUX), so every caller also refreshes those.
+// the structure discharges (STRUCT_FLUX), so every caller also refreshes those. The dummy of a
+// wet cross-shore face that water leaves through first takes its cell's present velocity
+// (depth-scaled).
 void BOUND_FLUX_FACES();
 // The outside cell of each pair (cells(j), faces(j)), j = 1..n, takes the unit discharge of its
 // inside cell: u(o) = depth_scaled_copy(c, o, u(c)), v likewise.
@@ -174,25 +176,23 @@ void BOUND_UV_WSEVEL(int n, const Array1<int>& bcells, const Array1<int>& bfaces
                      const Array1<float>& vb);
 
 // The boundary terms of the pressure-correction system (linsys acoef, su, sp): dry cells take the
-// mean corrected pressure of their wet neighbours (in parallel); flux faces are decoupled; water-
-// level strings fix the outside pressure correction so that p + pp there is 9.81 times the
-// level (with the wind-and-wave correction where the record has it on); outflowing cross-shore
-// faces fix it at the set-up level, coupled through the opposite faces; last STRUCT_COEF_PP.
+// mean corrected pressure of their wet neighbours (in parallel); flux and cross-shore faces are
+// decoupled (their discharge comes from the outside velocity); water-level strings fix the outside
+// pressure correction so that p + pp there is 9.81 times the level (with the wind-and-wave
+// correction where the record has it on); last STRUCT_COEF_PP.
+//
+// A cross-shore face that water leaves through is open with no gradient of level or velocity
+// along the coast: fixed instead at the one-dimensional set-up (CROSS_SHORE_SETUP, whose trapezoid
+// differs from the flow step's level by up to half a millimetre at the shoreline), it bent the
+// shoreline cells' current by some per cent and drove one of 1 mm/s along a beach under normal waves.
 void BOUND_PP();
 // BOUND_PP's changes to the matrix alone (acoef and sink sp of the pressure-correction system,
 // here a and sp), the same values in the same order, on the system COEFSOURCESINK_PP would hand
 // it; nothing else changes. False, with a and sp partly set, where those changes depend on the
-// flow the momentum solves give (cross-shore strings, structures).
+// flow the momentum solves give (structures).
 bool BOUND_PP_MATRIX(FaceArray<float>& a, Array1<float>& sp);
-// Whether BOUND_PP_MATRIX can set the matrix: no cross-shore strings and no structures.
+// Whether BOUND_PP_MATRIX can set the matrix: no structures.
 bool bound_pp_matrix_alone();
-// The discharge the pressure-correction system gave every outflowing cross-shore face, w (pp(P) -
-// pp(outside)) with w its coupling through the opposite faces, put into the face's flux and its
-// dummy's normal velocity (from which BOUND_FLUX_FACES forms the flux again). Without it the face
-// keeps the discharge it had before the solve, while the cell's depth follows the corrected one,
-// and whatever the water carries is made or lost there. Called by PVFC before it overwrites the
-// outside pressure correction.
-void BOUND_PP_CROSS_SHORE_FLUX();
 // Imposes the levels eta(1..n) on one string: pp(outside) = 9.81 eta - p(outside), the face's
 // coefficient moved into source and sink, acoef 0.
 void BOUND_PP_WSE(int n, const Array1<int>& bcells, const Array1<int>& bfaces, const Array1<float>& eta);
@@ -210,10 +210,17 @@ float FLOW_FORCE_Y(int i);
 void BOUND_WSE_WINDWAVE(int n, const Array1<int>& bcells, const Array1<int>& bfaces, const Array1<float>& eta_in,
                         Array1<float>& eta_out);
 // xswse of every cross-shore string: the first cell's present level, then the set-up along it.
+// The flow step does not call it (see BOUND_PP).
 void CROSS_SHORE_SETUP();
 // xsu (east/west strings) or xsv (north/south strings) of every cross-shore string: relaxed
-// Gauss-Seidel sweeps of F + d/ds(vis h dV/ds) - L V = 0 along the string, 30 - iter^2 sweeps
-// (at least 5) at outer iteration hydro.iter; the other component is set to 0.
+// Gauss-Seidel sweeps of h dV/dt = F + d/ds(vis h dV/ds) - L V along the string, the storage over
+// the string cells' own previous levels as the flow step forms it, 30 - iter^2 sweeps (at least
+// 5) at outer iteration hydro.iter; the other component is set to 0.
 void CROSS_SHORE_CURRENT();
+// Whether pair i of a cross-shore string lets water out: its longshore current (xsu, xsv) points
+// out through the face. The current decides, not the face's flux: an inflowing face imposes that
+// current, so a face judged by its flux where the current points out would flow out at the next
+// pass and in again at the one after, and the pressure correction never settles.
+bool cross_shore_outflow(const CROSS_SHORE_BC& b, int i);
 
 }  // namespace tav

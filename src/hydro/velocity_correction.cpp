@@ -62,7 +62,6 @@ void PVFC() {
   const int n = g.ncells;
   BC_RECORDS& b = bnd;
 
-  BOUND_PP_CROSS_SHORE_FLUX();
   // Dummy pp before its gradient: a linear extrapolation with the previous gradient behind walls,
   // the cell's own value behind flux and cross-shore faces (no correction through them).
   for (int w = 1; w <= b.nwallfaces; ++w) {
@@ -137,9 +136,8 @@ void PVFC() {
     f.p(o) = f.p(c) + 2.0f * (f.dpx(c) * g.rx(c, k) + f.dpy(c) * g.ry(c, k));
     f.h(o) = std::max(hdry, f.p(o) / 9.81f - g.zb(o));
   };
-  // A dummy that water leaves through keeps the level the boundary gave it.
-  const auto cross_face = [&](int c, int k, int o) {
-    if (f.flux(c, k) > 0.0f) return;
+  // The level along a cross-shore string has no gradient across its faces.
+  const auto cross_face = [&](int c, int, int o) {
     f.p(o) = f.p(c);
     f.h(o) = std::max(hdry, f.p(c) / 9.81f - g.zb(o));
   };

@@ -2,6 +2,7 @@
 // "_Debug" datasets appended, one time step per failure, to the diagnostic dataset file, and on
 // a polygon mesh a few of them also as plain-text scatter datasets. The water level is reset
 // from the pressure (-999 at dry cells) and stays so in the model state.
+#include <cmath>
 #include <string>
 
 #include "core/text.h"
@@ -12,6 +13,7 @@
 #include "met/wind_data.h"
 #include "sediment/sediment.h"
 #include "services/run_records.h"
+#include "steering/coupling_data.h"
 
 namespace tav {
 
@@ -63,6 +65,24 @@ void sediment_datasets(const DebugWriter& w) {
   }
 }
 
+// The wave fields on the cells, as the failed step saw them.
+void wave_datasets(const DebugWriter& w) {
+  const WAVE_FORCING_FIELDS& wf = wavefields;
+  OUTPUT_WORK& s = output_work;
+  w.scal("Wave_Height_Debug", cell_field_or_zero(s.s1, wf.Whgt), "m", kWetCells);
+  w.scal("Wave_Period_Debug", cell_field_or_zero(s.s1, wf.Wper), "s", kWetCells);
+  // Over the active cells only.
+  const int n = grid.ncells;
+  fill_cells(s.s1, [&](int i) { return i <= n ? cell_value(wf.Whgt, i) * cell_value(wf.wunitx, i) : 0.0f; });
+  fill_cells(s.s2, [&](int i) { return i <= n ? cell_value(wf.Whgt, i) * cell_value(wf.wunity, i) : 0.0f; });
+  w.vec("Wave_Height_Vec", s.s1, s.s2, "m", kWetCells);
+  fill_cells(s.s1, [&](int i) { return cell_value(wf.wavestrx, i); });
+  fill_cells(s.s2, [&](int i) { return cell_value(wf.wavestry, i); });
+  w.vec("Wave_Rad_Stress_Debug", s.s1, s.s2, "none", kWetCells);
+  fill_cells(s.s3, [&](int i) { return std::sqrt(s.s1(i) * s.s1(i) + s.s2(i) * s.s2(i)); });
+  w.scal("Wave_Rad_Str_Mag_Debug", s.s3, "none", kWetCells);
+}
+
 void wind_dataset(const DebugWriter& w) {
   const WIND_DATA& wd = wind;
   OUTPUT_WORK& s = output_work;
@@ -107,7 +127,7 @@ void WRITE_DEBUG_DSETS() {
   w.scal("Vy_Norm_Res", cell_field_or_zero(s.s1, f.resv), "none", kAllCells);
   w.scal("Pres_Norm_Res", cell_field_or_zero(s.s1, f.respp), "none", kAllCells);
   if (sedpar.CALC_SEDIMENT_TRANSPORT) sediment_datasets(w);
-  // The wave fields do not reach the flow cells yet: no wave datasets.
+  if (run_control.runmode >= RUN_STEERING) wave_datasets(w);
   wind_dataset(w);
 }
 

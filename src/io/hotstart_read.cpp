@@ -571,6 +571,7 @@ void READ_HOTSTART_FILE() {
     }
   }
 
+  READ_HOTSTART_FLOW_STATE(file, model_t);
   h.last_output_time = last_output_time();
 
   if (h.ic_time >= 0.0f) model_t = h.ic_time;

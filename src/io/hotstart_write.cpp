@@ -108,6 +108,7 @@ void write_datasets(const std::string& file, float t) {
     }
   }
   if (saldata.sal_on) WRITE_SCAL_DSET(file, g, "Salinity", saldata.sal, "ppt", t, 1);
+  WRITE_HOTSTART_FLOW_STATE(file);
   WRITE_HOTSTART_STATISTICS(file);
 }
 

@@ -38,6 +38,14 @@ bool hotstart_recurring_due(float timehrs);
 // Number texts of dataset names: class 3 gives "3"; the suffix of layer 2 is " (2)".
 std::string hotstart_class_label(int k);
 std::string hotstart_layer_suffix(int j);
+// The flow step's own state in a hot-start file (the group "Flow_State", see HOTSTART_FLOW_STATE):
+// WRITE_HOTSTART_FLOW_STATE adds it to a hot-start file being written; READ_HOTSTART_FLOW_STATE
+// takes it from an initial-condition file when it belongs to the levels and currents read there
+// (of `time` hours), and warns when it is there but does not; HOTSTART_RESTORE_FLOW_STATE puts it
+// in place of what the set-up derived, once, and says whether it did.
+void WRITE_HOTSTART_FLOW_STATE(const std::string& file);
+void READ_HOTSTART_FLOW_STATE(const std::string& file, float time);
+bool HOTSTART_RESTORE_FLOW_STATE();
 
 // What the output keeps between calls: the Tecplot history file, open from the first output
 // call to the end of the run, and each group's output-time decision of the current call.

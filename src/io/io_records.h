@@ -43,6 +43,23 @@ inline constexpr const char* kHotstartPrevPressure = "Previous_Water_Pressure";
 inline constexpr const char* kHotstartPrevVelocity = "Previous_Current_Velocity";
 inline constexpr const char* kHotstartTimeStep = "Time_Step";
 
+// What a flow step hands on to the next beyond the levels and currents of the datasets, as the
+// hot-start reader took it from the group "Flow_State" of an initial-condition file, held until
+// the set-up puts it in place (HOTSTART_RESTORE_FLOW_STATE): the wet flags and the water that
+// dry cells hold (with the three-level scheme also those of the level before), the whole cell
+// arrays of level, currents and depth (dummy cells included), the eddy viscosity, friction and
+// the gradients that the next step starts from, and the face arrays of the last outer iteration;
+// with salinity the part of each active cell's salinity below the float's resolution (of the
+// level before too, with three levels), which the salinity step carries from one step to the next.
+struct HOTSTART_FLOW_STATE {
+  bool found = false;
+  Array1<int> iwet, iwet1;
+  Array1<float> hheld, hheld1;
+  Array1<float> p, u, v, h, vis, cfrict, dpx, dpy, dux, duy, dvx, dvy;
+  FaceArray<float> flux, visk, pk, hk;
+  Array1<float> salrem, salrem2;
+};
+
 // The thirteen output groups, one OLVA file kind each.
 enum OUTPUT_GROUP_ID : int {
   GROUP_WSE = 1,
@@ -193,6 +210,7 @@ struct STAT_DATA {
 };
 
 extern HOTSTART_SETTINGS hotstart;
+extern HOTSTART_FLOW_STATE hotstart_state;
 extern OUTPUT_SETTINGS output;
 extern STAT_DATA stat_data;
 

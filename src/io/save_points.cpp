@@ -17,6 +17,7 @@
 #include "processes/processes.h"
 #include "sediment/sediment.h"
 #include "services/run_records.h"
+#include "steering/coupling_data.h"
 
 namespace tav {
 
@@ -145,13 +146,7 @@ void SAVEPOINT_INIT() {
   }
   if (!sedpar.CALC_SEDIMENT_TRANSPORT) output.savept(2).is_on = false;
   if (!saldata.sal_on) output.savept(3).is_on = false;
-  const bool waves = run_control.runmode >= RUN_STEERING;
-  if (!waves) output.savept(4).is_on = false;
-  if (output.savept(4).is_on) {
-    // The wave fields do not reach the flow cells yet: say so rather than leave empty files.
-    both("WARNING: Wave save points are not written: no wave fields on the flow grid");
-    output.savept(4).is_on = false;
-  }
+  if (run_control.runmode < RUN_STEERING) output.savept(4).is_on = false;
 
   tie_points_to_cells();
 
@@ -243,6 +238,18 @@ void SAVEPOINT_WRITE() {
     point_line(2, 4, [&](int c, std::vector<float>& l) { l.push_back(class_sum(sd.bsk, c)); });
   }
   if (due(output.savept(3)) && saldata.sal_on) SAVEPOINT_WRITE_SCAL(3, 1, saldata.sal);
+  if (due(output.savept(4)) && run_control.runmode >= RUN_STEERING) {
+    const WAVE_FORCING_FIELDS& w = wavefields;
+    SAVEPOINT_WRITE_SCAL(4, 1, w.Whgt);
+    SAVEPOINT_WRITE_SCAL(4, 2, w.Wper);
+    point_line(4, 3, [&](int c, std::vector<float>& l) {
+      const float H = cell_value(w.Whgt, c);
+      const float hx = H * cell_value(w.wunitx, c), hy = H * cell_value(w.wunity, c);
+      l.push_back(r.x(hx, hy));
+      l.push_back(r.y(hx, hy));
+    });
+    SAVEPOINT_WRITE_SCAL(4, 4, w.wavediss);
+  }
 }
 
 }  // namespace tav

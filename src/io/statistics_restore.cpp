@@ -26,6 +26,7 @@
 #include "core/text.h"
 #include "datafile/olva.h"
 #include "grid/grid.h"
+#include "io/hotstart_properties.h"
 #include "io/io.h"
 #include "io/statistics_internal.h"
 #include "sediment/sediment.h"
@@ -209,17 +210,6 @@ void not_restored(const K& kind, const std::string& reason) {
 
 // A window that sampled before the hot start (its start lies before it) and has nothing back.
 bool began_before(const STAT_WINDOW& w) { return w.t_start < flow_time.timesec - 1e-4f; }
-
-// A 1-D dataset of exactly n values; false when it is missing or of another length.
-template <typename T>
-bool read_exact(hid_t g, const char* name, int n, T* values) {
-  int count = -1;
-  if (ovGetPropertyCount(g, name, count) < 0 || count != n) return false;
-  if constexpr (std::is_same_v<T, int>)
-    return ovReadIntProperty(g, name, n, values) >= 0;
-  else
-    return ovReadFloatProperty(g, name, n, values) >= 0;
-}
 
 // Restores one kind's window from its group; every check comes before anything changes.
 template <typename Acc, size_t N>

@@ -22,6 +22,7 @@
 #include "processes/processes.h"
 #include "sediment/sediment.h"
 #include "services/run_records.h"
+#include "steering/coupling_data.h"
 
 namespace tav {
 
@@ -109,6 +110,8 @@ void put_field(std::ostream& os, int n, const Array1<float>& a) {
 }
 
 bool wind_columns() { return wind.windcurve_on || wind.windfield_on; }
+// The wave fields on the cells, in every run that has them (steered or forced by waves).
+bool wave_columns() { return run_control.runmode >= RUN_STEERING; }
 
 // Items 1 to 5 of a Tecplot zone; `history` selects the history file's zone and wave lines.
 void tecplot_zone(std::ostream& os, bool history) {
@@ -120,6 +123,10 @@ void tecplot_zone(std::ostream& os, bool history) {
   out += " \"uv\",\"h\",\"zs\",\"zb\",\"taub\",\"vis\",\"iwet\"\n";
   if (sedpar.CALC_SEDIMENT_TRANSPORT) out += " ,\"sed\"\n";
   if (saldata.sal_on) out += " ,\"sal\"\n";
+  if (wave_columns()) {
+    out += history ? " ,\"wavestrx\",\"wavestry\",  \"waveh\",\"wavet\",\"waveob\",\"wavangle\",\"wavediss\"\n"
+                   : " ,\"wavestrx\",\"wavestry\", \"waveh\",\"wavet\",\"waveob\",\"waveangle\",\"wavediss\"\n";
+  }
   if (wind_columns()) out += " ,\"tauwindx\",\"tauwindy\"\n";
   if (wind.presfield_on) out += " ,\"pressatm\"\n";
   if (history) {
@@ -150,6 +157,11 @@ void tecplot_zone(std::ostream& os, bool history) {
   }
   if (sedpar.CALC_SEDIMENT_TRANSPORT) put_field(os, n, sedstate.Ct);
   if (saldata.sal_on) put_field(os, n, saldata.sal);
+  if (wave_columns()) {
+    const WAVE_FORCING_FIELDS& w = wavefields;
+    for (const Array1<float>* a : {&w.wavestrx, &w.wavestry, &w.Whgt, &w.Wper, &w.Worb, &w.waveangle, &w.wavediss})
+      put_field(os, n, *a);
+  }
   if (wind_columns()) {
     put_field(os, n, wind.tauwindx);
     put_field(os, n, wind.tauwindy);

@@ -12,6 +12,7 @@
 // levels hold its last complete record: the field stays that record, times the ramp.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "cards/card_readers.h"
@@ -200,6 +201,14 @@ void hold_pressure() {
   m.patm1 = m.patm2;
 }
 
+// A damaged Oceanweather record is not the file's end: holding the last good record (or none)
+// would force the rest of the run with a field the file does not give.
+[[noreturn]] void stop_at_damaged_record(const std::string& file, float hours) {
+  char at[32];
+  std::snprintf(at, sizeof at, "%.2f", hours);
+  fatal_stop(Channel::Both, {"ERROR: Could not read the record at " + std::string(at) + " h of " + rtrim(file)});
+}
+
 void read_due_records(float t) {
   WIND_DATA& w = wind;
   MET_FIELD_DATA& m = metfield;
@@ -232,6 +241,7 @@ void read_due_records(float t) {
     while (m.wind_ok && w.twind2 < t + kDueEps) {
       w.twind1 = w.twind2;
       READ_OWI_WIND(m.windunit, w.nrowwind, w.ncolwind, w.twind2, w.umet, w.vmet, status);
+      if (status == -2) stop_at_damaged_record(w.windfile, w.twind2);
       if (status != 0) {
         hold_wind();
         break;
@@ -242,6 +252,7 @@ void read_due_records(float t) {
     while (w.presfield_on && m.pres_ok && w.tpres2 < t + kDueEps) {
       w.tpres1 = w.tpres2;
       READ_OWI_PRES(m.presunit, w.nrowwind, w.ncolwind, w.tpres2, w.pmet, status);
+      if (status == -2) stop_at_damaged_record(w.presfile, w.tpres2);
       if (status != 0) {
         hold_pressure();
         break;

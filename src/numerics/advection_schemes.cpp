@@ -30,17 +30,21 @@ float ACOEF_POWERLAW(float d, float f) {
 
 namespace {
 
-// e - 1 as std::exp makes it at run time (never folded by the compiler), so that a face taking
+// e - 1 as std::expm1 makes it at run time (never folded by the compiler), so that a face taking
 // it gets the bits its own call would.
 const float kExpOneMinusOne = [] {
   volatile float one = 1.0f;
-  return std::exp(one) - 1.0f;
+  return std::expm1(one);
 }();
 
 }  // namespace
 
 // A(r) = r / (e^r - 1) tends to 1 as r -> 0; without that limit a face without flow (a basin at
 // rest, a wall) would lose its diffusion, since the floor of the denominator gives r / 1e-6 = 0.
+// e^r - 1 is expm1: formed as exp(r) - 1 in single precision it keeps only the digits of r above
+// 1e-7, so a face with almost no flow (r from 1e-6 to 1e-4) took a diffusion off by up to 10 %
+// that jumped with every change of its flux, and the outer iterations of a longshore current,
+// whose cross-shore faces carry next to nothing, never settled.
 // The exponential costs more than the rest of the momentum coefficients, and most faces do not
 // need it, with the same bits: without diffusion (no mixing, a dry face) the diffusive part is a
 // zero whatever r, and wherever advection outweighs diffusion (most faces of a coastal run) r is
@@ -48,7 +52,7 @@ const float kExpOneMinusOne = [] {
 float ACOEF_EXPONENTIAL(float d, float f) {
   if (d == 0.0f && std::isfinite(f)) return std::max(0.0f, -f);
   const float r = std::fabs(f) / std::max(std::max(d, std::fabs(f)), 1e-6f);
-  const float em1 = r == 1.0f ? kExpOneMinusOne : r == 0.0f ? 0.0f : std::exp(r) - 1.0f;
+  const float em1 = r == 1.0f ? kExpOneMinusOne : r == 0.0f ? 0.0f : std::expm1(r);
   if (em1 <= 1e-6f) return d * 1.0f + std::max(0.0f, -f);
   return d * r / std::max(em1, 1e-6f) + std::max(0.0f, -f);
 }

@@ -96,8 +96,8 @@ void Q3D_SURFSTRESS(int i, float& tausx, float& tausy, float& ustars);
 // udsx, udsy (with STREAMWISE_PROFILE NONE outside the surf zone the cell's earlier one); 0 at a
 // dry cell, whose deviation stays. Needs the mode's arrays.
 void Q3D_WAVE_VEL(Array1<float>& uw, Array1<float>& vw);
-// WAVE_EFFECTIVE_VELOCITY SURFACE without the mode has no surface current to give: the set-up
-// warns once and hands the waves the mean current instead.
+// WAVE_EFFECTIVE_VELOCITY SURFACE without the mode has no surface current to give, and WEIGHTED
+// no weighting: the set-up warns once and hands the waves the mean current instead.
 void Q3D_EFFVEL_CHECK();
 // One cell's profile at n heights sigma (fractions of the depth, lowest first) for the observation
 // output: the family's kind code, du, dv and the family's scalars (the others 0), and u(1..n),

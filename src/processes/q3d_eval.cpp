@@ -284,6 +284,12 @@ void Q3D_PROFILE_GLOBAL() {
 
 void Q3D_EFFVEL_CHECK() {
   Q3D_DATA& q = q3d;
+  if (q.eff_velocity == kWaveVelWeighted) {
+    // No weighting over the depth is defined for the waves' current.
+    both("WARNING: WAVE_EFFECTIVE_VELOCITY WEIGHTED is not available; MEAN is used");
+    q.eff_velocity = kWaveVelMean;
+    return;
+  }
   if (q.q3d_on || q.eff_velocity != kWaveVelSurface) return;
   // The surface current comes from the profiles, which exist only in the quasi-3D mode.
   both("WARNING: WAVE_EFFECTIVE_VELOCITY SURFACE needs QUASI3D_MODE ON; MEAN is used");

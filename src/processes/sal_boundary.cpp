@@ -165,6 +165,11 @@ void BOUND_SAL() {
     }
   });
 
+  // The step's close takes the boundaries' and the structures' terms apart from the storage.
+  for (Array1<float>* a : {&s.salbin, &s.salbsrc, &s.salsus, &s.salssp})
+    if (a->size() != ncells) a->resize(ncells);
+  s.salbin.fill(0.0f);
+  s.salbsrc.fill(0.0f);
   for (int r = 1; r <= s.nsalbnd; ++r) {
     const SALBND& b = s.salbnd(r);
     for (int j = 1; j <= b.ncells; ++j) {
@@ -174,11 +179,17 @@ void BOUND_SAL() {
         s.sal(o) = b.sal;
         s.susal(c) += ls.acoef(c, k) * b.sal;
         ls.sp(c) -= ls.acoef(c, k);
+        s.salbin(c) += ls.acoef(c, k);
+        s.salbsrc(c) += ls.acoef(c, k) * b.sal;
       } else {
         s.sal(o) = s.sal(c);
       }
       ls.acoef(c, k) = 0.0f;
     }
+  }
+  for (int i = 1; i <= ncells; ++i) {
+    s.salsus(i) = s.susal(i);
+    s.salssp(i) = ls.sp(i);
   }
   STRUCT_SAL_SRCSNK();
 }

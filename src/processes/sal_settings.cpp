@@ -112,6 +112,10 @@ void SAL_INIT() {
     a->resize(n);
     a->fill(0.0f);
   }
+  for (Array1<float>* a : {&s.salrem, &s.salrem2}) {
+    a->resize(grid.ncells);
+    a->fill(0.0f);
+  }
   if (s.salic_kind == 1) {
     s.sal.fill(s.salic);
   } else if (s.salic_kind == 2) {

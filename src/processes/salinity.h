@@ -61,6 +61,14 @@ struct SAL_DATA {
   Array1<float> susal;         // explicit source of the salinity equation, rebuilt every step
   Array1<float> dsalx, dsaly;  // gradients of sal
   Array1<float> rsal;          // normalised residual of the salinity solve, per cell
+  // Per active cell: the part of the salinity below the float's resolution, of the current level
+  // and the one before (the storage counts it, so that no change is lost to rounding); what
+  // BOUND_SAL put in: the inflow faces' coefficients and their sum times the boundary salinity,
+  // and the source and sink before the structures added theirs; the close's scratch (new values,
+  // the deferred correction alone).
+  Array1<float> salrem, salrem2;
+  Array1<float> salbin, salbsrc, salsus, salssp;
+  Array1<float> salnew, salremnew, saldc;
 };
 
 extern SAL_DATA saldata;
@@ -90,9 +98,13 @@ void BOUND_SAL();
 // weighting function of the advection scheme (COEFFSOURCESINK_SAL), BOUND_SAL, then outer
 // iterations of the deferred correction and one solve (variable 5) until the residual is below
 // tolsal after at least six, or maxitersal are spent; the iteration lines and the report of the
-// wet cells' mean, maximum and minimum. The step is never repeated for salinity.
+// wet cells' mean, maximum and minimum. The step is never repeated for salinity. After at least
+// one iteration SAL_CLOSE sets every wet cell from its balance in flux form at the last iterate,
+// in double, keeping the part below the float's resolution in salrem: the basin's salt then
+// changes by what crosses its boundaries alone, to the rounding of doubles.
 void SAL_IMP();
 void COEFFSOURCESINK_SAL(AcoefFn acoef);
+void SAL_CLOSE(const AdvectionChoice& adv);
 // One iteration line: 5 blanks, I10, 2 blanks, E13.4, 1 blank.
 std::string SAL_ITER_LINE(int itersal, float residual);
 // "   salavg=..., salmax(id)=..., salmin(id)=..." over the wet active cells, full-grid IDs.

@@ -18,6 +18,13 @@
 // pressure-correction system, are those of this root, at most the secant's at a micrometre: a
 // slope of 1e15 would pin both sides' levels.
 //
+// A dry neighbour stops a gate or weir; so that it stops as the neighbour dries rather than at
+// once, the discharge fades linearly over the last drying depth of the upstream neighbours (from
+// twice the drying depth to the drying depth itself). Without it a basin drained through a gate
+// whose bottom lies at the neighbours' bed has its neighbour dry, wet again from the level it
+// carries and dry again every other step, which stopped the run with halved steps. Above twice
+// the drying depth the laws are as they stand.
+//
 // Constants as the formulas state them, in single precision: 4.429447 = sqrt(19.62), 3.132092 =
 // sqrt(9.81), 0.6666 and 1.3333 (four decimals, not 2/3 and 4/3), pi = 3.1415927.
 #include <algorithm>
@@ -69,6 +76,23 @@ StructureSides structure_sides(int c, int dir, int opp) {
 
 namespace {
 
+// Fades a discharge q (sign, derivatives dq1 by the downstream and dq2 by the upstream level)
+// by the shallowest upstream neighbour of cell c, across its faces of code up_side.
+void fade_near_drying(int c, int up_side, float sign, float& q, float& dq1, float& dq2) {
+  const GRID_DATA& g = grid;
+  const float hdry = hydro.hdry;
+  float depth = 3.0e38f;
+  for (int k = 1; k <= g.ncface(c); ++k) {
+    const int nb = g.cell2cell(c, k);
+    if (g.idirface(c, k) == up_side && nb >= 1) depth = std::min(depth, flow.p(nb) / 9.81f - g.zb(nb));
+  }
+  if (!(depth < 2.0f * hdry) || hdry <= 0.0f) return;
+  const float f = std::max(0.0f, (depth - hdry) / hdry);
+  dq2 = f * dq2 + (f > 0.0f ? sign * std::fabs(q) / hdry : 0.0f);
+  dq1 *= f;
+  q *= f;
+}
+
 // Upstream and downstream levels, coefficient column and sign of a gate or weir cell.
 struct Direction {
   float up, down, coef, sign;
@@ -97,6 +121,7 @@ void gate_cell(int g, int j) {
   t.tg_q(j) = d.sign * root.value * Cg;
   t.tg_dq1(j) = -d.sign * D;
   t.tg_dq2(j) = d.sign * D;
+  fade_near_drying(c, d.sign > 0.0f ? t.tg_dir_opp(g) : t.tg_dir(g), d.sign, t.tg_q(j), t.tg_dq1(j), t.tg_dq2(j));
 }
 
 void weir_cell(int v, int j) {
@@ -112,6 +137,7 @@ void weir_cell(int v, int j) {
   w.wr_q(j) = d.sign * (1.0f - E) * H * G;
   w.wr_dq1(j) = -d.sign * H * G * 8.5f * E / e;
   w.wr_dq2(j) = d.sign * (1.5f * (1.0f - E) * G + 8.5f * E * (e - dh) / (e * e) * H * G);
+  fade_near_drying(c, d.sign > 0.0f ? w.wr_dir_opp(v) : w.wr_dir(v), d.sign, w.wr_q(j), w.wr_dq1(j), w.wr_dq2(j));
 }
 
 // Area, top width and its slope, and wetted perimeter of a part-full barrel at depth y.

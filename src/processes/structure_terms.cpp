@@ -71,7 +71,7 @@ float coupled_slope(float own, float other, float q, float dh) {
 // pressure-correction system.
 void pp_cell(int c, int dir, int opp, float q, float dq1, float dq2) {
   const GRID_DATA& g = grid;
-  const FLOW_STATE& f = flow;
+  FLOW_STATE& f = flow;
   LINSYS_COEFS& L = linsys;
   const StructureSides sides = structure_sides(c, dir, opp);
   const float dh = std::fabs(sides.back - sides.front);
@@ -89,6 +89,19 @@ void pp_cell(int c, int dir, int opp, float q, float dq1, float dq2) {
     if (nb < 1) continue;
     (d == opp ? lb : lf) += g.ds(c, k);
     (d == opp ? sb : sf) += g.ds(c, k) * (f.p(nb) - f.p(c));
+  }
+  if (coupled) {
+    // The structure cell's level is no water, only the coupling's unknown: it starts at the
+    // slope-weighted mean of its sides, where its row balances. A level left from the start or
+    // from steps the structure stood still would otherwise enter the sides' rows as an imbalance
+    // of metres, which the first outer iteration's residual takes for a failing step.
+    f.p(c) += (ab * sb + af * sf) / (ab * lb + af * lf);
+    sb = sf = 0.0f;
+    for (int k = 1; k <= g.ncface(c); ++k) {
+      const int nb = g.cell2cell(c, k), d = g.idirface(c, k);
+      if (d == opp) sb += g.ds(c, k) * (f.p(nb) - f.p(c));
+      if (d == dir) sf += g.ds(c, k) * (f.p(nb) - f.p(c));
+    }
   }
   if (!coupled) {
     // Nothing flows, or a side lies outside the system: the discharge as it stands, each side's

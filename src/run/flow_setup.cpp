@@ -104,6 +104,8 @@ void initial_flow_state() {
   FRIC_EVAL();
   FLOW_EDDYVIS();
   FLOW_CONVFLUX();
+  // A hot-start file that carries the step's own state continues from it, not from the above.
+  HOTSTART_RESTORE_FLOW_STATE();
   if (q3d.q3d_on) Q3D_EVAL();
 }
 

@@ -58,6 +58,7 @@ void reset_modules() {
   intp = INTP_DATA{};
   numerics_work = NUMERICS_WORK{};
   hotstart = HOTSTART_SETTINGS{};
+  hotstart_state = HOTSTART_FLOW_STATE{};
   output = OUTPUT_SETTINGS{};
   output_work = OUTPUT_WORK{};
   stat_data = STAT_DATA{};

@@ -8,6 +8,7 @@
 #include "core/fortran_format.h"
 #include "core/platform.h"
 #include "core/text.h"
+#include "processes/q3d.h"
 #include "run/run_control.h"
 #include "services/clocks.h"
 #include "services/paths.h"
@@ -88,8 +89,10 @@ void RUN_SUMMARY() {
       default: break;
     }
     l.push_back("    Current Velocities:");
-    if (st.velmethod == 0) l.push_back("      vel(wave_time,wave_grid)=0.0");
-    if (st.velmethod == 1) l.push_back("      vel(wave_time,wave_grid)=vel(flow_time,flow_grid)");
+    // WAVE_EFFECTIVE_VELOCITY NONE hands the waves no current, whatever the method.
+    const int velmethod = st.velmethod == 1 && q3d.eff_velocity == kWaveVelNone ? 0 : st.velmethod;
+    if (velmethod == 0) l.push_back("      vel(wave_time,wave_grid)=0.0");
+    if (velmethod == 1) l.push_back("      vel(wave_time,wave_grid)=vel(flow_time,flow_grid)");
     l.push_back("    Bed Elevation: ");
     if (st.bedmethod == 0) l.push_back("      zb(wave_grid)=zb(wave_grid)");
     if (st.bedmethod == 1) l.push_back("      zb(wave_time,wave_grid)=zb(flow_time,flow_grid)");

@@ -42,7 +42,7 @@ struct Mean {
   }
 };
 
-// Kinds 4 and 5: the series of the representative cell's column.
+// Kinds 4 and 5: the series of the representative cell's column, on the record's datum offset.
 template <class Rec>
 void multi_levels(const Array1<Rec>& list, int count, float th, float r, Mean& m) {
   for (int b = 1; b <= count; ++b) {
@@ -50,7 +50,7 @@ void multi_levels(const Array1<Rec>& list, int count, float th, float r, Mean& m
     if (rec.nbcells < 1) continue;
     const int q = representative(rec.nbcells);
     const float L = series_at(rec.nser, rec.tser, th, rec.tintorder, rec.iser, [&] { return &rec.wser(1, q); });
-    m.add(r, L, rec.wsestart(q));
+    m.add(r, L + rec.wseoffset, rec.wsestart(q));
   }
 }
 

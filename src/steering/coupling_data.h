@@ -99,6 +99,7 @@ struct WAVE_FORCING_FIELDS {
       wavediss_prev;
   // Derived per cell.
   Array1<float> waveangle;  // wave direction (radians) in the flow grid's axes
+  Array1<float> wavedir;    // wave datasets: the direction (degrees) of the last record that had one
   Array1<float> Wlen;       // wave length (m)
   Array1<float> Worb;       // near-bed orbital velocity (m/s)
   Array1<float> Worbrep;    // representative near-bed orbital velocity (m/s)

@@ -7,7 +7,9 @@
 // depth0) plus its level L, strictly: equality counts as wet. A dry point gets level 0, no
 // current, depth D, and counts as not wet for the bed. The bed is handed over only where more
 // than 95 % of the point's flow cells are wet, so that a shoreline's dry cells, whose bed the
-// flow model does not move, do not reshape the wave model's beach.
+// flow model does not move, do not reshape the wave model's beach. Outside the flow cells the
+// weights are tapered: the bed there is their weighted mean, and a point it does not replace keeps
+// D as its depth.
 //
 // Every step of the transfer is a function of one wave point, so SETWAVE makes one pass over the
 // points (the interpolations of the wet fraction, the bed, the level and the current, the dry
@@ -57,6 +59,12 @@ struct ColumnLists {
     for (int k = 1; k <= n[i]; ++k) s += wgt[static_cast<size_t>(k)][i] * f[cell[static_cast<size_t>(k)][i]];
     return s;
   }
+  // The sum of point i's weights: 1 where flow cells surround it, tapered below 1 outside them.
+  float weight(int i) const {
+    float s = 0.0f;
+    for (int k = 1; k <= n[i]; ++k) s += wgt[static_cast<size_t>(k)][i];
+    return s;
+  }
 };
 
 int nmax_slots() { return coupling.fw_wgt.empty() ? 0 : coupling.fw_wgt.size3(); }
@@ -103,7 +111,13 @@ void SETWAVE() {
   WAVE_STATIC_ARRAYS& wv = wave;
   const STEERING_SETTINGS& st = steering;
   const int ni = cp.niw, nj = cp.njw;
-  const int wlmethod = st.wlmethod, velmethod = st.velmethod, bedmethod = st.bedmethod;
+  // The current the waves see. The surface current needs the quasi-3D mode, and WEIGHTED has no
+  // weighting of its own: for both the set-up has warned, and the mean current stands in. NONE
+  // hands the waves no current, as velocity method 0 does, and says so.
+  int mode = q3d.eff_velocity;
+  if ((mode == kWaveVelSurface && !q3d.q3d_on) || mode == kWaveVelWeighted) mode = kWaveVelMean;
+  const int velmethod = st.velmethod == 1 && mode == kWaveVelNone ? 0 : st.velmethod;
+  const int wlmethod = st.wlmethod, bedmethod = st.bedmethod;
   const float hdry = hydro.hdry;
   const float tide_flow = cp.tide_flow, tide_wave = cp.tide_wave;
 
@@ -118,10 +132,6 @@ void SETWAVE() {
 
   // The current the waves see, on the flow cells, before it is interpolated.
   if (velmethod == 1) {
-    // The surface current needs the quasi-3D mode; without it the set-up has warned and the mean
-    // current stands in.
-    int mode = q3d.eff_velocity;
-    if (mode == kWaveVelSurface && !q3d.q3d_on) mode = kWaveVelMean;
     if (mode == kWaveVelMean) {
       parallel_for(
           1, grid.ncellsD,
@@ -133,7 +143,6 @@ void SETWAVE() {
     } else if (mode == kWaveVelSurface) {
       Q3D_WAVE_VEL(wf.ucur_wav, wf.vcur_wav);
     }
-    // NONE and WEIGHTED keep what the cells hold.
   }
 
   const float theta = (grid.gridangle - cp.anglew) * 0.0174533f;
@@ -158,7 +167,16 @@ void SETWAVE() {
           const float w1 = fallback ? lists.wgt[1][i] : 0.0f;
           const float D = wv.depth0(i, j);
           float wetfrac = lists.at(i, wet);
-          if (bedmethod == 1) cp.dep_wav(i, j) = -lists.at(i, zb);
+          // Outside the flow cells the tapered sum is no bed (it fades to the datum): such a point
+          // takes the weighted mean of its cells' beds, and keeps the wave model's own depth where
+          // that mean does not replace it, or the transfer back finds those points dry and bends
+          // the forcing of the flow grid's edge rows.
+          const float cover = lists.weight(i);
+          const bool outside = cover < 0.999f;
+          if (bedmethod == 1) {
+            const float bed = lists.at(i, zb);
+            cp.dep_wav(i, j) = outside && cover > 0.0f ? -bed / cover : -bed;
+          }
 
           // Water level.
           float L = 0.0f;
@@ -213,7 +231,10 @@ void SETWAVE() {
               else
                 cp.dep_wav(i, j) = D;
             }
-            if (wetfrac > 0.95f) wv.depth0(i, j) = cp.dep_wav(i, j);
+            if (wetfrac > 0.95f)
+              wv.depth0(i, j) = cp.dep_wav(i, j);
+            else if (n > 0 && outside)
+              cp.dep_wav(i, j) = D;
           } else {
             cp.dep_wav(i, j) = D;
           }

@@ -8,6 +8,7 @@
 #include "core/console.h"
 #include "core/fortran_format.h"
 #include "core/text.h"
+#include "services/run_records.h"
 #include "steering/steering.h"
 
 namespace tav {
@@ -75,7 +76,14 @@ void ROLLER_CARDS(const std::string& keyword, bool& found) {
 }
 
 void ROLLER_PRINT() {
-  const ROLLER_DATA& r = roller;
+  ROLLER_DATA& r = roller;
+  // The roller lives on the wave grid of a steered run; elsewhere it has nothing to act on.
+  if (r.roller_on && run_control.runmode != RUN_STEERING) {
+    both("WARNING: CALC_ROLLER ON: the surface roller runs only in a run steered with the wave model;"
+         " no roller in this run");
+    r.roller_on = false;
+    r.roller_massflux = false;
+  }
   std::vector<std::string> l{""};
   if (!r.roller_on) {
     l.push_back("Roller Model:                   OFF");

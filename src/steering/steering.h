@@ -89,7 +89,9 @@ void BOUNDARY_WSE_AT(float time, float& level);
 
 // Surface roller: defaults, cards, the summary (console, then log), and at the coupled start of a
 // steered run the spacings of the wave grid and, with the roller on, its fields. With the roller
-// off ROLLER_INIT clears roller_massflux, which a hydrodynamic card may have set.
+// off ROLLER_INIT clears roller_massflux, which a hydrodynamic card may have set. Outside a
+// steered run, where no wave grid exists, ROLLER_PRINT warns of a roller switched on, switches it
+// and its mass flux off, and the summary says "OFF".
 void ROLLER_DEFAULT();
 void ROLLER_CARDS(const std::string& keyword, bool& found);
 void ROLLER_PRINT();

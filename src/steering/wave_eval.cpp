@@ -227,8 +227,10 @@ int read_height(int k, const DatasetLevel& l, float& time) {
   if (status >= 0) time = th * 3600.0f;
   return status;
 }
-// Period, direction (degrees, into waveangle), dissipation and forcing of record k; a failed read
-// leaves its arrays and the time.
+// Period, direction (degrees, into wavedir), dissipation and forcing of record k; a failed read
+// leaves its arrays and the time. The direction has a buffer of its own: waveangle holds the
+// current direction in radians between records, which a record without a direction would
+// otherwise take for degrees.
 void read_others(int k, const DatasetLevel& l, float& time) {
   const std::string& file = grid.gridfile;
   float th = 0.0f;
@@ -238,16 +240,17 @@ void read_others(int k, const DatasetLevel& l, float& time) {
   };
   READ_SCAL_DSET_TIME(file, run_files.wavedsettp, k, th, *l.T, status);
   take();
-  READ_SCAL_DSET_TIME(file, run_files.wavedsetdir, k, th, wavefields.waveangle, status);
+  READ_SCAL_DSET_TIME(file, run_files.wavedsetdir, k, th, wavefields.wavedir, status);
   take();
   READ_SCAL_DSET_TIME(file, run_files.wavedsetdiss, k, th, *l.diss, status);
   take();
   READ_VEC_DSET_TIME(file, run_files.wavedsetrs, k, th, *l.fx, *l.fy, status);
   take();
 }
-// The direction in degrees (waveangle) into the cosine and sine in the flow grid's axes.
+// The direction of the last record read (wavedir, degrees) into the cosine and sine in the flow
+// grid's axes.
 void direction_from_degrees(Array1<float>& cx, Array1<float>& cy) {
-  OneBased<const float> deg = one_based(static_cast<const Array1<float>&>(wavefields.waveangle));
+  OneBased<const float> deg = one_based(static_cast<const Array1<float>&>(wavefields.wavedir));
   OneBased<float> c = one_based(cx), s = one_based(cy);
   const float ga = grid.gridangle;
   parallel_for(1, grid.ncellsD, [&](int i) {
@@ -266,6 +269,9 @@ void start_datasets() {
   COUPLING_ALLOC();
   COUPLING_DATA& cp = coupling;
   WAVE_FORCING_FIELDS& w = wavefields;
+  // Without a direction dataset the waves keep the direction 0 degrees.
+  w.wavedir.resize(grid.ncellsD);
+  w.wavedir.fill(0.0f);
   const DatasetLevel pl = prev_level(), nl = next_level();
   read_height(steering.nwaverec, pl, cp.wave_time_prev);
   read_others(steering.nwaverec, pl, cp.wave_time_prev);
@@ -281,6 +287,8 @@ void start_datasets() {
   direction_from_degrees(w.wunitx_prev, w.wunity_prev);
   w.wunitx = w.wunitx_prev;
   w.wunity = w.wunity_prev;
+  // The set-up's friction reads the start direction, in radians like every later one.
+  for (int i = 1; i <= grid.ncellsD; ++i) w.waveangle(i) = std::atan2(w.wunity(i), w.wunitx(i));
   cp.wave_time_next = std::max(cp.wave_time_prev, t);
   cp.wave_time_prev = std::min(cp.wave_time_prev, t);
   steering.nwaverec += 1;

@@ -59,6 +59,13 @@ void READ_PARENT_TELGRID(const std::string& file_name, int& nactive, int& npoint
     for (int& v : nb) r.read(v);
     r.read(depth);
     if (!r.ok()) invalid_parent_grid(file, unit.position() + (r.status() == kReadEnd ? 1 : 0));
+    // "1e308" and "nan" read as numbers; an infinite centre or size would size the stencil
+    // search's bins by an infinite extent.
+    for (float v : {pt_x(i), pt_y(i), cell_dx(i), cell_dy(i), depth}) {
+      if (!std::isfinite(v)) {
+        invalid_parent_grid(file, unit.position(), "Cell " + std::to_string(i) + " has a value that is not a finite number");
+      }
+    }
     int c = 0;
     for (int k = 0; k < 8; ++k) {
       if (nb[k] == 0) continue;

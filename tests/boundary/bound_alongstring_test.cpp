@@ -165,6 +165,57 @@ TEST_F(AlongString, LongshoreCurrentBalancesForcingAndFriction) {
   }
 }
 
+// Over a step the current is what the string's cells would carry on a coast uniform alongshore:
+// the storage of the cells' previous level(s) as the flow step forms it, so that
+// (h1 / dt + L) V = h1 V1 / dt + F (two levels), L = c_d max(|V|, 0.01) without waves. A current
+// no forcing drives (a tide along the coast) passes on, slowed only by the step's friction; a
+// forcing switched on gives the first step's current, not the steady one several times larger;
+// the steady current stays steady; the three-level weights act as in the flow step.
+TEST_F(AlongString, LongshoreCurrentCarriesTheStepsStorage) {
+  struct Case {
+    const char* what;
+    float force, v1, v2;  // forcing (m^2/s^2), the cells' velocity one and two levels back
+    bool three;           // the three-level scheme, weights 1 + w, w / 2 with w = 1
+  };
+  const double cd = 0.0025, dt = 10.0, h1 = 3.0, h2 = 2.5;
+  const double steady = std::sqrt(1e-4 / cd);
+  for (const Case& k : {Case{"a tide", 0.0f, 0.3f, 0.0f, false}, Case{"spin-up", 1e-4f, 0.0f, 0.0f, false},
+                        Case{"steady", 1e-4f, static_cast<float>(steady), 0.0f, false},
+                        Case{"three levels", 1e-4f, 0.1f, 0.05f, true}}) {
+    basin(5, 5, 100.0f, 3.0f);
+    flow_time.dt = static_cast<float>(dt);
+    flow_time.iorder = k.three ? 2 : 1;
+    flow_time.ctime2 = 2.0f;
+    flow_time.ctime3 = 0.5f;
+    flow.h1.fill(static_cast<float>(h1));
+    flow.v1.fill(k.v1);
+    if (k.three) {
+      for (Array1<float>* a : {&flow.h2, &flow.v2}) a->resize(grid.ncellsD);
+      flow.h2.fill(static_cast<float>(h2));
+      flow.v2.fill(k.v2);
+    }
+    wind.windcurve_on = true;
+    wind.tauwindcy = k.force;
+    CROSS_SHORE_BC& b = add_record<CROSS_SHORE_BC>(row(5, 1, 5, N));
+    for (int it = 1; it <= 12; ++it) {
+      hydro.iter = it;
+      CROSS_SHORE_CURRENT();
+    }
+    // s V + cd max(V, 0.01) V = src, V > 0 here.
+    const double s = k.three ? (2.0 * h1 - 0.5 * h2) / dt : h1 / dt;
+    const double src = k.force + (k.three ? (2.0 * h1 * k.v1 - 0.5 * h2 * k.v2) / dt : h1 * k.v1 / dt);
+    double expect = (-s + std::sqrt(s * s + 4.0 * cd * src)) / (2.0 * cd);
+    if (expect < 0.01) expect = src / (s + cd * 0.01);
+    for (int i = 1; i <= 5; ++i) EXPECT_NEAR(b.xsv(i), expect, 1e-5 * expect) << k.what << " " << i;
+    if (std::string(k.what) == "steady") {
+      EXPECT_NEAR(b.xsv(3), steady, 1e-5 * steady);
+    }
+    if (std::string(k.what) == "spin-up") {
+      EXPECT_LT(b.xsv(3), 0.2 * steady);
+    }
+  }
+}
+
 // Lateral mixing leaves a uniform balance alone, spreads a local one, and a dry cell carries no
 // current.
 TEST_F(AlongString, MixingAndDryCells) {

@@ -182,6 +182,25 @@ TEST_F(FluxDist, FaceFluxesFollowTheOutsideVelocities) {
   }
 }
 
+// A cross-shore face whose longshore current points out carries its cell's present velocity
+// (the dummy's copy from the momentum terms is a pass old); one whose current points in keeps the
+// current its dummy holds.
+TEST_F(FluxDist, OutflowingCrossShoreFacesCarryTheirCellsVelocity) {
+  CROSS_SHORE_BC& x = add_record<CROSS_SHORE_BC>(row(2, 1, 2, N));
+  x.xsv(1) = 0.3f;   // out through the north face
+  x.xsv(2) = -0.3f;  // in
+  const int out = cell(1, 2), in = cell(2, 2);
+  flow.v.fill(0.1f);  // the dummies' copies of an earlier pass
+  flow.v(out) = 0.4f;
+  flow.v(in) = 0.4f;
+  flow.v(outside(in, N)) = -0.3f;
+  BOUND_FLUX_FACES();
+  EXPECT_EQ(flow.v(outside(out, N)), 0.4f);
+  EXPECT_EQ(flow.flux(out, N), 10.0f * 2.0f * 0.4f);
+  EXPECT_EQ(flow.v(outside(in, N)), -0.3f);
+  EXPECT_EQ(flow.flux(in, N), 10.0f * 2.0f * -0.3f);
+}
+
 TEST_F(FluxDist, OutsideCellsCarryTheUnitDischarge) {
   // An east string; the dummy of cell (3, 2) has no depth, cell (3, 1) is dry.
   const Pairs east = column(3, 1, 2, E);

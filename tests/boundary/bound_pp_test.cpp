@@ -171,74 +171,35 @@ TEST_F(BoundPP, DryCellTakesTheMeanOfItsWetNeighbours) {
   EXPECT_EQ(linsys.acoef(d, E), 1.0f);
 }
 
-// An east/west cross-shore string on the east column: the outflowing face fixes the set-up level
-// and couples through the west face; the others are decoupled.
-TEST_F(BoundPP, CrossShoreOutflowCouplesThroughTheOppositeFace) {
-  add_record<CROSS_SHORE_BC>(column(3, 1, 3, E));
+// Cross-shore faces are decoupled whichever way the water or the longshore current goes, wet or
+// dry: no source, no sink, the outside pressure correction left alone. A face fixed at a level
+// where water leaves would drive a current along the coast wherever that level missed the
+// interior's.
+TEST_F(BoundPP, CrossShoreFacesAreDecoupled) {
+  CROSS_SHORE_BC& b = add_record<CROSS_SHORE_BC>(column(3, 1, 3, E));
   const float F[3] = {2.0f, 0.0f, -1.0f};
+  const float current[3] = {0.4f, -0.2f, 0.3f};
   for (int j = 1; j <= 3; ++j) {
     flow.flux(cell(3, j), E) = F[j - 1];
-    linsys.acoef(cell(3, j), W) = 2.5f + static_cast<float>(j);
+    b.xsu(j) = current[j - 1];
   }
-  flow.iwet(cell(3, 3)) = 0;  // wet or dry alike
+  flow.iwet(cell(3, 3)) = 0;
   flow.pp.fill(0.125f);
-  const int out = cell(3, 1), nb = outside(out, E);
   BOUND_PP();
-  // Without forcing the set-up level is the first cell's present level all along.
-  for (float x : bnd.crossshorebc(1).xswse) EXPECT_FLOAT_EQ(x, kLevel);
-  EXPECT_FLOAT_EQ(flow.p(nb) + flow.pp(nb), 9.81f * kLevel);
-  EXPECT_EQ(linsys.su(out), 0.5f + flow.pp(nb) * 3.5f);
-  EXPECT_EQ(linsys.sp(out), -2.0f - 3.5f);
-  for (int j = 1; j <= 3; ++j) EXPECT_EQ(linsys.acoef(cell(3, j), E), 0.0f) << j;
-  EXPECT_EQ(linsys.su(cell(3, 2)), 0.5f);
-  EXPECT_EQ(linsys.sp(cell(3, 2)), -2.0f);
-  EXPECT_EQ(flow.pp(outside(cell(3, 2), E)), 0.125f);
-}
-
-// On a telescoping grid a cell beside a refined block has two faces on that side: an outflowing
-// cross-shore face opposite them couples through both.
-TEST_F(BoundPP, CrossShoreCouplingSumsTheOppositeFacesOfATelescopingCell) {
-  make_tel(refined_tel_text(3, 10.0f, 2, 2));
-  ready();
-  auto at = [](float x, float y) {
-    for (int c = 1; c <= grid.ncells; ++c)
-      if (std::fabs(grid.x(c) - x) < 0.1f && std::fabs(grid.y(c) - y) < 0.1f) return c;
-    ADD_FAILURE() << "no cell at " << x << ", " << y;
-    return 1;
-  };
-  // The east column of coarse cells, each with its east face on the boundary.
-  Pairs east;
-  for (float y : {5.0f, 15.0f, 25.0f}) {
-    const int c = at(25.0f, y);
-    for (int k = 1; k <= grid.ncface(c); ++k)
-      if (grid.idirface(c, k) == E && grid.cell2cell(c, k) > grid.ncells) east.emplace_back(c, k);
+  for (int j = 1; j <= 3; ++j) {
+    const int c = cell(3, j);
+    EXPECT_EQ(linsys.acoef(c, E), 0.0f) << j;
+    EXPECT_EQ(flow.pp(outside(c, E)), 0.125f) << j;
+    if (j == 3) continue;  // the dry cell's row is the dry-cell rule's
+    EXPECT_EQ(linsys.su(c), 0.5f) << j;
+    EXPECT_EQ(linsys.sp(c), -2.0f) << j;
+    EXPECT_EQ(linsys.acoef(c, W), 4.0f) << j;
   }
-  ASSERT_EQ(east.size(), 3u);
-  add_record<CROSS_SHORE_BC>(east);
-  const auto [c, k] = east[1];
-  ASSERT_NE(grid.ncface(c), 4);
-  float w = 0.0f;
-  int nwest = 0;
-  for (int j = 1; j <= grid.ncface(c); ++j) {
-    linsys.acoef(c, j) = 1.0f + static_cast<float>(j);
-    if (grid.idirface(c, j) == W) {
-      w += linsys.acoef(c, j);
-      ++nwest;
-    }
-  }
-  ASSERT_EQ(nwest, 2);
-  flow.flux(c, k) = 1.0f;
-  const int nb = grid.cell2cell(c, k);
-  BOUND_PP();
-  EXPECT_FLOAT_EQ(flow.p(nb) + flow.pp(nb), 9.81f * kLevel);
-  EXPECT_FLOAT_EQ(linsys.sp(c), -2.0f - w);
-  EXPECT_FLOAT_EQ(linsys.su(c), 0.5f + flow.pp(nb) * w);
-  EXPECT_EQ(linsys.acoef(c, k), 0.0f);
 }
 
 // BOUND_PP_MATRIX changes the matrix as BOUND_PP does, bit for bit: the corner cell with level
 // faces on two sides takes both in BOUND_PP's order, a dry cell its row. It declines where the
-// changes depend on the flow (cross-shore strings, structures).
+// changes depend on the flow (structures).
 TEST_F(BoundPP, MatrixAloneIsWhatTheWholePassMakesOfIt) {
   struct Case {
     const char* what;
@@ -264,7 +225,14 @@ TEST_F(BoundPP, MatrixAloneIsWhatTheWholePassMakesOfIt) {
          level_string<TIDAL_DB_WSEVEL_BC>(column(3, 1, 3, E), 0.8f);
        },
        true},
-      {"cross-shore", [] { add_record<CROSS_SHORE_BC>(column(3, 1, 3, E)); }, false},
+      {"cross-shore beside levels",
+       [] {
+         add_record<CROSS_SHORE_BC>(column(3, 1, 3, E));
+         add_record<CROSS_SHORE_BC>(row(1, 1, 3, S));
+         level_string<TIDAL_BC>(row(3, 1, 3, N), 0.2f);
+         flow.flux(cell(3, 2), E) = 1.5f;
+       },
+       true},
       {"culvert", [] { culverts.nculverts = 1; }, false},
   };
   for (const Case& k : cases) {

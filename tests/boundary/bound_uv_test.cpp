@@ -261,39 +261,48 @@ TEST_F(BoundUV, OutsideCellWithoutDepthTakesThePlainCopy) {
   EXPECT_EQ(flow.u(outside(c, N)), 0.35f);
 }
 
-TEST_F(BoundUV, CrossShoreFacesLetTheLongshoreCurrentIn) {
-  // An east/west string on the west column, forced by a wind stress along x.
-  CROSS_SHORE_BC& b = add_record<CROSS_SHORE_BC>(column(1, 1, 3, W));
-  wind.windcurve_on = true;
-  wind.tauwindcx = 2e-4f;
-  hydro.iter = 1;
-  face_flux(cell(1, 1), W, -3.0f);
-  face_flux(cell(1, 2), W, 2.0f);
-  face_flux(cell(1, 3), W, -1.0f);
-  flow.iwet(cell(1, 3)) = 0;
-  fric.wallfric = false;  // the dry cell would be a wall of its neighbour
-  flow.u.fill(0.3f);
-  flow.v.fill(0.1f);
-  BOUND_UV();
-  // The current the balance gave: positive along x, the other component zero.
-  EXPECT_GT(b.xsu(1), 0.0f);
-  for (float v : b.xsv) EXPECT_EQ(v, 0.0f);
-  const int in = cell(1, 1);
-  EXPECT_EQ(flow.u(outside(in, W)), b.xsu(1));
-  EXPECT_EQ(flow.v(outside(in, W)), 0.1f);
-  EXPECT_EQ(linsys.su(in), 1.0f + coef(-3.0f) * b.xsu(1));
-  EXPECT_EQ(linsys.spu(in), -3.0f - coef(-3.0f));
-  EXPECT_EQ(linsys.spv(in), -3.0f);
-  EXPECT_EQ(linsys.acoef(in, W), 0.0f);
-  const int out = cell(1, 2);
-  EXPECT_EQ(flow.u(outside(out, W)), 0.3f);
-  EXPECT_EQ(linsys.su(out), 1.0f);
-  EXPECT_EQ(linsys.spu(out), -3.0f);
-  EXPECT_EQ(linsys.acoef(out, W), 0.0f);
-  // A dry cross-shore cell is left as the dry-cell step made it, its face coupled.
-  const int dry = cell(1, 3);
-  EXPECT_EQ(linsys.acoef(dry, W), 7.0f);
-  EXPECT_EQ(linsys.spu(dry), -1.0f);
+// An east/west string on the west column, forced by a wind stress along x. Where the current the
+// balance gives flows in, the face imposes it; where it flows out, the outside cell copies the
+// cell's velocity with no term. The current decides, not the face's flux: a face whose flux
+// points the other way is treated alike (judged by the flux it would flip at every pass).
+TEST_F(BoundUV, CrossShoreFacesFollowTheLongshoreCurrent) {
+  for (const float stress : {2e-4f, -2e-4f}) {
+    assemble();
+    bnd = BC_RECORDS{};
+    flow.iwet.fill(1);
+    CROSS_SHORE_BC& b = add_record<CROSS_SHORE_BC>(column(1, 1, 3, W));
+    wind.windcurve_on = true;
+    wind.tauwindcx = stress;
+    hydro.iter = 1;
+    face_flux(cell(1, 1), W, -3.0f);
+    face_flux(cell(1, 2), W, 2.0f);
+    face_flux(cell(1, 3), W, -1.0f);
+    flow.iwet(cell(1, 3)) = 0;
+    fric.wallfric = false;  // the dry cell would be a wall of its neighbour
+    flow.u.fill(0.3f);
+    flow.v.fill(0.1f);
+    BOUND_UV();
+    // The current the balance gave: along the stress, the other component zero.
+    EXPECT_GT(b.xsu(1) * stress, 0.0f);
+    for (float v : b.xsv) EXPECT_EQ(v, 0.0f);
+    const bool in = stress > 0.0f;  // a current along +x enters through a west face
+    for (int j = 1; j <= 2; ++j) {
+      const int c = cell(1, j);
+      const float a = coef(j == 1 ? -3.0f : 2.0f);
+      EXPECT_EQ(cross_shore_outflow(b, j), !in) << stress << " " << j;
+      EXPECT_EQ(flow.u(outside(c, W)), in ? b.xsu(j) : 0.3f) << stress << " " << j;
+      EXPECT_EQ(flow.v(outside(c, W)), 0.1f);
+      EXPECT_EQ(linsys.su(c), in ? 1.0f + a * b.xsu(j) : 1.0f) << stress << " " << j;
+      EXPECT_EQ(linsys.spu(c), in ? -3.0f - a : -3.0f) << stress << " " << j;
+      EXPECT_EQ(linsys.spv(c), -3.0f);
+      EXPECT_EQ(linsys.acoef(c, W), 0.0f);
+    }
+    // A dry cross-shore cell is left as the dry-cell step made it, its face coupled.
+    const int dry = cell(1, 3);
+    EXPECT_EQ(b.xsu(3), 0.0f);
+    EXPECT_EQ(linsys.acoef(dry, W), 7.0f);
+    EXPECT_EQ(linsys.spu(dry), -1.0f);
+  }
 }
 
 // A turned, distorted triangle mesh: every edge face is oblique. A water-level string on one

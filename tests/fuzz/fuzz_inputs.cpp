@@ -1,6 +1,5 @@
 #include "fuzz_inputs.h"
 
-#include <hdf5.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,8 @@
 #include <limits>
 #include <sstream>
 #include <vector>
+
+#include "fuzz_gen.h"
 
 namespace tav::fuzz {
 
@@ -29,11 +30,22 @@ const char* target_name(Target t) {
     case Target::Series: return "series file";
     case Target::HotStart: return "hot-start file";
     case Target::OutputCards: return "output cards";
+    case Target::SedimentCards: return "sediment cards";
+    case Target::SedimentSeries: return "sediment series";
+    case Target::WindCurves: return "wind curves";
+    case Target::MetField: return "met field";
+    case Target::MetStations: return "met stations";
+    case Target::TidalConstituents: return "tidal constituents";
+    case Target::TidalDatabase: return "tidal database";
+    case Target::Nesting: return "nesting";
+    case Target::Structures: return "structures";
+    case Target::Salinity: return "salinity";
+    case Target::Quasi3D: return "quasi-3D cards";
+    case Target::Steered: return "steered run";
+    case Target::Caches: return "interpolation caches";
   }
   return "?";
 }
-
-namespace {
 
 // ---- The valid runs everything starts from ----------------------------------------------------
 
@@ -84,19 +96,6 @@ constexpr const char* kMesh =
 
 // ---- HDF5 grid files, written from a recipe that mutations change ------------------------------
 
-enum class Kind { I32, F32, F64, U8, I64, Str };
-
-// One dataset of the grid file: its stored type, its shape and its values.
-struct Dset {
-  std::string path;
-  Kind kind = Kind::F32;
-  std::vector<double> values;
-  std::vector<hsize_t> dims;  // empty: 1-D of values.size(); {} with scalar = rank 0
-  bool scalar = false;
-  bool huge = false;  // a chunked extent of dims[0] values, nothing written
-  bool present = true;
-};
-
 struct GridRecipe {
   std::string file_type = "Olva";
   std::vector<Dset> dsets;
@@ -104,14 +103,6 @@ struct GridRecipe {
   std::vector<std::pair<size_t, unsigned char>> byte_changes;  // applied to the written file
   long truncate_at = -1;
 };
-
-Dset dset(const char* path, Kind kind, std::vector<double> values = {}) {
-  Dset d;
-  d.path = path;
-  d.kind = kind;
-  d.values = std::move(values);
-  return d;
-}
 
 GridRecipe base_grid(int ni, int nj) {
   GridRecipe g;
@@ -130,155 +121,22 @@ GridRecipe base_grid(int ni, int nj) {
   return g;
 }
 
-hid_t file_type_of(Kind k) {
-  switch (k) {
-    case Kind::I32: return H5T_STD_I32LE;
-    case Kind::F32: return H5T_IEEE_F32LE;
-    case Kind::F64: return H5T_IEEE_F64LE;
-    case Kind::U8: return H5T_STD_U8LE;
-    case Kind::I64: return H5T_STD_I64LE;
-    case Kind::Str: return H5T_C_S1;
-  }
-  return H5T_IEEE_F32LE;
-}
-
-void string_attr(hid_t obj, const char* name, const std::string& text) {
-  const hid_t t = H5Tcopy(H5T_C_S1);
-  H5Tset_size(t, text.size() + 1);
-  const hsize_t one = 1;
-  const hid_t sp = H5Screate_simple(1, &one, nullptr);
-  const hid_t a = H5Acreate2(obj, name, t, sp, H5P_DEFAULT, H5P_DEFAULT);
-  H5Awrite(a, t, text.c_str());
-  H5Aclose(a);
-  H5Sclose(sp);
-  H5Tclose(t);
-}
-
-void int_attr(hid_t obj, const char* name, int v) {
-  const hsize_t one = 1;
-  const hid_t sp = H5Screate_simple(1, &one, nullptr);
-  const hid_t a = H5Acreate2(obj, name, H5T_STD_I32LE, sp, H5P_DEFAULT, H5P_DEFAULT);
-  H5Awrite(a, H5T_NATIVE_INT, &v);
-  H5Aclose(a);
-  H5Sclose(sp);
-}
-
-// Object creation without modification times: the same recipe gives the same bytes, whatever
-// the clock.
-hid_t untimed(hid_t cls) {
-  const hid_t p = H5Pcreate(cls);
-  H5Pset_obj_track_times(p, false);
-  return p;
-}
-
-hid_t make_group(hid_t file, const std::string& path, const std::string& kind) {
-  hid_t g = H5Gopen2(file, path.c_str(), H5P_DEFAULT);
-  if (g < 0) {
-    const hid_t gcpl = untimed(H5P_GROUP_CREATE);
-    g = H5Gcreate2(file, path.c_str(), H5P_DEFAULT, gcpl, H5P_DEFAULT);
-    H5Pclose(gcpl);
-    if (!kind.empty()) string_attr(g, "Grouptype", kind);
-  }
-  return g;
-}
-
-void double_attr(hid_t obj, const char* name, double v) {
-  const hsize_t one = 1;
-  const hid_t sp = H5Screate_simple(1, &one, nullptr);
-  const hid_t a = H5Acreate2(obj, name, H5T_IEEE_F64LE, sp, H5P_DEFAULT, H5P_DEFAULT);
-  H5Awrite(a, H5T_NATIVE_DOUBLE, &v);
-  H5Aclose(a);
-  H5Sclose(sp);
-}
-
-void write_string_dset(hid_t loc, const char* name, const std::string& text) {
-  const hid_t t = H5Tcopy(H5T_C_S1);
-  H5Tset_size(t, text.size() + 1);
-  const hsize_t one = 1;
-  const hid_t sp = H5Screate_simple(1, &one, nullptr);
-  const hid_t dcpl = untimed(H5P_DATASET_CREATE);
-  const hid_t d = H5Dcreate2(loc, name, t, sp, H5P_DEFAULT, dcpl, H5P_DEFAULT);
-  H5Pclose(dcpl);
-  H5Dwrite(d, t, H5S_ALL, H5S_ALL, H5P_DEFAULT, text.c_str());
-  H5Dclose(d);
-  H5Sclose(sp);
-  H5Tclose(t);
-}
-
-void write_dset(hid_t file, const Dset& d) {
-  if (!d.present) return;
-  std::vector<hsize_t> dims = d.dims.empty() ? std::vector<hsize_t>{d.values.size()} : d.dims;
-  const hid_t sp = d.scalar ? H5Screate(H5S_SCALAR) : H5Screate_simple(static_cast<int>(dims.size()), dims.data(), nullptr);
-  hid_t type = d.kind == Kind::Str ? H5Tcopy(H5T_C_S1) : H5Tcopy(file_type_of(d.kind));
-  if (d.kind == Kind::Str) H5Tset_size(type, 16);
-  const hid_t dcpl = untimed(H5P_DATASET_CREATE);
-  if (d.huge) {
-    std::vector<hsize_t> chunk(dims.size(), 1);
-    chunk.back() = 1024;
-    H5Pset_chunk(dcpl, static_cast<int>(chunk.size()), chunk.data());
-  }
-  const hid_t ds = H5Dcreate2(file, d.path.c_str(), type, sp, H5P_DEFAULT, dcpl, H5P_DEFAULT);
-  if (ds >= 0 && !d.huge) {
-    size_t n = 1;
-    for (hsize_t x : dims) n *= static_cast<size_t>(x);
-    if (d.scalar) n = 1;
-    if (d.kind == Kind::Str) {
-      std::vector<char> buf(n * 16, '\0');
-      for (size_t k = 0; k < n && k < d.values.size(); ++k) std::snprintf(&buf[k * 16], 16, "%g", d.values[k]);
-      H5Dwrite(ds, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, buf.data());
-    } else {
-      std::vector<double> v(n, 0.0);
-      for (size_t k = 0; k < n && k < d.values.size(); ++k) v[k] = d.values[k];
-      // Values beyond the stored type are clipped by the conversion, as a writer would store them.
-      H5Dwrite(ds, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, v.data());
-    }
-  }
-  if (ds >= 0) H5Dclose(ds);
-  H5Pclose(dcpl);
-  H5Tclose(type);
-  H5Sclose(sp);
-}
-
 // Writes the grid through the HDF5 library into a scratch file and returns its bytes.
 std::string grid_bytes(const GridRecipe& g, const std::string& scratch) {
-  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
-  const hid_t f = H5Fcreate(scratch.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
-  if (f < 0) return "";
-  write_string_dset(f, "File Type", g.file_type);
-  {
-    const hsize_t one = 1;
-    const hid_t sp = H5Screate_simple(1, &one, nullptr);
-    const hid_t dcpl = untimed(H5P_DATASET_CREATE);
-    const hid_t d = H5Dcreate2(f, "File Version", H5T_IEEE_F32LE, sp, H5P_DEFAULT, dcpl, H5P_DEFAULT);
-    H5Pclose(dcpl);
-    const float v = 2.0f;
-    H5Dwrite(d, H5T_NATIVE_FLOAT, H5S_ALL, H5S_ALL, H5P_DEFAULT, &v);
-    H5Dclose(d);
-    H5Sclose(sp);
-  }
-  const hid_t grid = make_group(f, "Grid", "GRID");
-  int_attr(grid, "NumI", 4);
-  int_attr(grid, "NumJ", 3);
-  H5Gclose(make_group(f, "Grid/PROPERTIES", "PROPERTIES"));
-  H5Gclose(make_group(f, "Grid/Datasets", "MULTI DATASETS"));
-  const hid_t depth = make_group(f, "Grid/Datasets/Depth", g.depth_grouptype);
-  int_attr(depth, "Data Type", 0);
-  int_attr(depth, "DatasetCompression", 0);
-  string_attr(depth, "DatasetUnits", "m");
-  string_attr(depth, "TimeUnits", "hours");
-  H5Gclose(depth);
-  H5Gclose(grid);
-  for (const Dset& d : g.dsets) write_dset(f, d);
-  H5Fclose(f);
-  std::ifstream in(scratch, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  ::unlink(scratch.c_str());
-  std::string bytes = s.str();
-  for (const auto& [pos, b] : g.byte_changes)
-    if (!bytes.empty()) bytes[pos % bytes.size()] = static_cast<char>(b);
-  if (g.truncate_at >= 0 && static_cast<size_t>(g.truncate_at) < bytes.size()) bytes.resize(static_cast<size_t>(g.truncate_at));
-  return bytes;
+  H5Recipe h;
+  h.file_type = g.file_type;
+  h.groups = {{"Grid", "GRID", {{"NumI", 'i', 4.0, ""}, {"NumJ", 'i', 3.0, ""}}},
+              {"Grid/PROPERTIES", "PROPERTIES", {}},
+              {"Grid/Datasets", "MULTI DATASETS", {}},
+              {"Grid/Datasets/Depth", g.depth_grouptype,
+               {{"Data Type", 'i', 0.0, ""},
+                {"DatasetCompression", 'i', 0.0, ""},
+                {"DatasetUnits", 's', 0.0, "m"},
+                {"TimeUnits", 's', 0.0, "hours"}}}};
+  h.dsets = g.dsets;
+  h.byte_changes = g.byte_changes;
+  h.truncate_at = g.truncate_at;
+  return h5_bytes(h, scratch);
 }
 
 // ---- Text mutations ----------------------------------------------------------------------------
@@ -335,12 +193,13 @@ std::string join_lines(const std::vector<std::string>& lines) {
   return t;
 }
 
-template <typename T>
-const T& pick(Rng& r, const std::vector<T>& v) {
-  return v[r.below(v.size())];
+std::string extreme(Rng& r) { return pick(r, kExtremes); }
+
+std::string edge_or(Rng& r, double step, size_t n) {
+  return r.chance(0.5) ? extreme(r) : number(step * static_cast<double>(r.below(n)));
 }
 
-std::string extreme(Rng& r) { return pick(r, kExtremes); }
+std::string unit_word(Rng& r) { return pick(r, kUnits); }
 
 // Positions of the blank-separated tokens of a text: (start, length).
 std::vector<std::pair<size_t, size_t>> tokens(const std::string& t) {
@@ -369,7 +228,7 @@ std::string card_line(Rng& r) {
 }
 
 // `line` makes a line the file's kind might hold, put in at random; none for files of numbers alone.
-void mutate_text(Rng& r, std::string& t, std::string (*line)(Rng&)) {
+void mutate_text(Rng& r, std::string& t, LineMaker line) {
   if (t.empty()) t = "\n";
   switch (r.below(line ? 14 : 13)) {
     case 0: {  // flip, set or clear bytes
@@ -482,40 +341,7 @@ void mutate_text(Rng& r, std::string& t, std::string (*line)(Rng&)) {
 // ---- Grid file mutations ---------------------------------------------------------------------
 
 void mutate_grid(Rng& r, GridRecipe& g) {
-  Dset& d = g.dsets[r.below(4)];  // CoordsI, CoordsJ, CellTypes or the depths
   switch (r.below(10)) {
-    case 0: d.present = false; break;
-    case 1: d.kind = static_cast<Kind>(r.below(6)); break;
-    case 2: {  // one value more or fewer, or none
-      const size_t how = r.below(3);
-      if (how == 0) d.values.push_back(d.values.empty() ? 1.0 : d.values.back());
-      if (how == 1 && !d.values.empty()) d.values.pop_back();
-      if (how == 2) d.values.clear();
-      if (!d.dims.empty()) d.dims.back() = d.values.size();
-      break;
-    }
-    case 3: {  // a declared extent far beyond the file, nothing stored
-      static const hsize_t kHuge[] = {1u << 20, 1u << 26, 2147483647u, 2147483648u, 1ull << 40};
-      d.huge = true;
-      const hsize_t n = kHuge[r.below(5)];
-      d.dims = d.dims.size() == 2 ? std::vector<hsize_t>{1, n} : std::vector<hsize_t>{n};
-      break;
-    }
-    case 4: {  // another rank
-      const size_t how = r.below(3);
-      if (how == 0) d.scalar = true;
-      if (how == 1) d.dims = {d.values.size(), 1};
-      if (how == 2) d.dims = {1, 1, d.values.size()};
-      break;
-    }
-    case 5:
-    case 6: {  // values at the edges: non-numbers, huge, negative, zero, decreasing
-      static const double kv[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, 3e38, -3e38, 1e39, 0.0, -1.0, -999.0,
-                                  2147483648.0, 1e-45, 1e10};
-      for (size_t k = 0, n = 1 + r.below(3); k < n && !d.values.empty(); ++k)
-        d.values[r.below(d.values.size())] = kv[r.below(sizeof kv / sizeof kv[0])];
-      break;
-    }
     case 7: {  // a grid of other dimensions, consistent or not
       const int ni = static_cast<int>(r.below(5)), nj = static_cast<int>(r.below(5));
       GridRecipe other = base_grid(ni, nj);
@@ -534,6 +360,9 @@ void mutate_grid(Rng& r, GridRecipe& g) {
       for (double& v : g.dsets[2].values) v = r.chance(0.5) ? 0.0 : 1.0;
       break;
     }
+    default:  // CoordsI, CoordsJ, CellTypes or the depths
+      mutate_dset(r, g.dsets[r.below(4)]);
+      break;
   }
 }
 
@@ -580,12 +409,6 @@ FuzzCase base_case(Base b, GridRecipe* grid = nullptr) {
   return c;
 }
 
-std::string scratch_h5(long index) {
-  const char* tmp = std::getenv("TMPDIR");
-  return std::string(tmp && *tmp ? tmp : "/tmp") + "/tav_fuzz_" + std::to_string(::getpid()) + "_" +
-         std::to_string(index) + ".h5";
-}
-
 std::string cmd_word(Rng& r) {
   static const std::vector<std::string> kNames = {
       "bay.tavcards", "bay.sim", "bay.tel", "bay.2dm", "nosuch.tavcards", "nosuch.sim", "bay.flp", "bay.TAVCARDS",
@@ -615,22 +438,13 @@ FuzzCase command_line_case(Rng& r) {
 
 // ---- Wave-only runs, after the example plane beach and the wave test cases, kept small ----------
 
-// A wave run's files and which of them is which.
-struct WaveRun {
-  FuzzCase c;
-  std::string sim, opt, dep, spc;
-  int base = 0;
-};
-
 std::string number(double v) {
   char b[32];
   std::snprintf(b, sizeof b, "%.6g", v);
   return b;
 }
 
-// A depth file: the header, then rows j = NJ..1 of NI depths each.
-template <typename F>
-std::string depth_text(int ni, int nj, const char* dx, F depth) {
+std::string depth_text(int ni, int nj, const char* dx, const std::function<double(int, int)>& depth) {
   std::string t = std::to_string(ni) + " " + std::to_string(nj) + " " + dx + "\n";
   for (int j = nj; j >= 1; --j) {
     for (int i = 1; i <= ni; ++i) t += (i > 1 ? " " : "") + number(depth(i, j));
@@ -839,9 +653,6 @@ FuzzCase file_kind_case(Rng& r, long index) {
 
 // ---- A channel run: open boundaries, series, a hot start and the output cards ----------------
 
-// 6 x 3 cells of 100 m, 2 m deep; cell (i, j) has the ID (j - 1) 6 + i.
-constexpr int kChanNi = 6, kChanNj = 3, kChanCells = kChanNi * kChanNj;
-
 std::string channel_tel() {
   std::string t = "a channel of 6 x 3 cells of 100 m\n0.0 0.0 0.0 18\n";
   auto id = [](int i, int j) { return (j - 1) * kChanNi + i; };
@@ -917,79 +728,23 @@ struct HotRecipe {
 // Writes the hot-start file as the program's writer lays it out (an OLVA dataset group per
 // quantity: Values, Times, Mins, Maxs and its attributes), through the HDF5 library.
 std::string hotstart_bytes(const HotRecipe& h, const std::string& scratch) {
-  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
-  const hid_t f = H5Fcreate(scratch.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
-  if (f < 0) return "";
-  write_string_dset(f, "File Type", "Olva");
-  {
-    const hsize_t one = 1;
-    const hid_t sp = H5Screate_simple(1, &one, nullptr);
-    const hid_t dcpl = untimed(H5P_DATASET_CREATE);
-    const hid_t d = H5Dcreate2(f, "File Version", H5T_IEEE_F32LE, sp, H5P_DEFAULT, dcpl, H5P_DEFAULT);
-    H5Pclose(dcpl);
-    const float v = 2.0f;
-    H5Dwrite(d, H5T_NATIVE_FLOAT, H5S_ALL, H5S_ALL, H5P_DEFAULT, &v);
-    H5Dclose(d);
-    H5Sclose(sp);
-  }
-  H5Gclose(make_group(f, "Datasets", ""));
+  H5Recipe f;
+  f.groups.push_back({"Datasets", "", {}});
   const int n = std::max(h.ncells, 0);
-  const hsize_t steps = static_cast<hsize_t>(h.extra_steps + 1);
-  std::vector<double> level(static_cast<size_t>(n), 0.05);
+  std::vector<double> level(static_cast<size_t>(n), 0.05), times;
   for (const auto& [cell, v] : h.level_changes)
     if (n > 0) level[static_cast<size_t>(cell) % level.size()] = v;
-  // One quantity: values(step, cell, component) from value(cell, component).
-  auto quantity = [&](const std::string& name, const char* units, int components, auto value) {
-    const std::string g = "Datasets/" + name;
-    const hid_t grp = make_group(f, g, components == 2 ? "DATASET VECTOR" : "DATASET SCALAR");
-    int_attr(grp, "Data Type", 0);
-    int_attr(grp, "DatasetCompression", 0);
-    string_attr(grp, "DatasetUnits", units);
-    string_attr(grp, "TimeUnits", "Hours");
-    double_attr(grp, "Reftime", 0.0);
-    if (components == 2) {
-      int_attr(grp, "DatasetLocationI", 0);
-      int_attr(grp, "DatasetLocationJ", 0);
-      int_attr(grp, "LocalCoords", 1);
-    } else {
-      int_attr(grp, "DatasetLocation", 0);
-    }
-    H5Gclose(grp);
-    Dset values = dset((g + "/Values").c_str(), Kind::F32);
-    values.dims = components == 2 ? std::vector<hsize_t>{steps, static_cast<hsize_t>(n), 2}
-                                   : std::vector<hsize_t>{steps, static_cast<hsize_t>(n)};
-    Dset times = dset((g + "/Times").c_str(), Kind::F64), mins = dset((g + "/Mins").c_str(), Kind::F32),
-         maxs = dset((g + "/Maxs").c_str(), Kind::F32);
-    for (hsize_t k = 0; k < steps; ++k) {
-      times.values.push_back(h.time + static_cast<double>(k));
-      double lo = 0.0, hi = 0.0;
-      for (int c = 0; c < n; ++c) {
-        for (int m = 0; m < components; ++m) {
-          const double v = value(c, m);
-          values.values.push_back(v);
-          lo = c == 0 && m == 0 ? v : std::min(lo, v);
-          hi = c == 0 && m == 0 ? v : std::max(hi, v);
-        }
-      }
-      mins.values.push_back(lo);
-      maxs.values.push_back(hi);
-    }
-    for (const Dset& d : {values, times, mins, maxs}) write_dset(f, d);
-  };
-  if (h.level) quantity("Water_Elevation", "m", 1, [&](int c, int) { return level[static_cast<size_t>(c)]; });
-  if (h.pressure) quantity("Water_Pressure", "m^2/s^2", 1, [&](int c, int) { return 9.81 * level[static_cast<size_t>(c)]; });
-  if (h.velocity) quantity("Current_Velocity", "m/s", 2, [](int, int) { return 0.01; });
-  H5Fclose(f);
-  std::ifstream in(scratch, std::ios::binary);
-  std::stringstream b;
-  b << in.rdbuf();
-  ::unlink(scratch.c_str());
-  std::string bytes = b.str();
-  for (const auto& [pos, v] : h.byte_changes)
-    if (!bytes.empty()) bytes[pos % bytes.size()] = static_cast<char>(v);
-  if (h.truncate_at >= 0 && static_cast<size_t>(h.truncate_at) < bytes.size())
-    bytes.resize(static_cast<size_t>(h.truncate_at));
-  return bytes;
+  for (int k = 0; k <= h.extra_steps; ++k) times.push_back(h.time + k);
+  if (h.level)
+    add_olva_dataset(f, "Datasets/Water_Elevation", "m", 1, n, times,
+                     [&](int, int c, int) { return level[static_cast<size_t>(c)]; });
+  if (h.pressure)
+    add_olva_dataset(f, "Datasets/Water_Pressure", "m^2/s^2", 1, n, times,
+                     [&](int, int c, int) { return 9.81 * level[static_cast<size_t>(c)]; });
+  if (h.velocity) add_olva_dataset(f, "Datasets/Current_Velocity", "m/s", 2, n, times, [](int, int, int) { return 0.01; });
+  f.byte_changes = h.byte_changes;
+  f.truncate_at = h.truncate_at;
+  return h5_bytes(f, scratch);
 }
 
 void mutate_hotstart(Rng& r, HotRecipe& h) {
@@ -1151,13 +906,12 @@ FuzzCase channel_input(Rng& r, Target t, size_t rounds, long index) {
   return c;
 }
 
-}  // namespace
-
-FuzzCase make_input(std::uint64_t seed, long index) {
+FuzzCase make_input(std::uint64_t seed, long index, bool pristine) {
   Rng r(seed * 0x2545F4914F6CDD1DULL + static_cast<std::uint64_t>(index));
   const Target t = static_cast<Target>(index % kTargets);
   FuzzCase c;
-  const size_t rounds = 1 + r.below(3);
+  // Drawn either way, so that a pristine input starts from the same run as the damaged one.
+  const size_t drawn = 1 + r.below(3), rounds = pristine ? 0 : drawn;
   switch (t) {
     case Target::Control: {
       const Base b = static_cast<Base>(r.below(4));
@@ -1205,6 +959,9 @@ FuzzCase make_input(std::uint64_t seed, long index) {
     case Target::HotStart:
     case Target::OutputCards:
       c = channel_input(r, t, rounds, index);
+      break;
+    default:
+      c = surface_input(r, t, rounds, index);
       break;
   }
   c.name = std::string(target_name(t)) + " #" + std::to_string(index);

@@ -14,8 +14,11 @@ namespace tav::fuzz {
 // model's own inputs, run on their own (tav2d with a .sim file). Boundary, series, hot-start and
 // output-card inputs damage a channel run with two open boundaries, its series files, a hot-start
 // file it starts from, and its output cards (observation cells, save points, time lists, output
-// and hot-start files); earlier results lie beside the runs, and a run that stops in its set-up
-// must leave them as they were.
+// and hot-start files); the targets after them damage the same channel's sediment cards, blocks
+// and series, wind and pressure curves, met fields and stations, tidal constituents, tidal
+// databases, parent runs, structures, salinity, quasi-3D cards, a steered run beside a real wave
+// simulation, and the interpolation caches of steered and met-field runs. Earlier results lie
+// beside the runs, and a run that stops in its set-up must leave them as they were.
 enum class Target {
   Control,
   Telescoping,
@@ -30,13 +33,31 @@ enum class Target {
   Boundary,
   Series,
   HotStart,
-  OutputCards
+  OutputCards,
+  SedimentCards,
+  SedimentSeries,
+  WindCurves,
+  MetField,
+  MetStations,
+  TidalConstituents,
+  TidalDatabase,
+  Nesting,
+  Structures,
+  Salinity,
+  Quasi3D,
+  Steered,
+  Caches
 };
-inline constexpr int kTargets = 14;
+inline constexpr int kTargets = 27;
 const char* target_name(Target t);
 
-// The input of number `index` in the pass of `seed`.
-FuzzCase make_input(std::uint64_t seed, long index);
+// The first of the targets whose valid runs go on to the end (the surfaces of the modules after
+// the wave model): their inputs made without damage must run with status 0.
+inline constexpr Target kFirstSurface = Target::SedimentCards;
+
+// The input of number `index` in the pass of `seed`; `pristine` leaves out every mutation, so
+// that the valid run the input starts from can be checked.
+FuzzCase make_input(std::uint64_t seed, long index, bool pristine = false);
 
 // A deterministic generator (splitmix64).
 class Rng {

@@ -1,11 +1,25 @@
-// The fuzzing harness of tav2d. Three commands:
+// The fuzzing harness of tav2d. Its commands:
 //   tav_fuzz fuzz --exe PATH [--sanitized PATH] [--runs N] [--budget SEC] [--seed S] [--jobs J]
-//                 [--timeout SEC] [--findings DIR] [--scratch DIR]
+//                 [--timeout SEC] [--findings DIR] [--scratch DIR] [--kind NAME]
 //       runs N generated inputs (fewer when the budget of seconds runs out first): control files,
 //       telescoping grids, meshes, HDF5 grids, command lines, non-regular files, the wave model's
-//       inputs, boundary blocks, series files, hot-start files and output cards; every failing
-//       input is written to the findings directory as a case, ready to be kept under
+//       inputs, boundary blocks, series files, hot-start files, output cards, sediment cards and
+//       series, wind curves, met fields and stations, tidal constituents and databases, parent
+//       runs, structures, salinity, quasi-3D cards, steered runs and interpolation caches; every
+//       failing input is written to the findings directory as a case, ready to be kept under
 //       tests/fuzz/regressions. Without the sanitized build it says that it runs the plain one.
+//       With --kind NAME (a kind of the summary) only the inputs of that kind are run.
+//       The summary gives, per kind of input, how many runs ended with status 0 (a generator
+//       whose inputs all stop in the set-up reaches nothing beyond it) and how many stopped on the
+//       catch-all "unexpected failure", which passes but names no file: those are kept apart in
+//       the findings directory (catchall_seed...), as long runs are, to be looked at.
+//   tav_fuzz valid --exe PATH [--sanitized PATH] [--runs N] [--seed S] [--jobs J] [--timeout SEC]
+//       runs N inputs of the surfaces after the wave model's (sediment to caches, in turn) made
+//       without any damage: each must end with status 0 and pass as a generated input does, so
+//       that the damaged inputs start from runs that go on to the end.
+//   tav_fuzz make --seed S --findings DIR INDEX...
+//       writes the inputs of the given indices in the pass of seed S into DIR as cases (one
+//       directory each, as a finding is kept), to look at or replay one input of a pass.
 //   tav_fuzz replay --exe PATH [--sanitized PATH] [--scratch DIR] DIR...
 //       runs kept cases (a case directory, or a directory of them); each must pass and, when it
 //       names an expected ERROR, stop with it on the console and in TAV_DIAG.txt.
@@ -36,6 +50,9 @@ using namespace tav::fuzz;
 
 namespace {
 
+// The line of a failure that no routine reported (an exception that reached the entry).
+constexpr const char* kCatchAll = "The run stopped on an unexpected failure";
+
 struct Options {
   std::string command;
   std::string exe, sanitized, findings, scratch;
@@ -45,6 +62,7 @@ struct Options {
   int jobs = 4;
   double timeout = 20.0;
   std::vector<std::string> dirs;
+  std::string kind;  // fuzz: only the inputs of this kind (a name of the summary)
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -76,6 +94,8 @@ bool parse(int argc, char** argv, Options& o) {
       o.seed = std::stoull(v);
     } else if (a == "--jobs" && value(v)) {
       o.jobs = std::stoi(v);
+    } else if (a == "--kind") {
+      if (!value(o.kind)) return false;
     } else if (a == "--timeout" && value(v)) {
       o.timeout = std::stod(v);
     } else if (!a.empty() && a[0] != '-') {
@@ -138,14 +158,28 @@ void report(const FuzzCase& c, const Outcome& o, Verdict v) {
   std::fflush(stdout);
 }
 
+// The index in the pass of input n: every input, or only those of one kind.
+long pass_index(const Options& o, long n) {
+  if (o.kind.empty()) return n;
+  for (int t = 0; t < kTargets; ++t)
+    if (o.kind == target_name(static_cast<Target>(t))) return t + kTargets * n;
+  return -1;
+}
+
 int fuzz(const Options& o) {
   const RunSettings s = settings(o);
+  if (pass_index(o, 0) < 0) {
+    std::printf("tav_fuzz: no inputs of the kind \"%s\"\n", o.kind.c_str());
+    return 2;
+  }
   std::printf("fuzzing %s (%s): %ld inputs, seed %llu, %d jobs, time limit %.0f s\n", s.exe.c_str(),
               s.sanitized ? "sanitized" : "not sanitized", o.runs, static_cast<unsigned long long>(o.seed), o.jobs,
               o.timeout);
   std::fflush(stdout);
   std::map<std::string, std::map<std::string, long>> counts;  // target -> verdict -> runs
   std::map<std::string, double> seconds;                         // target -> time of its runs
+  std::map<std::string, long> completed;                         // target -> runs that ended with status 0
+  std::map<std::string, long> catch_all;                         // target -> runs that stopped on the catch-all
   long failures = 0, done_runs = 0, started = 0;
   const auto start = std::chrono::steady_clock::now();
   run_cases(
@@ -153,22 +187,29 @@ int fuzz(const Options& o) {
         if (index >= o.runs) return false;
         const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (o.budget > 0.0 && spent > o.budget) return false;
-        c = make_input(o.seed, index);
+        c = make_input(o.seed, pass_index(o, index));
         started = index + 1;
         return true;
       },
       s, o.jobs, o.scratch,
       [&](long index, const FuzzCase& c, const Outcome& out) {
         const Verdict v = judge(out);
-        const std::string target = target_name(static_cast<Target>(index % kTargets));
+        const long at = pass_index(o, index);
+        const std::string target = target_name(static_cast<Target>(at % kTargets));
         counts[target][verdict_name(v)] += 1;
         seconds[target] += out.seconds;
+        if (out.status == 0) completed[target] += 1;
+        const bool unexpected = out.status == 1 && out.console.find(kCatchAll) != std::string::npos;
+        if (unexpected) {
+          catch_all[target] += 1;
+          std::printf("CATCH-ALL %s\n", c.name.c_str());
+        }
         if (++done_runs % 5000 == 0) {
           std::printf("  %ld inputs run, %ld failed\n", done_runs, failures);
           std::fflush(stdout);
         }
         if (v == Verdict::LongRun) std::printf("LONG %s: still in the time loop at the time limit\n", c.name.c_str());
-        if (v == Verdict::Pass) return;
+        if (v == Verdict::Pass && !unexpected) return;
         if (is_failure(v)) {
           ++failures;
           report(c, out, v);
@@ -176,16 +217,17 @@ int fuzz(const Options& o) {
         if (o.findings.empty()) return;
         FuzzCase kept = c;
         kept.notes = {std::string("found by: tav_fuzz fuzz --seed ") + std::to_string(o.seed) + ", input " +
-                          std::to_string(index),
+                          std::to_string(at),
                       std::string("verdict: ") + verdict_name(v)};
         for (const std::string& l : note_lines(tail(out.console, 800))) kept.notes.push_back("  " + l);
-        // Long runs are kept apart: worth a look, but a long run is not a fault.
-        const std::string prefix = v == Verdict::LongRun ? "long_seed" : "seed";
-        save_case(kept, (fs::path(o.findings) / (prefix + std::to_string(o.seed) + "_" + std::to_string(index))).string());
+        // Long runs and catch-all stops are kept apart: worth a look, but not failures.
+        const std::string prefix = v == Verdict::LongRun ? "long_seed" : v == Verdict::Pass ? "catchall_seed" : "seed";
+        save_case(kept, (fs::path(o.findings) / (prefix + std::to_string(o.seed) + "_" + std::to_string(at))).string());
       });
   std::error_code ec;
   fs::remove_all(o.scratch, ec);
-  std::printf("\n%-20s %s\n", "input kind", "runs, mean seconds a run, outcomes");
+  std::printf("\n%-20s %s\n", "input kind",
+              "runs, mean seconds a run, runs ended with status 0, stops on the catch-all, outcomes");
   long total = 0;
   for (const auto& [target, by] : counts) {
     std::string line;
@@ -195,11 +237,51 @@ int fuzz(const Options& o) {
       n += k;
     }
     total += n;
-    std::printf("%-20s %6ld runs %6.2f s:%s\n", target.c_str(), n, seconds[target] / std::max(n, 1L), line.c_str());
+    std::printf("%-20s %6ld runs %6.2f s %6ld completed %4ld catch-all:%s\n", target.c_str(), n,
+                seconds[target] / std::max(n, 1L), completed[target], catch_all[target], line.c_str());
   }
   std::printf("%ld inputs, %ld failures%s\n", total, failures,
               started < o.runs ? " (the time budget ended the pass early)" : "");
   return failures == 0 && total == started ? 0 : 1;
+}
+
+int make(const Options& o) {
+  if (o.findings.empty() || o.dirs.empty()) return 2;
+  for (const std::string& i : o.dirs) {
+    const long index = std::stol(i);
+    FuzzCase c = make_input(o.seed, index);
+    c.notes = {"made by: tav_fuzz make --seed " + std::to_string(o.seed) + " " + i, c.name};
+    const std::string dir = (fs::path(o.findings) / ("seed" + std::to_string(o.seed) + "_" + i)).string();
+    if (!save_case(c, dir)) return 1;
+    std::printf("%s: %s\n", dir.c_str(), c.name.c_str());
+  }
+  return 0;
+}
+
+int valid(const Options& o) {
+  const RunSettings s = settings(o);
+  const long first = static_cast<long>(kFirstSurface), surfaces = kTargets - first;
+  long failures = 0, runs = 0;
+  run_cases(
+      [&](long index, FuzzCase& c) {
+        if (index >= o.runs) return false;
+        c = make_input(o.seed, first + index % surfaces + kTargets * (index / surfaces), true);
+        c.name = "valid " + c.name;
+        return true;
+      },
+      s, o.jobs, o.scratch,
+      [&](long, const FuzzCase& c, const Outcome& out) {
+        ++runs;
+        const Verdict v = judge(out);
+        if (v == Verdict::Pass && out.status == 0) return;
+        ++failures;
+        report(c, out, v);
+        if (v == Verdict::Pass) std::printf("  a valid input that did not run to its end\n");
+      });
+  std::error_code ec;
+  fs::remove_all(o.scratch, ec);
+  std::printf("%ld valid inputs run on %s, %ld failures\n", runs, s.exe.c_str(), failures);
+  return failures == 0 && runs == o.runs ? 0 : 1;
 }
 
 // Every case directory below the given ones (a directory holding case.txt is a case).
@@ -350,13 +432,15 @@ int selfcheck(const Options& o) {
 
 int main(int argc, char** argv) {
   Options o;
-  if (!parse(argc, argv, o) || (o.command != "selfcheck" && o.exe.empty())) {
+  if (!parse(argc, argv, o) || (o.command != "selfcheck" && o.command != "make" && o.exe.empty())) {
     std::fprintf(stderr,
-                 "usage: tav_fuzz fuzz|replay|selfcheck --exe PATH [--sanitized PATH] [--runs N] [--budget SEC] [--seed S] "
-                 "[--jobs J] [--timeout SEC] [--findings DIR] [--scratch DIR] [case dirs]\n");
+                 "usage: tav_fuzz fuzz|valid|replay|make|selfcheck --exe PATH [--sanitized PATH] [--runs N] [--budget SEC] [--seed S] "
+                 "[--jobs J] [--timeout SEC] [--findings DIR] [--scratch DIR] [--kind NAME] [case dirs | indices]\n");
     return 2;
   }
   if (o.command == "fuzz") return fuzz(o);
+  if (o.command == "valid") return valid(o);
+  if (o.command == "make") return make(o);
   if (o.command == "replay") return replay(o);
   if (o.command == "selfcheck") return selfcheck(o);
   std::fprintf(stderr, "tav_fuzz: unknown command %s\n", o.command.c_str());

@@ -997,6 +997,11 @@ TEST_F(OuterIteration, CorrectionOfPressureDepthAndBoundaryDummies) {
   xb.nbcells = 2;
   xb.bcells = ints({6, 12});
   xb.bfaces = ints({2, 2});
+  xb.xswse = Array1<float>(2);
+  xb.xsu = Array1<float>(2);
+  xb.xsv = Array1<float>(2);
+  xb.xsu(1) = 0.5f;   // out
+  xb.xsu(2) = -0.3f;  // in
   BND_STRING s;
   s.nbcells = 3;
   s.bcells = ints({1, 6, 12});
@@ -1026,21 +1031,21 @@ TEST_F(OuterIteration, CorrectionOfPressureDepthAndBoundaryDummies) {
     EXPECT_GE(flow.h(i), hydro.hdry);
   }
   EXPECT_EQ(flow.h(9), hydro.hdry);
-  // An outward cross-shore face keeps its dummy as the correction of every cell left it (the
-  // dummy's pp is its cell's); an inward one takes the cell's level.
-  EXPECT_EQ(flow.p(dout), pdout + solved(6));
-  EXPECT_EQ(flow.h(dout), std::max(hydro.hdry, flow.p(dout) / 9.81f - grid.zb(dout)));
-  EXPECT_NE(flow.p(dout), flow.p(6));
-  EXPECT_EQ(flow.p(dxin), flow.p(12));  // inward takes the cell's level
+  // Both cross-shore dummies take their cell's level, whichever way the water goes: the level has
+  // no gradient along the coast there.
+  EXPECT_NE(pdout + solved(6), flow.p(6));
+  EXPECT_EQ(flow.p(dout), flow.p(6));
+  EXPECT_EQ(flow.h(dout), std::max(hydro.hdry, flow.p(6) / 9.81f - grid.zb(dout)));
+  EXPECT_EQ(flow.p(dxin), flow.p(12));
   EXPECT_FLOAT_EQ(flow.p(din), flow.p(1) + 2.0f * flow.dpx(1) * grid.rx(1, 4) + 2.0f * flow.dpy(1) * grid.ry(1, 4));
 }
 
 // A cross-shore string on the east faces of rows 1 (water leaving) and 2 (entering), the
-// boundary terms of BOUND_PP in the system: the outflowing face is coupled to the set-up level,
-// so the solve moves its discharge, and the corrected fluxes must balance every wet cell's
-// volume there too (else what the water carries is made or lost at the face). The dummy carries
-// the corrected discharge, so the fluxes formed again from the dummies keep it.
-TEST_F(OuterIteration, OutflowingCrossShoreFaceBalancesItsCell) {
+// boundary terms of BOUND_PP in the system: both faces are decoupled, so the solve keeps their
+// discharge, and the corrected fluxes balance every wet cell's volume there too (else what the
+// water carries is made or lost at the face). Formed again from the dummies, the inflowing face
+// keeps its discharge and the outflowing one carries its cell's corrected velocity.
+TEST_F(OuterIteration, CrossShoreFacesKeepTheirDischargeAndBalanceTheirCells) {
   support::make_uniform_cart(6, 5, 10.0f);
   state();
   bnd = BC_RECORDS{};
@@ -1050,6 +1055,10 @@ TEST_F(OuterIteration, OutflowingCrossShoreFaceBalancesItsCell) {
   xb.bcells = ints({6, 12});
   xb.bfaces = ints({2, 2});
   xb.xswse = Array1<float>(2);
+  xb.xsu = Array1<float>(2);
+  xb.xsv = Array1<float>(2);
+  xb.xsu(1) = 0.5f;
+  xb.xsu(2) = -0.3f;
   BND_STRING s;
   s.nbcells = 2;
   s.bcells = ints({6, 12});
@@ -1065,17 +1074,19 @@ TEST_F(OuterIteration, OutflowingCrossShoreFaceBalancesItsCell) {
   pp_system(false);
   ASSERT_GT(flow.flux(6, 2), 0.0f);
   ASSERT_LT(flow.flux(12, 2), 0.0f);
-  const float before = flow.flux(6, 2);
+  const float out = flow.flux(6, 2), in = flow.flux(12, 2);
   BOUND_PP();
   solve_pp_dense();
   PVFC();
-  EXPECT_NE(flow.flux(6, 2), before);  // the solve moved the outflow
-  EXPECT_EQ(flow.flux(dout, grid.llec2llec(6, 2)), -flow.flux(6, 2));
+  EXPECT_EQ(flow.flux(6, 2), out);
+  EXPECT_EQ(flow.flux(12, 2), in);
+  EXPECT_EQ(flow.flux(dout, grid.llec2llec(6, 2)), -out);
   EXPECT_LT(worst_imbalance(), kRoundOff);
-  const float corrected = flow.flux(6, 2), inflow = flow.flux(12, 2);
   BOUND_FLUX_FACES();
-  EXPECT_NEAR(flow.flux(6, 2), corrected, 1e-6f * std::fabs(corrected));
-  EXPECT_NEAR(flow.flux(12, 2), inflow, 1e-6f * std::fabs(inflow));
+  EXPECT_NE(flow.u(6), 0.5f);
+  EXPECT_EQ(flow.u(dout), depth_scaled_copy(6, dout, flow.u(6)));
+  EXPECT_EQ(flow.flux(6, 2), grid.ds(6, 2) * flow.hk(6, 2) * flow.u(dout));
+  EXPECT_NEAR(flow.flux(12, 2), in, 1e-6f * std::fabs(in));
 }
 
 TEST_F(OuterIteration, DryCellsKeepTheirVelocityAndFaces) {

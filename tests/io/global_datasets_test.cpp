@@ -359,6 +359,47 @@ TEST_F(GlobalOutput, WaveGroupWithoutTheRoller) {
   EXPECT_EQ(datasets("run_wave.h5").count("Simulation/Wave_Height"), 1u);
 }
 
+// The wave-induced transport of a run with WAVE_INDUCED_SED_TRANS: the sum of the classes'
+// rates, and that sum along the wave direction; nothing of it without the switch.
+TEST_F(GlobalOutput, WaveInducedSedimentTransport) {
+  sedpar.CALC_SEDIMENT_TRANSPORT = true;
+  sedpar.nsed = 2;
+  run_control.runmode = RUN_STEERING;
+  COUPLING_ALLOC();
+  const int n = grid.ncellsD;
+  SED_STATE& sd = sedstate;
+  for (Array1<float>* a : {&sd.Ct, &sd.Ctstar, &sd.Qtx, &sd.Qty}) {
+    a->resize(n);
+    a->fill(0.0f);
+  }
+  sd.Qws.resize(n, 2);
+  for (int i = 1; i <= n; ++i) {
+    sd.Qws(i, 1) = 0.001f * static_cast<float>(i);
+    sd.Qws(i, 2) = 0.002f;
+    wavefields.wunitx(i) = 0.6f;
+    wavefields.wunity(i) = -0.8f;
+  }
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    std::filesystem::remove(path("run_sed.h5"));
+    sedpar.WAVE_INDUCED_SED_TRANS = on;
+    output_work = OUTPUT_WORK{};
+    run_output("TIME_LIST_1 1 0 0 0\nSED_OUT_TIMES_LIST 1\n", {{0, 0.0f}});
+    const auto d = datasets("run_sed.h5");
+    EXPECT_EQ(d.count("Simulation/Wave_Sed_Trans_Onshore"), on ? 1u : 0u);
+    EXPECT_EQ(d.count("Simulation/Wave_Sed_Trans"), on ? 1u : 0u);
+    if (!on) continue;
+    // Cell 1: 0.003; cell 2 is dry; cell 3: 0.005.
+    EXPECT_NE(d.at("Simulation/Wave_Sed_Trans_Onshore").find("scalar|m^2/s|0.0|0.003000000026077032,-999.0,0.004999999888241291,"),
+              std::string::npos)
+        << d.at("Simulation/Wave_Sed_Trans_Onshore");
+    EXPECT_NE(d.at("Simulation/Wave_Sed_Trans").find("vector|m^2/s|0.0|" + std::string("0.0018000000854954123:-0.002400000113993883,") +
+                                                     "-999.0:-999.0,0.003000000026077032:-0.004000000189989805,"),
+              std::string::npos)
+        << d.at("Simulation/Wave_Sed_Trans");
+  }
+}
+
 TEST_F(GlobalOutput, SedimentFractionsLayersAndPercentiles) {
   SED_PARAMS& sp = sedpar;
   sp.CALC_SEDIMENT_TRANSPORT = true;
@@ -527,6 +568,47 @@ TEST_F(GlobalOutput, TecplotOptionalColumns) {
   EXPECT_EQ(snap[0].head, "zone - 16 10 x,y,u,v,uv,h,zs,zb,taub,vis,iwet,sed,sal,tauwindx,tauwindy,pressatm");
   // Fields not yet computed by their modules are zeros.
   EXPECT_EQ(snap[0].blocks.at("sed")[0], "0.0");
+}
+
+// The wave fields in both Tecplot files of a run with waves, steered or on wave datasets: their
+// variable line as each file spells it, between salinity and wind, and the current fields of the
+// cells (dummy cells too) as written.
+TEST_F(GlobalOutput, TecplotWaveColumnsInRunsWithWaves) {
+  saldata.sal_on = true;
+  wind.windcurve_on = true;
+  const std::vector<std::string> names = {"wavestrx", "wavestry", "waveh", "wavet", "waveob", "waveangle", "wavediss"};
+  for (int mode : {RUN_STEERING, RUN_WAVE_DATASETS}) {
+    SCOPED_TRACE(mode);
+    waves_on_cells(mode);
+    const WAVE_FORCING_FIELDS& w = wavefields;
+    output_work = OUTPUT_WORK{};
+    run_output("GLOBAL_TECPLOT_FILES ON\n", {{0, 0.0f}});
+    OUTPUT_CLOSE();
+    const std::string dat = read_file(path("run_tecplot.dat")), his = read_file(path("run_tecplot.his"));
+    EXPECT_NE(dat.find("\n ,\"sal\"\n ,\"wavestrx\",\"wavestry\", \"waveh\",\"wavet\",\"waveob\",\"waveangle\","
+                       "\"wavediss\"\n ,\"tauwindx\""),
+              std::string::npos)
+        << dat.substr(0, 300);
+    EXPECT_NE(his.find("\n ,\"sal\"\n ,\"wavestrx\",\"wavestry\",  \"waveh\",\"wavet\",\"waveob\",\"wavangle\","
+                       "\"wavediss\"\n ,\"tauwindx\""),
+              std::string::npos)
+        << his.substr(0, 300);
+    const auto snap = parse_tecplot(path("run_tecplot.dat"), 1);
+    const auto zone = parse_tecplot(path("run_tecplot.his"), 1);
+    ASSERT_EQ(snap.size(), 1u);
+    ASSERT_EQ(zone.size(), 1u);
+    EXPECT_EQ(snap[0].head, "zone - 21 10 x,y,u,v,uv,h,zs,zb,taub,vis,iwet,sal,wavestrx,wavestry,waveh,wavet,waveob,"
+                            "waveangle,wavediss,tauwindx,tauwindy");
+    const Array1<float>* fields[] = {&w.wavestrx, &w.wavestry, &w.Whgt, &w.Wper, &w.Worb, &w.waveangle, &w.wavediss};
+    for (size_t v = 0; v < names.size(); ++v) {
+      const std::string& his_name = names[v] == "waveangle" ? std::string("wavangle") : names[v];
+      for (int i = 1; i <= grid.ncellsD; ++i) {
+        const size_t k = static_cast<size_t>(i - 1);
+        EXPECT_EQ(std::stof(snap[0].blocks.at(names[v])[k]), (*fields[v])(i)) << names[v] << " " << i;
+        EXPECT_EQ(std::stof(zone[0].blocks.at(his_name)[k]), (*fields[v])(i)) << his_name << " " << i;
+      }
+    }
+  }
 }
 
 TEST_F(GlobalOutput, HistoryFileOfALaterFirstCallIsAppendedTo) {

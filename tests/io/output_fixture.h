@@ -11,6 +11,7 @@
 #include "met/wind_data.h"
 #include "processes/processes.h"
 #include "sediment/sediment.h"
+#include "steering/steering.h"
 #include "support/cards.h"
 #include "io_fixture.h"
 
@@ -42,6 +43,9 @@ class OutputTest : public IoTest {
     run_control.inputversion = 3.8f;
     stat_data = STAT_DATA{};
     q3d = Q3D_DATA{};
+    wavefields = WAVE_FORCING_FIELDS{};
+    coupling = COUPLING_DATA{};
+    roller = ROLLER_DATA{};
     HOTSTART_DEFAULT();
     OUTPUT_DEFAULT();
   }
@@ -57,6 +61,27 @@ class OutputTest : public IoTest {
       HOTSTART_CARDS(k, found);
       if (!found) OUTPUT_CARDS(k, found);
     });
+  }
+
+  // The flow-side wave fields of a run with waves in run mode `mode`, cell k (dummy cells too)
+  // filled with: height 0.5 k, period 6 + k, direction (0.6, -0.8) and angle -0.01 k (a column
+  // of its own), forcing (0.3 k, 0.4 k), orbital velocity 0.05 k, dissipation 10 k.
+  static void waves_on_cells(int mode) {
+    run_control.runmode = mode;
+    COUPLING_ALLOC();
+    WAVE_FORCING_FIELDS& w = wavefields;
+    for (int i = 1; i <= grid.ncellsD; ++i) {
+      const float k = static_cast<float>(i);
+      w.Whgt(i) = 0.5f * k;
+      w.Wper(i) = 6.0f + k;
+      w.wunitx(i) = 0.6f;
+      w.wunity(i) = -0.8f;
+      w.waveangle(i) = -0.01f * k;
+      w.wavestrx(i) = 0.3f * k;
+      w.wavestry(i) = 0.4f * k;
+      w.Worb(i) = 0.05f * k;
+      w.wavediss(i) = 10.0f * k;
+    }
   }
 
   // The h5py listing of an OLVA file: one line per dataset (path|kind|units|times|last row).

@@ -453,5 +453,60 @@ TEST_F(SeriesOutput, SedimentSeriesAtObservationCellsAndSavePoints) {
   EXPECT_EQ(file_lines("run_susp_beta.sp").back(), "     0.0000  2.5000E+00  0.0000E+00");
 }
 
+// Wave save points in every run with waves (steered, or forced by wave datasets): height,
+// period, the height vector along the waves in global axes, dissipation; none without waves.
+TEST_F(SeriesOutput, WaveSavePointsInRunsWithWaves) {
+  const std::string points = "WAVE_OUTPUT_INTERVAL 60 sec\nSAVE_POINT A 1 5.0 5.0 WAVE\nSAVE_POINT B 3 25.0 5.0 WAVE\n";
+  grid.gridangle = 90.0f;
+  for (int mode : {RUN_STEERING, RUN_WAVE_DATASETS}) {
+    SCOPED_TRACE(mode);
+    for (const char* f : {"run_height.sp", "run_period.sp", "run_hgt-vec.sp", "run_diss.sp"})
+      std::filesystem::remove(path(f));
+    output = OUTPUT_SETTINGS{};
+    OUTPUT_DEFAULT();
+    waves_on_cells(mode);
+    WAVE_FORCING_FIELDS& w = wavefields;
+    cards(points);
+    SAVEPOINT_INIT();
+    REPLACE_EARLIER_RESULTS();
+    at_time(0.0f);
+    SAVEPOINT_WRITE();
+    at_time(60.0f);
+    w.Whgt(1) = 4.0f;
+    SAVEPOINT_WRITE();
+    // Points A and B sit on active cells 1 and 2.
+    const auto height = file_lines("run_height.sp");
+    ASSERT_EQ(height.size(), 24u);  // 22 header lines
+    EXPECT_EQ(height[21], "SCALAR_TS_BEGIN");
+    EXPECT_EQ(height[8], "OUTPUT_UNITS        m         ");
+    EXPECT_EQ(std::vector<std::string>(height.end() - 2, height.end()),
+              (std::vector<std::string>{"     0.0000  5.0000E-01  1.0000E+00", "     0.0167  4.0000E+00  1.0000E+00"}));
+    EXPECT_EQ(file_lines("run_period.sp").back(), "     0.0167  7.0000E+00  8.0000E+00");
+    EXPECT_EQ(file_lines("run_diss.sp").back(), "     0.0167  1.0000E+01  2.0000E+01");
+    // (H 0.6, -H 0.8) in the grid's axes, turned by 90 degrees: (0.8 H, 0.6 H).
+    const auto vec = file_lines("run_hgt-vec.sp");
+    ASSERT_EQ(vec.size(), 24u);
+    EXPECT_EQ(vec[21], "VECTOR_TS_BEGIN    !Global space");
+    EXPECT_EQ(vec.back(), "     0.0167  3.2000E+00  2.4000E+00  8.0000E-01  6.0000E-01");
+    const auto spx = file_lines("run.spx");
+    ASSERT_EQ(spx.size(), 6u);
+    EXPECT_EQ(rtrim(spx[4]), path("run_hgt-vec.sp"));
+  }
+  // A run without waves has no wave save points.
+  for (const char* f : {"run_height.sp", "run_period.sp", "run_hgt-vec.sp", "run_diss.sp"})
+    std::filesystem::remove(path(f));
+  output = OUTPUT_SETTINGS{};
+  OUTPUT_DEFAULT();
+  run_control.runmode = RUN_FLOW_ONLY;
+  wavefields = WAVE_FORCING_FIELDS{};
+  cards(points);
+  SAVEPOINT_INIT();
+  REPLACE_EARLIER_RESULTS();
+  at_time(0.0f);
+  SAVEPOINT_WRITE();
+  EXPECT_FALSE(std::filesystem::exists(path("run_height.sp")));
+  EXPECT_FALSE(output.savept(4).is_on);
+}
+
 }  // namespace
 }  // namespace tav

@@ -277,6 +277,31 @@ TEST_F(SuperDebugOutput, DebugSedimentAndPercentileDatasets) {
   EXPECT_NE(dataset_line("Simulation/D84").find("|0.30000001192092896,"), std::string::npos);
 }
 
+// A failure in a run with waves (steered, or on wave datasets) also writes the wave fields on the
+// cells: height, period, the height along the waves, the forcing and its magnitude.
+TEST_F(SuperDebugOutput, DebugWaveDatasetsInARunWithWaves) {
+  for (int mode : {RUN_STEERING, RUN_WAVE_DATASETS}) {
+    SCOPED_TRACE(mode);
+    waves_on_cells(mode);
+    std::filesystem::remove(path("run_diag.h5"));
+    WRITE_DEBUG();
+    const auto s = steps("run_diag.h5");
+    EXPECT_EQ(s.size(), 25u);
+    EXPECT_EQ(dataset_line("Simulation/Wave_Height_Debug"), "Simulation/Wave_Height_Debug|scalar|m|0.0|0.5,-999.0,1.5,2.0,2.5,3.0");
+    EXPECT_EQ(dataset_line("Simulation/Wave_Period_Debug"), "Simulation/Wave_Period_Debug|scalar|s|0.0|7.0,-999.0,9.0,10.0,11.0,12.0");
+    EXPECT_NE(dataset_line("Simulation/Wave_Height_Vec").find("vector|m|0.0|0.30000001192092896:-0.4000000059604645,-999.0:-999.0,"),
+              std::string::npos);
+    EXPECT_NE(dataset_line("Simulation/Wave_Rad_Stress_Debug").find("vector|none|0.0|0.30000001192092896:0.4000000059604645,-999.0:-999.0,"),
+              std::string::npos);
+    EXPECT_NE(dataset_line("Simulation/Wave_Rad_Str_Mag_Debug").find("scalar|none|0.0|0.5,-999.0,1.5,"), std::string::npos);
+  }
+  // No waves, no wave datasets.
+  run_control.runmode = RUN_FLOW_ONLY;
+  std::filesystem::remove(path("run_diag.h5"));
+  WRITE_DEBUG();
+  EXPECT_EQ(steps("run_diag.h5").size(), 20u);
+}
+
 TEST_F(SuperDebugOutput, DebugWindStressOfACurve) {
   wind.windcurve_on = true;
   wind.tauwindcx = 0.125f;

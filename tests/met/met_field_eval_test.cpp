@@ -104,6 +104,55 @@ TEST_F(MetEval, FirstRecordAfterTheStartIsApproachedFromZero) {
   EXPECT_EQ(w.tauwindy(5), 0.0f);
 }
 
+// A damaged Oceanweather record, wind or pressure, the first or a later one, stops the run where
+// it is read, naming the file and the record's time: the last good record (or none) holding for
+// the rest of the run would force it with a field the file does not give.
+TEST_F(MetEval, DamagedOceanweatherRecordStops) {
+  const std::string wind = owi_record("200408010000", "8 8 8 8", "0 0 0 0") +
+                           owi_record("200408010300", "4 4 4 4", "0 0 0 0");
+  const std::string pres = owi_record("200408010000", "1000 1000 1000 1000") +
+                           owi_record("200408010300", "1010 1010 1010 1010");
+  struct Case {
+    const char* what;
+    std::string win, pre;
+    float at;  // the time of the evaluation that meets the damage; -1 for the set-up
+    std::string missing, file, hours;
+  };
+  const std::vector<Case> cases = {
+      {"first wind record one value short", "title\n" + owi_record("200408010000", "8 8 8", "0 0 0 0"), "", -1.0f,
+       "Wind", "s.win", "0.00"},
+      {"later wind record without its east block", "title\n" + wind + owi_record("200408010600", "4 4 4 4"), "",
+       3.0f, "Wind", "s.win", "6.00"},
+      {"later pressure record with a letter", "title\n" + wind + owi_record("200408010600", "1 1 1 1", "0 0 0 0"),
+       "title\n" + pres + owi_record("200408010600", "1010 x 1010 1010"), 3.0f, "Pressure", "s.pre", "6.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WIND_DEFAULT();
+    metfield = MET_FIELD_DATA{};
+    flow_time.timehrs = 0.0;
+    const std::string win = write("s.win", c.win);
+    const std::string pre = write("s.pre", c.pre);
+    std::string card = "OCEANWEATHER_WIND_FILE s.win\n";
+    if (!c.pre.empty()) card += "OCEANWEATHER_PRES_FILE s.pre\n";
+    std::vector<std::string> lines;
+    if (c.at < 0.0f) {
+      ASSERT_EQ(cards(card), std::vector<std::string>{});
+      lines = support::lines_of_stop([] { WIND_INIT(); });
+    } else {
+      init(card);
+      flow_time.timehrs = c.at;
+      lines = support::lines_of_stop([] { WINDPRESFIELD_EVAL(); });
+    }
+    std::vector<std::string> errors;
+    for (const std::string& l : lines)
+      if (l.rfind("ERROR", 0) == 0) errors.push_back(l);
+    const std::string path = c.file == "s.win" ? win : pre;  // the name as the run's folder resolves it
+    EXPECT_EQ(errors, (std::vector<std::string>{"ERROR: Missing data in Oceanweather " + c.missing + " File",
+                                                 "ERROR: Could not read the record at " + c.hours + " h of " + path}));
+  }
+}
+
 // An invalid corner is left out and the rest renormalised; with none the defaults.
 TEST_F(MetEval, CornersThatCount) {
   // Met points at x 0 and 400, y 200 and 0: cell 1 (50, 50) has the bilinear weights 0.21875

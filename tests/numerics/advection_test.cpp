@@ -42,12 +42,30 @@ TEST(WeightingFunctions, Table) {
   }
 }
 
+// A face with almost no flow keeps its diffusion to float accuracy: A(r) = r / (e^r - 1) near
+// 1 - r / 2 for r from 1e-6 to 1e-3, as its closed form in double. Formed as exp(r) - 1 in
+// float, e^r - 1 keeps only the digits of r above 1e-7 and A was off by up to 10 %.
+TEST(WeightingFunctions, ExponentialOfALittleFlow) {
+  const float d = 2.0f;
+  double worst = 0.0;
+  for (double r = 1.1e-6; r < 1e-3; r *= 1.07) {
+    const float f = static_cast<float>(r * d);
+    const double rf = static_cast<double>(f) / d;
+    const double exact = d * rf / std::expm1(rf);
+    for (float sign : {1.0f, -1.0f}) {
+      const double a = ACOEF_EXPONENTIAL(d, sign * f) - std::max(0.0f, -sign * f);
+      worst = std::max(worst, std::fabs(a - exact) / exact);
+    }
+  }
+  EXPECT_LT(worst, 1e-6);
+}
+
 // The exponential weighting skips exp where its value is known (no diffusion, r = 1, no flow):
 // every case must give the bits of the whole formula, NaN and infinity included.
 TEST(WeightingFunctions, ExponentialShortcutsKeepTheBits) {
   const auto whole = [](float d, float f) {
     const float r = std::fabs(f) / std::max(std::max(d, std::fabs(f)), 1e-6f);
-    const float em1 = std::exp(r) - 1.0f;
+    const float em1 = std::expm1(r);
     if (em1 <= 1e-6f) return d * 1.0f + std::max(0.0f, -f);
     return d * r / std::max(em1, 1e-6f) + std::max(0.0f, -f);
   };

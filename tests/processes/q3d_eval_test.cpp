@@ -729,31 +729,37 @@ TEST(Q3dThreads, SameBitsOnAnyThreadCount) {
   reset_modules();
 }
 
-// WAVE_EFFECTIVE_VELOCITY SURFACE without the mode: one warning at set-up, on the console and in
-// the log, and the mean current from then on; with the mode, or another word, no warning.
+// WAVE_EFFECTIVE_VELOCITY SURFACE without the mode, and WEIGHTED (no weighting is defined): one
+// warning at set-up, on the console and in the log, and the mean current from then on; SURFACE
+// with the mode, or another word, no warning.
 class Q3dEffVelRun : public support::RunFixture {
  protected:
   void TearDown() override { reset_modules(); }
 };
 
-TEST_F(Q3dEffVelRun, SurfaceWithoutTheMode) {
-  const std::string warning = "WARNING: WAVE_EFFECTIVE_VELOCITY SURFACE needs QUASI3D_MODE ON; MEAN is used";
+TEST_F(Q3dEffVelRun, SurfaceWithoutTheModeAndWeighted) {
+  const std::string surface = "WARNING: WAVE_EFFECTIVE_VELOCITY SURFACE needs QUASI3D_MODE ON; MEAN is used";
+  const std::string weighted = "WARNING: WAVE_EFFECTIVE_VELOCITY WEIGHTED is not available; MEAN is used";
   struct Row {
     const char* cards;
-    int warnings, eff;
+    int surface, weighted, eff;
   };
   const Row rows[] = {
-      {"WAVE_EFFECTIVE_VELOCITY SURFACE\n", 1, kWaveVelMean},
-      {"WAVE_EFFECTIVE_VELOCITY SURFACE\nQUASI3D_MODE ON\n", 0, kWaveVelSurface},
-      {"WAVE_EFFECTIVE_VELOCITY NONE\n", 0, kWaveVelNone},
+      {"WAVE_EFFECTIVE_VELOCITY SURFACE\n", 1, 0, kWaveVelMean},
+      {"WAVE_EFFECTIVE_VELOCITY SURFACE\nQUASI3D_MODE ON\n", 0, 0, kWaveVelSurface},
+      {"WAVE_EFFECTIVE_VELOCITY NONE\n", 0, 0, kWaveVelNone},
+      {"WAVE_EFFECTIVE_VELOCITY WEIGHTED\n", 0, 1, kWaveVelMean},
+      {"WAVE_EFFECTIVE_VELOCITY WEIGHTED\nQUASI3D_MODE ON\n", 0, 1, kWaveVelMean},
   };
   for (const Row& r : rows) {
     const std::string c = write_cards("w.tavcards", std::string(support::kNoStepCards).insert(16, r.cards));
     ASSERT_EQ(run({c}), 0) << out();
     const std::vector<std::string> lines = out_lines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), r.warnings) << r.cards;
     const std::vector<std::string> log = support::split_lines(read("TAV_DIAG.txt"));
-    EXPECT_EQ(std::count(log.begin(), log.end(), warning), r.warnings) << r.cards;
+    for (const auto& [warning, n] : {std::pair{surface, r.surface}, std::pair{weighted, r.weighted}}) {
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), n) << r.cards;
+      EXPECT_EQ(std::count(log.begin(), log.end(), warning), n) << r.cards;
+    }
     EXPECT_EQ(q3d.eff_velocity, r.eff) << r.cards;
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -89,6 +90,10 @@ class SalTransport : public ::testing::Test {
       a->resize(nd);
       a->fill(0.0f);
     }
+    for (Array1<float>* a : {&s.salrem, &s.salrem2}) {
+      a->resize(grid.ncells);
+      a->fill(0.0f);
+    }
     for (int i = 1; i <= nd; ++i) {
       // A curved profile: a plain step would leave the bounded schemes at upwind.
       const float r = grid.x(i) / grid.x(grid.ncells);
@@ -100,8 +105,39 @@ class SalTransport : public ::testing::Test {
     flow_time.iorder = 1;
   }
 
-  // SAL_IMP's iterations written out by hand with the given correction, from the state above.
-  Array1<float> by_hand(AcoefFn acoef, DefcorRoutine defcor, NvWeightFn w, bool gradients, int iterations) {
+  // The state above closed off: the dummy cells dry and no flux through the walls.
+  void closed_state() {
+    state();
+    for (int i = 1; i <= grid.ncells; ++i)
+      for (int k = 1; k <= grid.ncface(i); ++k)
+        if (grid.cell2cell(i, k) > grid.ncells) flow.flux(i, k) = 0.0f;
+    for (int i = grid.ncells + 1; i <= grid.ncellsD; ++i) flow.iwet(i) = 0;
+  }
+  // The salt the step's storage and fluxes account for, in double with the remainders: of the
+  // previous level (A h1 (S1 + r1)) and of the new one, over the depth the face fluxes leave
+  // (A h1 - dt sum of the outflows).
+  static double salt_before() {
+    double m = 0.0;
+    for (int i = 1; i <= grid.ncells; ++i)
+      m += static_cast<double>(grid.areap(i) * flow.h1(i) / flow_time.dt) *
+           (static_cast<double>(saldata.sal1(i)) + saldata.salrem(i));
+    return m;
+  }
+  static double salt_after() {
+    double m = 0.0;
+    for (int i = 1; i <= grid.ncells; ++i) {
+      double out = 0.0;
+      for (int k = 1; k <= grid.ncface(i); ++k) out += flow.flux(i, k);
+      m += (static_cast<double>(grid.areap(i) * flow.h1(i) / flow_time.dt) - out) *
+           (static_cast<double>(saldata.sal(i)) + saldata.salrem(i));
+    }
+    return m;
+  }
+
+  // SAL_IMP's iterations written out by hand with the given correction, from the state above,
+  // and its close.
+  Array1<float> by_hand(AcoefFn acoef, DefcorRoutine defcor, NvWeightFn w, bool gradients, int iterations,
+                        bool close = true) {
     SAL_DATA& s = saldata;
     SAL_BND_TIME();
     COEFFSOURCESINK_SAL(acoef);
@@ -119,6 +155,11 @@ class SalTransport : public ::testing::Test {
       }
       SOLVE(linsys.acoef, linsys.su, linsys.sp, s.rsal, s.sal, 5);
     }
+    AdvectionChoice adv;
+    adv.acoef = acoef;
+    adv.defcor = defcor;
+    adv.weight = w;
+    if (close && iterations > 0) SAL_CLOSE(adv);
     return s.sal;
   }
 
@@ -302,6 +343,53 @@ TEST_F(SalTransport, IterationsAndTheirLines) {
   EXPECT_TRUE(same_bits(saldata.sal, before));
   EXPECT_EQ(iteration_lines(console.lines()), std::vector<std::string>{"              0     0.1000E+03 "});
   EXPECT_EQ(iteration_lines(support::split_lines(log())), std::vector<std::string>{"              0     0.1000E+03 "});
+}
+
+// The close: a closed basin's salt after a step, in double with the remainders, is the salt
+// before it to the rounding of doubles, with flow and a deferred correction and after only two
+// iterations, on a Cartesian grid and on one with joint cells; the iterations alone leave their
+// residual in it (and, in still water, the salinities' rounding: a step from 30 to 34 ppt over
+// 300 steps drifts with them and not with the close).
+TEST_F(SalTransport, TheCloseKeepsTheSaltOfAClosedBasin) {
+  for (const bool tel : {false, true}) {
+    SCOPED_TRACE(tel ? "joint cells" : "Cartesian");
+    if (tel) {
+      support::make_tel(support::refined_tel_text(6, 4.0f, 3, 4));
+    } else {
+      support::make_uniform_cart(6, 5, 4.0f);
+    }
+    hydro.iadvect = 4;
+    closed_state();
+    const double before = salt_before();
+    saldata.maxitersal = 2;
+    saldata.tolsal = 0.0f;
+    SAL_IMP();
+    EXPECT_NEAR(salt_after() / before, 1.0, 1e-13);
+    closed_state();
+    const AdvectionChoice adv = select_advection(4, EquationKind::kScalar, is_regular_grid(), hydro.skewcorr);
+    by_hand(adv.acoef, adv.defcor, adv.weight, tel, 2, false);
+    EXPECT_GT(std::fabs(salt_after() / before - 1.0), 1e-9);
+  }
+
+  // Still water, a 30|34 step diffusing for 300 steps.
+  support::make_uniform_cart(20, 3, 10.0f);
+  hydro.iadvect = 0;
+  closed_state();
+  flow.flux.fill(0.0f);
+  for (int i = 1; i <= grid.ncellsD; ++i) saldata.sal1(i) = saldata.sal(i) = grid.x(i) < 100.0f ? 30.0f : 34.0f;
+  const double start = salt_before();
+  double floats = 0.0;
+  saldata.maxitersal = 30;
+  saldata.tolsal = 1e-5f;
+  for (int step = 1; step <= 300; ++step) {
+    SAL_IMP();
+    saldata.sal1 = saldata.sal;
+  }
+  for (int i = 1; i <= grid.ncells; ++i)
+    floats += static_cast<double>(grid.areap(i) * flow.h1(i) / flow_time.dt) * saldata.sal(i);
+  EXPECT_NEAR(salt_before() / start, 1.0, 1e-13);
+  EXPECT_NEAR(floats / start, 1.0, 3e-8);  // the written salinities: half a unit in the last place
+  EXPECT_GT(saldata.sal(10), 30.1f);        // the step spread
 }
 
 // Mean, maximum and minimum of the wet cells with the first cell of each extreme, by full-grid

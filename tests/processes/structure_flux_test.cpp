@@ -193,6 +193,70 @@ TEST_F(StructureFlux, WeirDischarges) {
   EXPECT_NEAR(dq2, slope(4, q), 1e-3f * std::fabs(dq2));
 }
 
+// A dry neighbour stops a gate or weir; the discharge fades to that stop linearly over the last
+// drying depth (0.05 m) of the upstream neighbour, so that a neighbour drained through the
+// structure settles at the drying depth instead of drying and wetting in turn. At twice the
+// drying depth and above the laws stand as they are. Beds -1 m, gate bottom and crest at the bed.
+TEST_F(StructureFlux, DischargeFadesOverTheUpstreamNeighboursLastDryingDepth) {
+  struct Row {
+    const char* name;
+    std::string cards;
+    float up, down;  // levels of the upstream and downstream neighbours
+    bool reverse;    // cell 6 upstream (flow against the structure's direction)
+  };
+  const std::string weir = "WEIR 1 1 5 1 2 1 1.0 1.0 -1.0 1\n";
+  const std::string gt = gate(0.6f, 0.6f, 1.0f, -1.0f);
+  const auto law_gate = [](float up, float down) {
+    const float H = up + 1.0f;
+    return std::min(1.0f, H) * 0.6f * 4.429447f * std::sqrt(up - down);
+  };
+  const auto law_weir = [](float up, float down) {
+    const float H = up + 1.0f;
+    return 3.132092f * std::pow(H, 1.5f) * (1.0f - std::exp(-8.5f * (up - down) / H));
+  };
+  const std::vector<Row> rows = {
+      {"gate, neighbour 0.12 m deep", gt, -0.88f, -0.99f, false},
+      {"gate, 0.08 m deep", gt, -0.92f, -0.99f, false},
+      {"gate, 0.06 m deep, flow against it", gt, -0.94f, -0.99f, true},
+      {"weir, 0.07 m deep", weir, -0.93f, -0.99f, false},
+      {"weir, 0.3 m deep", weir, -0.7f, -0.99f, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetUp();
+    structures(r.cards);
+    const int upc = r.reverse ? 6 : 4, downc = r.reverse ? 4 : 6;
+    level(upc, r.up);
+    level(downc, r.down);
+    STRUCT_FLUX();
+    const bool g = tidegates.ntidegates > 0;
+    const auto q = [g] { return g ? tidegates.tg_q(1) : weirs.wr_q(1); };
+    const float law = (g ? law_gate(r.up, r.down) : law_weir(r.up, r.down)) * (r.reverse ? -1.0f : 1.0f);
+    const float depth = r.up + 1.0f, fade = std::min(1.0f, (depth - 0.05f) / 0.05f);
+    EXPECT_NEAR(q(), fade * law, 1e-4f * std::fabs(law));
+    const float dq1 = g ? tidegates.tg_dq1(1) : weirs.wr_dq1(1), dq2 = g ? tidegates.tg_dq2(1) : weirs.wr_dq2(1);
+    // The fade's own slope by the upstream level comes on top of the law's (the gate law's slope
+    // is that of its root alone, q / 2 dh; the weir's is exact).
+    const float dh = r.up - r.down;
+    if (g) {
+      EXPECT_NEAR(dq2, fade * law / (2.0f * dh) + (fade < 1.0f ? law / 0.05f : 0.0f), 1e-3f * std::fabs(dq2));
+      EXPECT_NEAR(dq1, -fade * law / (2.0f * dh), 1e-3f * std::fabs(dq1));
+    } else {
+      EXPECT_NEAR(dq2, slope(upc, q), 2e-2f * std::fabs(dq2));
+      EXPECT_NEAR(dq1, slope(downc, q), 2e-2f * std::fabs(dq1));
+    }
+  }
+  // At the drying depth nothing passes, nor below it.
+  for (const float up : {-0.951f, -0.97f}) {
+    SetUp();
+    structures(gt);
+    level(4, up);
+    level(6, -1.5f);
+    STRUCT_FLUX();
+    EXPECT_EQ(tidegates.tg_q(1), 0.0f);
+  }
+}
+
 TEST_F(StructureFlux, CulvertDischarges) {
   const auto q = [] { return culverts.cv_q(1); };
   {
@@ -379,6 +443,30 @@ TEST_F(StructureFlux, PressureCorrectionTermsMoveTheSameWaterOutOfOneSideAndInto
     EXPECT_EQ(linsys.sp(c), 0.0f);
   }
   EXPECT_EQ(linsys.acoef(4, 2), 1.0f);  // the system's own coefficient towards cell 5 stays
+}
+
+// The dry structure cell's level is only the coupling's unknown. Whatever level it was left with
+// (its initial level, or one from steps in which the structure stood still), the sides' rows carry
+// the discharge alone at no correction: an offset there is an imbalance of the sides' water that
+// the first outer iteration's residual counts, and metres of it fail the step.
+TEST_F(StructureFlux, StructureCellLevelLeavesNoImbalanceOnItsSides) {
+  for (const float left : {-3.0f, 0.3f, 5.0f}) {
+    SCOPED_TRACE(left);
+    SetUp();
+    structures(gate(0.6f, 0.6f, 1.0f, -1.0f));
+    level(4, 1.0f);
+    level(6, 0.5f);
+    level(5, left);
+    STRUCT_FLUX();
+    clear_system();
+    STRUCT_COEF_PP();
+    const float qds = tidegates.tg_q(1) * 10.0f;
+    EXPECT_NEAR(linsys.su(4), -qds, 1e-5f * qds);
+    EXPECT_NEAR(linsys.su(6), qds, 1e-5f * qds);
+    EXPECT_NEAR(linsys.su(5), 0.0f, 1e-5f * qds);
+    EXPECT_GT(flow.p(5), 9.81f * 0.5f);
+    EXPECT_LT(flow.p(5), 9.81f * 1.0f);
+  }
 }
 
 TEST_F(StructureFlux, CulvertAndMoundInThePressureCorrection) {

@@ -1,7 +1,19 @@
-// The lines of the end-of-run block that depend on the elapsed times.
+// The lines of the end-of-run block that depend on the elapsed times, and the steering lines of
+// the run summary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/console.h"
+#include "processes/q3d.h"
+#include "run/model_main.h"
 #include "run/run_control.h"
+#include "services/run_records.h"
+#include "steering/steering.h"
+#include "support/console.h"
+#include "support/scratch.h"
 
 namespace tav {
 
@@ -17,6 +29,35 @@ TEST(Timing, EndBlockLines) {
   EXPECT_EQ(cpu_time_line(3700.0), "  - CPU time: 1 hrs, 1 min, 40 s");
   EXPECT_EQ(cpu_time_line(59.9), "  - CPU time: 0 min, 59 s");
   EXPECT_EQ(datetime_line(2013, 11, 7, 9, 5, 3), "  2013-11-07 09:05:03");
+}
+
+// A steered run's summary names the current the waves get: the flow's, or none with velocity
+// method 0 or WAVE_EFFECTIVE_VELOCITY NONE.
+TEST(Timing, SteeredSummaryNamesTheCurrentTheWavesGet) {
+  support::ScratchDir dir("run_summary");
+  const std::string flow = "      vel(wave_time,wave_grid)=vel(flow_time,flow_grid)";
+  const std::string none = "      vel(wave_time,wave_grid)=0.0";
+  struct Row {
+    int velmethod, eff;
+    std::string line;
+  };
+  for (const Row& r : {Row{1, kWaveVelMean, flow}, Row{1, kWaveVelNone, none}, Row{0, kWaveVelMean, none}}) {
+    SCOPED_TRACE(r.eff);
+    reset_modules();
+    diag_set_path(dir.path("TAV_DIAG.txt"));
+    run_control.runmode = RUN_STEERING;
+    steering.velmethod = r.velmethod;
+    q3d.eff_velocity = r.eff;
+    support::ConsoleCapture c;
+    RUN_SUMMARY();
+    const std::vector<std::string> lines = c.lines();
+    const auto at = std::find(lines.begin(), lines.end(), "    Current Velocities:");
+    ASSERT_NE(at, lines.end());
+    ASSERT_NE(at + 1, lines.end());
+    EXPECT_EQ(*(at + 1), r.line);
+  }
+  reset_modules();
+  diag_set_path("");
 }
 
 }  // namespace tav

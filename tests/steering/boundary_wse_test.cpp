@@ -224,13 +224,24 @@ TEST_F(BoundaryWse, LevelsAreTheOnesTheBoundaryUpdateForces) {
     a->resize(3, 2);
     a->fill(0.0f);
   }
+  // Multi-level series with their datum offsets, which the forced level includes.
+  MULTI_WSE_BC& mw = add_record<MULTI_WSE_BC>(pairs(5));
+  set_series(mw, 12, [](float t) { return 0.03f * t * t; });
+  mw.wseoffset = 0.35f;
+  mw.wsestart.fill(0.02f);
+  MULTI_WSEVEL_BC& mv = add_record<MULTI_WSEVEL_BC>(pairs(4));
+  set_series(mv, 12, [](float t) { return -0.2f * t; });
+  mv.user = mv.wser;
+  mv.vser = mv.wser;
+  mv.wseoffset = -0.45f;
 
   const BC_RECORDS all = bnd;
   BOUND_UPDATE();
-  const float forced[] = {bnd.tidalbc(1).wsebnd(2), bnd.tidalbc(2).wsebnd(2), bnd.wsebc(1).wsebnd(1),
-                          bnd.tdbwsebc(1).wsebnd(3), bnd.tdbwsevelbc(1).wsebnd(1)};
+  const float forced[] = {bnd.tidalbc(1).wsebnd(2),      bnd.tidalbc(2).wsebnd(2),        bnd.wsebc(1).wsebnd(1),
+                          bnd.tdbwsebc(1).wsebnd(3),     bnd.tdbwsevelbc(1).wsebnd(1),    bnd.multiwsebc(1).wsebnd(2),
+                          bnd.multiwsevelbc(1).wsebnd(2)};
   // Each record alone: its own forced level, bit for bit.
-  for (int kind = 0; kind < 5; ++kind) {
+  for (int kind = 0; kind < 7; ++kind) {
     SCOPED_TRACE(kind);
     bnd = all;
     if (kind != 0) bnd.ntidal = 0;
@@ -242,11 +253,15 @@ TEST_F(BoundaryWse, LevelsAreTheOnesTheBoundaryUpdateForces) {
     if (kind != 2) bnd.nwse = 0;
     if (kind != 3) bnd.ntdbwse = 0;
     if (kind != 4) bnd.ntdbwsevel = 0;
+    if (kind != 5) bnd.nmultiwse = 0;
+    if (kind != 6) bnd.nmultiwsevel = 0;
     EXPECT_EQ(level_at(7.25f * 3600.0f), forced[kind]);
   }
   // All of them: the mean. The tide is not what the old sum gave (phase added, no nodal factor).
   bnd = all;
-  const float mean = (forced[0] + forced[1] + forced[2] + forced[3] + forced[4]) / 5.0f;
+  float mean = 0.0f;
+  for (float f : forced) mean += f;
+  mean /= 7.0f;
   EXPECT_NEAR(level_at(7.25f * 3600.0f), mean, 1e-6f);
 }
 

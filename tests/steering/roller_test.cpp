@@ -177,6 +177,37 @@ TEST_F(Roller, Summary) {
   }
 }
 
+// Outside a steered run there is no wave grid to solve the roller on: a warning on both channels,
+// the summary says OFF, and the roller and its mass flux are off for the run.
+TEST_F(Roller, OnOutsideASteeredRunWarnsAndIsOff) {
+  ScratchDir dir("roller_modes");
+  const std::string warning =
+      "WARNING: CALC_ROLLER ON: the surface roller runs only in a run steered with the wave model; no roller in this run";
+  for (int mode : {RUN_FLOW_ONLY, RUN_WAVE_DATASETS, RUN_CONSTANT_WAVES}) {
+    SCOPED_TRACE(mode);
+    ROLLER_DEFAULT();
+    run_control.runmode = mode;
+    roller.roller_on = true;
+    roller.roller_massflux = true;
+    dir.clear();
+    diag_set_path(dir.path("TAV_DIAG.txt"));
+    ConsoleCapture c;
+    ROLLER_PRINT();
+    const std::vector<std::string> want = {warning, "", "Roller Model:                   OFF"};
+    EXPECT_EQ(c.lines(), want);
+    EXPECT_EQ(split_lines(dir.read("TAV_DIAG.txt")), want);
+    EXPECT_FALSE(roller.roller_on);
+    EXPECT_FALSE(roller.roller_massflux);
+  }
+  // Off outside a steered run: nothing to say.
+  ROLLER_DEFAULT();
+  run_control.runmode = RUN_WAVE_DATASETS;
+  dir.clear();
+  ConsoleCapture c;
+  ROLLER_PRINT();
+  EXPECT_EQ(c.lines(), (std::vector<std::string>{"", "Roller Model:                   OFF"}));
+}
+
 // Central and forward spacings from the centres; on an axis of one point, the cell's size.
 TEST_F(Roller, Spacings) {
   struct Case {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -285,16 +286,32 @@ TEST_F(Transfer, CurrentMethods) {
     EXPECT_EQ(wavefields.vcur_wav(k), flow.v(k) - flow.vs(k)) << k;
   }
 
-  // NONE and WEIGHTED: the cells keep what they hold.
-  for (const int mode : {kWaveVelNone, kWaveVelWeighted}) {
-    setup(20.0f, 20.0f);
-    q3d.eff_velocity = mode;
-    wavefields.ucur_wav.fill(0.5f);
-    wavefields.vcur_wav.fill(0.0f);
-    call(SETWAVE);
-    EXPECT_EQ(wavefields.ucur_wav(1), 0.5f) << mode;
-    EXPECT_EQ(coupling.u_wav(2, 1), 0.5f) << mode;
+  // NONE: the waves get no current, whatever the cells held, and the lines say so.
+  setup(20.0f, 20.0f);
+  q3d.eff_velocity = kWaveVelNone;
+  wavefields.ucur_wav.fill(0.5f);
+  wavefields.vcur_wav.fill(0.25f);
+  coupling.u_wav.fill(3.0f);
+  const Call cn = call(SETWAVE);
+  EXPECT_EQ(cn.log, (std::vector<std::string>{kWse1, kVel0}));
+  EXPECT_EQ(std::count(cn.con.begin(), cn.con.end(), kVel1), 0);
+  for (int i = 1; i <= 2; ++i) {
+    EXPECT_EQ(coupling.u_wav(i, 1), 0.0f) << i;
+    EXPECT_EQ(coupling.v_wav(i, 1), 0.0f) << i;
+    EXPECT_EQ(wave.flowu(i, 1), 0.0f) << i;
+    EXPECT_EQ(wave.flowv(i, 1), 0.0f) << i;
   }
+  // WEIGHTED (which the set-up turns into MEAN with a warning): the mean current.
+  setup(20.0f, 20.0f);
+  q3d.eff_velocity = kWaveVelWeighted;
+  wavefields.ucur_wav.fill(0.5f);
+  const Call cw = call(SETWAVE);
+  EXPECT_EQ(cw.log, (std::vector<std::string>{kWse1, kVel1}));
+  for (int k = 1; k <= grid.ncellsD; ++k) {
+    EXPECT_EQ(wavefields.ucur_wav(k), flow.u(k) - flow.us(k)) << k;
+    EXPECT_EQ(wavefields.vcur_wav(k), flow.v(k) - flow.vs(k)) << k;
+  }
+  EXPECT_EQ(coupling.u_wav(2, 1), wavefields.ucur_wav(3));
 
   // Method 0: no current; method 2: no line, the previous exchange's currents stay.
   setup(20.0f, 20.0f);
@@ -361,6 +378,31 @@ TEST_F(Transfer, BedMethods) {
   call(SETWAVE);
   EXPECT_EQ(wave.depth0(2, 1), d2);
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(coupling.dep_wav(i, 1), wave.depth0(i, 1));
+}
+
+// Points outside the flow cells have tapered weights (1 at a boundary cell, falling to 0 at the
+// extrapolation distance). Their bed is the weighted mean, not the sum, which fades to the datum:
+// a point near enough takes its cell's own bed as its depth, and one farther out keeps the wave
+// model's depth, in the total depth too (a faded bed there made the transfer back find it dry).
+TEST_F(Transfer, BedOutsideTheFlowCells) {
+  flow_cells(2, 0, -3.0f);
+  wave_points(4, 1, 2, 2.0f);
+  wavefields.wetflag_wav.fill(1.0f);
+  list(1, 1, {{1, 0.5f}, {2, 0.5f}});  // between two cells
+  list(2, 1, {{2, 0.97f}});             // just outside cell 2
+  list(3, 1, {{2, 0.5f}});              // half the extrapolation distance out
+  list(4, 1, {{2, 0.0f}});              // beyond it
+  steering.wlmethod = 0;
+  steering.velmethod = 0;
+  steering.bedmethod = 1;
+  call(SETWAVE);
+  EXPECT_EQ(wave.depth0(1, 1), 3.0f);
+  EXPECT_EQ(wave.depth0(2, 1), 3.0f);
+  for (int i = 3; i <= 4; ++i) {
+    EXPECT_EQ(wave.depth0(i, 1), 2.0f) << i;
+    EXPECT_EQ(coupling.dep_wav(i, 1), 2.0f) << i;
+    EXPECT_EQ(coupling.htot_wav(i, 1), 2.0f) << i;
+  }
 }
 
 // Empty lists: the level and the current of the first slot's cell at a wet point; the bed from

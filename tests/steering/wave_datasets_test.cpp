@@ -63,8 +63,9 @@ class WaveDatasets : public ::testing::Test {
   void TearDown() override { reset_modules(); }
 
   // Record n (from 1) at `hours`: height n, period 4 + n, direction the grid's angle + 10 (n - 1)
-  // degrees, dissipation 10 n, forcing (0.1 n, -0.1 n); the period only when `period`.
-  void write_record(int n, float hours, bool period = true) {
+  // degrees, dissipation 10 n, forcing (0.1 n, -0.1 n); the period only when `period`, the
+  // direction only when `direction`.
+  void write_record(int n, float hours, bool period = true, bool direction = true) {
     auto field = [](float v) {
       Array1<float> a(grid.ncellsD);
       a.fill(v);
@@ -74,7 +75,8 @@ class WaveDatasets : public ::testing::Test {
     ConsoleCapture quiet;
     WRITE_SCAL_DSET(grid.gridfile, "Waves/", "Height", field(f), "m", hours, 1);
     if (period) WRITE_SCAL_DSET(grid.gridfile, "Waves/", "Period", field(4.0f + f), "s", hours, 1);
-    WRITE_SCAL_DSET(grid.gridfile, "Waves/", "Direction", field(grid.gridangle + 10.0f * (f - 1.0f)), "deg", hours, 1);
+    if (direction)
+      WRITE_SCAL_DSET(grid.gridfile, "Waves/", "Direction", field(grid.gridangle + 10.0f * (f - 1.0f)), "deg", hours, 1);
     WRITE_SCAL_DSET(grid.gridfile, "Waves/", "Dissipation", field(10.0f * f), "W/m2", hours, 1);
     WRITE_VEC_DSET(grid.gridfile, "Waves/", "Stress", field(0.1f * f), field(-0.1f * f), "m2/s2", hours, 1);
   }
@@ -173,6 +175,32 @@ TEST_F(WaveDatasets, MissingPeriodDatasetLeavesThePeriod) {
   step(4000.0f);
   EXPECT_EQ(wavefields.Wper_next(1), 1.0f);
   EXPECT_EQ(wavefields.Whgt_next(1), 3.0f);
+}
+
+// Without a direction dataset the waves keep the direction 0 degrees, record after record, on a
+// turned grid too: -30 degrees in the axes of a grid turned by 30, from the coupled start (where
+// the set-up's friction already reads it) to past the last record. (The current direction, held
+// in radians between records, must never be taken for the degrees of a record.)
+TEST_F(WaveDatasets, NoDirectionDatasetKeepsTheDirectionOnATurnedGrid) {
+  grid.gridangle = 30.0f;
+  for (int n = 1; n <= 4; ++n) write_record(1, static_cast<float>(n - 1), true, false);
+  flow_time.timesec = 0.0f;
+  STEERING_START();
+  const WAVE_FORCING_FIELDS& w = wavefields;
+  const float a = -30.0f * 0.0174533f;
+  auto expect_direction = [&](const char* when) {
+    for (int i = 1; i <= grid.ncellsD; ++i) {
+      EXPECT_NEAR(w.waveangle(i), a, 1e-6f) << when << " cell " << i;
+      EXPECT_NEAR(w.wunitx(i), std::cos(a), 1e-6f) << when << " cell " << i;
+      EXPECT_NEAR(w.wunity(i), std::sin(a), 1e-6f) << when << " cell " << i;
+    }
+  };
+  expect_direction("at the start");
+  for (int n = 1; n <= 14; ++n) {  // to 4.67 h, past records 3 and 4 (2 h, 3 h)
+    step(1200.0f * static_cast<float>(n));
+    expect_direction(("at " + std::to_string(1200 * n) + " s").c_str());
+  }
+  EXPECT_GE(steering.nwaverec, 4);
 }
 
 TEST_F(WaveDatasets, OtherModesAllocateNothing) {

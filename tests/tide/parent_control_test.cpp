@@ -230,6 +230,16 @@ TEST(ParentTelGrid, StopsOnGridsItCannotUse) {
        {"ERROR: Invalid Parent Grid File: " + d.path("bad.tel") + ", line 5"}},
       {"a word for a number", head + ok + "2 15 x 10 10  0 0 0 0 0 0 1 0  1\n",
        {"ERROR: Invalid Parent Grid File: " + d.path("bad.tel") + ", line 4"}},
+      // Read as infinite: the stencil search would size its bins by the extent.
+      {"a centre beyond a float", head + ok + "2 1d400 5 10 10  0 0 0 0 0 0 1 0  1\n",
+       {"ERROR: Invalid Parent Grid File: " + d.path("bad.tel") + ", line 4",
+        " Cell 2 has a value that is not a finite number"}},
+      {"a size beyond a float", head + "1 5 5 1e308 10  0 0 2 0 0 0 0 0  1\n" + ok,
+       {"ERROR: Invalid Parent Grid File: " + d.path("bad.tel") + ", line 3",
+        " Cell 1 has a value that is not a finite number"}},
+      {"a depth that is not a number", head + ok + "2 15 5 10 10  0 0 0 0 0 0 1 0  nan\n",
+       {"ERROR: Invalid Parent Grid File: " + d.path("bad.tel") + ", line 4",
+        " Cell 2 has a value that is not a finite number"}},
   };
   for (const auto& c : cases) {
     d.write("bad.tel", c.text);

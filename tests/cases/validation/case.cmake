@@ -46,11 +46,11 @@ endfunction()
 
 validation_case(lake_at_rest lake lake lake.tavcards LEGS 3 EXACT)
 validation_case(lake_at_rest_cold lake lake_cold lake_cold.tavcards)
-validation_case(seiche seiche seiche seiche.tavcards LEGS 1.5)
-validation_case(seiche_pond_off seiche seiche_pond_off seiche_pond_off.tavcards LEGS 1.5)
-validation_case(seiche_three_level seiche seiche3 seiche3.tavcards THREADS 1 LEGS 1.5)
-validation_case(lake_slosh lake_slosh lake_slosh lake_slosh.tavcards LEGS 0.5)
-validation_case(lake_slosh_pond_off lake_slosh lake_slosh_pond_off lake_slosh_pond_off.tavcards LEGS 0.5)
+validation_case(seiche seiche seiche seiche.tavcards LEGS 1.5 EXACT)
+validation_case(seiche_pond_off seiche seiche_pond_off seiche_pond_off.tavcards LEGS 1.5 EXACT)
+validation_case(seiche_three_level seiche seiche3 seiche3.tavcards THREADS 1 LEGS 1.5 EXACT)
+validation_case(lake_slosh lake_slosh lake_slosh lake_slosh.tavcards LEGS 0.5 EXACT)
+validation_case(lake_slosh_pond_off lake_slosh lake_slosh_pond_off lake_slosh_pond_off.tavcards LEGS 0.5 EXACT)
 validation_case(seiche_telescoping tel_seiche tel_seiche tel_seiche.tavcards)
 validation_case(lake_at_rest_open lake lake_open lake_open.tavcards)
 validation_case(lake_settles lake lake_settles lake_settles.tavcards)
@@ -64,7 +64,13 @@ validation_case(nested_channel_vel nested_channel nested_channel_vel nested_chan
                 REFERENCE nested_parent nested_parent.tavcards)
 validation_case(basin_filled fill fill fill.tavcards)
 validation_case(beach_wet_dry beach beach beach.tavcards)
-validation_case(basin_wet_dry slosh slosh slosh.tavcards)
+# Wetting and drying under the default settings, resumed half way from the hot-start file bit for
+# bit: the closed sloshing basin (its set-up switches ponding on), and a beach whose runnel the
+# falling water leaves as a pond, without ponding (the pond is dried with its water held) and with.
+validation_case(basin_wet_dry slosh slosh slosh.tavcards LEGS 0.5 EXACT)
+validation_case(runnel_beach runnel_beach runnel_beach runnel_beach.tavcards LEGS 4 EXACT
+                REFERENCE runnel_beach runnel_beach_ponding.tavcards)
+validation_case(runnel_beach_ponding runnel_beach runnel_beach_ponding runnel_beach_ponding.tavcards LEGS 4 EXACT)
 validation_case(basin_wet_dry_three_level slosh slosh3 slosh3.tavcards)
 validation_case(seiche_mesh mesh_seiche mesh_seiche mesh_seiche.tavcards)
 validation_case(seiche_rough_mesh mesh_seiche_rough mesh_seiche_rough mesh_seiche_rough.tavcards)
@@ -90,6 +96,12 @@ validation_case(steered_current steered_current steered_current steered_current.
 validation_case(coupled_beach coupled_beach coupled_beach ../../../examples/coupled_beach/coupled_beach.tavcards)
 # Wave datasets (run mode 4): the shipped longshore_forcing example, its inputs written afresh.
 validation_case(longshore_forcing longshore longshore ../../../examples/longshore_forcing/longshore_forcing.tavcards)
+# An open stretch of coast: cross-shore strings on both sides of a steered beach pass the longshore
+# current of oblique waves as an endless coast would carry it, and make none under normal waves
+# (against the same beach with closed sides).
+validation_case(open_beach open_beach open_beach open_beach.tavcards)
+validation_case(open_beach_fine open_beach_fine open_beach_fine open_beach_fine.tavcards
+                REFERENCE open_beach_fine closed_beach_fine.tavcards)
 # Sand in the Manning channel: clear water adapting to the capacity, the bed free in the last hour.
 validation_case(sediment_channel channel sediment_channel sediment_channel.tavcards)
 # Sand stirred by a seiche in a closed basin: what the water carries and the bed gives keep their sum.
@@ -111,8 +123,14 @@ validation_case(salt_uniform_channel salt_channel salt_channel salt_channel.tavc
 validation_case(salt_seiche salt_seiche salt_seiche salt_seiche.tavcards)
 validation_case(salt_diffusion salt_diffusion salt_diffusion salt_diffusion.tavcards)
 validation_case(salt_fill salt_fill salt_fill salt_fill.tavcards)
+# The salt of a closed basin kept over a thousand steps and more, with a seiche (resumed bit for
+# bit from a hot start half way) and in still water.
+validation_case(salt_seiche_long salt_seiche salt_kept salt_seiche_long.tavcards LEGS 1.5 EXACT)
+validation_case(salt_still_long salt_diffusion salt_kept salt_still_long.tavcards)
 # A sediment series beside an inflow boundary's cell string: the reported and realised rates.
 validation_case(sediment_inflow sediment_inflow sediment_inflow sediment_inflow.tavcards)
+# Sediment: a hump of sand migrating in a uniform current, against its twin without the hump.
+validation_case(hump_channel hump_channel hump_channel hump_channel.tavcards REFERENCE flat_channel flat_channel.tavcards)
 # Sediment: a cone of sand slumps to the angle of repose by avalanching alone, keeping its volume.
 validation_case(avalanche_mound avalanche_mound avalanche_mound ../../../examples/avalanche_mound/avalanche_mound.tavcards)
 # The quasi-3D mode evaluated but kept from the flow: the tidal channel's levels as without it,
@@ -131,3 +149,6 @@ foreach(dt 2 10)
   validation_case(gate_basins_dt${dt} gate_basins gate_basins gate_basins_dt${dt}.tavcards)
 endforeach()
 validation_case(storage_basins storage_basins storage_basins storage_basins.tavcards)
+# A shallow basin drained through a gate at its bed into a deep one: the gate's neighbour settles at
+# the drying depth, no step halved, the water kept.
+validation_case(drain_gate drain_basin drain_gate drain_gate.tavcards)

@@ -12,6 +12,7 @@ import argparse
 import glob
 import math
 import os
+import re
 import sys
 
 import h5py
@@ -359,6 +360,95 @@ def check_sediment_basin(r, run, base):
     r.line("bed moved, largest |zb - zb0| (m), above 1e-6", 1e-6, float(np.max(np.abs(change))), 0,
            ok=float(np.max(np.abs(change))) > 1e-6)
     r.line("max |M(t) - M(0)| / S", 0.0, float(np.max(np.abs(M - M[0]))) / S, 1e-3)
+
+
+def sediment_budgets(run):
+    """The cumulative lines of every step's sediment budget in console.txt: time (h) and storage,
+    net efflux, erosion, deposition and balance (m^3 of solids)."""
+    rows, t, take = [], None, False
+    with open(os.path.join(run, "console.txt")) as f:
+        for line in f:
+            if line.startswith("ntime="):
+                t = float(line.rsplit("time=", 1)[1]) / 3600.0
+            elif line.startswith(" Sediment Balance Volumes"):
+                take = True
+            elif take and line.startswith(" Cumulative "):
+                rows.append([t] + [float(v) for v in line[len(" Cumulative"):].split()])
+                take = False
+    return np.array(rows)
+
+
+def hump_state(run, base):
+    """Times (h), beds (m, up), wet concentrations (0 where dry) and depths of every output."""
+    t, depth = dataset(os.path.join(run, base + "_morph.h5"), "Depth")
+    _, ct = dataset(os.path.join(run, base + "_sed.h5"), "Concentration")
+    _, cs = dataset(os.path.join(run, base + "_sed.h5"), "Capacity")
+    _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    wet = (eta != NULL) & (ct != NULL)
+    zb = -depth.astype(np.float64)
+    h = np.where(wet, eta.astype(np.float64) - zb, 0.0)
+    return t, zb, np.where(wet, ct.astype(np.float64), 0.0), np.where(wet, cs.astype(np.float64), 0.0), h
+
+
+def check_hump_channel(r, run, base, ref):
+    """A hump of sand (5 cm, 100 m) in a uniform current of 1.2 m/s over 2 m of water, one grain
+    size of 0.25 mm, the bed free from 1.5 h, against its twin without the hump (the reference
+    run). From 1.5 h to the end:
+
+    1. The hump moves at the celerity of the Exner equation, c = q dC*/dzb / ((1 - p) rho_s),
+       with dC*/dzb the model's own capacity over the hump against the twin at 1.5 h (its free
+       surface included): 5 %. The transport lags its capacity over the adaptation length (10 m,
+       a tenth of the hump) and the bed-slope diffusion flattens the hump as it goes (measured
+       -3 %); a lost porosity or a bed change of the wrong size is 40 % off or more.
+    2. The hump's sand, sum A (zb - zb twin), with what the two runs took in and gave out at their
+       boundaries (the budgets' net effluxes) and held in suspension (from the written
+       concentrations) counted, is kept: 1e-3 of the hump's volume (measured 4e-6). Without the
+       boundaries it falls by 1 %: the inflow's sand is the capacity of the inflow cell, which the
+       hump's backwater (1.5 mm) lowers by 0.2 %, so the hump run takes in less sand than its
+       twin, steadily. That difference is shown: it must be there, and be what is missing.
+    3. The run's budget from what it wrote: the bed's change (1 - p) plus the suspension's (h C /
+       btk / rho_s) plus its net efflux closes to 1e-4 of the volume of bed it moved (the
+       erosion): the concentration iterations end at a residual that leaves 1e-7 m^3 a step
+       (measured 7e-6 of the 14 m^3 moved); a lost term (the porosity, btk, a boundary's inflow)
+       is 1e-2 or more."""
+    p, rho_s, btk, q = 0.4, 2650.0, 0.5, 2.4
+    area, _, x, _ = read_tel(os.path.join(run, base + ".tel"))
+    rdir, rbase = os.path.split(ref)
+    t, zb, ct, cs, h = hump_state(run, base)
+    tf, zbf, ctf, csf, hf = hump_state(rdir, rbase)
+    k0 = int(np.argmin(np.abs(t - 1.5)))
+    k1 = len(t) - 1
+    r.line("outputs of both runs, every 15 min to 5.5 h", 23, len(t), 0, ok=len(t) == 23 and np.array_equal(t, tf))
+    dz = zb - zbf
+    V = np.sum(area * dz, axis=1)
+    # 1. Celerity.
+    m = dz[k0] > 0.005
+    slope = float(np.polyfit(dz[k0][m], (cs[k0] - csf[k0])[m], 1)[0])
+    c = q * slope / ((1.0 - p) * rho_s) * 3600.0
+    xc = np.sum(area * dz * x, axis=1) / V
+    moved = (xc[k1] - xc[k0]) / (t[k1] - t[k0])
+    r.line("hump celerity (m/h) vs Exner", c, float(moved), 0.05 * c)
+    # 2. The hump's sand.
+    bh, bf = sediment_budgets(run), sediment_budgets(rdir)
+    susp = np.sum(area * h * ct, axis=1) / btk / rho_s
+    suspf = np.sum(area * hf * ctf, axis=1) / btk / rho_s
+
+    def at(b, hours):
+        return b[int(np.argmin(np.abs(b[:, 0] - hours)))]
+
+    worst, gap = 0.0, 0.0
+    for k in range(k0, k1 + 1):
+        eh, ef = at(bh, t[k])[2] - at(bh, t[k0])[2], at(bf, t[k])[2] - at(bf, t[k0])[2]
+        counted = ((eh - ef) + (susp[k] - susp[k0]) - (suspf[k] - suspf[k0])) / (1.0 - p)
+        worst = max(worst, abs(V[k] + counted - V[k0]))
+        gap = eh - ef
+    r.line("less sand in with the hump than without (m^3)", 0.0, gap, 0, ok=gap > 0.0)
+    r.line("hump's sand, boundaries counted, vs start (rel.)", 0.0, worst / V[k0], 1e-3)
+    # 3. The run's budget from its outputs.
+    bed = np.sum(area * (zb[k1] - zb[k0])) * (1.0 - p)
+    eros = np.sum(area * np.maximum(0.0, zb[k0] - zb[k1])) * (1.0 - p)
+    closure = bed + (susp[k1] - susp[k0]) + (at(bh, t[k1])[2] - at(bh, t[k0])[2])
+    r.line("budget: bed + suspension + efflux, / moved", 0.0, abs(closure) / eros, 1e-4)
 
 
 def check_sediment_channel(r, run, base):
@@ -1050,9 +1140,10 @@ def check_coupled_beach(r, run, base):
     1 h. From the last output (4 h), along the middle rows:
 
     1. The set-up of the middle row against Bowen et al. (1968) and against the delivered forcing
-       (surf_setup); the forcing slope within 6 %: the strip's cross-shore sides let a
-       cross-shore current of a few cm/s through the surf zone (up to 5 % of the longshore
-       current), whose friction the level also balances.
+       (surf_setup); the forcing slope within 3 %, as on the steered strip: the centred
+       difference against a forcing that varies over the two cells (1.5 % here). The strip's
+       cross-shore sides let no current across the surf zone whose friction the level would also
+       have to balance.
     2. The alongshore momentum of the surf zone: the bed stress's alongshore part summed across
        each middle row (the written mean bed stress in the current's direction, over rho 1025)
        against the sum of the delivered alongshore forcing F_y, 10 %. Without mixing across the
@@ -1082,7 +1173,7 @@ def check_coupled_beach(r, run, base):
     H = hs[-1].astype(np.float64).reshape(ny, nx)
     fx = rs[-1][:, 0].astype(np.float64).reshape(ny, nx)
     fy = np.where(wet, rs[-1][:, 1].astype(np.float64).reshape(ny, nx), 0.0)
-    surf_setup(r, e[j], wet[j], h[j], H[j], fx[j], dx, tanb, 0.06)
+    surf_setup(r, e[j], wet[j], h[j], H[j], fx[j], dx, tanb, 0.03)
 
     u = np.where(wet, vel[-1][:, 0].astype(np.float64).reshape(ny, nx), 0.0)
     v = np.where(wet, vel[-1][:, 1].astype(np.float64).reshape(ny, nx), 0.0)
@@ -1128,6 +1219,121 @@ def check_coupled_beach(r, run, base):
         with open(os.path.join(run, name)) as a, open(os.path.join(shipped, name)) as b:
             same &= a.read() == b.read()
     r.line("example inputs as generated", 1, int(same), 0)
+
+
+def steps_at(r, run, hours, dt):
+    """Every step of the run at the control file's step dt (s), none halved: as many steps as the
+    run's hours need."""
+    with open(os.path.join(run, "console.txt")) as f:
+        steps = [float(m.group(1)) for m in re.finditer(r"ntime=\s*\d+\s+dt=\s*([0-9.]+)", f.read())]
+    r.line("steps (count)", round(hours * 3600.0 / dt), len(steps), 0)
+    r.line("largest |step - %g s| (s)" % dt, 0.0, max(abs(s - dt) for s in steps) if steps else math.inf, 0)
+
+
+def offshore_sxy(hm0, period, depth, degrees):
+    """Linear theory's alongshore radiation stress over the water density (m^3/s^2),
+    g Hm0^2 / 16 n sin(theta) cos(theta), n from the dispersion relation."""
+    w = 2.0 * math.pi / period
+    k = w * w / G
+    for _ in range(200):
+        k = w * w / (G * math.tanh(k * depth))
+    n = 0.5 * (1.0 + 2.0 * k * depth / math.sinh(2.0 * k * depth))
+    t = math.radians(degrees)
+    return G * hm0 * hm0 / 16.0 * n * math.sin(t) * math.cos(t)
+
+
+def check_open_beach(r, run, base):
+    """An open stretch of coast: 8 s waves of Hm0 1 m at 20 degrees offshore (6 m) on a 1:50
+    beach, the wave model run every hour, a flow grid of 70 x 8 cells of 5 m held at 0 m offshore
+    with cross-shore strings on its south and north rows. The coast is the same all along, so the
+    open sides must give what an endless coast gives: the same current and level in every row,
+    no net flow across the shore, and the whole alongshore thrust of the waves taken by the bed.
+    From the last output (1 h, 45 min after the ramp):
+
+    1. Every step at the control file's 10 s (the closed-sided beach's step), none halved.
+    2. Away from the two end rows (the strings' own cells), at every cross-shore position wet in
+       all of them, the spread of the longshore current V over the rows within 5 % of the middle
+       row's peak. An endless coast has no spread at all; what is left is the residual of each
+       step's outer iterations (about 1e-6 m/s) and the wet edge (0.3 % of the peak).
+    3. The net cross-shore discharge through each line of the surf zone (F_y > 1e-4 m^2/s^2 on
+       the middle row), u h summed over those rows, below 2 % of the longshore discharge through
+       the middle row: with the shoreline dry, water can cross the surf zone only as much as the
+       two sides let in and out unequally (0.01 % here).
+    4. The alongshore thrust the bed takes, the bed stress's alongshore part summed across each
+       of those rows (the written mean stress in the current's direction, over rho 1025), within
+       12 % of the offshore Sxy of linear theory: in a steady current the same in every row the
+       bed takes all the thrust the waves bring (Longuet-Higgins 1970), which is what the wave
+       model delivers of Sxy (97.5 % here: the march's own loss) less what lateral mixing moves
+       across the ends (nothing, the rows being alike). 97.3 % here."""
+    nx, ny, dx, rho = 70, 8, 5.0, 1025.0
+    _, zb, _, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    _, rs = dataset(os.path.join(run, base + "_wave.h5"), "Wave_Rad_Str")
+    _, tau = dataset(os.path.join(run, base + "_rough.h5"), "Bed_Shear_Stress_Mean")
+    r.line("last output time (h)", 1.0, float(t[-1]), 1e-6)
+    wave_runs(r, run, 1)
+    steps_at(r, run, 1.0, 10.0)
+    e = eta[-1].astype(np.float64).reshape(ny, nx)
+    wet = e != NULL
+    h = np.where(wet, e - zb.reshape(ny, nx), 0.0)
+    u = np.where(wet, vel[-1][:, 0].astype(np.float64).reshape(ny, nx), 0.0)
+    v = np.where(wet, vel[-1][:, 1].astype(np.float64).reshape(ny, nx), 0.0)
+    fy = np.where(wet, rs[-1][:, 1].astype(np.float64).reshape(ny, nx), 0.0)
+    inner = slice(1, ny - 1)
+    j = ny // 2
+    forced = fy[j] > 1e-4
+    r.line("forced cells of the middle row, at least 15", 15, int(forced.sum()), 0, ok=forced.sum() >= 15)
+    r.line("smallest V where forced (m/s), above 0", 0.0, float(v[j][forced].min()), 0,
+           ok=float(v[j][forced].min()) > 0.0)
+    vmax = float(v[j].max())
+    cols = wet[inner].all(axis=0)
+    spread = float(np.max(v[inner][:, cols].max(axis=0) - v[inner][:, cols].min(axis=0))) / vmax
+    r.line("V spread over the inner rows / peak", 0.0, spread, 0.05)
+    qx = np.abs(np.sum(u[inner] * h[inner], axis=0) * dx)[forced]
+    ql = float(np.sum(v[j] * h[j]) * dx)
+    r.line("net cross-shore / longshore discharge", 0.0, float(qx.max()) / ql, 0.02)
+    sxy = offshore_sxy(1.0, 8.0, 6.0, 20.0)
+    speed = np.maximum(np.hypot(u, v), 1e-12)
+    tauy = np.where(wet, tau[-1].astype(np.float64).reshape(ny, nx), 0.0) * v / speed / rho
+    thrust = np.sum(tauy[inner], axis=1) * dx / sxy
+    worst = float(thrust[np.argmax(np.abs(thrust - 1.0))])
+    r.line("worst row's sum tau_y dx / (rho Sxy)", 1.0, worst, 0.12)
+
+
+def check_open_beach_fine(r, run, base, ref):
+    """The open coast in 2 m cells (175 x 10) under waves at normal incidence, against the same
+    beach with closed sides (the reference run), which by symmetry is what an endless coast
+    gives. At both outputs (0.25 h, the end of the ramp, and 0.5 h):
+
+    1. Every step of both runs at the control file's 10 s, none halved.
+    2. No current along the shore: |V| below 1 mm/s in every wet cell of both runs.
+    3. The open run's level and cross-shore current those of the closed one in every wet cell
+       (the wet cells alike): 2e-5 m against a set-up of 9 cm, and 0.5 mm/s. Both runs end their
+       steps' outer iterations at residuals of about 1e-6 m/s and agree to a few micrometres
+       (4e-6 m, 7e-5 m/s here); a side that drove a current of 1 mm/s would break both."""
+    nx, ny = 175, 10
+    ref_dir, ref_base = os.path.dirname(ref), os.path.basename(ref)
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    tr, eref = dataset(os.path.join(ref_dir, ref_base + "_wse.h5"), "Water_Elevation")
+    _, vref = dataset(os.path.join(ref_dir, ref_base + "_vel.h5"), "Current_Velocity")
+    r.line("last output time (h)", 0.5, float(t[-1]), 1e-6)
+    r.line("reference's output times", 1, int(np.array_equal(t, tr)), 0)
+    wave_runs(r, run, 1)
+    steps_at(r, run, 0.5, 10.0)
+    steps_at(r, ref_dir, 0.5, 10.0)
+    for k in (1, 2):
+        wet, wref = eta[k] != NULL, eref[k] != NULL
+        r.line("wet cells as the closed beach's at %.2f h" % t[k], 1, int(np.array_equal(wet, wref)), 0)
+        for name, vv, w in (("open", vel[k], wet), ("closed", vref[k], wref)):
+            r.line("largest |V| of the %s beach at %.2f h (m/s)" % (name, t[k]), 0.0,
+                   float(np.max(np.abs(vv[w][:, 1]))), 1e-3)
+        both = wet & wref
+        r.line("largest |eta - closed| at %.2f h (m)" % t[k], 0.0,
+               float(np.max(np.abs(eta[k][both].astype(np.float64) - eref[k][both]))), 2e-5)
+        r.line("largest |u - closed| at %.2f h (m/s)" % t[k], 0.0,
+               float(np.max(np.abs(vel[k][both][:, 0].astype(np.float64) - vref[k][both][:, 0]))), 5e-4)
 
 
 def check_longshore(r, run, base):
@@ -1523,6 +1729,66 @@ def check_slosh3(r, run, base):
     check_slosh(r, run, base, wtime=1.0)
 
 
+def runnel_at(run, base):
+    """The runnel beach's cells (runnel, its rim, the sea up to 1 km) and a level lookup by time."""
+    area, zb, x, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    cells = {"runnel": (x > 1100.0) & (x < 1300.0), "rim": np.abs(x - 1075.0) < 1.0, "sea": x < 1000.0}
+    return cells, (lambda hours: eta[int(np.argmin(np.abs(t - hours)))].astype(np.float64))
+
+
+def runnel_rejoined(r, cells, at):
+    """At 5.5 h the rising water has passed the rim (0.3 m) by half a metre: the runnel is wet and
+    level with the sea, as the whole basin fills (a few mm of slope at 80 m^3/s): 1 cm."""
+    e = at(5.5)
+    r.line("runnel cells wet at 5.5 h (rejoined)", int(cells["runnel"].sum()), int(np.sum(e[cells["runnel"]] != NULL)), 0)
+    wet = e != NULL
+    gap = float(np.max(np.abs(e[cells["runnel"] & wet] - np.mean(e[cells["sea"] & wet])))) if wet.any() else math.inf
+    r.line("runnel vs sea level at 5.5 h (m)", 0.0, gap, 0.01)
+
+
+def check_runnel_beach_ponding(r, run, base):
+    """The beach's runnel (24 cells behind a bar whose crest is at 0.3 m) with ponding on: the
+    water falling to -0.08 m at 4 h leaves it as a pond cut off from the sea (the rim dry),
+    standing at the level it had when the rim fell dry, 0.3 m and more: its level lies over 0.3 m
+    above the sea's at 4 h. What the restart must carry across 4 h is this pond and the cells
+    about to join it; then the rising water rejoins it."""
+    cells, at = runnel_at(run, base)
+    e = at(4.0)
+    n = int(cells["runnel"].sum())
+    r.line("runnel cells wet at 4 h (a pond)", n, int(np.sum(e[cells["runnel"]] != NULL)), 0)
+    r.line("rim cells dry at 4 h", int(cells["rim"].sum()), int(np.sum(e[cells["rim"]] == NULL)), 0)
+    pond = e[cells["runnel"] & (e != NULL)]
+    sea = e[cells["sea"] & (e != NULL)]
+    rise = float(pond.min() - sea.max()) if pond.size and sea.size else -math.inf
+    r.line("pond above the sea at 4 h (m), > 0.3", 0.3, rise, 0, ok=rise > 0.3)
+    runnel_rejoined(r, cells, at)
+
+
+def check_runnel_beach(r, run, base, ref):
+    """The runnel beach without ponding (default wetting and drying), against the same beach with
+    ponding on (the reference run): at 4 h the pond that the reference keeps wet is dried by the
+    pond removal, and nothing else differs in the wet cells: exactly the 24 runnel cells wet there
+    and dry here. The dried runnel holds its water (about 0.5 m) until the rising water reaches
+    it again and it wets with that water; then it is level with the sea."""
+    cells, at = runnel_at(run, base)
+    rdir, rbase = os.path.split(ref)
+    _, at_ref = runnel_at(rdir, rbase)
+    e, er = at(4.0), at_ref(4.0)
+    n = int(cells["runnel"].sum())
+    r.line("runnel cells dry at 4 h (the pond removed)", n, int(np.sum(e[cells["runnel"]] == NULL)), 0)
+    removed = (er != NULL) & (e == NULL)
+    r.line("cells wet with ponding, dry without, at 4 h", n, int(removed.sum()), 0,
+           ok=int(removed.sum()) == n and bool(np.all(cells["runnel"][removed])))
+    r.line("cells wet without ponding, dry with it, at 4 h", 0, int(np.sum((e != NULL) & (er == NULL))), 0)
+    runnel_rejoined(r, cells, at)
+    # The dried pond's water (24 cells of 2500 m^2, 0.5 m deep) is in the basin again once it has
+    # rejoined: lost, it would leave the sea 7 cm lower than with ponding.
+    e, er = at(5.5), at_ref(5.5)
+    r.line("sea level at 5.5 h vs the ponding run (m)", 0.0, float(np.max(np.abs(e[cells["sea"]] - er[cells["sea"]]))),
+           1e-3)
+
+
 SPEC_HEAD = " Specified Total Inflow Sediment Transport Rate: "
 CALC_HEAD = " Calculated Total Inflow Sediment Transport Rate: "
 
@@ -1765,6 +2031,38 @@ def check_gate_basins(r, run, base):
     r.line("max |water / start - 1|", 0.0, float(np.max(np.abs(water / water[0] - 1.0))), 1e-6)
 
 
+def check_drain_gate(r, run, base):
+    """A shallow basin (1.5 km x 300 m, bed -0.6 m beside the gate rising to -0.3 m, at 0 m) drained
+    through an open method-1 gate (opening 0.5 m, bottom -0.6 m, the bed of its back neighbours;
+    coefficient 1, full width) into a deep basin at -1.5 m. The gate draws its back neighbours
+    down towards their bed; a dry neighbour stops the gate, and the discharge fades to that stop
+    over the neighbours' last drying depth, so that they settle at the drying depth and the run
+    goes on at its step (the runner's own check: no reduced step). Tolerances: no cell outside the
+    gate column is written dry at any minute (a neighbour that dried and wetted in turn shows
+    here); the shallow basin's mean level only falls (its rise above its lowest value so far at
+    most 1 mm: the gate alone drains it and nothing flows back while the deep basin stays below
+    the sill); the speeds beside the gate those of the draw-down over the sill (0.8 m/s), at most
+    1 m/s; the water of all cells (the gate column's held water is none, below its bottom) to 1e-6
+    (measured 2.9e-7): the gate takes out of one side what it puts into the other. 40 s for both
+    thread counts."""
+    area, zb, xc, _ = read_tel(os.path.join(run, base + ".tel"))
+    _, p = dataset(os.path.join(run, base + "_wse.h5"), "Pressure")
+    _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    h = p.astype(np.float64) / G
+    gate, west = (xc > 1500.0) & (xc < 1600.0), xc < 1500.0
+    beside = ((xc > 1400.0) & (xc < 1500.0)) | ((xc > 1600.0) & (xc < 1700.0))
+    r.line("cells outside the gate written dry", 0, int(np.count_nonzero(eta[:, ~gate] == NULL)), 0)
+    m = h[:, west].mean(1)
+    rise = max(float(m[k] - m[: k + 1].min()) for k in range(len(m)))
+    r.line("shallow basin's rise above its lowest (m)", 0.0, rise, 1e-3)
+    r.line("shallow basin's fall (m, > 0.1)", 0.1, float(m[0] - m[-1]), 0.0, ok=m[0] - m[-1] > 0.1)
+    speed = np.hypot(vel[:, beside, 0], vel[:, beside, 1])
+    r.line("max speed beside the gate (m/s)", 0.0, float(np.max(speed)), 1.0)
+    water = np.array([float(np.sum(area[~gate] * (hk[~gate] - zb[~gate]))) for hk in h])
+    r.line("max |water / start - 1|", 0.0, float(np.max(np.abs(water / water[0] - 1.0))), 1e-6)
+
+
 def check_storage_basins(r, run, base):
     """The basin pairs of structure_basins joined by rubble mounds (strip A one row of cells, C
     three rows on a bed raised to -0.8 m, dry at the start on the low side) and by method-2 gates
@@ -1909,13 +2207,15 @@ def check_hotstart(r, whole, legs, base, at, exact):
 
     Bit for bit: every output up to the restart (same inputs, same arithmetic), and the hot-start
     file's pressure and currents against the whole run's at the restart time. After it, every
-    common output: the same wet cells, and levels and currents within 1e-5 m and 1e-5 m/s. The
-    resumed run starts from what the file holds (with the three-level scheme, the level before
-    it too) but not from the last outer iteration's face fluxes and eddy viscosity, so it differs
-    by the outer iterations' convergence error: measured 4e-8 m and 9e-8 m/s on the seiche, 2e-7 m
-    and 3e-6 m/s on the sloshing beach, against 5 cm waves and 0.3 m of slosh; a restart that
-    loses a current, a level or a time level is off by 1e-4 to 1e-2. A lake at rest (exact) must
-    resume bit for bit: nothing it lacks differs from what the file holds."""
+    common output: the same wet cells, and levels and currents within 1e-5 m and 1e-5 m/s, or
+    bit for bit (exact). The file carries all a step hands on to the next (the wet flags and the
+    water dry cells hold, with three levels those of the level before, the last outer iteration's
+    face fluxes, face levels and depths, the eddy viscosity, friction and gradients), so a resumed
+    run takes the very path of the whole run: every case here is exact. Without that state (a
+    file of an earlier version) a restart differs by the outer iterations' convergence error where
+    nothing wets or dries (4e-8 m on the seiche, 2e-7 m and 4e-6 m/s on the sloshing lake), but by
+    whole cells where something does: the sloshing basin under the default settings then had 24
+    wet flags different and levels 5 cm off, the runnel beach 570 flags and 0.5 m."""
     tw, ew = dataset(os.path.join(whole, base + "_wse.h5"), "Water_Elevation")
     tl, el = dataset(os.path.join(legs, base + "_wse.h5"), "Water_Elevation")
     _, vw = dataset(os.path.join(whole, base + "_vel.h5"), "Current_Velocity")
@@ -1948,6 +2248,17 @@ def check_hotstart(r, whole, legs, base, at, exact):
     r.line("hot-start pressure vs whole run, bit-identical", 0.0, float(np.max(np.abs(hp[-1] - pw[k]))), 0.0)
     wet = vw[k][:, 0] != NULL
     r.line("hot-start currents (wet cells), bit-identical", 0.0, float(np.max(np.abs(hv[-1][wet] - vw[k][wet]))), 0.0)
+    # With salinity, its every output after the restart as well.
+    if os.path.exists(os.path.join(whole, base + "_salt.h5")):
+        _, sw = dataset(os.path.join(whole, base + "_salt.h5"), "Salinity")
+        ts, sl = dataset(os.path.join(legs, base + "_salt.h5"), "Salinity")
+        if sw.shape != sl.shape:
+            r.line("salinity outputs as many as the whole run's", len(sw), len(sl), 0)
+            return
+        later = ts > at + 1e-9
+        swa, sla = sw[later], sl[later]
+        both_wet = (swa != NULL) & (sla != NULL)
+        r.line("max |S - whole run| after restart (ppt)", 0.0, float(np.max(np.abs(swa[both_wet] - sla[both_wet]))), tol)
 
 
 def nested_levels(r, run, base, ref):
@@ -2062,8 +2373,9 @@ def check_salt_seiche(r, run, base):
     """A closed basin keeps its salt: sum(A h S) changes only by what the flow's continuity and the
     arithmetic allow. The volume the flow keeps is shown beside it (the pressure correction holds
     it to round-off). The transport drops the storage change by the continuity of each cell, so
-    what continuity leaves undone there, and the rounding of the corrections at the front, move the
-    content: 1e-6 of it over the 360 steps (the run shows 1e-7). Upwind-type coefficients make each
+    what continuity leaves undone there moves the content, and the written salinities are rounded
+    to floats: 1e-6 of it over the 360 steps (the run shows 2e-9; 9e-8 while every step's
+    salinities were rounded, see salt_kept). Upwind-type coefficients make each
     converged value a weighted mean of its neighbours' and its last: away from the front the two
     waters keep 30 and 34 to the bit, and at the front only a correction's rounding could pass
     them, by a unit in the last place or two; the bounds allow 1e-5 (2.6 ULP at 34)."""
@@ -2092,10 +2404,34 @@ def check_salt_diffusion(r, run, base):
         sec = ts[k] * 3600.0
         want = np.array([32.0 + 2.0 * math.erf((xx - 500.0) / (2.0 * math.sqrt(K * sec))) for xx in x])
         r.line("max |S - erf profile| at %g h (ppt)" % ts[k], 0.0, float(np.max(np.abs(sal[k] - want))), 0.08)
-    # Still water: the content moves only by the rounding of the corrections where the step
-    # spreads, a unit in the last place (3.8e-6 ppt) in a few dozen of the 300 cells per step
-    # with either sign; 1e-6 of the content over the 120 steps (the run shows 1e-7).
+    # Still water: the content moves only by the rounding of the written salinities, half a unit
+    # in the last place (1.9e-6 ppt) with either sign; 1e-6 of the content over the 120 steps (the
+    # run shows 4e-10; 9e-8 while every step's salinities were rounded, see salt_kept).
     r.line("salt content drift, relative", 0.0, float(abs(m[-1] / m[0] - 1.0)), 1e-6)
+
+
+def check_salt_kept(r, run, base):
+    """The salt of a closed basin over a thousand steps and more, moving (a seiche carrying a
+    30|34 ppt front) or still (the front diffusing): sum(A h S) at every output against its start,
+    1e-7. The salt the model holds is kept to the rounding of doubles (each face's transfer is
+    given to one cell as it is taken from the other, and the parts of the salinities below the
+    float's resolution are carried); what is written is each salinity rounded to a float, half a
+    unit in the last place (6e-8 of 32 ppt) at the very worst and, with signs that vary, far less
+    in the sum (measured 1.5e-9), and the seiche's volume moves by 3e-10. Rounding the salinities
+    at every step instead drifts steadily: 4.3e-6 over the 1200 still steps, 1e-6 over the
+    seiche's hours. The front must have spread, so that salt moved between the cells."""
+    t, ts, m, v, sal, _ = salt_content(run, base)
+    dt = None
+    with open(os.path.join(run, base + ".tavcards")) as f:
+        for line in f:
+            if line.split()[:1] == ["HYDRO_TIMESTEP"]:
+                dt = float(line.split()[1])
+    steps = int(round(ts[-1] * 3600.0 / dt))
+    r.line("steps (at least 1000)", 1000, steps, 0, ok=steps >= 1000)
+    r.line("volume drift, relative, worst output", 0.0, float(np.max(np.abs(v / v[0] - 1.0))), 1e-8)
+    r.line("salt content drift, relative, worst output", 0.0, float(np.max(np.abs(m / m[0] - 1.0))), 1e-7)
+    mixed = int(np.sum((sal[-1] > 30.01) & (sal[-1] < 33.99)))
+    r.line("cells between 30 and 34 at the end (at least 6)", 6, mixed, 0, ok=mixed >= 6)
 
 
 def check_salt_fill(r, run, base):

@@ -9,7 +9,8 @@
 //                                 sediment_basin_deep, coupled_beach, salt_channel, salt_seiche,
 //                                 salt_diffusion, salt_fill, sediment_inflow, avalanche_mound,
 //                                 channel_series, weir_channel, structure_basins, storage_basins,
-//                                 gate_basins, steered_calm, steered_current
+//                                 gate_basins, runnel_beach, hump_channel, flat_channel, steered_calm,
+//                                 steered_current, drain_basin, open_beach, open_beach_fine
 //   make_case bench_seiche <base> <side>
 #include <algorithm>
 #include <cmath>
@@ -556,6 +557,46 @@ bool write_sediment_inflow(const Grid& g, int i, const std::string& name, const 
   return ok(tav::ovCloseFile(file), "close the cell-string file") && good;
 }
 
+// A plane beach open to the sea at its west end: 1:50 from 6 m deep at the first cell centre to
+// +1 m, 350 m across in cells of d metres, ny rows along the shore, with a cell string on the
+// west column (sea.bid) and on the south and north rows (south.bid, north.bid). Its wave grid
+// (waves.*) has a point on every cell centre and reaches `margin` metres beyond each end of the
+// flow grid, so that the waves on the flow grid are the same in every row; 8 s waves of Hm0 1 m
+// come in at `angle` degrees (one frequency and one direction bin of 5 degrees) for every hour.
+bool write_open_beach(Grid& g, const std::string& base, double d, int ny, double angle, double margin) {
+  g = {static_cast<int>(std::lround(350.0 / d)), ny, d, [d](double x) { return -6.0 + 0.02 * (x - 0.5 * d); }};
+  if (!write_tel(g, base + ".tel") || !write_column_bid(g, 1, "sea.bid") || !write_row_bid(g, 1, "south.bid") ||
+      !write_row_bid(g, ny, "north.bid"))
+    return false;
+  const int rows = static_cast<int>(std::lround((ny * d + 2.0 * margin) / d));
+  FILE* f = std::fopen("waves.dep", "w");
+  if (!f) return false;
+  std::fprintf(f, "%d %d %g\n", g.nx, rows, d);
+  for (int j = 1; j <= rows; ++j)
+    for (int i = 1; i <= g.nx; ++i) std::fprintf(f, "%.9g%s", -g.zb(g.x(i)), i < g.nx ? " " : "\n");
+  if (std::fclose(f) != 0) return false;
+  f = std::fopen("waves.opt", "w");
+  if (!f) return false;
+  std::fprintf(f, "1 0 1 0 0 0 0 0 0 0 1.0 0.0 0.5 0.3 2 0 0 0 1 0 0 1 1 0 0\n0\n");
+  if (std::fclose(f) != 0) return false;
+  f = std::fopen("waves.sim", "w");
+  if (!f) return false;
+  std::fprintf(f, "TAV       0.0 %.9g 0.0\nOPTS  waves.opt\nDEP   waves.dep\nSPEC  waves.spc\nWAVE  waves.wav\n", -margin);
+  if (std::fclose(f) != 0) return false;
+  // Hm0 = 4 sqrt(S df dtheta) = 1 m with df = 0.01 Hz and dtheta = 5 degrees.
+  const double s = 1.0 / 16.0 / (0.01 * 5.0 * 3.14159265358979 / 180.0);
+  const int bin = 17 + static_cast<int>(std::lround(angle / 5.0));
+  f = std::fopen("waves.spc", "w");
+  if (!f) return false;
+  std::fprintf(f, "3 35\n0.115 0.125 0.135\n");
+  for (int h = 1; h <= 4; ++h) {
+    std::fprintf(f, "%d 0.0 0.0 0.125 0.0\n", h);
+    for (int k = 0; k < 3; ++k)
+      for (int b = 0; b < 35; ++b) std::fprintf(f, "%.9g%s", k == 1 && b == bin ? s : 0.0, b < 34 ? " " : "\n");
+  }
+  return std::fclose(f) == 0;
+}
+
 // A longshore current on the 1:50 beach, in steady uniform flow along y: V = h^(2/3) sqrt(S) / n
 // (Manning n 0.025) on the still-water depth h, nothing where h is below 0.15 m, the surface
 // falling by S along y from 0 at the north row (centre y_n): the initial-condition file, its
@@ -633,6 +674,28 @@ int main(int argc, char** argv) {
     // filled and emptied through the west end by 80 sin(2 pi t / 4 h) m^3/s.
     g = {40, 6, 50.0, [](double x) { return -4.0 + 8.0 * x / 2000.0; }};
     good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") && write_inflow("inflow.xys", 80.0, 4.0, 8.0);
+  } else if (c == "runnel_beach") {
+    // The beach of "beach" with a runnel behind its middle: the bed down to -0.2 m from x = 1100
+    // to 1300 m, behind a bar whose crest (0.3 m, at x = 1075 m) is the runnel's rim. Filled and
+    // emptied as "beach", the level passes the rim twice: falling, it leaves a pond in the runnel;
+    // rising, it joins it again.
+    g = {40, 6, 50.0, [](double x) {
+           const double plane = -4.0 + 8.0 * x / 2000.0;
+           return x > 1100.0 && x < 1300.0 ? -0.2 : plane;
+         }};
+    good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "sea.bid") && write_inflow("inflow.xys", 80.0, 4.0, 8.0);
+  } else if (c == "hump_channel" || c == "flat_channel") {
+    // 1.2 km x 30 m of 10 m cells, the bed falling 3.5717e-4 (Manning n 0.025) to -2 m at the east
+    // end, where the level is held at 0: a normal depth of 2 m at 72 m^3/s (1.2 m/s). The hump
+    // variant adds a hump of sand 5 cm high, a cosine bell 100 m long centred at x = 300 m; the
+    // flat variant is its twin without it.
+    const bool hump = c == "hump_channel";
+    g = {120, 3, 10.0, [hump](double x) {
+           const double plane = -2.0 + 3.5717e-4 * (1200.0 - x);
+           const double s = (x - 300.0) / 50.0;
+           return hump && std::fabs(s) < 1.0 ? plane + 0.025 * (1.0 + std::cos(3.14159265358979 * s)) : plane;
+         }};
+    good = write_tel(g, base + ".tel") && write_column_bid(g, 1, "in.bid") && write_column_bid(g, g.nx, "out.bid");
   } else if (c == "slosh") {
     // 4 km x 100 m closed basin: 5 m deep to x = 2 km, then a 1:200 beach up to +5 m at the east
     // wall; still water at 0 would meet the beach at x = 3 km. It starts from a surface tilted
@@ -779,6 +842,15 @@ int main(int argc, char** argv) {
     // a column of ten cells (x from 100 to 110 m) that the cards make a tide gate.
     g = {21, 10, 10.0, [](double) { return -1.0; }};
     good = write_tel(g, base + ".tel") && write_ic(g, [](double x) { return x < 100.0 ? 1.0 : 0.5; });
+  } else if (c == "drain_basin") {
+    // 3.1 km x 300 m in 100 m cells: a shallow basin (bed rising from -0.6 m beside the middle
+    // column to -0.3 m at the west end) at 0 m, the middle column at -0.6 m, and a deep basin (bed
+    // -2 m) at -1.5 m east of it. The cards make the middle column a gate at the shallow basin's bed.
+    g = {31, 3, 100.0, [](double x) {
+           const int i = static_cast<int>(x / 100.0) + 1;
+           return i < 16 ? -0.3 - 0.3 * (i - 1) / 14.0 : i == 16 ? -0.6 : -2.0;
+         }};
+    good = write_tel(g, base + ".tel") && write_ic(g, [](double x) { return x < 1500.0 ? 0.0 : -1.5; });
   } else if (c == "structure_basins" || c == "storage_basins") {
     good = write_structure_basins(base + ".tel", c == "storage_basins");
   } else if (c == "avalanche_mound") {
@@ -787,6 +859,12 @@ int main(int argc, char** argv) {
     g = {24, 24, 1.0, [](double) { return -4.0; }};
     good = write_tel_xy(g, [](double x, double y) { return -4.0 + std::max(0.0, 3.0 - std::hypot(x - 12.5, y - 12.5)); },
                         base + ".tel");
+  } else if (c == "open_beach") {
+    // Oblique waves (20 degrees) on the open beach in 5 m cells, 8 rows along the shore.
+    good = write_open_beach(g, base, 5.0, 8, 20.0, 160.0);
+  } else if (c == "open_beach_fine") {
+    // Waves at normal incidence on the open beach in 2 m cells, 10 rows along the shore.
+    good = write_open_beach(g, base, 2.0, 10, 0.0, 40.0);
   } else if (c == "bench_seiche") {
     // The whole-program benchmark's basin (bench/program_bench.py): side x side cells of 100 m
     // (the side is the third argument), 10 m deep, tilted 5 cm as its fundamental mode, as the
