@@ -9,7 +9,9 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "core/array.h"
@@ -23,6 +25,45 @@ namespace tav {
 // so that an earlier run's smaller count does not cap it.
 int startup_max_threads();
 void restore_startup_threads();
+
+// The threads a run may use (NUM_THREADS, the wave options; the start-up count until a run sets
+// its own), which a model's team never exceeds.
+void set_run_threads(int n);
+int run_threads();
+
+// A team pays only where each thread has enough cells to outweigh what the team's wake-ups and
+// barriers cost it: a grid of `cells` cells takes one thread for every kCellsPerThread of them,
+// at least one and at most `cap`. The flow's phases all work on its grid's cells, so the flow
+// takes one team size for all of them: a region whose team differs from the last one's makes the
+// run time end the surplus threads or start new ones, each costing more than a small loop.
+// Results do not depend on it (every reduction is in a fixed order).
+inline constexpr int kCellsPerThread = 5000;
+inline int threads_for_cells(int cells, int cap, int per_thread = kCellsPerThread) {
+  const int t = cells / (per_thread > 0 ? per_thread : 1);
+  return t < 1 ? 1 : (t < cap ? t : (cap < 1 ? 1 : cap));
+}
+// The cells a thread needs: kCellsPerThread, or the environment's TAV_CELLS_PER_THREAD where it
+// is a positive whole number (1 gives every phase the run's threads, as the tests that hold
+// small grids to the same bits on several threads need). `given` tells whether the variable is
+// set, `valid` whether it was taken.
+struct CellsPerThread {
+  int cells = kCellsPerThread;
+  bool given = false, valid = true;
+  std::string text;
+};
+CellsPerThread cells_per_thread();
+
+// The threads of the regions that follow, for the guard's life; then the count before it.
+class ThreadCount {
+ public:
+  explicit ThreadCount(int n) : saved_(omp_get_max_threads()) { omp_set_num_threads(n < 1 ? 1 : n); }
+  ~ThreadCount() { omp_set_num_threads(saved_); }
+  ThreadCount(const ThreadCount&) = delete;
+  ThreadCount& operator=(const ThreadCount&) = delete;
+
+ private:
+  int saved_;
+};
 
 // ---- Static division ------------------------------------------------------------------------
 
@@ -221,6 +262,197 @@ void indices_where(int lo, int hi, Pred keep, std::vector<int>& out) {
   });
   out.clear();
   for (int t = 0; t < used; ++t) out.insert(out.end(), part[static_cast<size_t>(t)].begin(), part[static_cast<size_t>(t)].end());
+}
+
+// ---- Teams: the loops of a phase in one parallel region -----------------------------------------
+
+// A region wakes every thread and joins them at its end, and under passive waiting each wake-up
+// costs tens of microseconds: more than a loop over a few thousand cells. A phase whose loops
+// follow one another runs them in one region as a team. Every thread runs the phase's code and
+// takes its static part of each loop; it waits at the team's barrier only where a loop reads
+// what another thread wrote before (a neighbour's value, a sum). The code between the loops runs
+// on every thread alike: each takes the same decisions from the same values (the totals of the
+// team's sums are the same bits on every thread). Whatever writes shared data outside the loops
+// runs on the lead thread, with a barrier before another thread reads it.
+//
+// The sums are those of ordered_sums and of block sums (block_sum_after in the solvers): the same
+// blocks, each summed from zero in element order, the partials added in block order, whatever
+// the team's size. A team of one runs the phase on the calling thread, without a region.
+class Team {
+ public:
+  // Partials of the team's sums: two sets, used in turn, so that a thread may write the next
+  // sum's partials while a slower one still reads the last sum's (it reads them before the next
+  // barrier, which the faster thread must pass first to write them again).
+  struct Scratch {
+    std::vector<float> part[2];
+    int capacity = 0;  // floats per set
+  };
+
+  Team(int t, int nt, Scratch& s) : t_(t), nt_(nt), s_(&s) {}
+
+  int thread() const { return t_; }
+  int size() const { return nt_; }
+  bool lead() const { return t_ == 0; }
+  // This thread's static part of lo..hi (the division of schedule(static)).
+  Range part(int lo, int hi) const { return static_range(lo, hi, t_, nt_); }
+  // body(i) over this thread's part of lo..hi, no barrier.
+  template <typename Body>
+  void for_each(int lo, int hi, Body body) const {
+    const Range r = part(lo, hi);
+    for (int i = r.first; i <= r.last; ++i) body(i);
+  }
+  void barrier() const {
+    if (nt_ > 1) {
+#pragma omp barrier
+    }
+  }
+
+  // ordered_sums(lo, hi, body, init) by the team: every thread returns the total; one barrier.
+  template <int N, typename Body>
+  std::array<float, N> sums(int lo, int hi, Body body, std::array<float, N> init = {}) {
+    const int count = hi >= lo ? hi - lo + 1 : 0;
+    const int nblocks = (count + kSumBlock - 1) / kSumBlock;
+    float* part = partials(nblocks * N);
+    const Range r = part_of_blocks(nblocks);
+    for (int b = r.first; b <= r.last; ++b) {
+      std::array<float, N> acc{};
+      const int first = lo + b * kSumBlock;
+      body(first, first + kSumBlock - 1 < hi ? first + kSumBlock - 1 : hi, acc);
+      for (int k = 0; k < N; ++k) part[b * N + k] = acc[static_cast<size_t>(k)];
+    }
+    barrier();
+    std::array<float, N> total = init;
+    for (int b = 0; b < nblocks; ++b)
+      for (int k = 0; k < N; ++k) total[static_cast<size_t>(k)] += part[b * N + k];
+    return total;
+  }
+
+  // The sum of term(i) over i = 1..n with block length K, with op(i) done just before term(i)
+  // (block_sum_after's sum: the first n mod K terms on the lead thread, then blocks of K in
+  // ordered_sums' order); every thread returns the total; one barrier.
+  template <int K, typename Op, typename Term>
+  float block_sum_after(int n, Op op, Term term) {
+    if (n <= 0) return 0.0f;
+    float* part = partials(block_partial_count<K>(n));
+    block_partials<K>(n, op, term, part);
+    barrier();
+    return block_total<K>(n, part);
+  }
+
+  // N such sums in one pass: op(i) once, then term(i, t) sets t[k] for the sums that take
+  // element i (the others keep 0); each sum is formed in its own blocks and order, as alone.
+  template <int K, int N, typename Op, typename Term>
+  std::array<float, N> block_sums_after(int n, Op op, Term term) {
+    std::array<float, N> total{};
+    if (n <= 0) return total;
+    const int count = block_partial_count<K>(n);
+    float* part = partials(count * N);
+    const int r = n % K;
+    const int nblocks = (n - r) / K;
+    const auto blocks = [&](int first, int last, float* into) {
+      std::array<float, N> s{};
+      for (int i = first; i <= last; ++i) {
+        op(i);
+        std::array<float, N> t{};
+        term(i, t);
+        for (int k = 0; k < N; ++k) s[static_cast<size_t>(k)] += t[static_cast<size_t>(k)];
+      }
+      for (int k = 0; k < N; ++k) into[k] = s[static_cast<size_t>(k)];
+    };
+    if (lead()) blocks(1, r, part);
+    const Range q = part_of_blocks(count - 1);
+    for (int b = q.first; b <= q.last; ++b) {
+      const int b0 = b * kSumBlock + 1, b1 = b0 + kSumBlock - 1 < nblocks ? b0 + kSumBlock - 1 : nblocks;
+      blocks(r + (b0 - 1) * K + 1, r + b1 * K, part + (b + 1) * N);
+    }
+    barrier();
+    for (int k = 0; k < N; ++k) {
+      float t = part[k];
+      for (int b = 1; b < count; ++b) t += part[b * N + k];
+      total[static_cast<size_t>(k)] = t;
+    }
+    return total;
+  }
+
+  // The same sum in two halves, for a sum whose total is wanted only later: the partials of this
+  // thread's blocks into part (block_partial_count of them in all) now, without a barrier; the
+  // total from them after the team's next barrier (or after the region), on any thread.
+  template <int K>
+  static int block_partial_count(int n) {
+    const int nblocks = n > 0 ? (n - n % K) / K : 0;
+    return (nblocks + kSumBlock - 1) / kSumBlock + 1;
+  }
+  template <int K, typename Op, typename Term>
+  void block_partials(int n, Op op, Term term, float* part) const {
+    if (n <= 0) return;
+    const int r = n % K;
+    const int nblocks = (n - r) / K;
+    if (lead()) {
+      float s0 = 0.0f;
+      for (int i = 1; i <= r; ++i) {
+        op(i);
+        s0 += term(i);
+      }
+      part[0] = s0;
+    }
+    const Range q = part_of_blocks(block_partial_count<K>(n) - 1);
+    for (int b = q.first; b <= q.last; ++b) {
+      const int b0 = b * kSumBlock + 1, b1 = b0 + kSumBlock - 1 < nblocks ? b0 + kSumBlock - 1 : nblocks;
+      float s = 0.0f;
+      for (int i = r + (b0 - 1) * K + 1, last = r + b1 * K; i <= last; ++i) {
+        op(i);
+        s += term(i);
+      }
+      part[b + 1] = s;
+    }
+  }
+  template <int K>
+  static float block_total(int n, const float* part) {
+    if (n <= 0) return 0.0f;
+    const int count = block_partial_count<K>(n);
+    float total = part[0];
+    for (int b = 1; b < count; ++b) total += part[b];
+    return total;
+  }
+
+ private:
+  // The static part of the blocks 0..nblocks-1.
+  Range part_of_blocks(int nblocks) const { return static_range(0, nblocks - 1, t_, nt_); }
+  float* partials(int need) {
+    std::vector<float>& p = s_->part[calls_++ & 1];
+#ifdef TAV_CHECK_BOUNDS
+    if (need > s_->capacity) array_bounds_fail("Team::partials", need, 1, s_->capacity);
+#endif
+    return p.data();
+  }
+
+  int t_, nt_;
+  Scratch* s_;
+  int calls_ = 0;  // this thread's sums so far: every thread makes the same calls
+};
+
+// The threads of a team for a phase of `items` items: those in force, or one where the phase is
+// too short for a team to gain (as parallel_for decides).
+inline int team_threads(int items) { return run_serially(1, items, kTeamMinItems) ? 1 : omp_get_max_threads(); }
+
+// body(Team&) on every thread of one region of team_threads(items) threads; the team's sums may
+// cover up to `items` items. A team of one runs on the calling thread.
+template <typename Body>
+void team_run(int items, Body body) {
+  const int nt = team_threads(items);
+  Team::Scratch scratch;
+  scratch.capacity = 4 * ((items > 0 ? items : 0) / kSumBlock + 2);
+  for (std::vector<float>& p : scratch.part) p.assign(static_cast<size_t>(scratch.capacity), 0.0f);
+  if (nt == 1) {
+    Team tm(0, 1, scratch);
+    body(tm);
+    return;
+  }
+#pragma omp parallel num_threads(nt)
+  {
+    Team tm(omp_get_thread_num(), omp_get_num_threads(), scratch);
+    body(tm);
+  }
 }
 
 // ---- The unchecked 1-based view ---------------------------------------------------------------

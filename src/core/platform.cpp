@@ -47,9 +47,9 @@ void set_flush_to_zero() {
 #endif
 }
 
-void start_with_passive_wait(char** argv) {
-  if (std::getenv("OMP_WAIT_POLICY") != nullptr) return;
-  if (::setenv("OMP_WAIT_POLICY", "PASSIVE", 1) != 0) return;
+void start_with_bounded_wait(char** argv) {
+  if (std::getenv("OMP_WAIT_POLICY") != nullptr || std::getenv("GOMP_SPINCOUNT") != nullptr) return;
+  if (::setenv("GOMP_SPINCOUNT", kWaitSpins, 1) != 0) return;
   ::execv("/proc/self/exe", argv);
   // Not started again: the run goes on with the run-time's own waiting.
 }

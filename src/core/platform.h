@@ -21,11 +21,14 @@ LocalDateTime local_datetime();
 void set_flush_to_zero();
 
 // The parallel run-time reads how idle threads wait once, as the program is loaded. Without an
-// OMP_WAIT_POLICY of the user's this starts the program again (same arguments, same process)
-// with OMP_WAIT_POLICY=PASSIVE, so that threads waiting at a barrier sleep instead of spinning:
-// spinning threads on a machine whose processors are all busy take the time of the very threads
-// they wait for. Returns when the variable is set already or no new start is possible.
-void start_with_passive_wait(char** argv);
+// OMP_WAIT_POLICY or GOMP_SPINCOUNT of the user's this starts the program again (same arguments,
+// same process) with GOMP_SPINCOUNT=kWaitSpins: a thread that waits at a barrier polls for a few
+// microseconds before it sleeps. On a quiet machine most waits end within that time and the
+// thread is not woken from sleep; on a machine whose processors are all busy a short poll takes
+// little from the threads it waits for, where a long one takes their time. Returns when either
+// variable is set already or no new start is possible.
+inline constexpr const char* kWaitSpins = "300";
+void start_with_bounded_wait(char** argv);
 
 // Processors available to the parallel run-time.
 int processors_available();

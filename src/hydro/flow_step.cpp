@@ -11,6 +11,7 @@
 #include "boundary/boundary.h"
 #include "core/console.h"
 #include "core/parallel.h"
+#include "core/sync_count.h"
 #include "grid/grid.h"
 #include "hydro/flow_step_internal.h"
 #include "hydro/hydro.h"
@@ -61,6 +62,7 @@ bool failed() { return run_control.solstatus == STATUS_FAILED; }
 namespace flow_step_detail {
 
 void step_begin() {
+  const SyncPhase phase("step begin");
   // Every equation renews its solver's factors at its first solve of the step (and of the step
   // computed again after a halving); later outer iterations reuse them while they work.
   renew_factors();
@@ -74,6 +76,7 @@ void step_begin() {
 }
 
 void momentum_system() {
+  const SyncPhase phase("momentum assembly");
   BOUND_FLUX_DIST();
   if (wind.windframe == 1) WIND_LAGRANGIAN_UPDATE();
   momentum_coefficients();
@@ -82,36 +85,43 @@ void momentum_system() {
 }
 
 bool momentum_solves() {
+  const SyncPhase phase("momentum solves");
   FLOW_STATE& f = flow;
   LINSYS_COEFS& L = linsys;
-  SOLVE(L.acoef, L.su, L.spu, f.resu, f.u, 2);
-  if (failed()) return false;
-  SOLVE(L.acoef, L.sv, L.spv, f.resv, f.v, 3);
+  // u, then v unless u failed; side by side where both keep their factors.
+  SOLVE_PAIR(L.acoef, L.su, L.spu, f.resu, f.u, 2, L.sv, L.spv, f.resv, f.v, 3);
   return !failed();
 }
 
 void pressure_correction_system() {
+  const SyncPhase phase("pressure-correction assembly");
   COEFSOURCESINK_PP();
   BOUND_PP();
   if (run_control.debugmode) COEF_NAN_CHECK(1);
 }
 
 bool pressure_correction_solve() {
+  const SyncPhase phase("pressure-correction solve");
   SOLVE(linsys.acoef, linsys.su, linsys.sp, flow.respp, flow.pp, 1);
   return !failed();
 }
 
 bool solve_pass() {
+  sync_count_pass();
   momentum_system();
   // The pressure-correction matrix hardly depends on the u and v solves: where its factors are
   // due, they are made beside those solves, off the path of the step.
-  PRESSURE_CORRECTION_AHEAD();
+  {
+    const SyncPhase phase("pressure-correction factors ahead");
+    PRESSURE_CORRECTION_AHEAD();
+  }
   if (!momentum_solves()) return false;
   pressure_correction_system();
   return pressure_correction_solve();
 }
 
 void correct_and_refresh() {
+  const SyncPhase phase("correction and refresh");
   FLOW_STATE& f = flow;
   PVFC();
   GRADXYVEC(f.u, f.v, 1, der.dermethod, der.slopelimiter, f.dux, f.duy, f.dvx, f.dvy);
@@ -126,6 +136,7 @@ void correct_and_refresh() {
 }
 
 PassEnd end_pass() {
+  const SyncPhase phase("convergence test");
   HYDRO_PARAMS& hp = hydro;
   const int it = hp.iter;
   write_flow_progress(it);
@@ -147,6 +158,7 @@ PassEnd end_pass() {
 }
 
 void step_close() {
+  const SyncPhase phase("step close");
   VELFACE_ETA();
   FRIC_EVAL();
   STRUCT_WRITE();
@@ -161,6 +173,7 @@ using namespace flow_step_detail;
 
 // One run of the step at the current dt; true when it failed and must be computed again.
 bool flow_step_attempt() {
+  sync_count_step();
   step_begin();
   while (hydro.iter <= hydro.maxiter) {
     if (!solve_pass()) return true;  // SOLVE has reported; no iteration or maxima line

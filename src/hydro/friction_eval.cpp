@@ -20,7 +20,7 @@ void stress_pass(int n) {
   FLOW_STATE& f = flow;
   const WAVE_FORCING_FIELDS& w = wavefields;
   const float rho = hydro.rhow, nu = hydro.viscw;
-#pragma omp for schedule(static)
+#pragma omp for schedule(static) nowait
   for (int i = 1; i <= n; ++i) {
     if constexpr (Model == 0) {
       STRESS_CURRENT(rho, a.cfrict(i), f.u(i), f.v(i), f.uv(i), a.uelwc(i), a.taub(i), a.ustar(i));
@@ -60,9 +60,11 @@ void FRIC_EVAL() {
   // morphology, which may start at any time).
   const bool slope = p.bedslopefric && a.bedslopefac.size() >= n;
   const int model = flow_waves_present() ? p.wavcurmodel : 0;
+  // Every pass reads and writes cell i alone, and each thread takes the same cells in every
+  // pass (the static division of 1..n): no pass waits for another.
 #pragma omp parallel
   {
-#pragma omp for schedule(static)
+#pragma omp for schedule(static) nowait
     for (int i = 1; i <= n; ++i) {
       const float h = f.h(i);
       switch (kind) {
@@ -89,7 +91,7 @@ void FRIC_EVAL() {
       }
     }
     if (slope) {
-#pragma omp for schedule(static)
+#pragma omp for schedule(static) nowait
       for (int i = 1; i <= n; ++i) a.bedslopefac(i) = std::sqrt(1.0f + g.dzbx(i) * g.dzbx(i) + g.dzby(i) * g.dzby(i));
     }
     switch (model) {

@@ -14,6 +14,7 @@
 #include "cards/code_table.h"
 #include "core/console.h"
 #include "core/fortran_format.h"
+#include "core/parallel.h"
 #include "core/platform.h"
 #include "core/stop.h"
 #include "core/text.h"
@@ -418,6 +419,14 @@ void HYDRO_INIT() {
   if (hp.iturb >= 3 && hp.vischor < 1e-6f) hp.iturb = 2;
   hydro_solver_init();
   if (hp.nthreads > 0) omp_set_num_threads(hp.nthreads);
+  // The flow's team, sized to the grid (NUM_THREADS the most): every phase of the run uses it.
+  set_run_threads(omp_get_max_threads());
+  const CellsPerThread per = cells_per_thread();
+  if (!per.valid)
+    both("WARNING: TAV_CELLS_PER_THREAD is not a whole number from 1 to 1000000000: " + per.text + "; " +
+         std::to_string(per.cells) + " cells a thread taken");
+  hp.nthreads = threads_for_cells(grid.ncells, run_threads(), per.cells);
+  omp_set_num_threads(hp.nthreads);
   f.us.resize(grid.ncellsD);
   f.vs.resize(grid.ncellsD);
   if (grid.njointcells == 0 && grid.npolycells == 0) hp.skewcorr = false;

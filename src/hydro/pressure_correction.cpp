@@ -73,7 +73,7 @@ void add_skew(int i) {
 // after cell i's coupling, each_face(i, k, nb) after the coefficient of each face i owns. The
 // face loop overwrites the momentum coefficients summed in the first loop, also in the rows of
 // other threads' cells: the first loop's implicit barrier keeps them apart (and lets each_face
-// read what each_cell wrote for any cell).
+// read what each_cell wrote for any cell); the end of the region ends the face loop.
 template <class EachCell, class EachFace>
 void coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Array1<float>& dcoef,
                            Array1<float>& dsum, EachCell each_cell, EachFace each_face) {
@@ -93,7 +93,7 @@ void coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Arra
       dsum(i) = s * d;
       each_cell(i, wet);
     }
-#pragma omp for schedule(static)
+#pragma omp for schedule(static) nowait
     for (int i = 1; i <= n; ++i) {
       for (int j = 1; j <= g.nfaceown(i); ++j) {
         const int k = g.kfaceown(i, j);
@@ -172,7 +172,7 @@ void COEFSOURCESINK_PP() {
   const float r = 1.0f - hydro.relaxcorr;
 #pragma omp parallel
   {
-#pragma omp for schedule(static)
+#pragma omp for schedule(static) nowait
     for (int i = 1; i <= n; ++i) {
       ls.sp(i) = f.spp0(i);
       float q = 0.0f;
@@ -180,6 +180,8 @@ void COEFSOURCESINK_PP() {
       ls.su(i) = f.sup0(i) + c * ls.sp(i) * f.p(i) - q;
     }
     if (skew && (g.njointcells > 0 || g.npolycells > 0)) {
+      // The skewed parts add to the sources of other threads' cells.
+#pragma omp barrier
       // The scratch is cleared where it is used: each later loop writes neighbours' slots that
       // the sums read, so every loop ends with its barrier. A loop without cells is skipped: it
       // would still cost every thread a barrier.

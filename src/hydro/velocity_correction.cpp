@@ -118,7 +118,8 @@ void PVFC() {
         }
       }
     }
-#pragma omp for schedule(static)
+    // The last pass: the end of the region is its barrier.
+#pragma omp for schedule(static) nowait
     for (int i = 1; i <= nd; ++i) {
       f.p(i) += f.pp(i);
       f.pp(i) *= r;

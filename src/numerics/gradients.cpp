@@ -110,11 +110,12 @@ inline void vector_cell(int i, const Array1<float>& u, const Array1<float>& v, A
   list_sum2<IOPT, DIFF>(i, i, gc.ncoefy(i), gc.kcoefy, gc.coefy, u, v, dudy(i), dvdy(i));
 }
 
-// Base pass over the active cells.
+// Base pass over the active cells, without a barrier: the caller waits before a pass that writes
+// the same cells (the gg pass, the corrections); the end of the region ends it otherwise.
 template <int IOPT, bool DIFF>
 void base_pass_scalar(const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
   const int ncells = grid.ncells;
-#pragma omp for schedule(static)
+#pragma omp for schedule(static) nowait
   for (int i = 1; i <= ncells; ++i) scalar_cell<IOPT, IOPT == 1, DIFF>(i, phi, dphidx, dphidy);
 }
 
@@ -122,7 +123,7 @@ template <int IOPT, bool DIFF>
 void base_pass_vector(const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx, Array1<float>& dudy,
                       Array1<float>& dvdx, Array1<float>& dvdy) {
   const int ncells = grid.ncells;
-#pragma omp for schedule(static)
+#pragma omp for schedule(static) nowait
   for (int i = 1; i <= ncells; ++i) vector_cell<IOPT, IOPT == 1, DIFF>(i, u, v, dudx, dudy, dvdx, dvdy);
 }
 
@@ -261,9 +262,15 @@ void GRADXY(const Array1<float>& phi, int iopt, int method, int limiter, Array1<
       constexpr int IOPT = decltype(o)::value;
       constexpr bool DIFF = decltype(d)::value;
       base_pass_scalar<IOPT, DIFF>(phi, dphidx, dphidy);
-      if (!recon && gradcoef.nlsqcells > 0) gg_pass_scalar<IOPT, IOPT == 1, DIFF>(phi, dphidx, dphidy);
+      if (!recon && gradcoef.nlsqcells > 0) {
+#pragma omp barrier
+        gg_pass_scalar<IOPT, IOPT == 1, DIFF>(phi, dphidx, dphidy);
+      }
     });
-    if (recon) corrections_scalar(dphidx, dphidy, false);
+    if (recon) {
+#pragma omp barrier
+      corrections_scalar(dphidx, dphidy, false);
+    }
   }
   LIMITER_SCAL(phi, limiter, dphidx, dphidy);
 }
@@ -283,9 +290,15 @@ void GRADXYVEC(const Array1<float>& u, const Array1<float>& v, int iopt, int met
       constexpr int IOPT = decltype(o)::value;
       constexpr bool DIFF = decltype(d)::value;
       base_pass_vector<IOPT, DIFF>(u, v, dudx, dudy, dvdx, dvdy);
-      if (!recon && gradcoef.nlsqcells > 0) gg_pass_vector<IOPT, IOPT == 1, DIFF>(u, v, dudx, dudy, dvdx, dvdy);
+      if (!recon && gradcoef.nlsqcells > 0) {
+#pragma omp barrier
+        gg_pass_vector<IOPT, IOPT == 1, DIFF>(u, v, dudx, dudy, dvdx, dvdy);
+      }
     });
-    if (recon) corrections_vector(dudx, dudy, dvdx, dvdy, false);
+    if (recon) {
+#pragma omp barrier
+      corrections_vector(dudx, dudy, dvdx, dvdy, false);
+    }
   }
   LIMITER_VEC(u, v, limiter, dudx, dudy, dvdx, dvdy);
 }

@@ -5,6 +5,7 @@
 
 #include "core/platform.h"
 #include "core/stop.h"
+#include "core/sync_count.h"
 #include "core/text_input.h"
 #include "datafile/olva.h"
 #include "io/io.h"
@@ -38,6 +39,8 @@ void MODEL_MAIN(const std::vector<std::string>& args) {
     FLOW_DRIVER();
   }
   END_TIMING();
+  // A counting build's report (nothing in an ordinary one).
+  for (const std::string& line : sync_count_report()) con(line);
 }
 
 namespace {
@@ -55,6 +58,7 @@ void unexpected_failure(const std::string& what) {
 int model_main(const std::vector<std::string>& args, const Console& console) {
   console_attach(console);
   reset_modules();
+  sync_count_reset();
   int status = 0;
   // The signals take their earlier actions as soon as the run has ended, before the wait for
   // Enter after a stop: a Ctrl-C there ends the program.

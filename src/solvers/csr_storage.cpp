@@ -154,7 +154,7 @@ void solvers_detail::csr_values_into(const FaceArray<float>& acoef, const Array1
 // The sweeps' schedules for the factors in force, built on the first solve after a
 // factorisation; one thread or a small system keeps the serial sweeps. The two schedules are
 // built side by side: each is a pass over its half of the factors that no thread can share.
-void lu_schedules(int n) {
+void solvers_detail::lu_schedules(int n) {
   ILU_FACTORS& c = csr.lu();
   ILU_FACTORS::Sweeps& s = c.sweeps;
   const SOLVER_DATA& sd = solver;
@@ -219,102 +219,250 @@ void bordered_sweep(const ILU_FACTORS& c, int n, bool forward, Rows rows) {
   if (forward && s0 <= n) rows(s0, n);
 }
 
-// Whether the factors' forward sweep runs on a team.
-bool forward_on_team(const ILU_FACTORS& c, int n) {
-  return c.order.empty() ? c.sweeps.forward.usable() : solvers_detail::sweep_threads(n) > 1;
-}
-
-// Forward with L (unit diagonal), backward with U; then, when the factorisation exchanged
-// columns or reordered the rows, the result is in factor numbering and goes back to cells:
-// x(perm(k)) = z(k). Each row of a sweep reads only rows done before it, so the sweeps run by
-// their schedules (bordered factors: bordered_sweep). kScale: the forward sweep first scales each
-// input y by s in place, as AESMAK would. Reordered factors read row i's input at cell order[i].
+// The two sweeps of one triangular solve with the factors in force, by runs of rows: forward with
+// L (unit diagonal), backward with U; then, when the factorisation exchanged columns or reordered
+// the rows, the result is in factor numbering and goes back to cells: x(perm(k)) = z(k). kScale:
+// the forward sweep first scales each input y by s in place, as AESMAK would. Reordered factors
+// read row i's input at cell order[i].
 template <bool kScale, typename Y>
-void lu_solve(int n, float s, Y* y, float* x) {
-  const ILU_FACTORS& c = csr.lu();
-  lu_schedules(n);
-  const auto lv = one_based(c.luval.data());
-  const auto li = one_based(c.luidx.data());
-  const auto up = one_based(c.luupper.data());
-  const auto ys = one_based(y);
-  const auto xs = one_based(x);
-  const bool reordered = !c.order.empty();
-  const int* const order = reordered ? c.order.data() : nullptr;
+class LuSweeps {
+ public:
+  // unpermute: the work row of n entries that takes the result in factor numbering.
+  LuSweeps(const ILU_FACTORS& c, float s, Y* y, float* x, float* unpermute)
+      : c_(c),
+        lv_(one_based(c_.luval.data())),
+        li_(one_based(c_.luidx.data())),
+        up_(one_based(c_.luupper.data())),
+        ys_(one_based(y)),
+        xs_(one_based(x)),
+        order_(c_.order.empty() ? nullptr : c_.order.data()),
+        s_(s),
+        reordered_(!c_.order.empty()),
+        to_cells_(c_.npivots > 0 || reordered_),
+        // After a pivoted or reordered factorisation the backward sweep leaves its result in
+        // factor numbering in z, from which one pass puts it back into cell numbering in x.
+        // Reordered factors leave the forward result in z too: rows read their input out of
+        // order, so x (which may be the input) cannot take it.
+        zs_(to_cells_ ? one_based(unpermute) : xs_),
+        fs_(reordered_ ? zs_ : xs_),
+        perm_(one_based(c_.perm.data())) {}
+
+  bool reordered() const { return reordered_; }
+  bool to_cells() const { return to_cells_; }
+
+  // A run's first row reads its neighbour from memory (done by the time the run starts, if read).
+  void forward(int lo, int hi) const {
+    float prev = fs_[lo] = row(fs_, input(lo), li_[lo], up_[lo], 0, 0.0f);
+    for (int i = lo + 1; i <= hi; ++i) prev = fs_[i] = row(fs_, input(i), li_[i], up_[i], i - 1, prev);
+  }
+  void backward(int lo, int hi) const {
+    float prev = zs_[hi] = row(zs_, fs_[hi], up_[hi], li_[hi + 1], 0, 0.0f) * lv_[hi];
+    for (int i = hi - 1; i >= lo; --i) prev = zs_[i] = row(zs_, fs_[i], up_[i], li_[i + 1], i + 1, prev) * lv_[i];
+  }
+  // Reordered factors: the forward result is all in z, so the backward sweep puts each row into
+  // x as it goes.
+  void backward_to_cells(int lo, int hi) const {
+    backward(lo, hi);
+    for (int i = lo; i <= hi; ++i) xs_[perm_[i]] = zs_[i];
+  }
+  void to_cells(int k) const { xs_[perm_[k]] = zs_[k]; }
+
+ private:
   // Row i's products from p to pend in the stored order; when the last entry is the row `near`
   // computed just before (the factors keep it last, order_for_sweeps), its value comes from
   // `carry` instead of memory: the same value, so the same bits, without the wait of reading
-  // back what was just stored.
-  // The products read the rows already computed from `done`.
-  const auto row = [&](auto done, float xi, int p, int pend, int near, float carry) {
-    if (p < pend && li[pend - 1] == near) {
-      for (--pend; p < pend; ++p) xi -= lv[p] * done[li[p]];
-      return xi - lv[pend] * carry;
+  // back what was just stored. The products read the rows already computed from `done`.
+  float row(OneBased<float> done, float xi, int p, int pend, int near, float carry) const {
+    if (p < pend && li_[pend - 1] == near) {
+      for (--pend; p < pend; ++p) xi -= lv_[p] * done[li_[p]];
+      return xi - lv_[pend] * carry;
     }
-    for (; p < pend; ++p) xi -= lv[p] * done[li[p]];
+    for (; p < pend; ++p) xi -= lv_[p] * done[li_[p]];
     return xi;
-  };
-  const auto input = [&](int i) {
-    const int a = order ? order[i] : i;
+  }
+  float input(int i) const {
+    const int a = order_ ? order_[i] : i;
     if constexpr (kScale) {
-      const float v = s * ys[a];
-      ys[a] = v;
+      const float v = s_ * ys_[a];
+      ys_[a] = v;
       return v;
     } else {
-      return ys[a];
+      return ys_[a];
     }
-  };
-  // After a pivoted or reordered factorisation the backward sweep leaves its result in factor
-  // numbering in z, from which one pass puts it back into cell numbering in x. Reordered factors
-  // leave the forward result in z too: rows read their input out of order, so x (which may be
-  // the input) cannot take it.
-  const bool to_cells = c.npivots > 0 || reordered;
-  const auto zs = to_cells ? one_based(solvers_detail::sized(solver_work.unpermute, n).data()) : xs;
-  const auto fs = reordered ? zs : xs;
-  // A run's first row reads its neighbour from memory (done by the time the run starts, if read).
-  const auto forward = [&](int lo, int hi) {
-    float prev = fs[lo] = row(fs, input(lo), li[lo], up[lo], 0, 0.0f);
-    for (int i = lo + 1; i <= hi; ++i) prev = fs[i] = row(fs, input(i), li[i], up[i], i - 1, prev);
-  };
-  const auto backward = [&](int lo, int hi) {
-    float prev = zs[hi] = row(zs, fs[hi], up[hi], li[hi + 1], 0, 0.0f) * lv[hi];
-    for (int i = hi - 1; i >= lo; --i) prev = zs[i] = row(zs, fs[i], up[i], li[i + 1], i + 1, prev) * lv[i];
-  };
-  if (reordered) {
-    // The forward result is all in z, so the backward sweep puts each row into x as it goes.
-    const auto perm = one_based(c.perm.data());
+  }
+
+  const ILU_FACTORS& c_;
+  OneBased<const float> lv_;
+  OneBased<const int> li_, up_;
+  OneBased<Y> ys_;
+  OneBased<float> xs_;
+  const int* order_;
+  float s_;
+  bool reordered_, to_cells_;
+  OneBased<float> zs_, fs_;
+  OneBased<const int> perm_;
+};
+
+template <bool kScale, typename Y>
+void lu_solve(int n, float s, Y* y, float* x) {
+  const ILU_FACTORS& c = csr.lu();
+  solvers_detail::lu_schedules(n);
+  const LuSweeps<kScale, Y> w(c, s, y, x, solvers_detail::sized(solver_work.unpermute, n).data());
+  const auto forward = [&](int lo, int hi) { w.forward(lo, hi); };
+  if (w.reordered()) {
     bordered_sweep(c, n, true, forward);
-    bordered_sweep(c, n, false, [&](int lo, int hi) {
-      backward(lo, hi);
-      for (int i = lo; i <= hi; ++i) xs[perm[i]] = zs[i];
-    });
+    bordered_sweep(c, n, false, [&](int lo, int hi) { w.backward_to_cells(lo, hi); });
     return;
   }
   c.sweeps.forward.run_rows(forward);
-  c.sweeps.backward.run_rows(backward);
-  if (to_cells) {
-    const auto perm = one_based(c.perm.data());
-    parallel_for(1, n, [&](int k) { xs[perm[k]] = zs[k]; }, kCheapItems);
-  }
+  c.sweeps.backward.run_rows([&](int lo, int hi) { w.backward(lo, hi); });
+  if (w.to_cells()) parallel_for(1, n, [&](int k) { w.to_cells(k); }, kCheapItems);
 }
 
 }  // namespace
 
 void LU_SOLVE(int n, const float* y, float* x) { lu_solve<false>(n, 1.0f, y, x); }
 
-void solvers_detail::lu_solve_scaled(int n, float s, float* y, float* x) {
-  // A serial forward sweep beside a team: the team scales its own parts of y first, so that the
-  // sweep only reads lines the team has just written. Scaling in place in the sweep made it fetch
-  // each line from another core and then claim it back for the write (4-7 % of a step at 10^5
-  // cells on 8 threads, up to 3 % on 4). The same products either way; a zero scale is AESMAK's,
-  // NaNs in y included.
-  lu_schedules(n);
-  if (s == 0.0f || (omp_get_max_threads() > 1 && !forward_on_team(csr.lu(), n))) {
-    AESMAK(n, s, y);
-    LU_SOLVE(n, y, x);
+namespace solvers_detail {
+
+// The solve's phases: the interiors of bordered factors divided among the team and their border on
+// the lead thread; each scheduled sweep by the team where its schedule is for the team's size,
+// else on the lead thread (a lead thread that sweeps both ways does so in one phase); a zero scale
+// first makes every input 0, as AESMAK does, NaNs included.
+TeamLuSolve::TeamLuSolve(const ILU_FACTORS& f, int n, float s, float* y, float* x, float* unpermute, int team)
+    : f_(&f), n_(n), s_(s), y_(y), x_(x), unpermute_(unpermute) {
+  const auto add = [&](Step t) { steps_[static_cast<size_t>(nphases_++)] = t; };
+  scaled_ = s != 0.0f;
+  if (!scaled_) add(Step::kZero);
+  if (!f.order.empty()) {
+    add(Step::kForwardInteriors);
+    add(Step::kBorder);
+    add(Step::kBackwardInteriors);
     return;
   }
-  lu_solve<true>(n, s, y, x);
+  const auto on_team = [&](const SweepSchedule& q) { return q.usable() && q.threads() == team; };
+  fteam_ = on_team(f.sweeps.forward);
+  bteam_ = on_team(f.sweeps.backward);
+  if (fteam_) {
+    sweep_scales_ = scaled_;
+    add(Step::kForward);
+  } else if (scaled_ && team > 1) {
+    // The team scales its own parts first, so that the lead's sweep only reads what the team has
+    // just written (scaling in the sweep would fetch each line from another core and claim it back
+    // for the write).
+    add(Step::kScale);
+    sweep_scales_ = false;
+    add(Step::kForward);
+  } else {
+    sweep_scales_ = scaled_;
+    add(Step::kForward);
+  }
+  // A lead thread that sweeps both ways needs no barrier between them.
+  if (!fteam_ && !bteam_) {
+    steps_[static_cast<size_t>(nphases_ - 1)] = Step::kLeadBoth;
+  } else {
+    add(Step::kBackward);
+  }
+  to_cells_ = f.npivots > 0;
+  if (to_cells_) add(Step::kToCells);
 }
+
+void TeamLuSolve::phase(int k, Team& tm) const {
+  const ILU_FACTORS& c = *f_;
+  const int n = n_;
+  const LuSweeps<true, float> scaling(c, s_, y_, x_, unpermute_);
+  const LuSweeps<false, float> plain(c, 1.0f, y_, x_, unpermute_);
+  const auto forward = [&](int lo, int hi) {
+    if (scaled_ && sweep_scales_)
+      scaling.forward(lo, hi);
+    else
+      plain.forward(lo, hi);
+  };
+  const int nb = static_cast<int>(c.first.size()) - 2;
+  const auto interiors = [&](auto rows) {
+    tm.for_each(0, nb - 1, [&](int b) {
+      const int lo = c.first[static_cast<size_t>(b)], hi = c.first[static_cast<size_t>(b) + 1] - 1;
+      if (lo <= hi) rows(lo, hi);
+    });
+  };
+  const auto ys = one_based(y_);
+  switch (steps_[static_cast<size_t>(k)]) {
+    case Step::kZero:
+      tm.for_each(1, n, [&](int i) { ys[i] = 0.0f; });
+      break;
+    case Step::kForwardInteriors:
+      if (scaled_)
+        interiors([&](int lo, int hi) { scaling.forward(lo, hi); });
+      else
+        interiors([&](int lo, int hi) { plain.forward(lo, hi); });
+      break;
+    case Step::kBorder: {
+      const int s0 = c.first[static_cast<size_t>(nb)];
+      if (tm.lead() && s0 <= n) {
+        if (scaled_)
+          scaling.forward(s0, n);
+        else
+          plain.forward(s0, n);
+        plain.backward_to_cells(s0, n);
+      }
+      break;
+    }
+    case Step::kBackwardInteriors:
+      interiors([&](int lo, int hi) { plain.backward_to_cells(lo, hi); });
+      break;
+    case Step::kScale:
+      tm.for_each(1, n, [&](int i) { ys[i] = s_ * ys[i]; });
+      break;
+    case Step::kForward:
+      if (fteam_)
+        c.sweeps.forward.run_part(tm.thread(), forward);
+      else if (tm.lead() && n >= 1)
+        forward(1, n);
+      break;
+    case Step::kLeadBoth:
+      if (tm.lead() && n >= 1) {
+        forward(1, n);
+        plain.backward(1, n);
+      }
+      break;
+    case Step::kBackward:
+      if (tm.lead() && fteam_) c.sweeps.forward.reset();
+      if (bteam_)
+        c.sweeps.backward.run_part(tm.thread(), [&](int lo, int hi) { plain.backward(lo, hi); });
+      else if (tm.lead() && n >= 1)
+        plain.backward(1, n);
+      break;
+    case Step::kToCells:
+      if (tm.lead()) reset_schedules();
+      tm.for_each(1, n, [&](int i) { plain.to_cells(i); });
+      break;
+  }
+}
+
+void TeamLuSolve::after(Team& tm) const {
+  if (tm.lead() && !to_cells_) reset_schedules();
+}
+
+// The schedules' counts back at zero once the sweeps that used them are done.
+void TeamLuSolve::reset_schedules() const {
+  if (!f_->order.empty()) return;
+  if (fteam_) f_->sweeps.forward.reset();
+  if (bteam_) f_->sweeps.backward.reset();
+}
+
+void lu_solve_scaled(Team& tm, int n, float s, float* y, float* x) {
+#ifdef TAV_CHECK_BOUNDS
+  if (solver_work.unpermute.size() != n) array_bounds_fail("lu_solve_scaled", solver_work.unpermute.size(), n, n);
+#endif
+  const TeamLuSolve lu(csr.lu(), n, s, y, x, solver_work.unpermute.data(), tm.size());
+  for (int k = 0; k < lu.phases(); ++k) {
+    lu.phase(k, tm);
+    tm.barrier();
+  }
+  lu.after(tm);
+}
+
+}  // namespace solvers_detail
 
 void LU_SOLVE(int n, const Array1<float>& y, Array1<float>& x) { LU_SOLVE(n, y.data(), x.data()); }
 

@@ -187,6 +187,12 @@ bool krylov_factors(const FaceArray<float>& acoef, const Array1<float>& ap, bool
   return true;
 }
 
+bool krylov_factors_kept() {
+  CSR_STORAGE& c = csr;
+  const int n = grid.ncells, e = c.equation;
+  return c.csrrow.size() == n + 1 && e != 0 && !c.use[static_cast<size_t>(e)].renew && fits(c.lu().lufrom, n);
+}
+
 void krylov_factors_used(bool fresh, int iterations, bool converged) {
   CSR_STORAGE& c = csr;
   c.krylov_iterations += iterations;

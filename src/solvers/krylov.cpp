@@ -9,13 +9,11 @@
 
 #include "grid/grid.h"
 #include "solvers/solvers.h"
+#include "solvers/gmres_cycles.h"
 #include "solvers/solvers_internal.h"
 
 namespace tav {
 
-using solvers_detail::axpy_dot;
-using solvers_detail::axpy_square_sum;
-using solvers_detail::fv_product_dot;
 using solvers_detail::krylov_factors;
 using solvers_detail::krylov_factors_used;
 using solvers_detail::NeighbourView;
@@ -36,117 +34,28 @@ Array1<float>& zeroed_w() { return zeroed_row(solver_work.krylov.w); }
 
 }  // namespace
 
+void solvers_detail::gmres_work(int n, Array2<float>& V, std::array<Array1<float>, 3>& Z, Array1<float>& unpermute) {
+  if (V.size1() != n || V.size2() != 4) V.resize(n, 4);
+  for (Array1<float>& z : Z) zeroed_row(z);
+  sized(unpermute, n);  // the team's triangular solves share it
+}
+
 void solvers_detail::pgmres(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
                             const Array1<float>& su, Array1<float>& phi, bool zero_start) {
   const int n = grid.ncells;
   const bool fresh = krylov_factors(acoef, ap, false);
   if (limit < 1) return;
-  int steps = 0;  // Arnoldi steps
-  bool converged = false;
-
-  Array2<float>& V = solver_work.krylov.V;
-  if (V.size1() != n || V.size2() != 4) V.resize(n, 4);
-  auto col = [&](int j) { return &V(1, j); };
-  // Each Arnoldi step keeps its preconditioned vector z_j = M^-1 v_j, which the operator product
-  // reads anyway, so that a cycle's correction is the sum of g_k z_k: one triangular solve a
-  // cycle fewer than M^-1 (sum of g_k v_k), the same correction in exact arithmetic. (A solve
-  // of the pressure correction makes one or two Arnoldi steps, those of u and v one.)
-  auto& Z = solver_work.krylov.Z;
-  for (Array1<float>& z : Z) zeroed_row(z);
-  float h[5][4] = {}, cs[4] = {}, sn[4] = {}, g[5] = {};  // 1-based: h(1..4, 1..3)
-  float eps = 0.0f, rho = 0.0f;
-  const NeighbourView nv(acoef);
-  const auto phis = one_based(phi);
-
-  for (int cycle = 1; cycle <= limit; ++cycle) {
-    // From phi = 0 every product is a zero and the residual su + 0 (a -0 in su becomes +0, as the
-    // sum of the products would make it).
-    const bool from_zero = zero_start && cycle == 1;
-    const float q = ordered_sums<1>(1, n, [&](int first, int last, std::array<float, 1>& acc) {
-      if (from_zero) {
-        for (int i = first; i <= last; ++i) {
-          const float r = su(i) + 0.0f;
-          V(i, 1) = r;
-          acc[0] += r * r;
-        }
-        return;
-      }
-      for (int i = first; i <= last; ++i) {
-        const float r = (su(i) - ap(i) * phi(i)) + nv.sum(i, phis);
-        V(i, 1) = r;
-        acc[0] += r * r;
-      }
-    })[0];
-    const float beta = std::sqrt(q + 1e-15f);
-    if (cycle == 1) eps = 0.001f * beta;
-    // A residual already within the tolerance ends the solve. The cycles' own test cannot see it
-    // once the residual lies below the 1e-15 that keeps beta from 0 (a basin at rest has none
-    // at all): they would run to the limit, adding nothing.
-    if (std::sqrt(q) <= eps) {  // a NaN does not stop
-      converged = true;
-      break;
-    }
-    // Each basis vector is scaled to unit length by the solve that first reads it (the scaling of
-    // AESMAK in the same pass): a vector no later step reads is left as it is.
-    float scale = 1.0f / (beta + 1e-15f);
-    g[1] = beta;
-
-    int jlast = 0;
-    for (int j = 1; j <= 3; ++j) {
-      jlast = j;
-      ++steps;
-      Array1<float>& zj = Z[static_cast<size_t>(j) - 1];
-      solvers_detail::lu_solve_scaled(n, scale, col(j), zj.data());
-      // Modified Gram-Schmidt: each product with the basis follows the subtraction before it in
-      // the same pass over the vectors (the product, the subtractions and the norm in j + 1
-      // passes instead of 2 j + 2, the same operations in the same order).
-      h[1][j] = fv_product_dot(acoef, ap, zj, col(j + 1), col(1));
-      float norm2 = 0.0f;
-      for (int k = 1; k <= j; ++k) {
-        if (k < j)
-          h[k + 1][j] = axpy_dot(n, -h[k][j], col(k), col(j + 1), col(k + 1));
-        else
-          norm2 = axpy_square_sum(n, -h[k][j], col(k), col(j + 1));
-      }
-      h[j + 1][j] = std::sqrt(norm2 + 1e-15f);
-      scale = 1.0f / std::max(h[j + 1][j], 1e-15f);
-      for (int k = 1; k <= j - 1; ++k) {
-        const float t = h[k][j];
-        h[k][j] = cs[k] * t + sn[k] * h[k + 1][j];
-        h[k + 1][j] = cs[k] * h[k + 1][j] - sn[k] * t;
-      }
-      float gamma = std::sqrt(h[j][j] * h[j][j] + h[j + 1][j] * h[j + 1][j]);
-      if (gamma == 0.0f) gamma = 1e-15f;
-      cs[j] = h[j][j] / gamma;
-      sn[j] = h[j + 1][j] / gamma;
-      g[j + 1] = -(sn[j] * g[j]);
-      g[j] = cs[j] * g[j];
-      h[j][j] = cs[j] * h[j][j] + sn[j] * h[j + 1][j];
-      rho = std::fabs(g[j + 1]);
-      if (!(rho > eps)) break;  // a NaN leaves too
-    }
-
-    // Back substitution in place of g, sums in ascending l.
-    g[jlast] = g[jlast] / h[jlast][jlast];
-    for (int k = jlast - 1; k >= 1; --k) {
-      float s = 0.0f;
-      for (int l = k + 1; l <= jlast; ++l) s += h[k][l] * g[l];
-      g[k] = (g[k] - s) / h[k][k];
-    }
-    const auto z1 = one_based(std::as_const(Z[0]).data()), z2 = one_based(std::as_const(Z[1]).data()),
-               z3 = one_based(std::as_const(Z[2]).data());
-    parallel_for(1, n, [&](int i) {
-      float s = g[1] * z1[i];
-      if (jlast >= 2) s += g[2] * z2[i];
-      if (jlast >= 3) s += g[3] * z3[i];
-      phi(i) = phi(i) + s;
-    }, kCheapItems);
-    if (eps >= rho) {  // a NaN does not stop
-      converged = true;
-      break;
-    }
-  }
-  krylov_factors_used(fresh, steps, converged);
+  SOLVER_WORK& w = solver_work;
+  gmres_work(n, w.krylov.V, w.krylov.Z, w.unpermute);
+  lu_schedules(n);
+  const std::array<GmresSystem, 1> sys{
+      GmresSystem{limit, &acoef, &ap, &su, &phi, zero_start, &csr.lu(), &w.krylov.V, &w.krylov.Z, &w.unpermute}};
+  GmresOutcome out;
+  team_run(n, [&](Team& tm) {
+    const auto o = gmres_cycles<1>(tm, sys, [](int, int) {}, [](int, int) {});
+    if (tm.lead()) out = o[0];
+  });
+  krylov_factors_used(fresh, out.steps, out.converged);
 }
 
 void PGMRES(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,

@@ -1,12 +1,15 @@
 // The equation solve dispatcher: one entry for every cell-centred system of the model.
+#include <array>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "core/console.h"
 #include "grid/grid.h"
 #include "hydro/flow_state.h"
 #include "services/run_records.h"
 #include "solvers/solvers.h"
+#include "solvers/gmres_cycles.h"
 #include "solvers/solvers_internal.h"
 
 namespace tav {
@@ -31,51 +34,190 @@ void hybrid_sweeps(int code, float rms, const FaceArray<float>& acoef, const Arr
   for (int c = 1; c <= 3; ++c) h.iterlim(c) = h.iterbase(c);
 }
 
+// The relaxation of one equation's system, cell by cell: the relaxed diagonal, the right-hand side
+// of the correction, the correction's start 0, the relaxed source and the normalised residual.
+// The solver is handed the system of the correction, whose right-hand side su + sink phi + sum a
+// (phi_nb - phi) is 0 to the bit where phi is uniform and its source the storage times phi: a
+// uniform field stays as it is, where the rounding of sums of the size of ap phi moved it by units
+// in the last place at every solve, and a conserved field drifted with it.
+class Relaxation {
+ public:
+  Relaxation(const FaceArray<float>& acoef, Array1<float>& source, const Array1<float>& sink, Array1<float>& residual,
+             const Array1<float>& phi, int code, Array1<float>& ap, Array1<float>& rhs, Array1<float>& dphi)
+      : nv_(acoef),
+        phis_(one_based(phi)),
+        source_(&source),
+        sink_(&sink),
+        residual_(&residual),
+        ap_(&ap),
+        rhs_(&rhs),
+        dphi_(&dphi),
+        iwet_(&flow.iwet),
+        ralpha_(1.0f / hydro.relax(code)) {}
+
+  void operator()(int i) const {
+    const Array1<float>& sink = *sink_;
+    Array1<float>& source = *source_;
+    const int nf = nv_.nf[i];
+    const auto ai = nv_.coefs(i);
+    const auto ni = nv_.cells(i);
+    const float pi = phis_[i];
+    float s = 0.0f, g = 0.0f, d = 0.0f, open = 0.0f;
+    for (int k = 1; k <= nf; ++k) {
+      const int nb = ni[k];
+      s += ai[k];
+      if (nb > 0) {
+        g += ai[k] * phis_[nb];
+        d += ai[k] * (phis_[nb] - pi);
+      } else {
+        open += ai[k];
+      }
+    }
+    const float a0 = s - sink(i);
+    const float api = a0 * ralpha_;
+    (*ap_)(i) = api;
+    (*rhs_)(i) = (source(i) + sink(i) * pi) + (d - open * pi);
+    (*dphi_)(i) = 0.0f;
+    // The relaxed source: (api - a0) phi, so that a fixed point balances a0 phi.
+    source(i) = (api - a0) * pi + source(i);
+    (*residual_)(i) = static_cast<float>((*iwet_)(i)) * ((source(i) - api * pi) + g) / api;
+  }
+
+ private:
+  solvers_detail::NeighbourView nv_;
+  OneBased<const float> phis_;
+  Array1<float>* source_;
+  const Array1<float>* sink_;
+  Array1<float>* residual_;
+  Array1<float>*ap_, *rhs_, *dphi_;
+  const Array1<int>* iwet_;
+  float ralpha_;
+};
+
+// One equation of SOLVE: its system and the work it solves in.
+struct Equation {
+  const FaceArray<float>* acoef;
+  Array1<float>* source;
+  const Array1<float>* sink;
+  Array1<float>* residual;
+  Array1<float>* phi;
+  int code;
+  // The relaxed diagonal, the right-hand side, the correction, the GMRES basis and preconditioned
+  // vectors, the triangular solves' work row.
+  Array1<float>*ap, *rhs, *dphi;
+  Array2<float>* V;
+  std::array<Array1<float>, 3>* Z;
+  Array1<float>* unpermute;
+};
+
+Equation first_equation(const FaceArray<float>& acoef, Array1<float>& source, const Array1<float>& sink,
+                        Array1<float>& residual, Array1<float>& phi, int code) {
+  SOLVER_WORK& w = solver_work;
+  return {&acoef, &source, &sink, &residual, &phi, code, &w.ap, &w.rhs, &w.dphi, &w.krylov.V, &w.krylov.Z,
+          &w.unpermute};
+}
+
+// The solver type SOLVE runs: a five-point type on a grid that cannot take it (set-up normally
+// replaces it) goes to GMRES, so that no solver reads outside the face arrays.
+int solver_type() {
+  const int type = hydro.isolver;
+  return is_five_point_type(type) && !solver.fivepoint ? SOLVER_GMRES : type;
+}
+int solver_limit(int type, int code) { return (type >= 0 && type < kSolverTypes) ? hydro.iterlim(code) : 0; }
+
+// Whether equation e's GMRES solve runs in one region: its factors kept (every outer iteration
+// after a step's first), a limit of at least one cycle.
+bool in_one_region(int type, int code) {
+  if (type != SOLVER_GMRES || solver_limit(type, code) < 1) return false;
+  csr.equation = code >= 1 && code < kFactorEquations ? code : 0;
+  const bool kept = solvers_detail::krylov_factors_kept();
+  csr.equation = 0;
+  return kept;
+}
+
+// The solves of N equations whose factors are kept, in one region: each equation's relaxation
+// runs in its first residual pass, each cell just before its residual; the equations' cycles share
+// the team's barriers; each correction is added to phi in its last pass. The normalised
+// residuals' sums, wanted only for the record, are formed from their partials after the region.
+template <int N>
+void solve_in_one_region(const std::array<Equation, N>& eq) {
+  const int n = grid.ncells, nd = grid.ncellsD;
+  const int type = solver_type();
+  run_control.solstatus = STATUS_ITERATING;
+  std::array<solvers_detail::GmresSystem, N> sys{};
+  std::array<bool, N> fresh{};
+  std::array<std::vector<float>, N> rpart;
+  std::vector<Relaxation> relax;
+  for (size_t s = 0; s < static_cast<size_t>(N); ++s) {
+    const Equation& e = eq[s];
+    solvers_detail::sized(*e.ap, n);
+    solvers_detail::sized(*e.rhs, n);
+    solvers_detail::sized(*e.dphi, nd);
+    csr.equation = e.code;
+    fresh[s] = solvers_detail::krylov_factors(*e.acoef, *e.ap, false);
+    solvers_detail::gmres_work(n, *e.V, *e.Z, *e.unpermute);
+    solvers_detail::lu_schedules(n);
+    sys[s] = {solver_limit(type, e.code), e.acoef, e.ap, e.rhs, e.dphi, true, &csr.lu(), e.V, e.Z, e.unpermute};
+    rpart[s].resize(static_cast<size_t>(Team::block_partial_count<7>(n)));
+    relax.emplace_back(*e.acoef, *e.source, *e.sink, *e.residual, *e.phi, e.code, *e.ap, *e.rhs, *e.dphi);
+  }
+  csr.equation = 0;
+  std::array<solvers_detail::GmresOutcome, N> out{};
+  team_run(n, [&](Team& tm) {
+    if (tm.lead())
+      for (const Equation& e : eq)
+        for (int i = n + 1; i <= nd; ++i) (*e.dphi)(i) = 0.0f;  // boundary values stay
+    const auto o = solvers_detail::gmres_cycles<N>(
+        tm, sys, [&](int s, int i) { relax[static_cast<size_t>(s)](i); },
+        [&](int s, int i) {
+          const Equation& e = eq[static_cast<size_t>(s)];
+          (*e.phi)(i) += (*e.dphi)(i);
+        });
+    // Every residual was written before the cycles' first barrier.
+    for (size_t s = 0; s < static_cast<size_t>(N); ++s) {
+      const auto res = one_based(std::as_const(*eq[s].residual));
+      tm.block_partials<7>(n, [](int) {}, [&](int i) { return res[i] * res[i]; }, rpart[s].data());
+    }
+    if (tm.lead()) out = o;
+  });
+  for (size_t s = 0; s < static_cast<size_t>(N); ++s) {
+    const int code = eq[s].code;
+    hydro.rmsres(code) = std::sqrt(Team::block_total<7>(n, rpart[s].data()) / static_cast<float>(n));
+    csr.equation = code;
+    solvers_detail::krylov_factors_used(fresh[s], out[s].steps, out[s].converged);
+  }
+  csr.equation = 0;
+}
+
+// Debug mode: the first NaN in phi is reported and fails the solve.
+void nan_check(const Array1<float>& phi, int code) {
+  if (!run_control.debugmode) return;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    if (is_nan(phi(i))) {
+      con(" isnan(phi(i))");
+      SOLVE_FAIL_REPORT(i, code);
+      run_control.solstatus = STATUS_FAILED;
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<float>& sink,
            Array1<float>& residual, Array1<float>& phi, int code) {
   HYDRO_PARAMS& h = hydro;
   const int n = grid.ncells;
-  const float alpha = h.relax(code);
-  const float ralpha = 1.0f / alpha;
+  const int type = solver_type();
+  if (in_one_region(type, code)) {
+    solve_in_one_region<1>({first_equation(acoef, source, sink, residual, phi, code)});
+    nan_check(phi, code);
+    return;
+  }
   Array1<float>& ap = solvers_detail::sized(solver_work.ap, n);
   Array1<float>& rhs = solvers_detail::sized(solver_work.rhs, n);
   Array1<float>& dphi = solvers_detail::sized(solver_work.dphi, grid.ncellsD);
-  const Array1<int>& iwet = flow.iwet;
-
-  // Relaxation, neighbour sum and normalised residual in one pass. The solver is handed the
-  // system of the correction, whose right-hand side su + sink phi + sum a (phi_nb - phi) is 0 to
-  // the bit where phi is uniform and its source the storage times phi: a uniform field stays as it
-  // is, where the rounding of sums of the size of ap phi moved it by units in the last place at
-  // every solve, and a conserved field drifted with it.
-  const solvers_detail::NeighbourView nv(acoef);
-  const auto phis = one_based(std::as_const(phi));
-  parallel_for(1, n, [&](int i) {
-    const int nf = nv.nf[i];
-    const auto ai = nv.coefs(i);
-    const auto ni = nv.cells(i);
-    const float pi = phis[i];
-    float s = 0.0f, g = 0.0f, d = 0.0f, open = 0.0f;
-    for (int k = 1; k <= nf; ++k) {
-      const int nb = ni[k];
-      s += ai[k];
-      if (nb > 0) {
-        g += ai[k] * phis[nb];
-        d += ai[k] * (phis[nb] - pi);
-      } else {
-        open += ai[k];
-      }
-    }
-    const float a0 = s - sink(i);
-    const float api = a0 * ralpha;
-    ap(i) = api;
-    rhs(i) = (source(i) + sink(i) * pi) + (d - open * pi);
-    dphi(i) = 0.0f;
-    // The relaxed source: (api - a0) phi, so that a fixed point balances a0 phi.
-    source(i) = (api - a0) * pi + source(i);
-    residual(i) = static_cast<float>(iwet(i)) * ((source(i) - api * pi) + g) / api;
-  });
+  parallel_for(1, n, Relaxation(acoef, source, sink, residual, phi, code, ap, rhs, dphi));
   for (int i = n + 1; i <= grid.ncellsD; ++i) dphi(i) = 0.0f;  // boundary values stay
 
   const float q = ADAK(n, residual.data());
@@ -85,11 +227,7 @@ void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<fl
   // Set before the solver, so that a solver's own divergence signal reaches the caller.
   run_control.solstatus = STATUS_ITERATING;
 
-  // A five-point type on a grid that cannot take it (set-up normally replaces it) goes to GMRES,
-  // so that no solver reads outside the face arrays.
-  int type = h.isolver;
-  if (is_five_point_type(type) && !solver.fivepoint) type = SOLVER_GMRES;
-  const int limit = (type >= 0 && type < kSolverTypes) ? h.iterlim(code) : 0;
+  const int limit = solver_limit(type, code);
   // The Krylov solvers precondition with the factors this equation keeps.
   csr.equation = code >= 1 && code < kFactorEquations ? code : 0;
   switch (type) {
@@ -134,17 +272,24 @@ void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<fl
   }
   csr.equation = 0;
   parallel_for(1, n, [&](int i) { phi(i) += dphi(i); }, kCheapItems);
+  nan_check(phi, code);
+}
 
-  if (run_control.debugmode) {
-    for (int i = 1; i <= n; ++i) {
-      if (is_nan(phi(i))) {
-        con(" isnan(phi(i))");
-        SOLVE_FAIL_REPORT(i, code);
-        run_control.solstatus = STATUS_FAILED;
-        return;
-      }
-    }
+void SOLVE_PAIR(const FaceArray<float>& acoef, Array1<float>& source1, const Array1<float>& sink1,
+                Array1<float>& residual1, Array1<float>& phi1, int code1, Array1<float>& source2,
+                const Array1<float>& sink2, Array1<float>& residual2, Array1<float>& phi2, int code2) {
+  const int type = solver_type();
+  // Debug mode checks the first solve before the second starts.
+  if (run_control.debugmode || !in_one_region(type, code1) || !in_one_region(type, code2)) {
+    SOLVE(acoef, source1, sink1, residual1, phi1, code1);
+    if (run_control.solstatus == STATUS_FAILED) return;
+    SOLVE(acoef, source2, sink2, residual2, phi2, code2);
+    return;
   }
+  SOLVER_WORK::Second& w = solver_work.second;
+  solve_in_one_region<2>({first_equation(acoef, source1, sink1, residual1, phi1, code1),
+                          Equation{&acoef, &source2, &sink2, &residual2, &phi2, code2, &w.ap, &w.rhs, &w.dphi, &w.V,
+                                   &w.Z, &w.unpermute}});
 }
 
 }  // namespace tav

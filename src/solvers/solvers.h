@@ -196,6 +196,13 @@ struct SOLVER_WORK {
   Array1<float> ahead_ap;   // factorise_ahead: the relaxed diagonal it expects
   Array1<float> rhs, dphi;  // SOLVE: the correction's right-hand side and the correction
   Array1<float> unpermute;  // LU_SOLVE after a pivoted factorisation
+  // The work of a second equation solved beside the first in one region (SOLVE_PAIR): the same
+  // rows as above.
+  struct Second {
+    Array1<float> ap, rhs, dphi, unpermute;
+    Array2<float> V;
+    std::array<Array1<float>, 3> Z;
+  } second;
   // The Krylov solvers: w over ncellsD with dummy entries 0, the GMRES basis (ncells x 4) and
   // its preconditioned vectors (over ncellsD, dummy entries 0), the BiCGSTAB vectors.
   struct Krylov {
@@ -273,6 +280,12 @@ void SOLVER_BLOCK(int unit, SOLVER_REC& rec);
 // and adds it; with DEBUG_MODE reports the first NaN in phi.
 void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<float>& sink,
            Array1<float>& residual, Array1<float>& phi, int code);
+// SOLVE of two equations with the same coefficients (the u and v momentum), the second only when
+// the first did not fail: the same results. Where both keep their GMRES factors (and no debug
+// check stands between them) the two run side by side in one region, sharing its barriers.
+void SOLVE_PAIR(const FaceArray<float>& acoef, Array1<float>& source1, const Array1<float>& sink1,
+                Array1<float>& residual1, Array1<float>& phi1, int code1, Array1<float>& source2,
+                const Array1<float>& sink2, Array1<float>& residual2, Array1<float>& phi2, int code2);
 
 // Report of a failed solve of equation `code` (1..5) at cell i: the equation, the outer
 // iteration, the cell and its position, and the cell's flow variables, on the console and in

@@ -3,6 +3,7 @@
 // The static division, the ordered sums and the 1-based view are core/parallel.h's.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -20,10 +21,11 @@ inline float floored(float x, float floor) { return x > floor ? x : floor; }
 // a neighbour (0 on a mesh) contributes nothing. The view holds the tables' pointers and strides,
 // so that a loop over cells loads them once rather than at every face.
 struct NeighbourView {
-  const float* a;
-  const int* nb;
-  OneBased<const int> nf;
-  size_t sa, sn;  // slots per row of acoef and of cell2cell
+  const float* a = nullptr;
+  const int* nb = nullptr;
+  OneBased<const int> nf{nullptr};
+  size_t sa = 0, sn = 0;  // slots per row of acoef and of cell2cell
+  NeighbourView() = default;
   explicit NeighbourView(const FaceArray<float>& acoef)
       : a(acoef.data()),
         nb(grid.cell2cell.data()),
@@ -81,17 +83,48 @@ float block_sum_after(int n, Op op, Term term) {
       {s0})[0];
 }
 
-// Fused kernels of GMRES's Arnoldi step, each the bits of the kernels it stands for:
-//   fv_product_dot:     fv_product(acoef, ap, x, y), then ADBK(n, c, y);
-//   axpy_dot:           AESMBPAK(n, s, b, a), then ADBK(n, c, a);
-//   axpy_square_sum:    AESMBPAK(n, s, b, a), then ADAK(n, a).
-float fv_product_dot(const FaceArray<float>& acoef, const Array1<float>& ap, const Array1<float>& x, float* y,
-                     const float* c);
-float axpy_dot(int n, float s, const float* b, float* a, const float* c);
-float axpy_square_sum(int n, float s, const float* b, float* a);
-// AESMAK(n, s, y), then LU_SOLVE(n, y, x), with the scaling done by the forward sweep as it
-// reads y (one parallel pass fewer); y and x distinct.
-void lu_solve_scaled(int n, float s, float* y, float* x);
+// Row i of the operator product y = ap x - sum over k of acoef(i,k) x(cell2cell(i,k)), for x with
+// zero dummy entries, as a callable (y points at element 1).
+struct ProductRow {
+  NeighbourView nv;
+  OneBased<const float> xs{nullptr}, d{nullptr};
+  OneBased<float> ys{nullptr};
+  ProductRow() = default;
+  ProductRow(const FaceArray<float>& acoef, const Array1<float>& ap, const Array1<float>& x, float* y)
+      : nv(acoef), xs(one_based(x)), d(one_based(ap)), ys(one_based(y)) {}
+  void operator()(int i) const { ys[i] = d[i] * xs[i] - nv.sum(i, xs); }
+};
+
+// One triangular solve of lu_solve_scaled (AESMAK(n, s, y), then the solve of y into x) with
+// factors f by a team inside its region, cut into phases that each end at the team's barrier:
+// phase(k) for k = 0 .. phases() - 1, each followed by the barrier, then after() once. Several
+// systems' solves so share the barriers (phase k of each between the same two). The factors'
+// schedules are built beforehand (lu_schedules, outside the region); unpermute holds n entries.
+class TeamLuSolve {
+ public:
+  TeamLuSolve() = default;
+  TeamLuSolve(const ILU_FACTORS& f, int n, float s, float* y, float* x, float* unpermute, int team);
+  int phases() const { return nphases_; }
+  void phase(int k, Team& tm) const;
+  void after(Team& tm) const;
+
+ private:
+  enum class Step { kZero, kForwardInteriors, kBorder, kBackwardInteriors, kScale, kForward, kLeadBoth, kBackward, kToCells };
+  void reset_schedules() const;
+  const ILU_FACTORS* f_ = nullptr;
+  int n_ = 0;
+  float s_ = 1.0f;
+  float *y_ = nullptr, *x_ = nullptr, *unpermute_ = nullptr;
+  bool scaled_ = false, sweep_scales_ = false, fteam_ = false, bteam_ = false, to_cells_ = false;
+  std::array<Step, 5> steps_{};
+  int nphases_ = 0;
+};
+// AESMAK(n, s, y), then LU_SOLVE(n, y, x) with the factors in force, by the team: the phases of
+// TeamLuSolve in a row, x complete for every thread on return; y and x distinct.
+void lu_solve_scaled(Team& tm, int n, float s, float* y, float* x);
+// The sweeps' schedules of the factors in force, built where they are not (on the first solve
+// after a factorisation).
+void lu_schedules(int n);
 
 // y_i = ap_i x_i - sum over k of acoef(i,k) x(cell2cell(i,k)) for the active cells, one static
 // parallel loop: the operator product of the Krylov solvers, for vectors x whose dummy entries
@@ -110,6 +143,15 @@ void krylov_factors_used(bool fresh, int iterations, bool converged);
 // the first residual is su itself (the same bits) without an operator product.
 void pgmres(int limit, const FaceArray<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
             Array1<float>& phi, bool zero_start);
+
+// What PGMRES's cycles made (gmres_cycles, in gmres_cycles.h).
+struct GmresOutcome {
+  int steps = 0;  // Arnoldi steps
+  bool converged = false;
+};
+// Whether the next krylov_factors of equation csr.equation keeps the factors it has (it then
+// reads neither the matrix nor the diagonal and opens no region).
+bool krylov_factors_kept();
 
 // ILUTP on the calling thread alone of the matrix with csr's pattern and the values val (in
 // csrval's order, from element 1) into F, with the work arrays `work`: the factors ILUTP makes

@@ -22,6 +22,7 @@
 #include <omp.h>
 
 #include "core/parallel.h"
+#include "core/sync_count.h"
 
 namespace tav::solvers_detail {
 
@@ -55,6 +56,14 @@ class SweepSchedule {
   // before it in the run from a register.
   template <typename Rows>
   void run_rows(Rows rows) const;
+  // Thread t's groups of run_rows, inside a region of a team of the schedule's size whose every
+  // thread calls it: the sweep is complete at the team's next barrier, after which one thread
+  // calls reset() before the schedule runs again.
+  template <typename Rows>
+  void run_part(int t, Rows rows) const;
+  void reset() const {
+    for (Progress& p : progress_) p.done.store(0, std::memory_order_relaxed);
+  }
 
   bool usable() const { return usable_; }
   int threads() const { return nt_; }
@@ -78,6 +87,7 @@ class SweepSchedule {
       if (sleepers.load(std::memory_order_seq_cst) > 0) done.notify_all();
     }
     void wait_for(int need) {
+      sync_count_wait();
       for (int spins = 0; spins < 4000; ++spins) {
         if (done.load(std::memory_order_acquire) >= need) return;
         pause();
@@ -273,6 +283,7 @@ void SweepSchedule::build(int n, bool forward, int threads, int min_rows, Deps d
     }
   }
   if (progress_.size() != static_cast<size_t>(nt_)) progress_ = std::vector<Progress>(static_cast<size_t>(nt_));
+  reset();
   usable_ = true;
 }
 
@@ -301,6 +312,7 @@ inline void SweepSchedule::build_independent(int n, bool forward, int threads) {
   ngroups_ = nt_;
   nlevels_ = 1;
   if (progress_.size() != static_cast<size_t>(nt_)) progress_ = std::vector<Progress>(static_cast<size_t>(nt_));
+  reset();
   usable_ = true;
 }
 
@@ -322,7 +334,6 @@ void SweepSchedule::run_rows(Rows body) const {
     serial(body);
     return;
   }
-  for (Progress& p : progress_) p.done.store(0, std::memory_order_relaxed);
 #pragma omp parallel num_threads(nt_)
   {
     const int t = omp_get_thread_num();
@@ -330,15 +341,22 @@ void SweepSchedule::run_rows(Rows body) const {
       // A smaller team than the schedule's: the first thread sweeps alone.
       if (t == 0) serial(body);
     } else {
-      Progress& mine = progress_[static_cast<size_t>(t)];
-      const int first = start_[static_cast<size_t>(t)], last = start_[static_cast<size_t>(t) + 1];
-      for (int p = first; p < last; ++p) {
-        for (int w = wstart_[static_cast<size_t>(p)]; w < wstart_[static_cast<size_t>(p) + 1]; ++w)
-          progress_[static_cast<size_t>(wthread_[static_cast<size_t>(w)])].wait_for(wcount_[static_cast<size_t>(w)]);
-        group(order_[static_cast<size_t>(p)], body);
-        mine.publish(p - first + 1);
-      }
+      run_part(t, body);
     }
+  }
+  // Counts at zero whenever no sweep runs, as a team's sweep (run_part) expects them.
+  reset();
+}
+
+template <typename Rows>
+void SweepSchedule::run_part(int t, Rows body) const {
+  Progress& mine = progress_[static_cast<size_t>(t)];
+  const int first = start_[static_cast<size_t>(t)], last = start_[static_cast<size_t>(t) + 1];
+  for (int p = first; p < last; ++p) {
+    for (int w = wstart_[static_cast<size_t>(p)]; w < wstart_[static_cast<size_t>(p) + 1]; ++w)
+      progress_[static_cast<size_t>(wthread_[static_cast<size_t>(w)])].wait_for(wcount_[static_cast<size_t>(w)]);
+    group(order_[static_cast<size_t>(p)], body);
+    mine.publish(p - first + 1);
   }
 }
 

@@ -100,25 +100,6 @@ void AESMBK(int n, float s, const float* b, float* a) {
   block_apply<8>(n, [=](int i) { x[i] = s * y[i]; });
 }
 
-namespace solvers_detail {
-
-float axpy_dot(int n, float s, const float* b, float* a, const float* c) {
-  if (s == 0.0f) return ADBK(n, c, a);  // AESMBPAK leaves a as it is
-  const auto x = one_based(a);
-  const auto y = one_based(b);
-  const auto z = one_based(c);
-  return block_sum_after<5>(n, [=](int i) { x[i] = s * y[i] + x[i]; }, [=](int i) { return z[i] * x[i]; });
-}
-
-float axpy_square_sum(int n, float s, const float* b, float* a) {
-  if (s == 0.0f) return ADAK(n, a);
-  const auto x = one_based(a);
-  const auto y = one_based(b);
-  return block_sum_after<7>(n, [=](int i) { x[i] = s * y[i] + x[i]; }, [=](int i) { return x[i] * x[i]; });
-}
-
-}  // namespace solvers_detail
-
 // B holds m columns of n entries one after the other: column j begins at entry (j - 1) n + 1.
 void AESUMBMCK(int n, int m, const float* B, const float* c, float* a) {
   if (m < 1) return;

@@ -124,6 +124,8 @@ void start_steering() {
   steering.nwaverec += 1;
   {
     DiagBlock log_open_while_waves_run;
+    // The flow's team is sized to the flow grid; the wave model takes the run's threads.
+    const ThreadCount wave_team(run_threads());
     wave_model_run();
   }
   COUPLING_SETUP();
@@ -178,6 +180,7 @@ void wave_run(float t) {
     DiagBlock log_open_while_waves_run;
     diag("*** Starting TAV-Wave run ***");
     diag("");
+    const ThreadCount wave_team(run_threads());
     wave_model_run();
     both_lines({"", "*** TAV-Wave run succesful ***", ""});
   }

@@ -289,12 +289,15 @@ ColumnSolve column_adi(ColumnWork& w, int i, int j1, int j2, int N, float tol, i
 
 int column_solve(ColumnWork& w, int isolv, int i, int j1, int j2, int N) {
   const ColumnSolverLimits lim = column_solver_limits(wave.dx);
+  ColumnSolve r;
   switch (isolv) {
-    case 0: return column_gsr(w, i, j1, j2, N, lim.tol, lim.gs_limit).status;
-    case 1: return column_adi(w, i, j1, j2, N, lim.tol, lim.adi_limit).status;
-    case 2: return column_gsm(w, i, j1, j2, N, lim.tol, lim.gs_limit).status;
-    default: return 0;
+    case 0: r = column_gsr(w, i, j1, j2, N, lim.tol, lim.gs_limit); break;
+    case 1: r = column_adi(w, i, j1, j2, N, lim.tol, lim.adi_limit); break;
+    case 2: r = column_gsm(w, i, j1, j2, N, lim.tol, lim.gs_limit); break;
+    default: break;
   }
+  w.solve_work += static_cast<long long>(r.iterations) * N;
+  return r.status;
 }
 
 void GSR(int i, int j1, int j2, int N, int& status) { status = column_solve(wave.col, 0, i, j1, j2, N); }

@@ -303,16 +303,28 @@ void COLUMN_STEP(int i, int lead) {
     }
     w.col.notes = nullptr;
   } else {
+    // The bins' work differs widely (a bin with next to no energy may take the most sweeps) and
+    // changes little from one column to the next: the bins are handed out the costliest of the
+    // last column first, each thread taking the next one free, so that no long bin starts last
+    // while the others wait for it. The result does not depend on which thread does a bin.
+    std::vector<long long>& work = w.bin_work;
+    if (static_cast<int>(work.size()) != nf) work.assign(static_cast<size_t>(nf), 0);
+    std::vector<int> order(static_cast<size_t>(nf));
+    for (int k = 1; k <= nf; ++k) order[static_cast<size_t>(k) - 1] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return work[static_cast<size_t>(a) - 1] > work[static_cast<size_t>(b) - 1]; });
 #pragma omp parallel num_threads(nthreads)
     {
       const int t = omp_get_thread_num();
       ColumnWork& c = t == 0 ? w.col : w.col_more[static_cast<size_t>(t - 1)];
-      // The bins' work differs widely (a bin with next to no energy may take the most sweeps):
-      // each thread takes the next bin free. The result does not depend on which thread does it.
 #pragma omp for schedule(dynamic, 1)
-      for (int k = 1; k <= nf; ++k) {
+      for (int q = 0; q < nf; ++q) {
+        const int k = order[static_cast<size_t>(q)];
         c.notes = &notes[static_cast<size_t>(k)];
+        // Building a bin's systems costs about two sweeps of them.
+        c.solve_work = 0;
         one_frequency(c, i, lead, k, segs, start_of(k));
+        work[static_cast<size_t>(k) - 1] = c.solve_work + 2LL * w.NJ * (w.jd2 - w.jd1 + 1);
       }
       c.notes = nullptr;
     }

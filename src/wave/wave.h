@@ -187,6 +187,7 @@ struct ColumnWork {
   Array2<float> turn;            // (rows, bins): refraction speed at the bin's centre over dtheta
   Array1<float> wsum;            // (rows): the saved row sums of the limiter
   long long disp_calls = 0;      // dispersion evaluations made with this work
+  long long solve_work = 0;      // unknowns times sweeps (ADI: iterations) of the solves made
   // When set, the solvers' console lines are kept here for the caller to write in order.
   std::vector<std::string>* notes = nullptr;
 };
@@ -347,6 +348,9 @@ struct WAVE_STATIC_ARRAYS {
   int jd1 = 1, jd2 = 0;
   ColumnWork col;
   std::vector<ColumnWork> col_more;
+  // Each frequency bin's work in the last column step (index k - 1), from which the next step
+  // hands out its bins, the costliest first.
+  std::vector<long long> bin_work;
 
   // The column arrays of the march and what the column step reads and leaves beside them. Rows
   // j = 1..NJ of the frame, frequency bins k = 1..nf, direction bins m = jd1..jd2; sized by

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "core/stop.h"
@@ -108,6 +109,76 @@ TEST_F(Threads, OrderedSumsAddFixedBlocksInOrder) {
       const float got = ordered_sum(1, n, [&](int i) { return x[static_cast<size_t>(i)]; });
       EXPECT_EQ(std::memcmp(&got, &plain, sizeof(float)), 0) << n << " " << nt;
       EXPECT_EQ(ordered_sum(5, 4, [&](int i) { return x[static_cast<size_t>(i)]; }), 0.0f);
+    }
+  }
+}
+
+// A team's sums are the ordered sums' and the block sums' to the bit on every thread of any team,
+// run after run, so that every thread takes the same decisions from them; the element-wise op
+// before each term is done once per element; a sum's total stays right while the next sum's
+// partials are written (the two sets of partials used in turn), and a sum whose total is formed
+// after the region (block_partials, block_total) gives the same bits.
+TEST_F(Threads, TeamSumsAreTheOrderedSumsOnEveryThread) {
+  for (int n : {5, 1003, 3 * 7 * kSumBlock + 517}) {
+    std::vector<float> x(static_cast<size_t>(n) + 1);
+    for (int i = 1; i <= n; ++i)
+      x[static_cast<size_t>(i)] = (i % 97 == 0) ? 3.0e7f : 0.37f * static_cast<float>(i % 13) - 1.0f;
+    const auto body = [&](int first, int last, std::array<float, 2>& acc) {
+      for (int i = first; i <= last; ++i) {
+        acc[0] += x[static_cast<size_t>(i)];
+        acc[1] += x[static_cast<size_t>(i)] * x[static_cast<size_t>(i)];
+      }
+    };
+    omp_set_num_threads(1);
+    const auto want = ordered_sums<2>(1, n, body, {0.25f, 0.0f});
+    // The block sum of block length K: the first n mod K terms, then ordered sums of K-blocks.
+    const auto block_sum = [&](auto k, const std::vector<float>& v) {
+      constexpr int K = decltype(k)::value;
+      const int r = n % K;
+      float s0 = 0.0f;
+      for (int i = 1; i <= r; ++i) s0 += v[static_cast<size_t>(i)] * 2.0f;
+      return ordered_sums<1>(1, (n - r) / K, [&](int b0, int b1, std::array<float, 1>& acc) {
+        float s = 0.0f;
+        for (int i = r + (b0 - 1) * K + 1; i <= r + b1 * K; ++i) s += v[static_cast<size_t>(i)] * 2.0f;
+        acc[0] = s;
+      }, {s0})[0];
+    };
+    const float want5 = block_sum(std::integral_constant<int, 5>{}, x);
+    const float want7 = block_sum(std::integral_constant<int, 7>{}, x);
+    for (int nt : {1, 2, 3, 4, 8}) {
+      SCOPED_TRACE(std::to_string(n) + " items, " + std::to_string(nt) + " threads");
+      omp_set_num_threads(nt);
+      std::vector<float> y = x;
+      std::vector<int> visits(static_cast<size_t>(n) + 1, 0);
+      std::vector<float> deferred(static_cast<size_t>(Team::block_partial_count<7>(n)));
+      std::vector<std::array<float, 4>> got(static_cast<size_t>(nt), {-1.0f, -1.0f, -1.0f, -1.0f});
+      int team = 0;
+      team_run(n, [&](Team& tm) {
+        if (tm.lead()) team = tm.size();
+        std::array<float, 4> mine{};
+        for (int repeat = 0; repeat < 3; ++repeat) {
+          const auto s = tm.sums<2>(1, n, body, {0.25f, 0.0f});
+          mine[0] = s[0];
+          mine[1] = s[1];
+        }
+        // op doubles each element once, the term reads the doubled one.
+        mine[2] = tm.block_sum_after<5>(n, [&](int i) {
+          y[static_cast<size_t>(i)] *= 2.0f;
+          ++visits[static_cast<size_t>(i)];
+        }, [&](int i) { return y[static_cast<size_t>(i)]; });
+        tm.block_partials<7>(n, [](int) {}, [&](int i) { return y[static_cast<size_t>(i)]; }, deferred.data());
+        got[static_cast<size_t>(tm.thread())] = mine;
+      });
+      EXPECT_EQ(team, n >= kTeamMinItems ? nt : 1);
+      for (int t = 0; t < team; ++t) {
+        const std::array<float, 4>& g = got[static_cast<size_t>(t)];
+        EXPECT_EQ(std::memcmp(&g[0], &want[0], sizeof(float)), 0) << "thread " << t << ": " << g[0] << " " << want[0];
+        EXPECT_EQ(std::memcmp(&g[1], &want[1], sizeof(float)), 0) << "thread " << t;
+        EXPECT_EQ(std::memcmp(&g[2], &want5, sizeof(float)), 0) << "thread " << t << ": " << g[2] << " " << want5;
+      }
+      const float late = Team::block_total<7>(n, deferred.data());
+      EXPECT_EQ(std::memcmp(&late, &want7, sizeof(float)), 0) << late << " " << want7;
+      EXPECT_EQ(std::count(visits.begin() + 1, visits.end(), 1), n);
     }
   }
 }

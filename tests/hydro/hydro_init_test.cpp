@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/grids.h"
+#include "core/parallel.h"
 #include "boundary/boundary.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
@@ -213,17 +214,26 @@ TEST_F(HydroInit, TableOfDerivedSettings) {
   }
 }
 
-TEST_F(HydroInit, ThreadCount) {
-  omp_set_num_threads(3);
-  hydro.nthreads = 0;
-  init();
-  EXPECT_EQ(omp_get_max_threads(), 3);
-  hydro.nthreads = -2;
-  init();
-  EXPECT_EQ(omp_get_max_threads(), 3);
-  hydro.nthreads = 2;
-  init();
-  EXPECT_EQ(omp_get_max_threads(), 2);
+// The flow's team: NUM_THREADS (the run time's count where it is 0 or less) the most, and one
+// thread for every kCellsPerThread cells of the grid, at least one; reported as the threads used,
+// and the run's cap kept for the wave model of a steered run.
+TEST_F(HydroInit, ThreadCountFollowsTheCardAndTheGrid) {
+  struct Row {
+    int ni, nj, card, team, cap;
+  };
+  const int wide = 2 * kCellsPerThread / 50 + 1;  // 50 rows: a little over two threads' cells
+  for (const Row r : {Row{6, 5, 0, 1, 3}, Row{6, 5, 2, 1, 2}, Row{wide, 50, 0, 2, 3}, Row{wide, 50, -2, 2, 3},
+                      Row{wide, 50, 1, 1, 1}, Row{2 * wide, 50, 3, 3, 3}, Row{2 * wide, 50, 2, 2, 2}}) {
+    SCOPED_TRACE(std::to_string(r.ni * r.nj) + " cells, NUM_THREADS " + std::to_string(r.card));
+    omp_set_num_threads(3);
+    closed_basin(r.ni, r.nj, 10.0f);
+    hydro.nthreads = r.card;
+    init();
+    EXPECT_EQ(omp_get_max_threads(), r.team);
+    EXPECT_EQ(hydro.nthreads, r.team);
+    EXPECT_EQ(run_threads(), r.cap);
+  }
+  restore_startup_threads();
 }
 
 // f = 2 Omega sin(latitude) at AVERAGE_LATITUDE, else at the mean of the cell latitudes, else 0

@@ -256,9 +256,13 @@ TEST_F(FlowStepSetUp, ThreadCountsGiveTheSameBits) {
   // for (an earlier run's smaller count must not cap it), and all three give the same bits.
   if (startup_max_threads() < 2) GTEST_SKIP() << "one processor";
   const int many = std::min(4, startup_max_threads());
+  // A basin with the cells for a team of `many` (a smaller grid runs on fewer threads).
+  FlowBasin b;
+  b.nx = 160;
+  b.ny = (many * kCellsPerThread + b.nx - 1) / b.nx;
   std::vector<std::vector<Array1<float>>> runs;
   for (int threads : {many, 1, many}) {
-    set_up("NUM_THREADS " + std::to_string(threads) + "\n");
+    set_up("NUM_THREADS " + std::to_string(threads) + "\n", b);
     ASSERT_EQ(hydro.nthreads, threads);
     ASSERT_EQ(omp_get_max_threads(), threads);
     for (int s = 0; s < 12; ++s) step();

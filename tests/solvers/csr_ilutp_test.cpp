@@ -399,7 +399,10 @@ TEST_F(SolverTest, ScaledSolveIsTheScalingThenTheSolve) {
       for (int threads : {1, 4}) {
         std::vector<float> y2 = y, x2(5);
         omp_set_num_threads(threads);
-        solvers_detail::lu_solve_scaled(4, s, y2.data() + 1, x2.data() + 1);
+        // By a team (one as large as a sum of kTeamMinItems items takes), as GMRES calls it.
+        solvers_detail::sized(solver_work.unpermute, 4);
+        solvers_detail::lu_schedules(4);
+        team_run(kTeamMinItems, [&](Team& tm) { solvers_detail::lu_solve_scaled(tm, 4, s, y2.data() + 1, x2.data() + 1); });
         omp_set_num_threads(1);
         for (int i = 1; i <= 4; ++i) {
           const auto bits = [i](const std::vector<float>& v) {

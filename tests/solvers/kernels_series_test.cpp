@@ -82,45 +82,6 @@ TEST_P(KernelTest, MatchDoublePrecisionOnOneAndFourThreads) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, KernelTest, ::testing::Values(-1, 0, 4, 12, 1001));
 
-// The fused kernels of GMRES give the bits of the kernels they stand for, one after the other,
-// on lengths with and without a remainder and over several summation blocks, on one and four
-// threads; a zero scalar leaves the vector as it is, a NaN in b included.
-TEST_F(SolverTest, FusedKernelsGiveTheBitsOfTheKernelsApart) {
-  for (int n : {1, 6, 13, 5 * 4096 * 3 + 4, 7 * 4096 * 2 + 6}) {
-    for (int threads : {1, 4}) {
-      omp_set_num_threads(threads);
-      const std::vector<float> b = random_vector(n, 1), c = random_vector(n, 2), a0 = random_vector(n, 3);
-      for (float s : {-0.37f, 0.0f}) {
-        std::vector<float> a1 = a0, a2 = a0;
-        AESMBPAK(n, s, b.data() + 1, a1.data() + 1);
-        const float want = ADBK(n, c.data() + 1, a1.data() + 1);
-        EXPECT_EQ(solvers_detail::axpy_dot(n, s, b.data() + 1, a2.data() + 1, c.data() + 1), want) << n;
-        EXPECT_EQ(a2, a1) << n;
-        a2 = a0;
-        EXPECT_EQ(solvers_detail::axpy_square_sum(n, s, b.data() + 1, a2.data() + 1), ADAK(n, a1.data() + 1)) << n;
-        EXPECT_EQ(a2, a1) << n;
-      }
-    }
-  }
-  std::vector<float> a(12, 2.0f), nan(12, std::numeric_limits<float>::quiet_NaN()), one(12, 1.0f);
-  EXPECT_EQ(solvers_detail::axpy_square_sum(11, 0.0f, nan.data() + 1, a.data() + 1), 44.0f);
-  EXPECT_EQ(solvers_detail::axpy_dot(11, 0.0f, nan.data() + 1, a.data() + 1, one.data() + 1), 22.0f);
-
-  // The operator product and the first basis product, on a grid of 150 x 150 cells.
-  const System sys = poisson(150, 150, 0.05f);
-  const int n = grid.ncells;
-  Array1<float> x(grid.ncellsD), y1(n), y2(n);
-  const std::vector<float> basis = random_vector(n, 4);
-  for (int i = 1; i <= n; ++i) x(i) = basis[static_cast<size_t>(i)] - 1.0f;
-  for (int threads : {1, 4}) {
-    omp_set_num_threads(threads);
-    solvers_detail::fv_product(sys.acoef, sys.ap, x, y1.data());
-    const float want = ADBK(n, basis.data() + 1, y1.data());
-    EXPECT_EQ(solvers_detail::fv_product_dot(sys.acoef, sys.ap, x, y2.data(), basis.data() + 1), want);
-    EXPECT_EQ(y2, y1);
-  }
-}
-
 TEST_F(SolverTest, KernelScalarAndNanCases) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();

@@ -147,10 +147,17 @@ TEST_F(ParallelSweeps, LuSolveMatchesTheSerialSweepsOnEveryGridAndThreadCount) {
             Array1<float> w = y;
             LU_SOLVE(n, w.data(), w.data());
             EXPECT_EQ(first_difference(w.data(), ref.data(), n), 0);
-            Array1<float> v = y;
-            solvers_detail::lu_solve_scaled(n, 0.37f, v.data(), x.data());
-            EXPECT_EQ(first_difference(v.data(), scaled.data(), n), 0);
-            EXPECT_EQ(first_difference(x.data(), scaled_ref.data(), n), 0);
+            // By a team inside its region, as GMRES's cycles call it: every thread sees the whole
+            // result on return.
+            Array1<float> tv = y, tx(n);
+            solvers_detail::lu_schedules(n);
+            std::vector<int> seen(static_cast<size_t>(t), -1);
+            team_run(n, [&](Team& tm) {
+              solvers_detail::lu_solve_scaled(tm, n, 0.37f, tv.data(), tx.data());
+              seen[static_cast<size_t>(tm.thread())] = first_difference(tx.data(), scaled_ref.data(), n);
+            });
+            EXPECT_EQ(first_difference(tv.data(), scaled.data(), n), 0);
+            for (const int d : seen) EXPECT_LE(d, 0);
           }
         solver.sweeprows = SOLVER_DATA{}.sweeprows;
       }

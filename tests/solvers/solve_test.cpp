@@ -1,6 +1,8 @@
 // The equation solve dispatcher: relaxation, residual and RMS, the choice of solver and limit,
 // the flow status and the not-a-number report.
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -291,6 +293,149 @@ TEST_F(SolverTest, ConvergedSolvesStopWhateverTheLimit) {
   Array1<float> again = phi;
   GAUSS_SEIDEL(1, s.acoef, s.ap, s.su, again);
   EXPECT_TRUE(same_bits(again, phi));
+}
+
+// A GMRES solve whose equation keeps its factors runs the relaxation, the cycles and the
+// correction of phi in one region; it must give the bits of the solve that renews them (which
+// runs them apart) with the same factors, on any thread count: phi, the relaxed source, the
+// residual and its rms. Grids of one factor block (the lead thread sweeps) and of bordered
+// blocks (the team sweeps the interiors); limits that stop after one cycle or run several; a
+// system already solved (no cycle updates phi, yet -0 in phi becomes +0 as the correction adds).
+TEST_F(SolveTest, KeptFactorsSolveInOneRegionWithTheBitsOfARenewal) {
+  for (const int side : {40, 150}) {
+    cart_cells(side, side);
+    alloc_flow();
+    const int n = grid.ncells, nd = grid.ncellsD;
+    for (int i = 1; i <= n; ++i)
+      for (int k = 1; k <= grid.ncface(i); ++k)
+        linsys.acoef(i, k) = 1.0f + 0.5f * std::sin(0.3f * static_cast<float>(i + grid.cell2cell(i, k)));
+    Array1<float> sink(nd), src(nd), phi0(nd);
+    for (int i = 1; i <= n; ++i) {
+      sink(i) = -0.05f * static_cast<float>(i % 7);
+      src(i) = std::cos(0.37f * static_cast<float>(i)) + 0.01f * static_cast<float>(i % 13);
+      phi0(i) = i % 11 == 0 ? -0.0f : 0.1f * std::sin(0.11f * static_cast<float>(i));
+    }
+    for (int i = n + 1; i <= nd; ++i) phi0(i) = 0.25f;
+    hydro.isolver = SOLVER_GMRES;
+    for (const bool solved : {false, true})
+      for (const int limit : {1, 5}) {
+        SCOPED_TRACE(std::to_string(side) + " x " + std::to_string(side) + ", limit " + std::to_string(limit) +
+                     (solved ? ", nothing to solve" : ""));
+        hydro.iterlim(2) = limit;
+        Array1<float> source = solved ? Array1<float>(nd) : src;
+        Array1<float> phi = solved ? Array1<float>(nd) : phi0;
+        if (solved) phi(3) = -0.0f;
+        struct Result {
+          Array1<float> phi, su, res;
+          float rms;
+        };
+        const auto solve = [&](bool renew) {
+          Result r{phi, source, Array1<float>(nd), 0.0f};
+          // Work arrays as at a run's first solve: the team must not size them itself.
+          solver_work = SOLVER_WORK{};
+          csr.use[2].renew = renew;
+          SOLVE(linsys.acoef, r.su, sink, r.res, r.phi, 2);
+          r.rms = hydro.rmsres(2);
+          return r;
+        };
+        omp_set_num_threads(1);
+        const Result want = solve(true);
+        for (const int t : {1, 2, 4, 8}) {
+          SCOPED_TRACE(std::to_string(t) + " threads");
+          omp_set_num_threads(t);
+          for (const bool renew : {true, false}) {
+            const Result got = solve(renew);
+            EXPECT_TRUE(same_bits(got.phi, want.phi)) << (renew ? "renewed" : "kept");
+            EXPECT_TRUE(same_bits(got.su, want.su));
+            EXPECT_TRUE(same_bits(got.res, want.res));
+            EXPECT_EQ(std::memcmp(&got.rms, &want.rms, sizeof(float)), 0);
+          }
+        }
+        if (solved) {
+          EXPECT_EQ(std::signbit(want.phi(3)), false);
+        }
+      }
+  }
+}
+
+// Two equations of the same coefficients side by side in one region (the u and v momentum) give
+// the bits of the two solves in turn, on any thread count: one that stops after a cycle beside
+// one that runs several, or one with nothing to solve beside one that iterates, on one factor
+// block and on bordered blocks; where a factor is due for renewal the pair falls back to the
+// solves in turn.
+TEST_F(SolveTest, PairOfSolvesGivesTheBitsOfTheSolvesInTurn) {
+  for (const int side : {40, 150}) {
+    cart_cells(side, side);
+    alloc_flow();
+    const int n = grid.ncells, nd = grid.ncellsD;
+    for (int i = 1; i <= n; ++i)
+      for (int k = 1; k <= grid.ncface(i); ++k)
+        linsys.acoef(i, k) = 1.0f + 0.5f * std::sin(0.3f * static_cast<float>(i + grid.cell2cell(i, k)));
+    struct Eq {
+      Array1<float> sink, src, phi, res;
+    };
+    std::array<Eq, 2> eq;
+    for (int e = 0; e < 2; ++e) {
+      Eq& q = eq[static_cast<size_t>(e)];
+      q.sink = q.src = q.phi = q.res = Array1<float>(nd);
+      for (int i = 1; i <= n; ++i) {
+        q.sink(i) = e == 0 ? -0.05f * static_cast<float>(i % 7) : -0.02f * static_cast<float>(i % 5) - 0.01f;
+        q.src(i) = std::cos((0.37f + 0.1f * static_cast<float>(e)) * static_cast<float>(i));
+        q.phi(i) = 0.1f * std::sin((0.11f + 0.05f * static_cast<float>(e)) * static_cast<float>(i));
+      }
+      for (int i = n + 1; i <= nd; ++i) q.phi(i) = 0.25f;
+    }
+    hydro.isolver = SOLVER_GMRES;
+    hydro.iterlim(2) = 1;
+    hydro.iterlim(3) = 5;
+    // Each equation's factors, made once and kept by every solve below.
+    for (int e = 0; e < 2; ++e) {
+      Eq q = eq[static_cast<size_t>(e)];
+      SOLVE(linsys.acoef, q.src, q.sink, q.res, q.phi, 2 + e);
+    }
+    for (const bool rest : {false, true}) {
+      // rest: the second system has no source and phi 0, so its solve makes no update.
+      std::array<Eq, 2> in = eq;
+      if (rest) {
+        in[1].src = in[1].phi = Array1<float>(nd);
+        in[1].phi(7) = -0.0f;
+      }
+      for (const int t : {1, 2, 4, 8}) {
+        SCOPED_TRACE(std::to_string(side) + " x " + std::to_string(side) + (rest ? ", second at rest" : "") + ", " +
+                     std::to_string(t) + " threads");
+        omp_set_num_threads(t);
+        const auto keep = [] { csr.use[2].renew = csr.use[3].renew = false; };
+        std::array<Eq, 2> want = in, got = in;
+        keep();
+        SOLVE(linsys.acoef, want[0].src, want[0].sink, want[0].res, want[0].phi, 2);
+        keep();
+        SOLVE(linsys.acoef, want[1].src, want[1].sink, want[1].res, want[1].phi, 3);
+        const float rms2 = hydro.rmsres(2), rms3 = hydro.rmsres(3);
+        keep();
+        const long reuses = csr.reuses;
+        SOLVE_PAIR(linsys.acoef, got[0].src, got[0].sink, got[0].res, got[0].phi, 2, got[1].src, got[1].sink,
+                   got[1].res, got[1].phi, 3);
+        EXPECT_EQ(csr.reuses, reuses + 2);
+        for (int e = 0; e < 2; ++e) {
+          const Eq &w = want[static_cast<size_t>(e)], &g = got[static_cast<size_t>(e)];
+          EXPECT_TRUE(same_bits(g.phi, w.phi)) << "equation " << 2 + e;
+          EXPECT_TRUE(same_bits(g.src, w.src)) << "equation " << 2 + e;
+          EXPECT_TRUE(same_bits(g.res, w.res)) << "equation " << 2 + e;
+        }
+        EXPECT_EQ(std::memcmp(&hydro.rmsres(2), &rms2, sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(&hydro.rmsres(3), &rms3, sizeof(float)), 0);
+        // A renewal due in the second equation: the solves in turn, the same bits again.
+        std::array<Eq, 2> turn = in;
+        keep();
+        csr.use[3].renew = true;
+        SOLVE_PAIR(linsys.acoef, turn[0].src, turn[0].sink, turn[0].res, turn[0].phi, 2, turn[1].src, turn[1].sink,
+                   turn[1].res, turn[1].phi, 3);
+        for (int e = 0; e < 2; ++e) {
+          EXPECT_TRUE(same_bits(turn[static_cast<size_t>(e)].phi, want[static_cast<size_t>(e)].phi));
+        }
+      }
+    }
+  }
 }
 
 TEST_F(SolveTest, FailReportNamesTheEquationAndDumpsTheCell) {

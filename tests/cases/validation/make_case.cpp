@@ -11,6 +11,7 @@
 //                                 channel_series, weir_channel, structure_basins, storage_basins,
 //                                 gate_basins, runnel_beach, hump_channel, flat_channel, steered_calm,
 //                                 steered_current, drain_basin, open_beach, open_beach_fine
+//   make_case bench_seiche <base> <side>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -864,6 +865,19 @@ int main(int argc, char** argv) {
   } else if (c == "open_beach_fine") {
     // Waves at normal incidence on the open beach in 2 m cells, 10 rows along the shore.
     good = write_open_beach(g, base, 2.0, 10, 0.0, 40.0);
+  } else if (c == "bench_seiche") {
+    // The whole-program benchmark's basin (bench/program_bench.py): side x side cells of 100 m
+    // (the side is the third argument), 10 m deep, tilted 5 cm as its fundamental mode, as the
+    // flow-step benchmarks' basin.
+    const int side = argc > 3 ? std::atoi(argv[3]) : 0;
+    if (side < 2) {
+      std::fprintf(stderr, "make_case bench_seiche <base> <side>: the side must be at least 2\n");
+      return 2;
+    }
+    g = {side, side, 100.0, [](double) { return -10.0; }};
+    const double length = side * 100.0;
+    good = write_tel(g, base + ".tel") &&
+           write_ic(g, [length](double x) { return 0.05 * std::cos(3.14159265358979 * x / length); });
   } else {
     std::fprintf(stderr, "make_case: unknown case %s\n", c.c_str());
     return 2;

@@ -39,11 +39,13 @@ function(run_tav dir extra_cards)
   if(NOT gen EQUAL 0)
     message(FATAL_ERROR "make_case ${gen_case} ended with status ${gen}")
   endif()
-  # tav2d's threads sleep at the end of a parallel loop rather than spin (its own default, with
-  # no OMP_WAIT_POLICY given): the tests share the machine, and a spinning team on a busy machine
-  # makes small runs crawl.
-  execute_process(COMMAND ${TAV_EXE} ${run_cards} WORKING_DIRECTORY ${dir} INPUT_FILE /dev/null
-                  OUTPUT_VARIABLE console RESULT_VARIABLE status)
+  # tav2d's threads poll only briefly before they sleep at the end of a parallel loop (its own
+  # default, with neither OMP_WAIT_POLICY nor GOMP_SPINCOUNT given): the tests share the machine,
+  # and a long-spinning team on a busy machine makes small runs crawl.
+  # Every run takes the threads its card asks for, however small its grid, so that the runs at
+  # several thread counts are held to the same bits.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env TAV_CELLS_PER_THREAD=1 ${TAV_EXE} ${run_cards}
+                  WORKING_DIRECTORY ${dir} INPUT_FILE /dev/null OUTPUT_VARIABLE console RESULT_VARIABLE status)
   file(WRITE ${dir}/console.txt "${console}")
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "tav2d ended with status ${status} in ${dir}:\n${console}")

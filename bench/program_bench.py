@@ -1,0 +1,225 @@
+#!/usr/bin/python3
+"""The whole program, timed from outside: tav2d on the seiche basin of the flow-step benchmarks
+(side x side cells of 100 m, 10 m deep, dt 10 s, no friction, no mixing, tilted 5 cm) and on the
+shipped coupled_beach example, at several thread counts, as a user runs it (its own default
+waits). A step's time is the difference of two runs of the same case, a short and a long one,
+divided by the steps between them, so that the set-up, the reading of the inputs and the
+closing writes drop out. Rounds are interleaved (every case, thread count and executable once
+per round), so that a host whose speed drifts treats them alike; the table gives the minimum and
+the median over the rounds, the speed-up against one thread (medians), and, from a counting
+build's tav2d (cmake -DTAV_SYNC_COUNT=ON), the synchronisation points per step and per outer
+iteration and their phases.
+
+  program_bench.py --make-case build-test/make_case --exe build-release/tav2d \\
+      [--exe before=/path/tav2d ...] [--count-exe build-count/tav2d] [--cases seiche:100000,...] \\
+      [--threads 1,2,4,8] [--rounds 3] [--busy 8] [--work DIR]
+
+--busy N starts N one-thread runs of a long seiche beside the timed ones (every core busy) and
+ends them afterwards. --smoke runs the smallest setting once, to keep the script working.
+"""
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+SEICHE_CARDS = """TAV_VERSION 3.8
+HYDRO_TIMESTEP 10
+DURATION_RUN {duration} sec
+DURATION_RAMP 0
+MANNINGS_N_CONSTANT 0.0
+USE_WALL_FRICTION_TERMS OFF
+USE_MIXING_TERMS OFF
+INITIAL_CONDITION_FILE ic.h5
+NUM_THREADS {threads}
+END_PARAMETERS
+"""
+
+
+class Case:
+    """A case's inputs in its own directory and the control file of a run of `steps` flow steps."""
+
+    def __init__(self, spec, work, make_case):
+        self.spec = spec
+        self.dir = os.path.join(work, spec.replace(":", "_"))
+        os.makedirs(self.dir, exist_ok=True)
+        if spec.startswith("seiche:"):
+            side = max(2, round(int(spec.split(":")[1]) ** 0.5))
+            self.cells = side * side
+            self.kind = "seiche"
+            # Steps of the short and the long run: enough between them to outweigh the host's noise,
+            # few enough that the one-thread run of 10^6 cells stays under a minute.
+            self.steps = (2, 12) if self.cells <= 200000 else (2, 7)
+            if not os.path.exists(os.path.join(self.dir, "ic.h5")):
+                subprocess.run([make_case, "bench_seiche", "basin", str(side)], cwd=self.dir, check=True)
+        elif spec == "coupled_beach":
+            self.kind = spec
+            src = os.path.join(ROOT, "examples", "coupled_beach")
+            for name in os.listdir(src):
+                shutil.copy(os.path.join(src, name), self.dir)
+            with open(os.path.join(src, "coupled_beach.tavcards")) as f:
+                self.cards = f.read()
+            self.cells = 1320
+            # One and two hours: the second adds 360 flow steps, a wave run and an hour of sediment.
+            self.steps = (360, 720)
+        else:
+            sys.exit(f"program_bench.py: unknown case {spec}")
+
+    def control_file(self, steps, threads, tag):
+        """The control file of a run in a directory of its own, beside links to the case's inputs (the
+        grid is found by the control file's name)."""
+        base = "basin" if self.kind == "seiche" else "coupled_beach"
+        rundir = os.path.join(self.dir, f"run_{tag}_{threads}_{steps}")
+        os.makedirs(rundir, exist_ok=True)
+        for name in os.listdir(self.dir):
+            src, dst = os.path.join(self.dir, name), os.path.join(rundir, name)
+            if os.path.isfile(src) and not name.endswith(".tavcards") and not os.path.lexists(dst):
+                os.symlink(src, dst)
+        if self.kind == "seiche":
+            text = SEICHE_CARDS.format(duration=steps * 10, threads=threads)
+        else:
+            text = re.sub(r"(?m)^DURATION_RUN\s.*$", f"DURATION_RUN {steps * 10} sec", self.cards)
+            text = f"NUM_THREADS {threads}\n" + text
+        path = os.path.join(rundir, base + ".tavcards")
+        with open(path, "w") as f:
+            f.write(text)
+        return path
+
+
+def run(exe, cards, env):
+    """Wall time of one run of tav2d on `cards` and its console."""
+    start = time.perf_counter()
+    p = subprocess.run([exe, os.path.basename(cards)], cwd=os.path.dirname(cards), env=env,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    elapsed = time.perf_counter() - start
+    if p.returncode != 0 or "ERROR" in p.stdout:
+        sys.exit(f"program_bench.py: {exe} {cards} failed:\n{p.stdout[-2000:]}")
+    return elapsed, p.stdout
+
+
+def sync_counts(console):
+    """The counting build's report: (points per step, per outer iteration, phase lines)."""
+    total = None
+    phases = []
+    for line in console.splitlines():
+        m = re.match(r"\s*SYNC (.+?) \| (\d+) (\d+) (\d+) (\d+) \| ([\d.]+) \| ([\d.]+) \| ([\d.]+)", line)
+        if not m:
+            continue
+        row = (m.group(1), float(m.group(6)), float(m.group(7)), float(m.group(8)), int(m.group(5)))
+        if m.group(1) == "total":
+            total = row
+        else:
+            phases.append(row)
+    return total, phases
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--exe", action="append", default=[], help="[label=]path of a tav2d to time (repeatable)")
+    ap.add_argument("--count-exe", help="tav2d of a counting build (-DTAV_SYNC_COUNT=ON)")
+    ap.add_argument("--make-case", help="make_case of a test build (writes the seiche basins)")
+    ap.add_argument("--cases", default="seiche:100000,seiche:1000000,coupled_beach")
+    ap.add_argument("--threads", default="1,2,4,8")
+    ap.add_argument("--rounds", type=int, default=3)
+    ap.add_argument("--busy", type=int, default=0, help="one-thread runs kept going beside the timed ones")
+    ap.add_argument("--cells-per-thread", type=int, help="TAV_CELLS_PER_THREAD of the runs (1: every run takes "
+                    "the threads it asks for, to find where a team stops paying)")
+    ap.add_argument("--work", default=os.path.join(os.environ.get("TMPDIR", "/tmp"), "program_bench"))
+    ap.add_argument("--smoke", action="store_true", help="the smallest setting once")
+    a = ap.parse_args()
+    if a.smoke:
+        a.cases, a.threads, a.rounds = "seiche:400", "1,2", 1
+    exes = []
+    for e in a.exe or ([a.count_exe] if a.count_exe else []):
+        label, _, path = e.rpartition("=")
+        exes.append((label or os.path.basename(os.path.dirname(os.path.abspath(path))), os.path.abspath(path)))
+    if not exes:
+        sys.exit("program_bench.py: give --exe (or --count-exe)")
+    if any(c.startswith("seiche") for c in a.cases.split(",")) and not a.make_case:
+        sys.exit("program_bench.py: the seiche cases need --make-case")
+    threads = [int(t) for t in a.threads.split(",")]
+    os.makedirs(a.work, exist_ok=True)
+    make_case = os.path.abspath(a.make_case) if a.make_case else None
+    cases = [Case(c, a.work, make_case) for c in a.cases.split(",")]
+    # The program's own waiting, as a user gets it: no wait policy of the caller's.
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("OMP_WAIT_POLICY", "GOMP_SPINCOUNT", "OMP_NUM_THREADS", "TAV_CELLS_PER_THREAD")}
+    if a.cells_per_thread:
+        env["TAV_CELLS_PER_THREAD"] = str(a.cells_per_thread)
+
+    busy = []
+    if a.busy > 0:
+        load = Case("seiche:250000", a.work, make_case)
+        cards = load.control_file(100000, 1, "busy")
+        for _ in range(a.busy):
+            busy.append(subprocess.Popen([exes[0][1], os.path.basename(cards)], cwd=load.dir, env=env,
+                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL))
+        time.sleep(5)
+    try:
+        with open("/proc/loadavg") as f:
+            load_before = f.read().split()[0]
+        times = {}  # (label, case, threads) -> seconds per step, one per round
+        for _ in range(a.rounds):
+            for case in cases:
+                for t in threads:
+                    for label, exe in exes:
+                        short = case.control_file(case.steps[0], t, label)
+                        long_ = case.control_file(case.steps[1], t, label)
+                        t0, _ = run(exe, short, env)
+                        t1, _ = run(exe, long_, env)
+                        per_step = (t1 - t0) / (case.steps[1] - case.steps[0])
+                        times.setdefault((label, case.spec, t), []).append(per_step)
+        with open("/proc/loadavg") as f:
+            load_after = f.read().split()[0]
+        counts = {}
+        if a.count_exe:
+            for case in cases:
+                for t in threads:
+                    _, console = run(os.path.abspath(a.count_exe), case.control_file(case.steps[1], t, "count"), env)
+                    counts[(case.spec, t)] = sync_counts(console)
+    finally:
+        for p in busy:
+            p.kill()
+            p.wait()
+
+    print(f"load average (1 min) {load_before} before, {load_after} after; {len(busy)} busy one-thread runs beside; "
+          f"{a.rounds} rounds; host {os.uname().nodename}, {os.cpu_count()} processors"
+          + (f"; TAV_CELLS_PER_THREAD={a.cells_per_thread}" if a.cells_per_thread else ""))
+    print()
+    print("| program | case | cells | threads | µs per step and cell, min | median | speed-up (median) "
+          "| sync points per step | per outer iteration |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    for label, _ in exes:
+        for case in cases:
+            base = None
+            for t in threads:
+                v = times[(label, case.spec, t)]
+                us = [1e6 * x / case.cells for x in v]
+                med = statistics.median(us)
+                if t == threads[0]:
+                    base = med * threads[0]
+                total = counts.get((case.spec, t), (None, []))[0]
+                sync = f"{total[1]:.1f} | {total[2]:.1f}" if total else "- | -"
+                print(f"| {label} | {case.spec} | {case.cells} | {t} | {min(us):.3f} | {med:.3f} | "
+                      f"{base / med:.2f} | {sync} |")
+    if counts:
+        print()
+        print("Synchronisation points per outer iteration by phase (regions + barriers; "
+              "point-to-point waits of the sweeps per step apart), counting build:")
+        for case in cases:
+            for t in threads:
+                total, phases = counts[(case.spec, t)]
+                if not total:
+                    continue
+                parts = ", ".join(f"{p[0]} {p[2]:.1f}" for p in phases if p[2] > 0)
+                print(f"- {case.spec}, {t} threads: {total[2]:.1f} ({parts}); mean team {total[3]:.1f}")
+
+
+if __name__ == "__main__":
+    main()
