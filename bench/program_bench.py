@@ -44,12 +44,12 @@ END_PARAMETERS
 class Case:
     """A case's inputs in its own directory and the control file of a run of `steps` flow steps."""
 
-    def __init__(self, spec, work, make_case):
-        self.spec = spec
-        self.dir = os.path.join(work, spec.replace(":", "_"))
+    def __init__(self, name, work, make_case):
+        self.name = name
+        self.dir = os.path.join(work, name.replace(":", "_"))
         os.makedirs(self.dir, exist_ok=True)
-        if spec.startswith("seiche:"):
-            side = max(2, round(int(spec.split(":")[1]) ** 0.5))
+        if name.startswith("seiche:"):
+            side = max(2, round(int(name.split(":")[1]) ** 0.5))
             self.cells = side * side
             self.kind = "seiche"
             # Steps of the short and the long run: enough between them to outweigh the host's noise,
@@ -57,8 +57,8 @@ class Case:
             self.steps = (2, 12) if self.cells <= 200000 else (2, 7)
             if not os.path.exists(os.path.join(self.dir, "ic.h5")):
                 subprocess.run([make_case, "bench_seiche", "basin", str(side)], cwd=self.dir, check=True)
-        elif spec == "coupled_beach":
-            self.kind = spec
+        elif name == "coupled_beach":
+            self.kind = name
             src = os.path.join(ROOT, "examples", "coupled_beach")
             for name in os.listdir(src):
                 shutil.copy(os.path.join(src, name), self.dir)
@@ -68,7 +68,7 @@ class Case:
             # One and two hours: the second adds 360 flow steps, a wave run and an hour of sediment.
             self.steps = (360, 720)
         else:
-            sys.exit(f"program_bench.py: unknown case {spec}")
+            sys.exit(f"program_bench.py: unknown case {name}")
 
     def control_file(self, steps, threads, tag):
         """The control file of a run in a directory of its own, beside links to the case's inputs (the
@@ -174,7 +174,7 @@ def main():
                         t0, _ = run(exe, short, env)
                         t1, _ = run(exe, long_, env)
                         per_step = (t1 - t0) / (case.steps[1] - case.steps[0])
-                        times.setdefault((label, case.spec, t), []).append(per_step)
+                        times.setdefault((label, case.name, t), []).append(per_step)
         with open("/proc/loadavg") as f:
             load_after = f.read().split()[0]
         counts = {}
@@ -182,7 +182,7 @@ def main():
             for case in cases:
                 for t in threads:
                     _, console = run(os.path.abspath(a.count_exe), case.control_file(case.steps[1], t, "count"), env)
-                    counts[(case.spec, t)] = sync_counts(console)
+                    counts[(case.name, t)] = sync_counts(console)
     finally:
         for p in busy:
             p.kill()
@@ -199,14 +199,14 @@ def main():
         for case in cases:
             base = None
             for t in threads:
-                v = times[(label, case.spec, t)]
+                v = times[(label, case.name, t)]
                 us = [1e6 * x / case.cells for x in v]
                 med = statistics.median(us)
                 if t == threads[0]:
                     base = med * threads[0]
-                total = counts.get((case.spec, t), (None, []))[0]
+                total = counts.get((case.name, t), (None, []))[0]
                 sync = f"{total[1]:.1f} | {total[2]:.1f}" if total else "- | -"
-                print(f"| {label} | {case.spec} | {case.cells} | {t} | {min(us):.3f} | {med:.3f} | "
+                print(f"| {label} | {case.name} | {case.cells} | {t} | {min(us):.3f} | {med:.3f} | "
                       f"{base / med:.2f} | {sync} |")
     if counts:
         print()
@@ -214,11 +214,11 @@ def main():
               "point-to-point waits of the sweeps per step apart), counting build:")
         for case in cases:
             for t in threads:
-                total, phases = counts[(case.spec, t)]
+                total, phases = counts[(case.name, t)]
                 if not total:
                     continue
                 parts = ", ".join(f"{p[0]} {p[2]:.1f}" for p in phases if p[2] > 0)
-                print(f"- {case.spec}, {t} threads: {total[2]:.1f} ({parts}); mean team {total[3]:.1f}")
+                print(f"- {case.name}, {t} threads: {total[2]:.1f} ({parts}); mean team {total[3]:.1f}")
 
 
 if __name__ == "__main__":
