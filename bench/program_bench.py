@@ -60,8 +60,8 @@ class Case:
         elif name == "coupled_beach":
             self.kind = name
             src = os.path.join(ROOT, "examples", "coupled_beach")
-            for name in os.listdir(src):
-                shutil.copy(os.path.join(src, name), self.dir)
+            for f in os.listdir(src):
+                shutil.copy(os.path.join(src, f), self.dir)
             with open(os.path.join(src, "coupled_beach.tavcards")) as f:
                 self.cards = f.read()
             self.cells = 1320
