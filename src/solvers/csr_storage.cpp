@@ -228,7 +228,9 @@ template <bool kScale, typename Y>
 class LuSweeps {
  public:
   // unpermute: the work row of n entries that takes the result in factor numbering.
-  LuSweeps(const ILU_FACTORS& c, float s, Y* y, float* x, float* unpermute)
+  // forward_rows: where reordered factors keep the forward sweep's rows apart from the backward
+  // sweep's (a team that sweeps the border without a barrier), or null to sweep in place.
+  LuSweeps(const ILU_FACTORS& c, float s, Y* y, float* x, float* unpermute, float* forward_rows = nullptr)
       : c_(c),
         lv_(one_based(c_.luval.data())),
         li_(one_based(c_.luidx.data())),
@@ -244,7 +246,7 @@ class LuSweeps {
         // Reordered factors leave the forward result in z too: rows read their input out of
         // order, so x (which may be the input) cannot take it.
         zs_(to_cells_ ? one_based(unpermute) : xs_),
-        fs_(reordered_ ? zs_ : xs_),
+        fs_(reordered_ ? (forward_rows != nullptr ? one_based(forward_rows) : zs_) : xs_),
         perm_(one_based(c_.perm.data())) {}
 
   bool reordered() const { return reordered_; }
@@ -267,12 +269,48 @@ class LuSweeps {
   }
   void to_cells(int k) const { xs_[perm_[k]] = zs_[k]; }
 
+  // Bordered factors by a team without a barrier between the border and the interiors' backward
+  // sweep: every thread sweeps the border rows s0..n itself, both ways, into its own copy
+  // `border` (the same operations on the same values as one thread's sweep, so the same bits),
+  // and its interiors' backward rows read the border from that copy. The border's inputs must be
+  // scaled already (the forward sweep here only reads them); with `write` the border goes to x.
+  void border_into(int s0, int n, float* border, bool write) const {
+    const Split done{fs_, border, s0};
+    float prev = 0.0f;
+    for (int i = s0; i <= n; ++i) prev = border[i - s0] = row(done, input(i), li_[i], up_[i], i == s0 ? 0 : i - 1, prev);
+    const Split z{zs_, border, s0};
+    for (int i = n; i >= s0; --i)
+      prev = border[i - s0] = row(z, border[i - s0], up_[i], li_[i + 1], i == n ? 0 : i + 1, prev) * lv_[i];
+    if (write)
+      for (int i = s0; i <= n; ++i) xs_[perm_[i]] = border[i - s0];
+  }
+  void backward_to_cells(int lo, int hi, int s0, const float* border) const {
+    const Split z{zs_, border, s0};
+    float prev = zs_[hi] = row(z, fs_[hi], up_[hi], li_[hi + 1], 0, 0.0f) * lv_[hi];
+    for (int i = hi - 1; i >= lo; --i) prev = zs_[i] = row(z, fs_[i], up_[i], li_[i + 1], i + 1, prev) * lv_[i];
+    for (int i = lo; i <= hi; ++i) xs_[perm_[i]] = zs_[i];
+  }
+  // Row i's input scaled in place, as the scaling forward sweep does when it reaches the row.
+  void scale_input(int i) const {
+    const int a = order_ ? order_[i] : i;
+    ys_[a] = s_ * ys_[a];
+  }
+
  private:
+  // Rows below s0 from the shared sweep, from s0 on from a thread's own copy of the border.
+  struct Split {
+    OneBased<float> shared;
+    const float* own;
+    int s0;
+    float operator[](int j) const { return j < s0 ? shared[j] : own[j - s0]; }
+  };
+
   // Row i's products from p to pend in the stored order; when the last entry is the row `near`
   // computed just before (the factors keep it last, order_for_sweeps), its value comes from
   // `carry` instead of memory: the same value, so the same bits, without the wait of reading
   // back what was just stored. The products read the rows already computed from `done`.
-  float row(OneBased<float> done, float xi, int p, int pend, int near, float carry) const {
+  template <typename Done>
+  float row(Done done, float xi, int p, int pend, int near, float carry) const {
     if (p < pend && li_[pend - 1] == near) {
       for (--pend; p < pend; ++p) xi -= lv_[p] * done[li_[p]];
       return xi - lv_[pend] * carry;
@@ -307,7 +345,7 @@ template <bool kScale, typename Y>
 void lu_solve(int n, float s, Y* y, float* x) {
   const ILU_FACTORS& c = csr.lu();
   solvers_detail::lu_schedules(n);
-  const LuSweeps<kScale, Y> w(c, s, y, x, solvers_detail::sized(solver_work.unpermute, n).data());
+  const LuSweeps<kScale, Y> w(c, s, y, x, solvers_detail::lu_work_row(solver_work.unpermute, n).data());
   const auto forward = [&](int lo, int hi) { w.forward(lo, hi); };
   if (w.reordered()) {
     bordered_sweep(c, n, true, forward);
@@ -336,8 +374,7 @@ TeamLuSolve::TeamLuSolve(const ILU_FACTORS& f, int n, float s, float* y, float* 
   if (!scaled_) add(Step::kZero);
   if (!f.order.empty()) {
     add(Step::kForwardInteriors);
-    add(Step::kBorder);
-    add(Step::kBackwardInteriors);
+    add(Step::kBorderInteriors);
     return;
   }
   const auto on_team = [&](const SweepSchedule& q) { return q.usable() && q.threads() == team; };
@@ -370,8 +407,9 @@ TeamLuSolve::TeamLuSolve(const ILU_FACTORS& f, int n, float s, float* y, float* 
 void TeamLuSolve::phase(int k, Team& tm) const {
   const ILU_FACTORS& c = *f_;
   const int n = n_;
-  const LuSweeps<true, float> scaling(c, s_, y_, x_, unpermute_);
-  const LuSweeps<false, float> plain(c, 1.0f, y_, x_, unpermute_);
+  float* const forward_rows = c.order.empty() ? nullptr : unpermute_ + n;
+  const LuSweeps<true, float> scaling(c, s_, y_, x_, unpermute_, forward_rows);
+  const LuSweeps<false, float> plain(c, 1.0f, y_, x_, unpermute_, forward_rows);
   const auto forward = [&](int lo, int hi) {
     if (scaled_ && sweep_scales_)
       scaling.forward(lo, hi);
@@ -390,26 +428,28 @@ void TeamLuSolve::phase(int k, Team& tm) const {
     case Step::kZero:
       tm.for_each(1, n, [&](int i) { ys[i] = 0.0f; });
       break;
-    case Step::kForwardInteriors:
+    case Step::kForwardInteriors: {
       if (scaled_)
         interiors([&](int lo, int hi) { scaling.forward(lo, hi); });
       else
         interiors([&](int lo, int hi) { plain.forward(lo, hi); });
-      break;
-    case Step::kBorder: {
+      // Every thread reads the border's inputs next: the lead scales them here, once.
       const int s0 = c.first[static_cast<size_t>(nb)];
-      if (tm.lead() && s0 <= n) {
-        if (scaled_)
-          scaling.forward(s0, n);
-        else
-          plain.forward(s0, n);
-        plain.backward_to_cells(s0, n);
-      }
+      if (scaled_ && tm.lead())
+        for (int i = s0; i <= n; ++i) scaling.scale_input(i);
       break;
     }
-    case Step::kBackwardInteriors:
-      interiors([&](int lo, int hi) { plain.backward_to_cells(lo, hi); });
+    case Step::kBorderInteriors: {
+      const int s0 = c.first[static_cast<size_t>(nb)];
+      // The border on every thread into its own copy (kept between solves), the lead's into x.
+      thread_local std::vector<float> border;
+      if (s0 <= n) {
+        if (border.size() < static_cast<size_t>(n - s0 + 1)) border.resize(static_cast<size_t>(n - s0 + 1));
+        plain.border_into(s0, n, border.data(), tm.lead());
+      }
+      interiors([&](int lo, int hi) { plain.backward_to_cells(lo, hi, s0, border.data()); });
       break;
+    }
     case Step::kScale:
       tm.for_each(1, n, [&](int i) { ys[i] = s_ * ys[i]; });
       break;
@@ -452,7 +492,8 @@ void TeamLuSolve::reset_schedules() const {
 
 void lu_solve_scaled(Team& tm, int n, float s, float* y, float* x) {
 #ifdef TAV_CHECK_BOUNDS
-  if (solver_work.unpermute.size() != n) array_bounds_fail("lu_solve_scaled", solver_work.unpermute.size(), n, n);
+  if (solver_work.unpermute.size() != 2 * n)
+    array_bounds_fail("lu_solve_scaled", solver_work.unpermute.size(), 2 * n, 2 * n);
 #endif
   const TeamLuSolve lu(csr.lu(), n, s, y, x, solver_work.unpermute.data(), tm.size());
   for (int k = 0; k < lu.phases(); ++k) {

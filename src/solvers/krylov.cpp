@@ -37,7 +37,7 @@ Array1<float>& zeroed_w() { return zeroed_row(solver_work.krylov.w); }
 void solvers_detail::gmres_work(int n, Array2<float>& V, std::array<Array1<float>, 3>& Z, Array1<float>& unpermute) {
   if (V.size1() != n || V.size2() != 4) V.resize(n, 4);
   for (Array1<float>& z : Z) zeroed_row(z);
-  sized(unpermute, n);  // the team's triangular solves share it
+  lu_work_row(unpermute, n);  // the team's triangular solves share it
 }
 
 void solvers_detail::pgmres(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,

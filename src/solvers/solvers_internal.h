@@ -99,7 +99,8 @@ struct ProductRow {
 // factors f by a team inside its region, cut into phases that each end at the team's barrier:
 // phase(k) for k = 0 .. phases() - 1, each followed by the barrier, then after() once. Several
 // systems' solves so share the barriers (phase k of each between the same two). The factors'
-// schedules are built beforehand (lu_schedules, outside the region); unpermute holds n entries.
+// schedules are built beforehand (lu_schedules, outside the region); unpermute is the work row
+// of lu_work_row (2 n entries).
 class TeamLuSolve {
  public:
   TeamLuSolve() = default;
@@ -109,7 +110,7 @@ class TeamLuSolve {
   void after(Team& tm) const;
 
  private:
-  enum class Step { kZero, kForwardInteriors, kBorder, kBackwardInteriors, kScale, kForward, kLeadBoth, kBackward, kToCells };
+  enum class Step { kZero, kForwardInteriors, kBorderInteriors, kScale, kForward, kLeadBoth, kBackward, kToCells };
   void reset_schedules() const;
   const ILU_FACTORS* f_ = nullptr;
   int n_ = 0;
@@ -199,5 +200,10 @@ inline Array1<float>& sized(Array1<float>& a, int n) {
   if (a.size() != n) a.resize(n);
   return a;
 }
+
+// The triangular solves' work row for n cells: the backward sweep's rows in factor numbering,
+// then, for bordered factors, the forward sweep's, which a team's backward sweep must not
+// overwrite while a slower thread still reads them for the border.
+inline Array1<float>& lu_work_row(Array1<float>& a, int n) { return sized(a, 2 * n); }
 
 }  // namespace tav::solvers_detail

@@ -400,7 +400,7 @@ TEST_F(SolverTest, ScaledSolveIsTheScalingThenTheSolve) {
         std::vector<float> y2 = y, x2(5);
         omp_set_num_threads(threads);
         // By a team (one as large as a sum of kTeamMinItems items takes), as GMRES calls it.
-        solvers_detail::sized(solver_work.unpermute, 4);
+        solvers_detail::lu_work_row(solver_work.unpermute, 4);
         solvers_detail::lu_schedules(4);
         team_run(kTeamMinItems, [&](Team& tm) { solvers_detail::lu_solve_scaled(tm, 4, s, y2.data() + 1, x2.data() + 1); });
         omp_set_num_threads(1);
