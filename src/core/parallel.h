@@ -183,17 +183,21 @@ struct Extreme {
 };
 
 namespace parallel_detail {
-// The extremes of term(i, k), k = 0..N-1, over lo..hi in one pass: `better(a, b)` says a beats b
-// strictly, so the lowest index keeps a tie, and a value that is not a number never beats or
-// starts one.
+// e takes v at i where v beats it: `better(a, b)` says a beats b strictly, so the lowest index
+// keeps a tie when the indices come in ascending order, and a value that is not a number never
+// beats or starts one.
+template <typename T, typename Better>
+void take_extreme(Extreme<T>& e, T v, int i, Better better) {
+  if (v == v && (e.index == 0 || better(v, e.value))) e = {v, i};
+}
+
+// The extremes of term(i, k), k = 0..N-1, over lo..hi in one pass.
 template <int N, typename Term, typename Better>
 auto ordered_extremes(int lo, int hi, Term term, Better better) {
   using T = decltype(term(lo, 0));
   using Set = std::array<Extreme<T>, static_cast<size_t>(N)>;
   std::vector<Set> part(static_cast<size_t>(omp_get_max_threads()));
-  const auto take = [&](Extreme<T>& e, T v, int i) {
-    if (v == v && (e.index == 0 || better(v, e.value))) e = {v, i};
-  };
+  const auto take = [&](Extreme<T>& e, T v, int i) { take_extreme(e, v, i, better); };
   const int used = parallel_parts(lo, hi, [&](int t, int, Range r) {
     Set e{};
     for (int i = r.first; i <= r.last; ++i)
@@ -228,6 +232,44 @@ template <int N, typename Term>
 auto ordered_maxes(int lo, int hi, Term term) {
   return parallel_detail::ordered_extremes<N>(lo, hi, term, [](auto a, auto b) { return a > b; });
 }
+
+// ordered_maxes<N> in two halves, for a pass that shares its region with others: part() by every
+// thread of the caller's region over its static part of lo..hi (no barrier), then total() after
+// the region, the parts in thread order: the same extremes as ordered_maxes. begin() before the
+// region.
+template <int N, typename T>
+class OrderedMaxesInRegion {
+ public:
+  using Set = std::array<Extreme<T>, static_cast<size_t>(N)>;
+  void begin() {
+    parts_.assign(static_cast<size_t>(omp_get_max_threads()), Set{});
+    used_ = 1;
+  }
+  template <typename Term>
+  void part(int lo, int hi, Term term) {
+    const int t = omp_get_thread_num(), nt = omp_get_num_threads();
+    if (t == 0) used_ = nt;
+    const Range r = static_range(lo, hi, t, nt);
+    Set e{};
+    for (int i = r.first; i <= r.last; ++i)
+      for (int k = 0; k < N; ++k) parallel_detail::take_extreme(e[static_cast<size_t>(k)], term(i, k), i, greater);
+    parts_[static_cast<size_t>(t)] = e;
+  }
+  Set total() const {
+    Set best{};
+    for (int t = 0; t < used_; ++t)
+      for (size_t k = 0; k < static_cast<size_t>(N); ++k) {
+        const Extreme<T>& e = parts_[static_cast<size_t>(t)][k];
+        if (e.index != 0) parallel_detail::take_extreme(best[k], e.value, e.index, greater);
+      }
+    return best;
+  }
+
+ private:
+  static bool greater(T a, T b) { return a > b; }
+  std::vector<Set> parts_;
+  int used_ = 1;
+};
 
 // The first failing cell: the lowest i of lo..hi for which fails(i) is true, 0 when none. A
 // parallel check records its failure this way and stops after the region, since a stop must

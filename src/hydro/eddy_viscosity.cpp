@@ -26,8 +26,33 @@ namespace tav {
 
 namespace {
 
-enum Model { kConstant = 0, kFalconer = 1, kParabolic = 2, kSubgridWu = 3, kMixingLength = 4, kSubgrid = 5 };
+enum Model { kNone = -1, kConstant = 0, kFalconer = 1, kParabolic = 2, kSubgridWu = 3, kMixingLength = 4, kSubgrid = 5 };
 
+// The cells the edge extension acts on: wet cells facing a dry cell or a dummy, and the cells of
+// the wet edge, each list ascending.
+struct EdgeCells {
+  std::vector<int> facing, edge;
+};
+
+bool faces_dry_or_dummy(int i) {
+  const GRID_DATA& g = grid;
+  const FLOW_STATE& f = flow;
+  if (f.iwet(i) != 1) return false;
+  for (int k = 1; k <= g.ncface(i); ++k) {
+    const int nb = g.cell2cell(i, k);
+    if (f.iwet(nb) != 1 || nb > g.ncells) return true;
+  }
+  return false;
+}
+
+// The edge cells of each thread's part of the last pass, in thread order: concatenated they are
+// ascending.
+std::vector<EdgeCells> edge_parts;
+int edge_threads = 1;
+
+// The cell values over this thread's part of the cells (none without a model), and in the same
+// pass the edge cells of that part (they depend only on the wet state, which the values do not
+// change): one pass, where three regions would do.
 template <int M, bool Waves>
 void cell_values(int n) {
   const HYDRO_PARAMS& hp = hydro;
@@ -36,17 +61,12 @@ void cell_values(int n) {
   const WAVE_FORCING_FIELDS& w = wavefields;
   const float c0 = hp.visconst, cb = hp.viscbot, ch = hp.vischor, cw = hp.viscwave, cbr = hp.viscbrk;
   const float vmax = hp.viscmax, vishor2 = hp.vishor2, vishor4 = hp.vishor4, rho = hp.rhow;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i) {
+  const auto value = [&](int i) {
     if constexpr (M == kConstant) {
-      f.vis(i) = c0;
-      continue;
+      return c0;
     }
     if constexpr (M >= kSubgridWu) {
-      if (f.iwet(i) != 1) {
-        f.vis(i) = 1.0e-6f;
-        continue;
-      }
+      if (f.iwet(i) != 1) return 1.0e-6f;
     }
     const float h = f.h(i);
     float v = 0.0f;
@@ -71,7 +91,18 @@ void cell_values(int n) {
     if constexpr (Waves) {
       v += cw * w.Whgt(i) * w.Worb(i) + cbr * h * std::pow(std::max(w.wavediss(i), 1.0e-15f) / rho, 0.33333f);
     }
-    f.vis(i) = std::min(v, vmax);
+    return std::min(v, vmax);
+  };
+  const int t = omp_get_thread_num();
+  if (t == 0) edge_threads = omp_get_num_threads();
+  EdgeCells& mine = edge_parts[static_cast<size_t>(t)];
+  mine.facing.clear();
+  mine.edge.clear();
+#pragma omp for schedule(static) nowait
+  for (int i = 1; i <= n; ++i) {
+    if constexpr (M >= 0) f.vis(i) = value(i);
+    if (faces_dry_or_dummy(i)) mine.facing.push_back(i);
+    if (f.iwetedge(i) == 1) mine.edge.push_back(i);
   }
 }
 
@@ -96,16 +127,11 @@ void extend_at_edges() {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
   const float c0 = hydro.visconst;
-  static std::vector<int> cells;
-  indices_where(1, g.ncells, [&](int i) {
-    if (f.iwet(i) != 1) return false;
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      const int nb = g.cell2cell(i, k);
-      if (f.iwet(nb) != 1 || nb > g.ncells) return true;
-    }
-    return false;
-  }, cells);
-  for (const int i : cells) {
+  const auto parts = [](auto list, auto body) {
+    for (int t = 0; t < edge_threads; ++t)
+      for (const int i : edge_parts[static_cast<size_t>(t)].*list) body(i);
+  };
+  parts(&EdgeCells::facing, [&](int i) {
     for (int k = 1; k <= g.ncface(i); ++k) {
       const int nb = g.cell2cell(i, k);
       if (f.iwet(nb) == 1 && nb <= g.ncells) continue;
@@ -125,9 +151,8 @@ void extend_at_edges() {
       f.vis(i) = value;
       f.vis(nb) = value;
     }
-  }
-  indices_where(1, g.ncells, [&](int i) { return f.iwetedge(i) == 1; }, cells);
-  for (const int i : cells) {
+  });
+  parts(&EdgeCells::edge, [&](int i) {
     int wet = 0;
     float sum = 0.0f;
     for (int k = 1; k <= g.ncface(i); ++k) {
@@ -137,7 +162,7 @@ void extend_at_edges() {
       sum += f.vis(nb) - c0;
     }
     f.vis(i) = c0 + sum / (static_cast<float>(wet) + 1.0e-15f);
-  }
+  });
 }
 
 }  // namespace
@@ -145,7 +170,12 @@ void extend_at_edges() {
 // Waves act when the run mode says so and the coupling has allocated their fields.
 bool flow_waves_present() { return run_control.runmode >= RUN_STEERING && wavefields.Whgt.size() >= grid.ncells; }
 
-void FLOW_EDDYVIS() {
+void eddy_cell_values_begin() {
+  const size_t nt = static_cast<size_t>(omp_get_max_threads());
+  if (edge_parts.size() < nt) edge_parts.resize(nt);
+}
+
+void eddy_cell_values_pass() {
   const int n = grid.ncells;
   const bool waves = flow_waves_present();
   switch (hydro.iturb) {
@@ -155,12 +185,22 @@ void FLOW_EDDYVIS() {
     case kSubgridWu: cell_values<kSubgridWu>(n, waves); break;
     case kMixingLength: cell_values<kMixingLength>(n, waves); break;
     case kSubgrid: cell_values<kSubgrid>(n, waves); break;
-    default: break;
+    default: cell_values<kNone, false>(n); break;  // the values stay as they are
   }
+}
+
+void eddy_edges_and_faces() {
   BOUND_ZEROGRAD(flow.vis);
   extend_at_edges();
   INTP_CELL2FACE(flow.vis, 3, flow.visk);
   STRUCT_EDDYVIS();
+}
+
+void FLOW_EDDYVIS() {
+  eddy_cell_values_begin();
+#pragma omp parallel
+  eddy_cell_values_pass();
+  eddy_edges_and_faces();
 }
 
 }  // namespace tav

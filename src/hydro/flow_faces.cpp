@@ -15,13 +15,13 @@ namespace tav {
 // kept between their two cells, which damps a seiche by a further 2 % a period on any triangle
 // mesh (without that bound the reconstruction grows without end on distorted triangles). Its
 // difference form gives a flat surface exactly no gradient.
-void flow_face_depths() {
+void face_depth_pass() {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
   const float hdry = hydro.hdry;
   const int n = g.ncells;
   const bool mesh = g.npolycells > 0;
-#pragma omp parallel for schedule(static)
+#pragma omp for schedule(static) nowait
   for (int i = 1; i <= n; ++i) {
     float gx = 0.0f, gy = 0.0f;
     for (int k = 1; k <= g.ncface(i); ++k) {
@@ -33,7 +33,17 @@ void flow_face_depths() {
     f.dpx(i) = gx / g.areap(i);
     f.dpy(i) = gy / g.areap(i);
   }
-  if (mesh) GRADXY(f.p, 1, der.dermethod, der.slopelimiter, f.dpx, f.dpy);
+}
+
+void face_depth_mesh_gradient() {
+  FLOW_STATE& f = flow;
+  if (grid.npolycells > 0) GRADXY(f.p, 1, der.dermethod, der.slopelimiter, f.dpx, f.dpy);
+}
+
+void flow_face_depths() {
+#pragma omp parallel
+  face_depth_pass();
+  face_depth_mesh_gradient();
 }
 
 void FLOW_GRAD_INTERP() {

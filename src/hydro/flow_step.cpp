@@ -14,6 +14,7 @@
 #include "core/sync_count.h"
 #include "grid/grid.h"
 #include "hydro/flow_step_internal.h"
+#include "hydro/friction.h"
 #include "hydro/hydro.h"
 #include "met/met.h"
 #include "met/wind_data.h"
@@ -123,16 +124,26 @@ bool solve_pass() {
 void correct_and_refresh() {
   const SyncPhase phase("correction and refresh");
   FLOW_STATE& f = flow;
-  PVFC();
-  GRADXYVEC(f.u, f.v, 1, der.dermethod, der.slopelimiter, f.dux, f.duy, f.dvx, f.dvy);
+  PVFC(true);
   INTP_CELL2FACE(f.p, 1, f.pk, f.dpx, f.dpy);
-  flow_face_depths();
+  // The face depths, the friction, the eddy viscosity's cell values and the step maxima each read
+  // and write only their own cells, each thread the same ones: one region without a barrier. What
+  // follows writes dummies, boundary faces and the viscosity's edges, which none of them reads.
+  eddy_cell_values_begin();
+  step_stat_begin();
+#pragma omp parallel
+  {
+    face_depth_pass();
+    fric_eval_passes();
+    eddy_cell_values_pass();
+    step_stat_pass();
+  }
+  face_depth_mesh_gradient();
   BOUND_FLUX_DIST();
   BOUND_FLUX_FACES();
-  FRIC_EVAL();
-  FLOW_EDDYVIS();
+  eddy_edges_and_faces();
   if (q3d.q3d_on) Q3D_EVAL();
-  FLOW_STEP_STAT(0);
+  step_stat_from_pass(0);
 }
 
 PassEnd end_pass() {

@@ -48,7 +48,7 @@ void stress_pass(int n) {
 
 }  // namespace
 
-void FRIC_EVAL() {
+void fric_eval_passes() {
   const FRIC_PARAMS& p = fric;
   FRIC_ARRAYS& a = fricarr;
   const FLOW_STATE& f = flow;
@@ -62,7 +62,6 @@ void FRIC_EVAL() {
   const int model = flow_waves_present() ? p.wavcurmodel : 0;
   // Every pass reads and writes cell i alone, and each thread takes the same cells in every
   // pass (the static division of 1..n): no pass waits for another.
-#pragma omp parallel
   {
 #pragma omp for schedule(static) nowait
     for (int i = 1; i <= n; ++i) {
@@ -106,6 +105,11 @@ void FRIC_EVAL() {
       default: break;
     }
   }
+}
+
+void FRIC_EVAL() {
+#pragma omp parallel
+  fric_eval_passes();
 }
 
 }  // namespace tav

@@ -69,10 +69,21 @@ void FLOW_GRAD_INTERP();
 // Face depths hk from the face values pk, and the Green-Gauss gradient of p from them (on a mesh
 // the cell gradient of p of the derivative settings).
 void flow_face_depths();
+// Its two parts, for a phase that shares its region: the pass over the cells (by every thread of
+// the caller's region, each writing its own cells, no barrier), then on a mesh the gradient of p.
+void face_depth_pass();
+void face_depth_mesh_gradient();
 // Eddy viscosity of the cells by the turbulence model (with the wave terms when waves are
 // present), extended at the edges of the wet area, then at the faces (0 on faces with a dry side
 // and around rubble mounds).
 void FLOW_EDDYVIS();
+// Its parts, for a phase that shares its region: the cell values by the model (by every
+// thread of the caller's region, each its own cells, no barrier), then, after the region, the
+// edges, the faces and the mounds. The cell values read only the cells' own depth, friction and
+// gradients; which cells the edges take depends only on the wet state.
+void eddy_cell_values_begin();  // before the region
+void eddy_cell_values_pass();
+void eddy_edges_and_faces();
 // Wave fields act on the flow: the run mode says waves are present (3 or more) and the coupling
 // has allocated the flow-side wave fields.
 bool flow_waves_present();
@@ -90,6 +101,12 @@ void FLOW_CONV_TEST();
 // equal magnitudes, full-grid IDs where the grid has them) into hydro.*stepmax; with `print`
 // nonzero also the maxima line on the console and in the log, unless a value is out of bounds.
 void FLOW_STEP_STAT(int print);
+// The same in parts, for a phase that shares its region: step_stat_begin() before the region,
+// step_stat_pass() by every thread of it (its own cells, no barrier), then step_stat_from_pass
+// while p, u and v of the cells are as the pass saw them.
+void step_stat_begin();
+void step_stat_pass();
+void step_stat_from_pass(int print);
 // The maxima line of the values as they stand.
 std::string step_stat_line();
 
@@ -158,7 +175,9 @@ void COEFSOURCESINK_PP();
 // momentum solution).
 bool PRESSURE_CORRECTION_AHEAD();
 // The solved pp applied: u, v, flux, p (all of pp), h, the boundary dummies; pp keeps 0.2 of
-// itself and dppx, dppy its gradient.
-void PVFC();
+// itself and dppx, dppy its gradient. With velocity_gradients, then the gradients of the corrected
+// u and v into dux, duy, dvx, dvy (GRADXYVEC with the derivative settings), in the same region
+// where they can share it.
+void PVFC(bool velocity_gradients = false);
 
 }  // namespace tav

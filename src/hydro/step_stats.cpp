@@ -22,15 +22,15 @@ struct Largest {
 
 // The signed values of largest magnitude (strictly above 0) of p, u and v over the wet cells, in
 // one pass.
-std::array<Largest, 3> largest_puv() {
-  const FLOW_STATE& f = flow;
-  const std::array<const Array1<float>*, 3> x = {&f.p, &f.u, &f.v};
-  const auto e = ordered_maxes<3>(1, grid.ncells, [&](int i, int k) {
-    return f.iwet(i) == 1 ? std::fabs((*x[static_cast<size_t>(k)])(i)) : -1.0f;
-  });
+const Array1<float>& puv(int k) { return k == 0 ? flow.p : k == 1 ? flow.u : flow.v; }
+float magnitude(int i, int k) { return flow.iwet(i) == 1 ? std::fabs(puv(k)(i)) : -1.0f; }
+
+OrderedMaxesInRegion<3, float> puv_parts;
+
+std::array<Largest, 3> largest_puv(const std::array<Extreme<float>, 3>& e) {
   std::array<Largest, 3> out{};
   for (size_t k = 0; k < 3; ++k)
-    if (e[k].index != 0 && e[k].value > 0.0f) out[k] = {(*x[k])(e[k].index), e[k].index};
+    if (e[k].index != 0 && e[k].value > 0.0f) out[k] = {puv(static_cast<int>(k))(e[k].index), e[k].index};
   return out;
 }
 
@@ -48,9 +48,9 @@ std::string step_stat_line() {
          ")=" + fmt_F(h.vstepmax, 8, 4);
 }
 
-void FLOW_STEP_STAT(int print) {
+static void step_stat(const std::array<Extreme<float>, 3>& e, int print) {
   HYDRO_PARAMS& h = hydro;
-  const auto [p, u, v] = largest_puv();
+  const auto [p, u, v] = largest_puv(e);
   h.pstepmax = p.value;
   h.ustepmax = u.value;
   h.vstepmax = v.value;
@@ -64,5 +64,11 @@ void FLOW_STEP_STAT(int print) {
   con(line);
   diag(line);
 }
+
+void FLOW_STEP_STAT(int print) { step_stat(ordered_maxes<3>(1, grid.ncells, magnitude), print); }
+
+void step_stat_begin() { puv_parts.begin(); }
+void step_stat_pass() { puv_parts.part(1, grid.ncells, magnitude); }
+void step_stat_from_pass(int print) { step_stat(puv_parts.total(), print); }
 
 }  // namespace tav

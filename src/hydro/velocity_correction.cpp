@@ -55,7 +55,7 @@ void joint_skew_flux(int i) {
 
 }  // namespace
 
-void PVFC() {
+void PVFC(bool velocity_gradients) {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
   const LINSYS_COEFS& ls = linsys;
@@ -70,7 +70,18 @@ void PVFC() {
   }
   const auto same_pp = [&](int c, int, int o) { f.pp(o) = f.pp(c); };
   flux_and_cross_shore_faces(same_pp, same_pp);
-  GRADXY(f.pp, 1, der.dermethod, der.slopelimiter, f.dppx, f.dppy);
+  // Without a slope limiter the gradients are passes of this region: the first loop reads the
+  // gradient of pp at its own cells only, and the velocity gradients, which read u and v at the
+  // neighbours, follow that loop's barrier. The lagged copies of the reconstruction are one set,
+  // so the velocity gradients come in only where the scalar's copies are not needed.
+  const int method = der.dermethod;
+  const bool limit = gradxy_limits(der.slopelimiter);
+  const bool uv_here = velocity_gradients && !limit && method != 2;
+  if (limit) {
+    GRADXY(f.pp, 1, method, der.slopelimiter, f.dppx, f.dppy);
+  } else {
+    gradxy_lagged_copies(method, f.dppx, f.dppy);
+  }
 
   const float r = 1.0f - hydro.relaxcorr;
   const float hdry = hydro.hdry;
@@ -78,6 +89,7 @@ void PVFC() {
   const int nd = g.ncellsD;
 #pragma omp parallel
   {
+    if (!limit) gradxy_in_region(f.pp, 1, method, f.dppx, f.dppy);
 #pragma omp for schedule(static)
     for (int i = 1; i <= n; ++i) {
       if (f.iwet(i) == 0) continue;
@@ -118,6 +130,7 @@ void PVFC() {
         }
       }
     }
+    if (uv_here) gradxyvec_in_region(f.u, f.v, 1, method, f.dux, f.duy, f.dvx, f.dvy);
     // The last pass: the end of the region is its barrier.
 #pragma omp for schedule(static) nowait
     for (int i = 1; i <= nd; ++i) {
@@ -142,6 +155,8 @@ void PVFC() {
     f.h(o) = std::max(hdry, f.p(c) / 9.81f - g.zb(o));
   };
   flux_and_cross_shore_faces(flux_face, cross_face);
+  if (velocity_gradients && !uv_here)
+    GRADXYVEC(f.u, f.v, 1, method, der.slopelimiter, f.dux, f.duy, f.dvx, f.dvy);
 }
 
 }  // namespace tav

@@ -103,6 +103,18 @@ void GRADXY(const Array1<float>& phi, int iopt, int method, int limiter, Array1<
 // The same for a two-component field in one pass.
 void GRADXYVEC(const Array1<float>& u, const Array1<float>& v, int iopt, int method, int limiter,
                Array1<float>& dudx, Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy);
+// GRADXY and GRADXYVEC without their slope limiter, by every thread of the caller's parallel
+// region, so that a phase can share one region with them: the lagged copies first, outside the
+// region; then the passes, inside. A thread may read its own cells of the result (the static
+// division of the cells) right after the passes; other threads' cells only after a barrier.
+// The limiter (gradxy_limits) needs its own passes after the region.
+void gradxy_lagged_copies(int method, const Array1<float>& dphidx, const Array1<float>& dphidy);
+void gradxy_in_region(const Array1<float>& phi, int iopt, int method, Array1<float>& dphidx, Array1<float>& dphidy);
+void gradxyvec_lagged_copies(int method, const Array1<float>& dudx, const Array1<float>& dudy,
+                             const Array1<float>& dvdx, const Array1<float>& dvdy);
+void gradxyvec_in_region(const Array1<float>& u, const Array1<float>& v, int iopt, int method, Array1<float>& dudx,
+                         Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy);
+bool gradxy_limits(int limiter);
 // Gradients at the joint cells only (no limiter); on meshes the whole work of GRADXY/GRADXYVEC.
 void GRADXYRECON(const Array1<float>& phi, int iopt, Array1<float>& dphidx, Array1<float>& dphidy);
 void GRADXYVECRECON(const Array1<float>& u, const Array1<float>& v, int iopt, int method, int limiter,

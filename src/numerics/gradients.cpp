@@ -249,57 +249,71 @@ void corrections_vector(Array1<float>& dudx, Array1<float>& dudy, Array1<float>&
 // Gradient of a scalar at every active cell. Under CBGGCR the joint and polygon cells are
 // corrected with the gradients the result arrays held on entry (a lagged correction): the copies
 // are taken before the parallel region, so no correction reads a freshly written neighbour.
+void gradxy_lagged_copies(int method, const Array1<float>& dphidx, const Array1<float>& dphidy) {
+  if (method != 2) return;
+  gx0 = dphidx;
+  gy0 = dphidy;
+}
+
+void gradxy_in_region(const Array1<float>& phi, int iopt, int method, Array1<float>& dphidx, Array1<float>& dphidy) {
+  const bool recon = method == 2;
+  with_iopt(iopt, [&](auto o, auto d) {
+    constexpr int IOPT = decltype(o)::value;
+    constexpr bool DIFF = decltype(d)::value;
+    base_pass_scalar<IOPT, DIFF>(phi, dphidx, dphidy);
+    if (!recon && gradcoef.nlsqcells > 0) {
+#pragma omp barrier
+      gg_pass_scalar<IOPT, IOPT == 1, DIFF>(phi, dphidx, dphidy);
+    }
+  });
+  if (recon) {
+#pragma omp barrier
+    corrections_scalar(dphidx, dphidy, false);
+  }
+}
+
+bool gradxy_limits(int limiter) { return limiter >= 1 && limiter <= 8; }
+
 void GRADXY(const Array1<float>& phi, int iopt, int method, int limiter, Array1<float>& dphidx,
             Array1<float>& dphidy) {
-  const bool recon = method == 2;
-  if (recon) {
-    gx0 = dphidx;
-    gy0 = dphidy;
-  }
+  gradxy_lagged_copies(method, dphidx, dphidy);
 #pragma omp parallel
-  {
-    with_iopt(iopt, [&](auto o, auto d) {
-      constexpr int IOPT = decltype(o)::value;
-      constexpr bool DIFF = decltype(d)::value;
-      base_pass_scalar<IOPT, DIFF>(phi, dphidx, dphidy);
-      if (!recon && gradcoef.nlsqcells > 0) {
-#pragma omp barrier
-        gg_pass_scalar<IOPT, IOPT == 1, DIFF>(phi, dphidx, dphidy);
-      }
-    });
-    if (recon) {
-#pragma omp barrier
-      corrections_scalar(dphidx, dphidy, false);
-    }
-  }
+  gradxy_in_region(phi, iopt, method, dphidx, dphidy);
   LIMITER_SCAL(phi, limiter, dphidx, dphidy);
+}
+
+void gradxyvec_lagged_copies(int method, const Array1<float>& dudx, const Array1<float>& dudy,
+                             const Array1<float>& dvdx, const Array1<float>& dvdy) {
+  if (method != 2) return;
+  gx0 = dudx;
+  gy0 = dudy;
+  gx0v = dvdx;
+  gy0v = dvdy;
+}
+
+void gradxyvec_in_region(const Array1<float>& u, const Array1<float>& v, int iopt, int method, Array1<float>& dudx,
+                         Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy) {
+  const bool recon = method == 2;
+  with_iopt(iopt, [&](auto o, auto d) {
+    constexpr int IOPT = decltype(o)::value;
+    constexpr bool DIFF = decltype(d)::value;
+    base_pass_vector<IOPT, DIFF>(u, v, dudx, dudy, dvdx, dvdy);
+    if (!recon && gradcoef.nlsqcells > 0) {
+#pragma omp barrier
+      gg_pass_vector<IOPT, IOPT == 1, DIFF>(u, v, dudx, dudy, dvdx, dvdy);
+    }
+  });
+  if (recon) {
+#pragma omp barrier
+    corrections_vector(dudx, dudy, dvdx, dvdy, false);
+  }
 }
 
 void GRADXYVEC(const Array1<float>& u, const Array1<float>& v, int iopt, int method, int limiter,
                Array1<float>& dudx, Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy) {
-  const bool recon = method == 2;
-  if (recon) {
-    gx0 = dudx;
-    gy0 = dudy;
-    gx0v = dvdx;
-    gy0v = dvdy;
-  }
+  gradxyvec_lagged_copies(method, dudx, dudy, dvdx, dvdy);
 #pragma omp parallel
-  {
-    with_iopt(iopt, [&](auto o, auto d) {
-      constexpr int IOPT = decltype(o)::value;
-      constexpr bool DIFF = decltype(d)::value;
-      base_pass_vector<IOPT, DIFF>(u, v, dudx, dudy, dvdx, dvdy);
-      if (!recon && gradcoef.nlsqcells > 0) {
-#pragma omp barrier
-        gg_pass_vector<IOPT, IOPT == 1, DIFF>(u, v, dudx, dudy, dvdx, dvdy);
-      }
-    });
-    if (recon) {
-#pragma omp barrier
-      corrections_vector(dudx, dudy, dvdx, dvdy, false);
-    }
-  }
+  gradxyvec_in_region(u, v, iopt, method, dudx, dudy, dvdx, dvdy);
   LIMITER_VEC(u, v, limiter, dudx, dudy, dvdx, dvdy);
 }
 

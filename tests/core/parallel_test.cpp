@@ -219,6 +219,23 @@ TEST_F(Threads, ExtremesTieToTheLowestIndexAndPassOverNaN) {
     EXPECT_EQ(both[1].index, 3);
     EXPECT_EQ(both[2].index, 21);
     EXPECT_EQ(ordered_maxes<2>(5, 4, [&](int i, int) { return term(i); })[1].index, 0);
+    // The same maxima as a pass of a region the caller opens, combined after it: the region may
+    // have fewer threads than the count in force, and a part may hold only NaNs or nothing.
+    OrderedMaxesInRegion<3, float> parts;
+    for (int team : {nt, std::max(1, nt - 1)}) {
+      parts.begin();
+#pragma omp parallel num_threads(team)
+      parts.part(1, 100, [&](int i, int k) { return k == 0 ? term(i) : k == 1 ? other(i) : -term(i); });
+      const auto in_region = parts.total();
+      for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(in_region[k].value, want[k].value) << nt << " " << team << " " << k;
+        EXPECT_EQ(in_region[k].index, want[k].index) << nt << " " << team << " " << k;
+      }
+    }
+    parts.begin();
+#pragma omp parallel
+    parts.part(3, 3, [&](int i, int) { return term(i); });
+    EXPECT_EQ(parts.total()[0].index, 0);
   }
 }
 
