@@ -13,6 +13,7 @@
 #include "core/fortran_format.h"
 #include "core/parallel.h"
 #include "core/stop.h"
+#include "core/text.h"
 #include "grid/grid.h"
 #include "io/datasets.h"
 #include "sediment/sediment.h"
@@ -246,14 +247,17 @@ void bed_layer_thicknesses() {
         for (int i = 1; i <= n; ++i) s.db(i, layer) = L.thickness;
         break;
       case 3: {
-        // A layer whose dataset cannot be read keeps what the reader left: the set-up goes on.
+        // A layer whose dataset cannot be read would keep whatever the reader left as its
+        // thickness, and the run would report success on a bed nobody gave: it stops instead.
         for (int i = 1; i <= n; ++i) column(i) = s.db(i, layer);
         int status = 0;
         READ_SCAL_DSET(L.thick_file, L.thick_path, column, status);
-        if (status != 0) {
-          con("ERROR: Problem reading bed layer thickness dataset");
-          pause_run("  Press any key to continue.");
-        }
+        if (status != 0)
+          fatal_stop(Channel::Both,
+                     {"ERROR: Problem reading bed layer thickness dataset",
+                      "       Bed layer: " + std::to_string(layer), "       File: " + rtrim(L.thick_file),
+                      "       Path: " + rtrim(L.thick_path)},
+                     "  Press any key to continue.");
         for (int i = 1; i <= n; ++i) s.db(i, layer) = column(i);
         break;
       }

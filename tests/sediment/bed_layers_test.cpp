@@ -490,7 +490,8 @@ TEST_F(BedLayersTest, Thicknesses) {
       {"layer thickness", {{2, 0.2f, ""}, {2, none, ""}, {2, 0.0f, ""}}, {0.2f, 0.2f, 0.0f}, {0.2f, none, 0.0f}, false},
       {"layer thickness unset", {{2, none, ""}, {1, 0.3f, ""}, {0, none, ""}}, {0.5f, 0.3f, 0.5f}, {0.5f, 0.3f, 0.5f}, false},
       {"datasets", {{3, none, "T"}, {4, none, "T"}, {0, none, ""}}, {-1, -1, -1}, {none, none, none}, false},
-      {"unreadable dataset", {{1, 0.1f, ""}, {3, none, "Missing"}, {1, 0.3f, ""}}, {0.1f, 0.0f, 0.3f}, {0.1f, none, 0.3f}, true},
+      // A layer without its thickness would run on whatever the reader left: the set-up stops.
+      {"unreadable dataset", {{1, 0.1f, ""}, {3, none, "Missing"}, {1, 0.3f, ""}}, {}, {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -505,11 +506,19 @@ TEST_F(BedLayersTest, Thicknesses) {
       b.thick_file = file();
       b.thick_path = std::string("Datasets/") + in.dataset;
     }
+    if (c.unreadable) {
+      const std::vector<std::string> lines = support::lines_of_stop([] { bed_layer_thicknesses(); });
+      ASSERT_GE(lines.size(), 4u);
+      EXPECT_EQ(lines[0], "ERROR: Problem reading bed layer thickness dataset");
+      EXPECT_EQ(lines[1], "       Bed layer: 2");
+      EXPECT_EQ(lines[2], "       File: " + file());
+      EXPECT_EQ(lines[3], "       Path: Datasets/Missing");
+      EXPECT_TRUE(log_has("ERROR: Problem reading bed layer thickness dataset"));
+      continue;
+    }
     support::ConsoleCapture con;
     bed_layer_thicknesses();
-    EXPECT_EQ(con.has_line("ERROR: Problem reading bed layer thickness dataset"), c.unreadable);
-    EXPECT_EQ(con.has_line("  Press any key to continue."), c.unreadable);
-    EXPECT_EQ(log_has("ERROR: Problem reading bed layer thickness dataset"), c.unreadable);
+    EXPECT_FALSE(con.has_line("ERROR: Problem reading bed layer thickness dataset"));
     for (int L = 1; L <= 3; ++L) {
       for (int i = 1; i <= grid.ncells; ++i) {
         const float w = c.want[static_cast<size_t>(L - 1)];
