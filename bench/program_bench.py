@@ -2,9 +2,11 @@
 """The whole program, timed from outside: tav2d on the seiche basin of the flow-step benchmarks
 (side x side cells of 100 m, 10 m deep, dt 10 s, no friction, no mixing, tilted 5 cm) and on the
 shipped coupled_beach example, at several thread counts, as a user runs it (its own default
-waits). A step's time is the difference of two runs of the same case, a short and a long one,
-divided by the steps between them, so that the set-up, the reading of the inputs and the
-closing writes drop out. Rounds are interleaved (every case, thread count and executable once
+waits). A step's time comes from the run's own step lines ("ntime=", read as they are written,
+the console made line-buffered with stdbuf): the time from the start of the second step to the
+start of the last, divided by the steps between, so that the set-up, the reading of the inputs,
+the first step's factorising and the closing writes drop out, and a host that stalls during the
+set-up does not move the figure. Rounds are interleaved (every case, thread count and executable once
 per round), so that a host whose speed drifts treats them alike; the table gives the minimum and
 the median over the rounds, the speed-up against one thread (medians), and, from a counting
 build's tav2d (cmake -DTAV_SYNC_COUNT=ON), the synchronisation points per step and per outer
@@ -52,9 +54,9 @@ class Case:
             side = max(2, round(int(name.split(":")[1]) ** 0.5))
             self.cells = side * side
             self.kind = "seiche"
-            # Steps of the short and the long run: enough between them to outweigh the host's noise,
-            # few enough that the one-thread run of 10^6 cells stays under a minute.
-            self.steps = (2, 12) if self.cells <= 200000 else (2, 7)
+            # Enough steps to outweigh the host's noise, few enough that the one-thread run of 10^6
+            # cells stays under a minute.
+            self.steps = 12 if self.cells <= 200000 else 8
             if not os.path.exists(os.path.join(self.dir, "ic.h5")):
                 subprocess.run([make_case, "bench_seiche", "basin", str(side)], cwd=self.dir, check=True)
         elif name == "coupled_beach":
@@ -65,8 +67,8 @@ class Case:
             with open(os.path.join(src, "coupled_beach.tavcards")) as f:
                 self.cards = f.read()
             self.cells = 1320
-            # One and two hours: the second adds 360 flow steps, a wave run and an hour of sediment.
-            self.steps = (360, 720)
+            # Two hours: 720 flow steps, the hourly wave runs between them and the sediment.
+            self.steps = 720
         else:
             sys.exit(f"program_bench.py: unknown case {name}")
 
@@ -92,14 +94,25 @@ class Case:
 
 
 def run(exe, cards, env):
-    """Wall time of one run of tav2d on `cards` and its console."""
-    start = time.perf_counter()
-    p = subprocess.run([exe, os.path.basename(cards)], cwd=os.path.dirname(cards), env=env,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    elapsed = time.perf_counter() - start
-    if p.returncode != 0 or "ERROR" in p.stdout:
-        sys.exit(f"program_bench.py: {exe} {cards} failed:\n{p.stdout[-2000:]}")
-    return elapsed, p.stdout
+    """Seconds per step of one run of tav2d on `cards` (from the start of its second step to the
+    start of its last, by the console's step lines as they arrive) and its console."""
+    cmd = [exe, os.path.basename(cards)]
+    if shutil.which("stdbuf"):
+        cmd = ["stdbuf", "-oL"] + cmd
+    p = subprocess.Popen(cmd, cwd=os.path.dirname(cards), env=env, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    lines, starts = [], []
+    for line in p.stdout:
+        if line.startswith("ntime="):
+            starts.append(time.perf_counter())
+        lines.append(line)
+    p.wait()
+    console = "".join(lines)
+    if p.returncode != 0 or "ERROR" in console:
+        sys.exit(f"program_bench.py: {exe} {cards} failed:\n{console[-2000:]}")
+    if len(starts) < 3 or starts[-1] - starts[1] <= 0:
+        sys.exit(f"program_bench.py: {exe} {cards}: too few steps timed (is the console buffered?)")
+    return (starts[-1] - starts[1]) / (len(starts) - 2), console
 
 
 def sync_counts(console):
@@ -155,12 +168,18 @@ def main():
     busy = []
     if a.busy > 0:
         load = Case("seiche:250000", a.work, make_case)
-        cards = load.control_file(100000, 1, "busy")
-        for _ in range(a.busy):
-            busy.append(subprocess.Popen([exes[0][1], os.path.basename(cards)], cwd=load.dir, env=env,
+        for k in range(a.busy):
+            # Each in a directory of its own: the runs write their results.
+            cards = load.control_file(100000, 1, f"busy{k}")
+            busy.append(subprocess.Popen([exes[0][1], os.path.basename(cards)], cwd=os.path.dirname(cards), env=env,
                                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                          stderr=subprocess.DEVNULL))
         time.sleep(5)
+        # A load that has ended would leave the figures taken on a quiet machine.
+        if any(p.poll() is not None for p in busy):
+            for p in busy:
+                p.kill()
+            sys.exit("program_bench.py: the one-thread runs of the load did not keep going")
     try:
         with open("/proc/loadavg") as f:
             load_before = f.read().split()[0]
@@ -169,11 +188,7 @@ def main():
             for case in cases:
                 for t in threads:
                     for label, exe in exes:
-                        short = case.control_file(case.steps[0], t, label)
-                        long_ = case.control_file(case.steps[1], t, label)
-                        t0, _ = run(exe, short, env)
-                        t1, _ = run(exe, long_, env)
-                        per_step = (t1 - t0) / (case.steps[1] - case.steps[0])
+                        per_step, _ = run(exe, case.control_file(case.steps, t, label), env)
                         times.setdefault((label, case.name, t), []).append(per_step)
         with open("/proc/loadavg") as f:
             load_after = f.read().split()[0]
@@ -181,7 +196,7 @@ def main():
         if a.count_exe:
             for case in cases:
                 for t in threads:
-                    _, console = run(os.path.abspath(a.count_exe), case.control_file(case.steps[1], t, "count"), env)
+                    _, console = run(os.path.abspath(a.count_exe), case.control_file(case.steps, t, "count"), env)
                     counts[(case.name, t)] = sync_counts(console)
     finally:
         for p in busy:
@@ -204,7 +219,8 @@ def main():
                 med = statistics.median(us)
                 if t == threads[0]:
                     base = med * threads[0]
-                total = counts.get((case.name, t), (None, []))[0]
+                # The counting build is built from the first executable's code.
+                total = counts.get((case.name, t), (None, []))[0] if label == exes[0][0] else None
                 sync = f"{total[1]:.1f} | {total[2]:.1f}" if total else "- | -"
                 print(f"| {label} | {case.name} | {case.cells} | {t} | {min(us):.3f} | {med:.3f} | "
                       f"{base / med:.2f} | {sync} |")

@@ -19,6 +19,14 @@ class SolveTest : public SolverTest {
     alloc_flow();
     linsys.acoef.fill(1.0f);
   }
+  // side x side cells whose face coefficients vary smoothly about 1 (no two rows alike).
+  void varied_system(int side) {
+    cart_cells(side, side);
+    alloc_flow();
+    for (int i = 1; i <= grid.ncells; ++i)
+      for (int k = 1; k <= grid.ncface(i); ++k)
+        linsys.acoef(i, k) = 1.0f + 0.5f * std::sin(0.3f * static_cast<float>(i + grid.cell2cell(i, k)));
+  }
 };
 
 bool same_bits(const Array1<float>& a, const Array1<float>& b) {
@@ -303,12 +311,8 @@ TEST_F(SolverTest, ConvergedSolvesStopWhateverTheLimit) {
 // system already solved (no cycle updates phi, yet -0 in phi becomes +0 as the correction adds).
 TEST_F(SolveTest, KeptFactorsSolveInOneRegionWithTheBitsOfARenewal) {
   for (const int side : {40, 150}) {
-    cart_cells(side, side);
-    alloc_flow();
+    varied_system(side);
     const int n = grid.ncells, nd = grid.ncellsD;
-    for (int i = 1; i <= n; ++i)
-      for (int k = 1; k <= grid.ncface(i); ++k)
-        linsys.acoef(i, k) = 1.0f + 0.5f * std::sin(0.3f * static_cast<float>(i + grid.cell2cell(i, k)));
     Array1<float> sink(nd), src(nd), phi0(nd);
     for (int i = 1; i <= n; ++i) {
       sink(i) = -0.05f * static_cast<float>(i % 7);
@@ -365,12 +369,8 @@ TEST_F(SolveTest, KeptFactorsSolveInOneRegionWithTheBitsOfARenewal) {
 // solves in turn.
 TEST_F(SolveTest, PairOfSolvesGivesTheBitsOfTheSolvesInTurn) {
   for (const int side : {40, 150}) {
-    cart_cells(side, side);
-    alloc_flow();
+    varied_system(side);
     const int n = grid.ncells, nd = grid.ncellsD;
-    for (int i = 1; i <= n; ++i)
-      for (int k = 1; k <= grid.ncface(i); ++k)
-        linsys.acoef(i, k) = 1.0f + 0.5f * std::sin(0.3f * static_cast<float>(i + grid.cell2cell(i, k)));
     struct Eq {
       Array1<float> sink, src, phi, res;
     };
