@@ -42,6 +42,16 @@ inline int threads_for_cells(int cells, int cap, int per_thread = kCellsPerThrea
   const int t = cells / (per_thread > 0 ? per_thread : 1);
   return t < 1 ? 1 : (t < cap ? t : (cap < 1 ? 1 : cap));
 }
+// A team that shares the computer keeps to the processors the other programs leave free: of
+// `team` threads it takes `processors` less those busy elsewhere (rounded), at least one. On a
+// busy machine each barrier of a larger team waits for threads the system cannot run. A negative
+// `busy_elsewhere` (unknown) leaves the team as it is.
+inline int threads_for_free_processors(int team, double busy_elsewhere, int processors) {
+  if (!(busy_elsewhere >= 0.0)) return team;
+  const double free = static_cast<double>(processors) - busy_elsewhere;
+  const int t = free < 1.5 ? 1 : static_cast<int>(free + 0.5);
+  return t < team ? t : team;
+}
 // The cells a thread needs: kCellsPerThread, or the environment's TAV_CELLS_PER_THREAD where it
 // is a positive whole number (1 gives every phase the run's threads, as the tests that hold
 // small grids to the same bits on several threads need). `given` tells whether the variable is

@@ -56,6 +56,39 @@ void start_with_bounded_wait(char** argv) {
 
 int processors_available() { return omp_get_num_procs(); }
 
+int processors_online() {
+  const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? static_cast<int>(n) : omp_get_num_procs();
+}
+
+double BusyElsewhere::sample(double min_seconds) {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  const double wall = static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+  if (primed_ && wall - wall_ < min_seconds) return -1.0;
+  // The first line of /proc/stat: the computer's time in ticks, by kind; all but idle and
+  // iowait were spent running something.
+  std::ifstream in("/proc/stat");
+  std::string cpu;
+  double t[8] = {};
+  if (!(in >> cpu >> t[0] >> t[1] >> t[2] >> t[3] >> t[4] >> t[5] >> t[6] >> t[7]) || cpu != "cpu") {
+    primed_ = false;
+    return -1.0;
+  }
+  const long hz = ::sysconf(_SC_CLK_TCK);
+  const double busy = (t[0] + t[1] + t[2] + t[5] + t[6] + t[7]) / static_cast<double>(hz > 0 ? hz : 100);
+  const double own = cpu_seconds();
+  const bool had = primed_;
+  const double dw = wall - wall_, db = busy - busy_, dn = own - own_;
+  primed_ = true;
+  wall_ = wall;
+  busy_ = busy;
+  own_ = own;
+  if (!had || dw <= 0.0) return -1.0;
+  const double r = (db - dn) / dw;
+  return r > 0.0 ? r : 0.0;
+}
+
 double physical_memory_bytes() {
   const long pages = ::sysconf(_SC_PHYS_PAGES), size = ::sysconf(_SC_PAGE_SIZE);
   return pages > 0 && size > 0 ? static_cast<double>(pages) * static_cast<double>(size) : 0.0;

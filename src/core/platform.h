@@ -32,6 +32,21 @@ void start_with_bounded_wait(char** argv);
 
 // Processors available to the parallel run-time.
 int processors_available();
+// Processors of the computer that are on line (the processes of every program share them).
+int processors_online();
+
+// The processors that other programs kept busy, on average, between two calls of sample(): the
+// computer's busy time (/proc/stat) less this process's own processor time, over the wall time
+// between. Negative on the first call, when /proc/stat cannot be read, or when less than
+// `min_seconds` passed since the last figure (that call takes no sample).
+class BusyElsewhere {
+ public:
+  double sample(double min_seconds);
+
+ private:
+  bool primed_ = false;
+  double wall_ = 0.0, busy_ = 0.0, own_ = 0.0;
+};
 // Bytes of physical memory of the computer (0 when unknown).
 double physical_memory_bytes();
 

@@ -11,6 +11,7 @@
 #include "boundary/boundary.h"
 #include "core/console.h"
 #include "core/parallel.h"
+#include "core/platform.h"
 #include "core/sync_count.h"
 #include "grid/grid.h"
 #include "hydro/flow_step_internal.h"
@@ -58,11 +59,24 @@ void wind_pressure_eval() {
 
 bool failed() { return run_control.solstatus == STATUS_FAILED; }
 
+// About once a second the flow's team follows the processors that other programs leave free,
+// never more than the team sized to the grid: on a computer whose processors are all busy a
+// team's barriers wait for threads the system cannot run. The results are the same bits on any
+// team.
+void fit_team_to_free_processors() {
+  static BusyElsewhere others;
+  if (hydro.nthreads <= 1) return;
+  const double busy = others.sample(1.0);
+  if (busy < 0.0) return;
+  omp_set_num_threads(threads_for_free_processors(hydro.nthreads, busy, processors_online()));
+}
+
 }  // namespace
 
 namespace flow_step_detail {
 
 void step_begin() {
+  fit_team_to_free_processors();
   const SyncPhase phase("step begin");
   // Every equation renews its solver's factors at its first solve of the step (and of the step
   // computed again after a halving); later outer iterations reuse them while they work.

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -277,6 +279,31 @@ TEST_F(DiagLog, SignalsStopTheRunWhereItChecks) {
   catch_stop_signals();
   EXPECT_EQ(stop_signal(), 0);
   release_stop_signals();
+}
+
+// Another program's work counts, and the sampler takes a figure only once the interval has
+// passed: a child process that spins between two samples is at least part of a processor.
+TEST(BusyElsewhere, CountsOtherProcessesOnceTheIntervalHasPassed) {
+  BusyElsewhere others;
+  EXPECT_LT(others.sample(0.2), 0.0);  // nothing to compare with yet
+  EXPECT_LT(others.sample(60.0), 0.0);  // too soon
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    timespec start{}, now{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    volatile double x = 0.0;
+    do {
+      for (int i = 0; i < 100000; ++i) x = x + 1.0;
+      clock_gettime(CLOCK_MONOTONIC, &now);
+    } while ((now.tv_sec - start.tv_sec) + 1e-9 * (now.tv_nsec - start.tv_nsec) < 0.5);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const double busy = others.sample(0.2);
+  EXPECT_GE(busy, 0.2);
+  EXPECT_LE(busy, 1.05 * static_cast<double>(processors_online()) + 0.1);
 }
 
 }  // namespace
