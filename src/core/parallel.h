@@ -44,12 +44,18 @@ inline int threads_for_cells(int cells, int cap, int per_thread = kCellsPerThrea
 }
 // A team that shares the computer keeps to the processors the other programs leave free: of
 // `team` threads it takes `processors` less those busy elsewhere (rounded), at least one. On a
-// busy machine each barrier of a larger team waits for threads the system cannot run. A negative
+// busy machine each barrier of a larger team waits for threads the system cannot run. A grid
+// large enough that each thread's share between barriers outweighs such a wait still takes one
+// thread for every kBusyCellsPerThread cells: beside 8 one-thread runs on 8 processors, 8 threads
+// took 1.7 times the one-thread time at 100,000 cells and 0.6 times it at a million. A negative
 // `busy_elsewhere` (unknown) leaves the team as it is.
-inline int threads_for_free_processors(int team, double busy_elsewhere, int processors) {
+inline constexpr int kBusyCellsPerThread = 100000;
+inline int threads_for_free_processors(int team, double busy_elsewhere, int processors, int cells) {
   if (!(busy_elsewhere >= 0.0)) return team;
   const double free = static_cast<double>(processors) - busy_elsewhere;
-  const int t = free < 1.5 ? 1 : static_cast<int>(free + 0.5);
+  int t = free < 1.5 ? 1 : static_cast<int>(free + 0.5);
+  const int large = cells / kBusyCellsPerThread;
+  if (large > t) t = large;
   return t < team ? t : team;
 }
 // The cells a thread needs: kCellsPerThread, or the environment's TAV_CELLS_PER_THREAD where it

@@ -68,7 +68,7 @@ void fit_team_to_free_processors() {
   if (hydro.nthreads <= 1) return;
   const double busy = others.sample(1.0);
   if (busy < 0.0) return;
-  omp_set_num_threads(threads_for_free_processors(hydro.nthreads, busy, processors_online()));
+  omp_set_num_threads(threads_for_free_processors(hydro.nthreads, busy, processors_online(), grid.ncells));
 }
 
 }  // namespace

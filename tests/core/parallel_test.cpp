@@ -39,20 +39,25 @@ class Threads : public ::testing::Test {
 // division an `omp for schedule(static)` loop makes, so hand-divided and `omp for` loops of one
 // region give each thread the same cells.
 // The team keeps to the processors the other programs leave free, never above the grid's team
-// and never below one; an unknown load leaves it alone.
+// and never below one, except that a large grid keeps a thread for every kBusyCellsPerThread
+// cells; an unknown load leaves it alone.
 TEST(TeamSize, FollowsTheFreeProcessors) {
   struct Case {
     int team;
     double busy;
-    int procs, want;
+    int procs, cells, want;
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (const Case c : {Case{8, 0.0, 8, 8}, Case{8, 0.4, 8, 8}, Case{8, 0.6, 8, 7}, Case{8, 4.2, 8, 4},
-                       Case{8, 7.9, 8, 1}, Case{8, 8.0, 8, 1}, Case{8, 30.0, 8, 1}, Case{4, 1.0, 16, 4},
-                       Case{8, 6.4, 8, 2}, Case{8, -1.0, 8, 8}, Case{3, nan, 8, 3}, Case{1, 0.0, 8, 1}}) {
+  const int small = 50000, big = 4 * kBusyCellsPerThread + 1;
+  for (const Case c : {Case{8, 0.0, 8, small, 8}, Case{8, 0.4, 8, small, 8}, Case{8, 0.6, 8, small, 7},
+                       Case{8, 4.2, 8, small, 4}, Case{8, 7.9, 8, small, 1}, Case{8, 8.0, 8, small, 1},
+                       Case{8, 30.0, 8, small, 1}, Case{4, 1.0, 16, small, 4}, Case{8, 6.4, 8, small, 2},
+                       Case{8, -1.0, 8, small, 8}, Case{3, nan, 8, small, 3}, Case{1, 0.0, 8, small, 1},
+                       Case{8, 30.0, 8, big, 4}, Case{8, 2.0, 8, big, 6}, Case{2, 30.0, 8, big, 2},
+                       Case{8, 30.0, 8, 100 * kBusyCellsPerThread, 8}}) {
     SCOPED_TRACE(std::to_string(c.team) + " threads, " + std::to_string(c.busy) + " busy of " +
-                 std::to_string(c.procs));
-    EXPECT_EQ(threads_for_free_processors(c.team, c.busy, c.procs), c.want);
+                 std::to_string(c.procs) + ", " + std::to_string(c.cells) + " cells");
+    EXPECT_EQ(threads_for_free_processors(c.team, c.busy, c.procs, c.cells), c.want);
   }
 }
 
