@@ -54,9 +54,10 @@ class Case:
             side = max(2, round(int(name.split(":")[1]) ** 0.5))
             self.cells = side * side
             self.kind = "seiche"
-            # Enough steps to outweigh the host's noise, few enough that the one-thread run of 10^6
+            # Enough steps to outweigh the host's noise and to pass the first second, after which
+            # the program's waits follow the machine; few enough that the one-thread run of 10^6
             # cells stays under a minute.
-            self.steps = 12 if self.cells <= 200000 else 8
+            self.steps = 30 if self.cells <= 200000 else 8
             if not os.path.exists(os.path.join(self.dir, "ic.h5")):
                 subprocess.run([make_case, "bench_seiche", "basin", str(side)], cwd=self.dir, check=True)
         elif name == "coupled_beach":

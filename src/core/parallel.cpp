@@ -1,6 +1,15 @@
 #include "core/parallel.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "core/sync_count.h"
 
 namespace tav {
 
@@ -31,6 +40,83 @@ CellsPerThread cells_per_thread() {
   c.valid = end != e && *end == '\0' && v >= 1 && v <= 1000000000L;
   if (c.valid) c.cells = static_cast<int>(v);
   return c;
+}
+
+TeamWait team_wait_of_environment() {
+  TeamWait w;
+  if (std::getenv(kWaitMark) != nullptr) return w;
+  if (const char* s = std::getenv("GOMP_SPINCOUNT")) {
+    // The run time's own reading: a count (with its suffixes k, M, G, T for thousands and on), or
+    // "infinite"/"infinity" for no end.
+    if (strncasecmp(s, "inf", 3) == 0) return {-1, true};
+    char* end = nullptr;
+    const long long v = std::strtoll(s, &end, 10);
+    if (end != s && v >= 0) {
+      double polls = static_cast<double>(v);
+      if (const char* k = std::strchr("kMGT", *end); *end != '\0' && k != nullptr)
+        for (const char* q = "kMGT"; q <= k; ++q) polls *= 1000.0;
+      return {polls >= static_cast<double>(LONG_MAX) ? -1 : static_cast<long>(polls), true};
+    }
+  }
+  if (const char* p = std::getenv("OMP_WAIT_POLICY")) {
+    if (strcasecmp(p, "ACTIVE") == 0) return {-1, true};
+    if (strcasecmp(p, "PASSIVE") == 0) return {0, true};
+  }
+  return w;
+}
+
+namespace {
+
+TeamWait initial_wait() {
+  TeamWait w = team_wait_of_environment();
+  if (!w.from_user) w.polls = kShortWaitPolls;
+  return w;
+}
+const TeamWait kEnvironmentWait = initial_wait();
+std::atomic<long> wait_polls{kEnvironmentWait.polls};
+
+void futex_wait(std::atomic<std::uint32_t>& word, std::uint32_t expected) {
+  static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
+  ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
+}
+void futex_wake_all(std::atomic<std::uint32_t>& word) {
+  ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
+inline void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+}  // namespace
+
+TeamWait team_wait() { return {wait_polls.load(std::memory_order_relaxed), kEnvironmentWait.from_user}; }
+
+void team_wait_for_machine(bool processors_free) {
+  if (kEnvironmentWait.from_user) return;
+  wait_polls.store(processors_free ? kLongWaitPolls : kShortWaitPolls, std::memory_order_relaxed);
+}
+
+void TeamBarrier::wait(int nt, long polls) {
+  if (omp_get_thread_num() == 0) sync_count_barrier();
+  const std::uint32_t gen = generation_.load(std::memory_order_acquire);
+  if (arrived_.fetch_add(1, std::memory_order_acq_rel) == nt - 1) {
+    // No thread arrives again before the generation moves on.
+    arrived_.store(0, std::memory_order_relaxed);
+    generation_.fetch_add(1, std::memory_order_seq_cst);
+    if (sleepers_.load(std::memory_order_seq_cst) > 0) futex_wake_all(generation_);
+    return;
+  }
+  for (long k = 0; polls < 0 || k < polls; ++k) {
+    if (generation_.load(std::memory_order_acquire) != gen) return;
+    cpu_relax();
+  }
+  // Counted before the last look, so that the releasing thread either sees a sleeper or is seen.
+  sleepers_.fetch_add(1, std::memory_order_seq_cst);
+  while (generation_.load(std::memory_order_seq_cst) == gen) futex_wait(generation_, gen);
+  sleepers_.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void set_run_threads(int n) { run_thread_cap = n < 1 ? 1 : n; }

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -336,6 +338,43 @@ void indices_where(int lo, int hi, Pred keep, std::vector<int>& out) {
 // The sums are those of ordered_sums and of block sums (block_sum_after in the solvers): the same
 // blocks, each summed from zero in element order, the partials added in block order, whatever
 // the team's size. A team of one runs the phase on the calling thread, without a region.
+// ---- A team's own barrier --------------------------------------------------------------------
+
+// How long a thread polls at a team's barrier before it sleeps. The run time reads its own wait
+// once, as the program loads; the team's barriers, which the solvers pass dozens of times an
+// outer iteration, poll for as long as the machine allows at the time: long while the team has
+// processors to itself (a wait then mostly ends within the poll, and a wake-up from sleep costs
+// tens of microseconds), as briefly as the run time's own waits when other programs want them
+// (a polling thread takes the processor of the thread it waits for). A user's OMP_WAIT_POLICY or
+// GOMP_SPINCOUNT decides instead, as it does for the run time.
+struct TeamWait {
+  long polls = 0;          // polls before sleeping; < 0: poll without end
+  bool from_user = false;  // set by the user's environment: the machine does not change it
+};
+inline constexpr long kShortWaitPolls = 300;   // the run time's own, about 6 us
+inline constexpr long kLongWaitPolls = 10000;  // about 200 us
+TeamWait team_wait();
+// The wait of the environment (OMP_WAIT_POLICY, GOMP_SPINCOUNT) where the user set one; the
+// program's own setting (marked by kWaitMark) is not the user's.
+TeamWait team_wait_of_environment();
+inline constexpr const char* kWaitMark = "TAV_WAIT_SET_BY_PROGRAM";
+// The machine as last sampled: whether the team has the processors it runs on to itself.
+void team_wait_for_machine(bool processors_free);
+
+// A barrier for the threads of one team (a sense counted by generations): each arrives, the last
+// releases the others; the others poll for team_wait's polls (or `polls`), then sleep until
+// released. Everything a thread wrote before it arrived is seen by every thread after it leaves.
+class TeamBarrier {
+ public:
+  void wait(int nt) { wait(nt, team_wait().polls); }
+  void wait(int nt, long polls);
+
+ private:
+  alignas(64) std::atomic<int> arrived_{0};
+  alignas(64) std::atomic<std::uint32_t> generation_{0};
+  std::atomic<int> sleepers_{0};
+};
+
 class Team {
  public:
   // Partials of the team's sums: two sets, used in turn, so that a thread may write the next
@@ -344,6 +383,7 @@ class Team {
   struct Scratch {
     std::vector<float> part[2];
     int capacity = 0;  // floats per set
+    TeamBarrier barrier;
   };
 
   Team(int t, int nt, Scratch& s) : t_(t), nt_(nt), s_(&s) {}
@@ -360,9 +400,7 @@ class Team {
     for (int i = r.first; i <= r.last; ++i) body(i);
   }
   void barrier() const {
-    if (nt_ > 1) {
-#pragma omp barrier
-    }
+    if (nt_ > 1) s_->barrier.wait(nt_);
   }
 
   // ordered_sums(lo, hi, body, init) by the team: every thread returns the total; one barrier.

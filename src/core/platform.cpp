@@ -21,6 +21,7 @@
 #include <omp.h>
 
 #include "core/console.h"
+#include "core/parallel.h"
 
 namespace tav {
 
@@ -49,6 +50,8 @@ void set_flush_to_zero() {
 
 void start_with_bounded_wait(char** argv) {
   if (std::getenv("OMP_WAIT_POLICY") != nullptr || std::getenv("GOMP_SPINCOUNT") != nullptr) return;
+  // Marked as the program's own, so that the team's barriers do not take it for the user's.
+  if (::setenv(kWaitMark, "1", 1) != 0) return;
   if (::setenv("GOMP_SPINCOUNT", kWaitSpins, 1) != 0) return;
   ::execv("/proc/self/exe", argv);
   // Not started again: the run goes on with the run-time's own waiting.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -19,12 +20,24 @@ constexpr int kMaxPhases = 64;
 struct PhaseCounts {
   const char* name = nullptr;
   std::atomic<long long> regions{0}, threads{0}, barriers{0}, waits{0};
+  double seconds = 0.0;  // wall time with the phase in force (inner phases excluded)
 };
 
 std::array<PhaseCounts, kMaxPhases> phases;
 std::atomic<int> nphases{1};
 std::atomic<int> current{0};  // set by the thread that runs the step; read by every thread
 std::atomic<long long> steps{0}, passes{0};
+// Phases change only on the thread that runs the step: the time since the last change goes to the
+// phase that was in force.
+std::chrono::steady_clock::time_point last_change = std::chrono::steady_clock::now();
+
+void switch_phase(int to) {
+  const auto now = std::chrono::steady_clock::now();
+  phases[static_cast<size_t>(current.load(std::memory_order_relaxed))].seconds +=
+      std::chrono::duration<double>(now - last_change).count();
+  last_change = now;
+  current.store(to, std::memory_order_relaxed);
+}
 
 PhaseCounts& here() { return phases[static_cast<size_t>(current.load(std::memory_order_relaxed))]; }
 
@@ -57,11 +70,12 @@ void count_barrier() {
 }  // namespace
 
 SyncPhase::SyncPhase(const char* name) : previous_(current.load(std::memory_order_relaxed)) {
-  current.store(phase_of(name), std::memory_order_relaxed);
+  switch_phase(phase_of(name));
 }
-SyncPhase::~SyncPhase() { current.store(previous_, std::memory_order_relaxed); }
+SyncPhase::~SyncPhase() { switch_phase(previous_); }
 
 void sync_count_wait() { here().waits.fetch_add(1, std::memory_order_relaxed); }
+void sync_count_barrier() { here().barriers.fetch_add(1, std::memory_order_relaxed); }
 void sync_count_step() { steps.fetch_add(1, std::memory_order_relaxed); }
 void sync_count_pass() { passes.fetch_add(1, std::memory_order_relaxed); }
 long long sync_count_steps() { return steps.load(); }
@@ -71,7 +85,8 @@ std::vector<SyncCounts> sync_counts() {
   std::vector<SyncCounts> out;
   for (int p = 0; p < nphases.load(); ++p) {
     const PhaseCounts& c = phases[static_cast<size_t>(p)];
-    out.push_back({p == 0 ? "other" : c.name, c.regions.load(), c.threads.load(), c.barriers.load(), c.waits.load()});
+    out.push_back(
+        {p == 0 ? "other" : c.name, c.regions.load(), c.threads.load(), c.barriers.load(), c.waits.load(), c.seconds});
   }
   return out;
 }
@@ -82,7 +97,9 @@ void sync_count_reset() {
     c.threads = 0;
     c.barriers = 0;
     c.waits = 0;
+    c.seconds = 0.0;
   }
+  last_change = std::chrono::steady_clock::now();
   steps = 0;
   passes = 0;
 }
@@ -93,21 +110,22 @@ std::vector<std::string> sync_count_report() {
   std::vector<std::string> lines;
   lines.push_back(fmt::format(" SYNC steps {} outer_iterations {}", steps.load(), passes.load()));
   lines.push_back(" SYNC phase | regions barriers points waits (totals) | points per step | points per outer "
-                  "iteration | mean team");
+                  "iteration | mean team | ms per step");
   SyncCounts all{"total"};
   for (const SyncCounts& c : sync_counts()) {
     all.regions += c.regions;
     all.threads += c.threads;
     all.barriers += c.barriers;
     all.waits += c.waits;
-    if (c.points() == 0 && c.waits == 0) continue;
-    lines.push_back(fmt::format(" SYNC {} | {} {} {} {} | {:.2f} | {:.2f} | {:.2f}", c.phase, c.regions, c.barriers,
-                                c.points(), c.waits, per(c.points(), s), per(c.points(), q),
-                                per(c.threads, static_cast<double>(c.regions))));
+    all.seconds += c.seconds;
+    if (c.points() == 0 && c.waits == 0 && c.seconds == 0.0) continue;
+    lines.push_back(fmt::format(" SYNC {} | {} {} {} {} | {:.2f} | {:.2f} | {:.2f} | {:.3f}", c.phase, c.regions,
+                                c.barriers, c.points(), c.waits, per(c.points(), s), per(c.points(), q),
+                                per(c.threads, static_cast<double>(c.regions)), per(1000 * c.seconds, s)));
   }
-  lines.push_back(fmt::format(" SYNC {} | {} {} {} {} | {:.2f} | {:.2f} | {:.2f}", all.phase, all.regions,
+  lines.push_back(fmt::format(" SYNC {} | {} {} {} {} | {:.2f} | {:.2f} | {:.2f} | {:.3f}", all.phase, all.regions,
                               all.barriers, all.points(), all.waits, per(all.points(), s), per(all.points(), q),
-                              per(all.threads, static_cast<double>(all.regions))));
+                              per(all.threads, static_cast<double>(all.regions)), per(1000 * all.seconds, s)));
   return lines;
 }
 
@@ -175,6 +193,7 @@ namespace tav {
 SyncPhase::SyncPhase(const char*) {}
 SyncPhase::~SyncPhase() = default;
 void sync_count_wait() {}
+void sync_count_barrier() {}
 void sync_count_step() {}
 void sync_count_pass() {}
 std::vector<SyncCounts> sync_counts() { return {}; }

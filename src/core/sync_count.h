@@ -21,6 +21,7 @@ struct SyncCounts {
   long long threads = 0;   // threads of those regions, summed
   long long barriers = 0;  // team barriers passed (once per team)
   long long waits = 0;     // point-to-point waits (a thread waiting on another's progress)
+  double seconds = 0.0;    // wall time with the phase in force, its inner phases' excluded
   long long points() const { return regions + barriers; }
 };
 
@@ -39,6 +40,8 @@ class SyncPhase {
 
 // A point-to-point wait; a flow step begun (an attempt at its dt), an outer iteration begun.
 void sync_count_wait();
+// A barrier of the program's own (TeamBarrier), counted once per team by its first thread.
+void sync_count_barrier();
 void sync_count_step();
 void sync_count_pass();
 
@@ -48,8 +51,8 @@ std::vector<SyncCounts> sync_counts();
 long long sync_count_steps();
 long long sync_count_passes();
 void sync_count_reset();
-// The report lines: per phase, the points (regions + barriers) per step and per outer iteration;
-// none in an ordinary build.
+// The report lines: per phase, the points (regions + barriers) per step and per outer iteration
+// and the wall time per step; none in an ordinary build.
 std::vector<std::string> sync_count_report();
 
 }  // namespace tav

@@ -61,14 +61,17 @@ bool failed() { return run_control.solstatus == STATUS_FAILED; }
 
 // About once a second the flow's team follows the processors that other programs leave free,
 // never more than the team sized to the grid: on a computer whose processors are all busy a
-// team's barriers wait for threads the system cannot run. The results are the same bits on any
-// team.
+// team's barriers wait for threads the system cannot run. Its barriers poll long only while the
+// team has its processors to itself. The results are the same bits on any team.
 void fit_team_to_free_processors() {
   static BusyElsewhere others;
   if (hydro.nthreads <= 1) return;
   const double busy = others.sample(1.0);
   if (busy < 0.0) return;
-  omp_set_num_threads(threads_for_free_processors(hydro.nthreads, busy, processors_online(), grid.ncells));
+  const int processors = processors_online();
+  const int team = threads_for_free_processors(hydro.nthreads, busy, processors, grid.ncells);
+  omp_set_num_threads(team);
+  team_wait_for_machine(static_cast<double>(processors) - busy + 0.5 >= static_cast<double>(team));
 }
 
 }  // namespace

@@ -7,12 +7,15 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/stop.h"
@@ -59,6 +62,73 @@ TEST(TeamSize, FollowsTheFreeProcessors) {
                  std::to_string(c.procs) + ", " + std::to_string(c.cells) + " cells");
     EXPECT_EQ(threads_for_free_processors(c.team, c.busy, c.procs, c.cells), c.want);
   }
+}
+
+// The team's own barrier: no thread leaves before every thread has arrived and each sees what the
+// others wrote before arriving, whether waiters poll without end, sleep at once or poll, then
+// sleep; many rounds in a row, on a team larger than the processors too.
+TEST_F(Threads, TeamBarrierHoldsEveryThreadUntilAllArrive) {
+  for (const long polls : {0L, 300L, -1L}) {
+    for (const int nt : {2, 3, 8}) {
+      SCOPED_TRACE(std::to_string(nt) + " threads, polls " + std::to_string(polls));
+      const int rounds = polls < 0 ? 50 : 2000;
+      TeamBarrier barrier;
+      std::vector<int> seen(static_cast<size_t>(nt) * 2, -1);
+      std::atomic<int> faults{0};
+#pragma omp parallel num_threads(nt)
+      {
+        const int t = omp_get_thread_num();
+        for (int r = 0; r < rounds; ++r) {
+          // Two sets in turn: a fast thread writes the next round's set while a slow one reads.
+          int* set = seen.data() + (r & 1) * nt;
+          set[t] = r;
+          barrier.wait(nt, polls);
+          for (int k = 0; k < nt; ++k)
+            if (set[k] != r) faults.fetch_add(1);
+        }
+      }
+      EXPECT_EQ(faults.load(), 0);
+    }
+  }
+}
+
+// How long a waiting thread polls: the user's GOMP_SPINCOUNT (the run time's reading, suffixes
+// too) or OMP_WAIT_POLICY; neither, or the program's own setting of them, leaves it to the
+// machine.
+TEST(TeamWait, TheUsersEnvironmentDecides) {
+  struct Case {
+    const char *spin, *policy;
+    bool mark;
+    long polls;
+    bool user;
+  };
+  const auto keep = [](const char* name) {
+    const char* v = std::getenv(name);
+    return std::pair<std::string, bool>(v ? v : "", v != nullptr);
+  };
+  const auto saved_spin = keep("GOMP_SPINCOUNT"), saved_policy = keep("OMP_WAIT_POLICY"), saved_mark = keep(kWaitMark);
+  const auto put = [](const char* name, const char* v) {
+    if (v)
+      ::setenv(name, v, 1);
+    else
+      ::unsetenv(name);
+  };
+  for (const Case c : {Case{nullptr, nullptr, false, 0, false}, Case{"3000", nullptr, false, 3000, true},
+                       Case{"10k", nullptr, false, 10000, true}, Case{"2M", nullptr, false, 2000000, true},
+                       Case{"infinite", nullptr, false, -1, true}, Case{nullptr, "ACTIVE", false, -1, true},
+                       Case{nullptr, "passive", false, 0, true}, Case{"500", "ACTIVE", false, 500, true},
+                       Case{"300", nullptr, true, 0, false}, Case{nullptr, "sometimes", false, 0, false}}) {
+    SCOPED_TRACE(std::string(c.spin ? c.spin : "-") + " " + (c.policy ? c.policy : "-") + (c.mark ? " marked" : ""));
+    put("GOMP_SPINCOUNT", c.spin);
+    put("OMP_WAIT_POLICY", c.policy);
+    put(kWaitMark, c.mark ? "1" : nullptr);
+    const TeamWait w = team_wait_of_environment();
+    EXPECT_EQ(w.from_user, c.user);
+    if (c.user) EXPECT_EQ(w.polls, c.polls);
+  }
+  put("GOMP_SPINCOUNT", saved_spin.second ? saved_spin.first.c_str() : nullptr);
+  put("OMP_WAIT_POLICY", saved_policy.second ? saved_policy.first.c_str() : nullptr);
+  put(kWaitMark, saved_mark.second ? saved_mark.first.c_str() : nullptr);
 }
 
 TEST_F(Threads, StaticDivisionIsOpenMPsStaticSchedule) {
