@@ -275,14 +275,19 @@ class LuSweeps {
   // and its interiors' backward rows read the border from that copy. The border's inputs must be
   // scaled already (the forward sweep here only reads them); with `write` the border goes to x.
   void border_into(int s0, int n, float* border, bool write) const {
+    border_rows_into(s0, n, s0, border, write ? s0 : n + 1, n);
+  }
+  // The same for the border rows lo..hi alone (rows of groups that read no row outside them, so
+  // the same bits), those of wlo..whi to x.
+  void border_rows_into(int lo, int hi, int s0, float* border, int wlo, int whi) const {
     const Split done{fs_, border, s0};
     float prev = 0.0f;
-    for (int i = s0; i <= n; ++i) prev = border[i - s0] = row(done, input(i), li_[i], up_[i], i == s0 ? 0 : i - 1, prev);
+    for (int i = lo; i <= hi; ++i)
+      prev = border[i - s0] = row(done, input(i), li_[i], up_[i], i == lo ? 0 : i - 1, prev);
     const Split z{zs_, border, s0};
-    for (int i = n; i >= s0; --i)
-      prev = border[i - s0] = row(z, border[i - s0], up_[i], li_[i + 1], i == n ? 0 : i + 1, prev) * lv_[i];
-    if (write)
-      for (int i = s0; i <= n; ++i) xs_[perm_[i]] = border[i - s0];
+    for (int i = hi; i >= lo; --i)
+      prev = border[i - s0] = row(z, border[i - s0], up_[i], li_[i + 1], i == hi ? 0 : i + 1, prev) * lv_[i];
+    for (int i = wlo; i <= whi; ++i) xs_[perm_[i]] = border[i - s0];
   }
   void backward_to_cells(int lo, int hi, int s0, const float* border) const {
     const Split z{zs_, border, s0};
@@ -445,7 +450,23 @@ void TeamLuSolve::phase(int k, Team& tm) const {
       thread_local std::vector<float> border;
       if (s0 <= n) {
         if (border.size() < static_cast<size_t>(n - s0 + 1)) border.resize(static_cast<size_t>(n - s0 + 1));
-        plain.border_into(s0, n, border.data(), tm.lead());
+        if (c.groups.empty()) {
+          plain.border_into(s0, n, border.data(), tm.lead());
+        } else {
+          // Grouped: each thread sweeps the groups its blocks read and those of its blocks, and
+          // puts the latter into x (every group is some block's).
+          const Range r = tm.part(0, nb - 1);
+          if (r.first <= r.last) {
+            int glo = r.first, ghi = r.last;
+            for (int b = r.first; b <= r.last; ++b) {
+              glo = std::min(glo, c.needs[2 * static_cast<size_t>(b)]);
+              ghi = std::max(ghi, c.needs[2 * static_cast<size_t>(b) + 1]);
+            }
+            const auto row_of = [&c](int g) { return c.groups[static_cast<size_t>(g)]; };
+            plain.border_rows_into(row_of(glo), row_of(ghi + 1) - 1, s0, border.data(), row_of(r.first),
+                                   row_of(r.last + 1) - 1);
+          }
+        }
       }
       interiors([&](int lo, int hi) { plain.backward_to_cells(lo, hi, s0, border.data()); });
       break;

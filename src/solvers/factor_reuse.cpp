@@ -68,6 +68,8 @@ bool take_ahead(int e, int n, ILU_FACTORS& F) {
   F.npivots = a.factors.npivots;
   F.order.clear();  // never bordered: none are made ahead where blocks are
   F.first.clear();
+  F.groups.clear();
+  F.needs.clear();
   F.sweeps.current = false;
   F.lufrom = a.stamp;
   ++c.factorisations;

@@ -126,8 +126,20 @@ struct RowView {
 // places), and read earlier rows of the range from R the same way; perm/iperm are the whole
 // factorisation's (columns of other ranges are neither read nor written). Columns are stored as
 // cells. Returns the place after the last row; pivots counts the exchanges.
-int ilutp_range(const CsrView& A, const int* order, ILU_FACTORS& R, IlutpWork& work, int i0, int i1, int base,
-                int limit, int f, int* perm_data, int& pivots) {
+// With a group (a border group of ilutp_bordered, kGroup), the rows before i0 are read from the
+// group's `below` instead, and the factorisation gives up (group->crossed, the work's marks left
+// set) at the first column of an earlier group (s0..i0-1), column exchange or list longer than
+// its room: where it ends without giving up, the rows are the bits the border's factorisation row
+// after row makes of them.
+struct BorderGroup {
+  const ILU_FACTORS* below;  // rows 1..s0-1, the interiors
+  int s0;                    // the border's first row
+  bool crossed = false;
+};
+
+template <bool kGroup>
+int ilutp_range_of(const CsrView& A, const int* order, ILU_FACTORS& R, IlutpWork& work, int i0, int i1, int base,
+                   int limit, int f, int* perm_data, int& pivots, BorderGroup* group) {
   const SOLVER_DATA& s = solver;
   const int n = A.n, rows = static_cast<int>(R.luupper.size());
   const int fill = s.ilufill;
@@ -163,6 +175,17 @@ int ilutp_range(const CsrView& A, const int* order, ILU_FACTORS& R, IlutpWork& w
   auto rs = RowView<int>{R.luidx.data(), base + 1};
   const auto luupper = RowView<int>{R.luupper.data(), base + 1};
   rs[i0] = f;
+  // A group's rows below its own, and the room of its lists.
+  const ILU_FACTORS* const below = group ? group->below : nullptr;
+  const auto blv = one_based(below ? below->luval.data() : nullptr);
+  const auto bli = one_based(below ? below->luidx.data() : nullptr);
+  const auto bup = one_based(below ? below->luupper.data() : nullptr);
+  const int s0 = group ? group->s0 : 0;
+  const int room = static_cast<int>(std::min(work.pending.size(), work.ucol.size())) - 2;
+  bool outside = false;  // a group's row met what it cannot take
+  // An earlier group's column: its row may not be made yet. (A later group's column in the U
+  // part is computed and kept as row after row would.)
+  const auto foreign = [&](int col) { return kGroup && col >= s0 && col < i0; };
 
   for (int i = i0; i <= i1; ++i) {
     const int ai = order ? order[i] : i;
@@ -175,6 +198,12 @@ int ilutp_range(const CsrView& A, const int* order, ILU_FACTORS& R, IlutpWork& w
     // columns that elimination adds mostly arrive in ascending order, so insertion is cheap.
     int head = 0, tail = 0;
     auto add_pending = [&](int col) {
+      if constexpr (kGroup) {
+        if (tail >= room) {
+          outside = true;
+          return;
+        }
+      }
       int k = tail++;
       while (k > head && pending[k - 1] > col) {
         pending[k] = pending[k - 1];
@@ -189,6 +218,7 @@ int ilutp_range(const CsrView& A, const int* order, ILU_FACTORS& R, IlutpWork& w
     set_mark(i, 1.0f);
     for (int p = p0; p <= p1; ++p) {
       const int k = iperm[csrcol[p]];
+      if (foreign(k)) outside = true;
       value(k) = csrval[p];
       if (k == i) continue;
       set_mark(k, 1.0f);
@@ -197,6 +227,12 @@ int ilutp_range(const CsrView& A, const int* order, ILU_FACTORS& R, IlutpWork& w
       else
         ucol[++lenu] = k;
     }
+    if constexpr (kGroup) {
+      if (outside) {
+        group->crossed = true;
+        return f;
+      }
+    }
 
     // Eliminate with earlier rows, smallest column first. Every column an earlier row adds lies
     // right of that row, so taking the smallest pending column each time gives the ascending
@@ -204,10 +240,16 @@ int ilutp_range(const CsrView& A, const int* order, ILU_FACTORS& R, IlutpWork& w
     const bool cells_are_columns = !order && pivots == 0;
     // Subtracts fact times the U part of factor row r from the row; `cols` maps a stored cell to
     // its current column.
-    auto update = [&](int r, float fact, auto cols) {
-      for (int q = luupper[r], qend = rs[r + 1]; q < qend; ++q) {
-        const float sv = fact * lv[q];
-        const int j = cols(li[q]);
+    auto update_from = [&](float fact, auto cols, int q0, int qend, auto vals, auto idx) {
+      for (int q = q0; q < qend; ++q) {
+        const float sv = fact * vals[q];
+        const int j = cols(idx[q]);
+        if constexpr (kGroup) {
+          if (foreign(j)) {
+            outside = true;
+            continue;
+          }
+        }
         if (in_row(j)) {
           value(j) = value(j) - sv;
         } else {
@@ -220,9 +262,27 @@ int ilutp_range(const CsrView& A, const int* order, ILU_FACTORS& R, IlutpWork& w
         }
       }
     };
+    auto update = [&](int r, float fact, auto cols) { update_from(fact, cols, luupper[r], rs[r + 1], lv, li); };
     int len = 0;
     while (head < tail) {
       const int r = pending[head++];
+      if constexpr (kGroup) {
+        if (r < i0) {
+          // A row of the interiors, from below.
+          const float fact = value(r) * blv[r];
+          set_mark(r, 0.0f);
+          if (std::fabs(fact) <= drop) continue;
+          update_from(fact, [iperm](int cell) { return iperm[cell]; }, bup[r], bli[r + 1], blv, bli);
+          if (outside) {
+            group->crossed = true;
+            return f;
+          }
+          ++len;
+          mval[len] = fact;
+          mcol[len] = r;
+          continue;
+        }
+      }
       const float fact = value(r) * rv[r];
       set_mark(r, 0.0f);
       if (std::fabs(fact) <= drop) continue;
@@ -230,6 +290,12 @@ int ilutp_range(const CsrView& A, const int* order, ILU_FACTORS& R, IlutpWork& w
         update(r, fact, [](int cell) { return cell; });
       else
         update(r, fact, [iperm](int cell) { return iperm[cell]; });
+      if constexpr (kGroup) {
+        if (outside) {
+          group->crossed = true;
+          return f;
+        }
+      }
       ++len;
       mval[len] = fact;
       mcol[len] = r;
@@ -282,6 +348,12 @@ int ilutp_range(const CsrView& A, const int* order, ILU_FACTORS& R, IlutpWork& w
         xmax = ak;
       }
     }
+    if constexpr (kGroup) {
+      if (imax != 1) {
+        group->crossed = true;
+        return f;
+      }
+    }
     std::swap(uval[1], uval[imax]);
     const int j = ucol[imax];
     if (j != i) {
@@ -304,6 +376,11 @@ int ilutp_range(const CsrView& A, const int* order, ILU_FACTORS& R, IlutpWork& w
   return f;
 }
 
+int ilutp_range(const CsrView& A, const int* order, ILU_FACTORS& R, IlutpWork& work, int i0, int i1, int base,
+                int limit, int f, int* perm_data, int& pivots) {
+  return ilutp_range_of<false>(A, order, R, work, i0, i1, base, limit, f, perm_data, pivots, nullptr);
+}
+
 // Sizes the factor arrays of n rows: perm, luupper and the first room.
 void size_factors(ILU_FACTORS& F, int n, int nnz) {
   if (F.perm.size() != 2 * n) F.perm.resize(2 * n);
@@ -319,6 +396,8 @@ void ilutp_rows(const CsrView& A, ILU_FACTORS& F, SOLVER_WORK::Ilutp& work, bool
   size_for(work, n);
   F.order.clear();
   F.first.clear();
+  F.groups.clear();
+  F.needs.clear();
   float* const wd = work.wd.data();
   const auto perm = one_based(F.perm.data());
   const auto iperm = one_based(F.perm.data() + n);
@@ -346,9 +425,11 @@ void ilutp_rows(const CsrView& A, ILU_FACTORS& F, SOLVER_WORK::Ilutp& work, bool
 // first[nb] where the border starts, first[nb + 1] = n + 1. Interiors couple to no row of another
 // interior, so they factorise and sweep side by side, and the border keeps the coupling between
 // blocks that block-Jacobi factors lose. The order follows the pattern, whatever the threads.
+int block_of(int r, int n, int nb) { return static_cast<int>((static_cast<long>(r - 1) * nb + nb - 1) / n); }
+
 void bordered_order(const CsrView& A, int nb, ILU_FACTORS& F, std::vector<unsigned char>& border) {
   const int n = A.n;
-  const auto block = [n, nb](int r) { return static_cast<int>((static_cast<long>(r - 1) * nb + nb - 1) / n); };
+  const auto block = [n, nb](int r) { return block_of(r, n, nb); };
   border.assign(static_cast<size_t>(n) + 1, 0);
   const auto row = one_based(A.row);
   const auto col = one_based(A.col);
@@ -375,6 +456,125 @@ void bordered_order(const CsrView& A, int nb, ILU_FACTORS& F, std::vector<unsign
   F.first[static_cast<size_t>(nb) + 1] = n + 1;
 }
 
+// The border rows s0..n of F (its interiors made, from place f on) in groups side by side: the
+// border rows of each block, which on a grid couple only to the interiors next to them. Each
+// group is factorised into factors of its own, reading the interiors from F, then joined after
+// them. Where a row of any group would eliminate with an earlier group's row (reached through
+// fill), or exchange columns, the attempt is given up and false returned, F's border untouched:
+// the border is then factorised row after row. Where it holds, each row is computed by the same
+// code from the same rows as row after row would, so the factors are those bits; f becomes the
+// place after the border.
+bool border_groups(const CsrView& A, int nb, ILU_FACTORS& F, int s0, int& f, std::vector<int>& gfirst) {
+  const int n = A.n;
+  SOLVER_WORK& sw = solver_work;
+  // Group g: the border rows whose cells lie in block g, consecutive in the border's row order.
+  gfirst.assign(static_cast<size_t>(nb) + 1, n + 1);
+  for (int i = s0, g = 0; g < nb; ++g) {
+    gfirst[static_cast<size_t>(g)] = i;
+    while (i <= n && block_of(F.order[static_cast<size_t>(i)], n, nb) == g) ++i;
+  }
+  const auto rows_of = [&gfirst](int g) { return gfirst[static_cast<size_t>(g) + 1] - gfirst[static_cast<size_t>(g)]; };
+  if (sw.border_parts.size() < static_cast<size_t>(nb)) sw.border_parts.resize(static_cast<size_t>(nb));
+  std::vector<int> start(static_cast<size_t>(nb) + 1);
+  std::atomic<bool> crossed{false};
+  const int border_rows = n + 1 - s0;
+  F.luidx(s0) = f;  // where the last interior row ends
+  const int fill = solver.ilufill;
+#pragma omp parallel
+  {
+    IlutpWork& work = sw.ilutp_team[static_cast<size_t>(omp_get_thread_num())];
+#pragma omp for schedule(dynamic, 1)
+    for (int g = 0; g < nb; ++g) {
+      const int i0 = gfirst[static_cast<size_t>(g)], m = rows_of(g), i1 = i0 + m - 1;
+      if (m == 0 || crossed.load(std::memory_order_relaxed)) continue;
+      size_for(work, n, std::max(4 * m, border_rows));
+      ILU_FACTORS& P = sw.border_parts[static_cast<size_t>(g)];
+      if (P.luupper.size() != m) P.luupper.resize(m);
+      int nnz = 0;
+      for (int i = i0; i <= i1; ++i) {
+        const int cell = F.order[static_cast<size_t>(i)];
+        nnz += A.row[cell] - A.row[cell - 1];
+      }
+      reserve_factors(P, m + 1 + m * (2 * fill) + nnz);
+      BorderGroup group{&F, s0};
+      int pivots = 0;
+      ilutp_range_of<true>(A, F.order.data(), P, work, i0, i1, i0 - 1, n, m + 2, F.perm.data(), pivots, &group);
+      if (group.crossed) {
+        // Its marks back to 0 for the next factorisation's rows.
+        for (int j = 1; j <= n; ++j) work.wd[2 * static_cast<size_t>(j) + 1] = 0.0f;
+        crossed.store(true, std::memory_order_relaxed);
+      }
+    }
+#pragma omp single
+    if (!crossed.load(std::memory_order_relaxed)) {
+      start[0] = f;
+      for (int g = 0; g < nb; ++g) {
+        const int m = rows_of(g);
+        const int count = m > 0 ? sw.border_parts[static_cast<size_t>(g)].luidx(m + 1) - (m + 2) : 0;
+        start[static_cast<size_t>(g) + 1] = start[static_cast<size_t>(g)] + count;
+      }
+      reserve_factors(F, start[static_cast<size_t>(nb)] + 2 * fill);
+    }
+    if (!crossed.load(std::memory_order_relaxed)) {
+      const auto lv = one_based(F.luval.data());
+      const auto li = one_based(F.luidx.data());
+      const auto up = one_based(F.luupper.data());
+#pragma omp for schedule(static)
+      for (int g = 0; g < nb; ++g) {
+        const ILU_FACTORS& P = sw.border_parts[static_cast<size_t>(g)];
+        const int i0 = gfirst[static_cast<size_t>(g)], m = rows_of(g), shift = start[static_cast<size_t>(g)] - (m + 2);
+        for (int i = 1; i <= m; ++i) {
+          const int r = i0 - 1 + i;
+          lv[r] = P.luval(i);
+          li[r] = P.luidx(i) + shift;
+          up[r] = P.luupper(i) + shift;
+        }
+        if (m > 0) {
+          const int count = P.luidx(m + 1) - (m + 2);
+          std::copy_n(&P.luval(m + 2), count, &lv[start[static_cast<size_t>(g)]]);
+          std::copy_n(&P.luidx(m + 2), count, &li[start[static_cast<size_t>(g)]]);
+        }
+      }
+    }
+  }
+  if (crossed.load()) return false;
+  f = start[static_cast<size_t>(nb)];
+  return true;
+}
+
+// For the sweeps (F.groups, F.needs): where no border row of a group reads another group's row,
+// the groups and the groups each block's interior reads; else none. Columns are factor columns.
+void group_reads(ILU_FACTORS& F, int n, int nb, const std::vector<int>& gfirst) {
+  F.groups.clear();
+  F.needs.clear();
+  const int s0 = gfirst[0];
+  const auto group_of = [&gfirst](int col) {
+    return static_cast<int>(std::upper_bound(gfirst.begin(), gfirst.end(), col) - gfirst.begin()) - 1;
+  };
+  const auto li = one_based(F.luidx.data());
+  std::vector<int> needs(2 * static_cast<size_t>(nb));
+  std::atomic<bool> shared{false};
+  // Block b's interior and group b's rows.
+  parallel_for(0, nb - 1, [&](int b) {
+    int lo = nb, hi = -1;
+    for (int i = F.first[static_cast<size_t>(b)]; i < F.first[static_cast<size_t>(b) + 1]; ++i)
+      for (int p = li[i]; p < li[i + 1]; ++p)
+        if (li[p] >= s0) {
+          const int g = group_of(li[p]);
+          lo = std::min(lo, g);
+          hi = std::max(hi, g);
+        }
+    needs[2 * static_cast<size_t>(b)] = lo;
+    needs[2 * static_cast<size_t>(b) + 1] = hi;
+    for (int i = gfirst[static_cast<size_t>(b)]; i < gfirst[static_cast<size_t>(b) + 1]; ++i)
+      for (int p = li[i]; p < li[i + 1]; ++p)
+        if (li[p] >= s0 && group_of(li[p]) != b) shared.store(true, std::memory_order_relaxed);
+  }, 1);
+  if (shared.load()) return;
+  F.groups = gfirst;
+  F.needs = std::move(needs);
+}
+
 // Bordered-block ILUTP: ILUTP of the matrix in the bordered order (bordered_order), except that a
 // row exchanges columns only within its own interior (a border row: within the border). The
 // interiors are factorised in parallel, each into factors of its own, then joined, and the
@@ -384,6 +584,8 @@ void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
   const int n = A.n;
   SOLVER_WORK& sw = solver_work;
   size_factors(F, n, A.nnz);
+  F.groups.clear();
+  F.needs.clear();
   bordered_order(A, nb, F, sw.border);
   const std::vector<int>& first = F.first;
   const auto perm = one_based(F.perm.data());
@@ -452,11 +654,16 @@ void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
   int npivots = 0;
   for (int p : pivots) npivots += p;
   const int s0 = first[static_cast<size_t>(nb)];
-  size_for(sw.ilutp, n);
-  if (s0 <= n) f = ilutp_range(A, F.order.data(), F, sw.ilutp, s0, n, 0, n, f, F.perm.data(), npivots);
+  std::vector<int> gfirst;
+  const bool grouped = s0 <= n && border_groups(A, nb, F, s0, f, gfirst);
+  if (s0 <= n && !grouped) {
+    size_for(sw.ilutp, n);
+    f = ilutp_range(A, F.order.data(), F, sw.ilutp, s0, n, 0, n, f, F.perm.data(), npivots);
+  }
   F.luidx(n + 1) = f;  // (the border rows may have moved the arrays)
   F.npivots = npivots;
   order_for_sweeps(F, n, false, F.perm.data() + n);
+  if (grouped) group_reads(F, n, nb, gfirst);
 }
 
 }  // namespace
@@ -515,6 +722,8 @@ void ILU0(int n) {
   if (F.luupper.size() != n) F.luupper.resize(n);
   F.order.clear();
   F.first.clear();
+  F.groups.clear();
+  F.needs.clear();
   parallel_for(1, n, [&](int j) { iw(j) = 0; }, kCheapItems);
   reserve_factors(F, n + 1 + c.csrnnz);
   Array1<float>& lv = F.luval;

@@ -87,6 +87,11 @@ struct ILU_FACTORS {
   // of block k takes factor rows first[k] .. first[k + 1] - 1 and the border the rest (first[nb]
   // .. n). Empty: factor row i is cell i.
   std::vector<int> order, first;
+  // Bordered factors whose border falls into groups that share no entry: group g takes the
+  // border rows groups[g] .. groups[g + 1] - 1, and block k's interior reads the border only in
+  // groups needs[2k] .. needs[2k + 1] (none where the first exceeds the second), so that a team
+  // sweeps each group on the threads that read it. Empty: the border is swept whole.
+  std::vector<int> groups, needs;
   // What the factors are: made (ILUTP's factors of some matrix of n rows with these settings),
   // and valid while that matrix is bit for bit the one now in csrval (a refill that changes a
   // bit clears valid in every set).
@@ -223,10 +228,10 @@ struct SOLVER_WORK {
   } five;
   using Ilutp = IlutpWork;
   Ilutp ilutp;
-  // Bordered-block ILUTP: the border marks, each block's interior factors before they are
-  // joined, each thread's work arrays.
+  // Bordered-block ILUTP: the border marks, each block's interior factors and each border
+  // group's factors before they are joined, each thread's work arrays.
   std::vector<unsigned char> border;
-  std::vector<ILU_FACTORS> ilutp_parts;
+  std::vector<ILU_FACTORS> ilutp_parts, border_parts;
   std::vector<Ilutp> ilutp_team;
   Array1<int> iw;
   // The parallel schedules of the five-point solvers' sweeps.

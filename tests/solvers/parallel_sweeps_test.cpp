@@ -102,7 +102,8 @@ class ParallelSweeps : public ::testing::Test {
   void TearDown() override { omp_set_num_threads(1); }
 };
 
-// One block by the schedules, and the default bordered blocks, whose interiors sweep side by side.
+// One block by the schedules, and the default bordered blocks, whose interiors sweep side by side
+// (and the border's groups, where they share no entry, on the threads that read them).
 TEST_F(ParallelSweeps, LuSolveMatchesTheSerialSweepsOnEveryGridAndThreadCount) {
   for (const GridCase& gc : grids()) {
     // The fill of GMRES on a dominant system, of BiCGSTAB with column exchanges.
@@ -126,6 +127,10 @@ TEST_F(ParallelSweeps, LuSolveMatchesTheSerialSweepsOnEveryGridAndThreadCount) {
           EXPECT_GT(csr.lu().npivots, 0);
         }
         EXPECT_EQ(csr.lu().order.empty(), !bordered);
+        // A Cartesian grid's border falls into groups that the team sweeps apart: that path too.
+        if (bordered && gc.name.rfind("cartesian", 0) == 0) {
+          EXPECT_FALSE(csr.lu().groups.empty());
+        }
         Array1<float> y(n), ref(n);
         for (int i = 1; i <= n; ++i) y(i) = std::cos(0.37f * static_cast<float>(i)) + 0.01f * static_cast<float>(i % 13);
         reference_lu_solve(n, y, ref);
@@ -161,6 +166,45 @@ TEST_F(ParallelSweeps, LuSolveMatchesTheSerialSweepsOnEveryGridAndThreadCount) {
           }
         solver.sweeprows = SOLVER_DATA{}.sweeprows;
       }
+  }
+}
+
+// Factors of the same grid whose border rows exchange columns give up the border's groups: the
+// next solves sweep the border whole, never by the groups of the factors before them.
+TEST_F(ParallelSweeps, FactorsWhoseBorderPivotsDropTheGroupsOfTheLastOnes) {
+  solver.ilublockmin = SOLVER_DATA{}.ilublockmin;
+  cart_cells(150, 150);
+  const int n = grid.ncells;
+  FaceArray<float> acoef;
+  Array1<float> ap;
+  variable_system(acoef, ap, false);
+  CSR_PATTERN();
+  COEF2CSR(acoef, ap);
+  int status = 0;
+  ILUTP(n, status);
+  ASSERT_FALSE(csr.lu().groups.empty());
+  // Every diagonal far below its neighbours: exchanges in the border too.
+  for (int i = 1; i <= n; ++i) ap(i) *= 0.04f;
+  COEF2CSR(acoef, ap);
+  ILUTP(n, status);
+  EXPECT_GT(csr.lu().npivots, 0);
+  EXPECT_TRUE(csr.lu().groups.empty());
+  Array1<float> y(n), ref(n);
+  for (int i = 1; i <= n; ++i) y(i) = std::sin(0.11f * static_cast<float>(i)) + 0.02f * static_cast<float>(i % 7);
+  Array1<float> scaled = y, plain_ref(n);
+  AESMAK(n, 0.37f, scaled.data());
+  reference_lu_solve(n, scaled, ref);
+  reference_lu_solve(n, y, plain_ref);
+  for (const int t : kThreads) {
+    SCOPED_TRACE(std::to_string(t) + " threads");
+    omp_set_num_threads(t);
+    Array1<float> x(n);
+    LU_SOLVE(n, y, x);
+    EXPECT_EQ(first_difference(x.data(), plain_ref.data(), n), 0);
+    Array1<float> tv = y, tx(n);
+    solvers_detail::lu_schedules(n);
+    team_run(n, [&](Team& tm) { solvers_detail::lu_solve_scaled(tm, n, 0.37f, tv.data(), tx.data()); });
+    EXPECT_EQ(first_difference(tx.data(), ref.data(), n), 0);
   }
 }
 
