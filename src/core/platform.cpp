@@ -53,6 +53,14 @@ void start_with_bounded_wait(char** argv) {
   // Marked as the program's own, so that the team's barriers do not take it for the user's.
   if (::setenv(kWaitMark, "1", 1) != 0) return;
   if (::setenv("GOMP_SPINCOUNT", kWaitSpins, 1) != 0) return;
+  // By the program's own path where it can be read: started through /proc/self/exe, the process
+  // would be listed as "exe" (ps, top, pgrep), not by its name.
+  char path[4096];
+  const ssize_t len = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (len > 0) {
+    path[len] = '\0';
+    ::execv(path, argv);
+  }
   ::execv("/proc/self/exe", argv);
   // Not started again: the run goes on with the run-time's own waiting.
 }
