@@ -578,8 +578,9 @@ void group_reads(ILU_FACTORS& F, int n, int nb, const std::vector<int>& gfirst) 
 // Bordered-block ILUTP: ILUTP of the matrix in the bordered order (bordered_order), except that a
 // row exchanges columns only within its own interior (a border row: within the border). The
 // interiors are factorised in parallel, each into factors of its own, then joined, and the
-// border rows after them. Each row is computed by the same serial code whatever thread takes it,
-// so the factors do not depend on the threads.
+// border rows after them (by groups side by side where they allow it, border_groups). Each row is
+// computed by the same serial code whatever thread takes it, so the factors do not depend on the
+// threads.
 void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
   const int n = A.n;
   SOLVER_WORK& sw = solver_work;
