@@ -351,8 +351,8 @@ struct TeamWait {
   long polls = 0;          // polls before sleeping; < 0: poll without end
   bool from_user = false;  // set by the user's environment: the machine does not change it
 };
-inline constexpr long kShortWaitPolls = 300;   // the run time's own, about 6 us
-inline constexpr long kLongWaitPolls = 10000;  // about 200 us
+inline constexpr long kShortWaitPolls = 300;   // the count the program gives the run time
+inline constexpr long kLongWaitPolls = 10000;  // some 200 us here (a poll with its pause about 20 ns)
 TeamWait team_wait();
 // The wait of the environment (OMP_WAIT_POLICY, GOMP_SPINCOUNT) where the user set one; the
 // program's own setting (marked by kWaitMark) is not the user's.

@@ -519,7 +519,7 @@ bool border_groups(const CsrView& A, int nb, ILU_FACTORS& F, int s0, int& f, std
       const auto lv = one_based(F.luval.data());
       const auto li = one_based(F.luidx.data());
       const auto up = one_based(F.luupper.data());
-#pragma omp for schedule(static)
+#pragma omp for schedule(static) nowait
       for (int g = 0; g < nb; ++g) {
         const ILU_FACTORS& P = sw.border_parts[static_cast<size_t>(g)];
         const int i0 = gfirst[static_cast<size_t>(g)], m = rows_of(g), shift = start[static_cast<size_t>(g)] - (m + 2);
@@ -634,7 +634,7 @@ void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
     const auto lv = one_based(F.luval.data());
     const auto li = one_based(F.luidx.data());
     const auto up = one_based(F.luupper.data());
-#pragma omp for schedule(static)
+#pragma omp for schedule(static) nowait
     for (int b = 0; b < nb; ++b) {
       const ILU_FACTORS& P = sw.ilutp_parts[static_cast<size_t>(b)];
       const int i0 = first[static_cast<size_t>(b)], m = rows_of(b), shift = start[static_cast<size_t>(b)] - (m + 2);
