@@ -1,9 +1,5 @@
 #include "core/parallel.h"
 
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -75,21 +71,6 @@ TeamWait initial_wait() {
 const TeamWait kEnvironmentWait = initial_wait();
 std::atomic<long> wait_polls{kEnvironmentWait.polls};
 
-void futex_wait(std::atomic<std::uint32_t>& word, std::uint32_t expected) {
-  static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
-  ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
-}
-void futex_wake_all(std::atomic<std::uint32_t>& word) {
-  ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
-}
-inline void cpu_relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#elif defined(__aarch64__)
-  asm volatile("yield");
-#endif
-}
-
 }  // namespace
 
 TeamWait team_wait() { return {wait_polls.load(std::memory_order_relaxed), kEnvironmentWait.from_user}; }
@@ -106,16 +87,16 @@ void TeamBarrier::wait(int nt, long polls) {
     // No thread arrives again before the generation moves on.
     arrived_.store(0, std::memory_order_relaxed);
     generation_.fetch_add(1, std::memory_order_seq_cst);
-    if (sleepers_.load(std::memory_order_seq_cst) > 0) futex_wake_all(generation_);
+    if (sleepers_.load(std::memory_order_seq_cst) > 0) generation_.notify_all();
     return;
   }
   for (long k = 0; polls < 0 || k < polls; ++k) {
     if (generation_.load(std::memory_order_acquire) != gen) return;
-    cpu_relax();
+    cpu_pause();
   }
   // Counted before the last look, so that the releasing thread either sees a sleeper or is seen.
   sleepers_.fetch_add(1, std::memory_order_seq_cst);
-  while (generation_.load(std::memory_order_seq_cst) == gen) futex_wait(generation_, gen);
+  generation_.wait(gen, std::memory_order_seq_cst);  // returns once the generation has moved on
   sleepers_.fetch_sub(1, std::memory_order_relaxed);
 }
 

@@ -361,6 +361,13 @@ inline constexpr const char* kWaitMark = "TAV_WAIT_SET_BY_PROGRAM";
 // The machine as last sampled: whether the team has the processors it runs on to itself.
 void team_wait_for_machine(bool processors_free);
 
+// One poll's pause: the processor's hint that the thread spins on a value another one writes.
+inline void cpu_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 // A barrier for the threads of one team (a sense counted by generations): each arrives, the last
 // releases the others; the others poll for team_wait's polls (or `polls`), then sleep until
 // released. Everything a thread wrote before it arrived is seen by every thread after it leaves.

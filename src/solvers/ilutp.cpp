@@ -266,27 +266,14 @@ int ilutp_range_of(const CsrView& A, const int* order, ILU_FACTORS& R, IlutpWork
     int len = 0;
     while (head < tail) {
       const int r = pending[head++];
-      if constexpr (kGroup) {
-        if (r < i0) {
-          // A row of the interiors, from below.
-          const float fact = value(r) * blv[r];
-          set_mark(r, 0.0f);
-          if (std::fabs(fact) <= drop) continue;
-          update_from(fact, [iperm](int cell) { return iperm[cell]; }, bup[r], bli[r + 1], blv, bli);
-          if (outside) {
-            group->crossed = true;
-            return f;
-          }
-          ++len;
-          mval[len] = fact;
-          mcol[len] = r;
-          continue;
-        }
-      }
-      const float fact = value(r) * rv[r];
+      // A group reads the rows of the interiors from below.
+      const bool from_below = kGroup && r < i0;
+      const float fact = value(r) * (from_below ? blv[r] : rv[r]);
       set_mark(r, 0.0f);
       if (std::fabs(fact) <= drop) continue;
-      if (cells_are_columns)
+      if (from_below)
+        update_from(fact, [iperm](int cell) { return iperm[cell]; }, bup[r], bli[r + 1], blv, bli);
+      else if (cells_are_columns)
         update(r, fact, [](int cell) { return cell; });
       else
         update(r, fact, [iperm](int cell) { return iperm[cell]; });
@@ -456,6 +443,44 @@ void bordered_order(const CsrView& A, int nb, ILU_FACTORS& F, std::vector<unsign
   F.first[static_cast<size_t>(nb) + 1] = n + 1;
 }
 
+// The matrix entries of factor rows i0..i1 (row i: the matrix row of cell order[i]).
+int entries_of_rows(const CsrView& A, const std::vector<int>& order, int i0, int i1) {
+  int nnz = 0;
+  for (int i = i0; i <= i1; ++i) nnz += A.row[order[static_cast<size_t>(i)]] - A.row[order[static_cast<size_t>(i)] - 1];
+  return nnz;
+}
+
+// Factors made in parts (ilutp_range into a part of its own: part k has the rows first[k] ..
+// first[k + 1] - 1) are joined into F: each part's entries at their place, from `from` on in
+// part order (start[k], nb + 1 of them), with room for them in F.
+void place_parts(ILU_FACTORS& F, const std::vector<ILU_FACTORS>& parts, const std::vector<int>& first, int nb,
+                 int from, std::vector<int>& start) {
+  start[0] = from;
+  for (size_t k = 0; k < static_cast<size_t>(nb); ++k) {
+    const int m = first[k + 1] - first[k];
+    start[k + 1] = start[k] + (m > 0 ? parts[k].luidx(m + 1) - (m + 2) : 0);
+  }
+  reserve_factors(F, start[static_cast<size_t>(nb)] + 2 * solver.ilufill);
+}
+// Part P (F's m rows from i0): its pivots and row starts into F's rows, its entries from `at` on.
+void join_part(ILU_FACTORS& F, const ILU_FACTORS& P, int i0, int m, int at) {
+  const auto lv = one_based(F.luval.data());
+  const auto li = one_based(F.luidx.data());
+  const auto up = one_based(F.luupper.data());
+  const int shift = at - (m + 2);
+  for (int i = 1; i <= m; ++i) {
+    const int r = i0 - 1 + i;
+    lv[r] = P.luval(i);
+    li[r] = P.luidx(i) + shift;
+    up[r] = P.luupper(i) + shift;
+  }
+  if (m > 0) {
+    const int count = P.luidx(m + 1) - (m + 2);
+    std::copy_n(&P.luval(m + 2), count, &lv[at]);
+    std::copy_n(&P.luidx(m + 2), count, &li[at]);
+  }
+}
+
 // The border rows s0..n of F (its interiors made, from place f on) in groups side by side: the
 // border rows of each block, which on a grid couple only to the interiors next to them. Each
 // group is factorised into factors of its own, reading the interiors from F, then joined after
@@ -490,12 +515,7 @@ bool border_groups(const CsrView& A, int nb, ILU_FACTORS& F, int s0, int& f, std
       size_for(work, n, std::max(4 * m, border_rows));
       ILU_FACTORS& P = sw.border_parts[static_cast<size_t>(g)];
       if (P.luupper.size() != m) P.luupper.resize(m);
-      int nnz = 0;
-      for (int i = i0; i <= i1; ++i) {
-        const int cell = F.order[static_cast<size_t>(i)];
-        nnz += A.row[cell] - A.row[cell - 1];
-      }
-      reserve_factors(P, m + 1 + m * (2 * fill) + nnz);
+      reserve_factors(P, m + 1 + m * (2 * fill) + entries_of_rows(A, F.order, i0, i1));
       BorderGroup group{&F, s0};
       int pivots = 0;
       ilutp_range_of<true>(A, F.order.data(), P, work, i0, i1, i0 - 1, n, m + 2, F.perm.data(), pivots, &group);
@@ -506,35 +526,12 @@ bool border_groups(const CsrView& A, int nb, ILU_FACTORS& F, int s0, int& f, std
       }
     }
 #pragma omp single
+    if (!crossed.load(std::memory_order_relaxed)) place_parts(F, sw.border_parts, gfirst, nb, f, start);
     if (!crossed.load(std::memory_order_relaxed)) {
-      start[0] = f;
-      for (int g = 0; g < nb; ++g) {
-        const int m = rows_of(g);
-        const int count = m > 0 ? sw.border_parts[static_cast<size_t>(g)].luidx(m + 1) - (m + 2) : 0;
-        start[static_cast<size_t>(g) + 1] = start[static_cast<size_t>(g)] + count;
-      }
-      reserve_factors(F, start[static_cast<size_t>(nb)] + 2 * fill);
-    }
-    if (!crossed.load(std::memory_order_relaxed)) {
-      const auto lv = one_based(F.luval.data());
-      const auto li = one_based(F.luidx.data());
-      const auto up = one_based(F.luupper.data());
 #pragma omp for schedule(static) nowait
-      for (int g = 0; g < nb; ++g) {
-        const ILU_FACTORS& P = sw.border_parts[static_cast<size_t>(g)];
-        const int i0 = gfirst[static_cast<size_t>(g)], m = rows_of(g), shift = start[static_cast<size_t>(g)] - (m + 2);
-        for (int i = 1; i <= m; ++i) {
-          const int r = i0 - 1 + i;
-          lv[r] = P.luval(i);
-          li[r] = P.luidx(i) + shift;
-          up[r] = P.luupper(i) + shift;
-        }
-        if (m > 0) {
-          const int count = P.luidx(m + 1) - (m + 2);
-          std::copy_n(&P.luval(m + 2), count, &lv[start[static_cast<size_t>(g)]]);
-          std::copy_n(&P.luidx(m + 2), count, &li[start[static_cast<size_t>(g)]]);
-        }
-      }
+      for (int g = 0; g < nb; ++g)
+        join_part(F, sw.border_parts[static_cast<size_t>(g)], gfirst[static_cast<size_t>(g)], rows_of(g),
+                  start[static_cast<size_t>(g)]);
     }
   }
   if (crossed.load()) return false;
@@ -614,42 +611,17 @@ void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
       size_for(work, n, m + (n + 1 - first[static_cast<size_t>(nb)]));
       ILU_FACTORS& P = sw.ilutp_parts[static_cast<size_t>(b)];
       if (P.luupper.size() != std::max(m, 1)) P.luupper.resize(std::max(m, 1));
-      int nnz = 0;
-      for (int i = i0; i <= i1; ++i) nnz += A.row[F.order[static_cast<size_t>(i)]] - A.row[F.order[static_cast<size_t>(i)] - 1];
-      reserve_factors(P, m + 1 + std::max(nnz, 1));
+      reserve_factors(P, m + 1 + std::max(entries_of_rows(A, F.order, i0, i1), 1));
       if (m > 0)
         ilutp_range(A, F.order.data(), P, work, i0, i1, i0 - 1, i1, m + 2, F.perm.data(), pivots[static_cast<size_t>(b)]);
     }
     // Joined: pivots and rows in place, the off-diagonal places after the n + 1 leading ones.
 #pragma omp single
-    {
-      start[0] = n + 2;
-      for (int b = 0; b < nb; ++b) {
-        const int m = rows_of(b);
-        start[static_cast<size_t>(b) + 1] =
-            start[static_cast<size_t>(b)] + (m > 0 ? sw.ilutp_parts[static_cast<size_t>(b)].luidx(m + 1) - (m + 2) : 0);
-      }
-      reserve_factors(F, start[static_cast<size_t>(nb)] + 2 * solver.ilufill);
-    }
-    const auto lv = one_based(F.luval.data());
-    const auto li = one_based(F.luidx.data());
-    const auto up = one_based(F.luupper.data());
+    place_parts(F, sw.ilutp_parts, first, nb, n + 2, start);
 #pragma omp for schedule(static) nowait
-    for (int b = 0; b < nb; ++b) {
-      const ILU_FACTORS& P = sw.ilutp_parts[static_cast<size_t>(b)];
-      const int i0 = first[static_cast<size_t>(b)], m = rows_of(b), shift = start[static_cast<size_t>(b)] - (m + 2);
-      for (int i = 1; i <= m; ++i) {
-        const int g = i0 - 1 + i;
-        lv[g] = P.luval(i);
-        li[g] = P.luidx(i) + shift;
-        up[g] = P.luupper(i) + shift;
-      }
-      if (m > 0) {
-        const int count = P.luidx(m + 1) - (m + 2);
-        std::copy_n(&P.luval(m + 2), count, &lv[start[static_cast<size_t>(b)]]);
-        std::copy_n(&P.luidx(m + 2), count, &li[start[static_cast<size_t>(b)]]);
-      }
-    }
+    for (int b = 0; b < nb; ++b)
+      join_part(F, sw.ilutp_parts[static_cast<size_t>(b)], first[static_cast<size_t>(b)], rows_of(b),
+                start[static_cast<size_t>(b)]);
   }
   int f = start[static_cast<size_t>(nb)];
   int npivots = 0;

@@ -90,7 +90,7 @@ class SweepSchedule {
       sync_count_wait();
       for (int spins = 0; spins < 4000; ++spins) {
         if (done.load(std::memory_order_acquire) >= need) return;
-        pause();
+        cpu_pause();
       }
       sleepers.fetch_add(1, std::memory_order_seq_cst);
       for (int v = done.load(std::memory_order_seq_cst); v < need; v = done.load(std::memory_order_seq_cst))
@@ -98,11 +98,6 @@ class SweepSchedule {
       sleepers.fetch_sub(1, std::memory_order_relaxed);
     }
   };
-  static void pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-  }
   int row(int s) const { return forward_ ? s : n_ + 1 - s; }
   // Rows of group g (its sweep positions gfirst_[g] .. gfirst_[g+1]-1), as one run.
   template <typename Rows>

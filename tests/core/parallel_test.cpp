@@ -124,7 +124,9 @@ TEST(TeamWait, TheUsersEnvironmentDecides) {
     put(kWaitMark, c.mark ? "1" : nullptr);
     const TeamWait w = team_wait_of_environment();
     EXPECT_EQ(w.from_user, c.user);
-    if (c.user) EXPECT_EQ(w.polls, c.polls);
+    if (c.user) {
+      EXPECT_EQ(w.polls, c.polls);
+    }
   }
   put("GOMP_SPINCOUNT", saved_spin.second ? saved_spin.first.c_str() : nullptr);
   put("OMP_WAIT_POLICY", saved_policy.second ? saved_policy.first.c_str() : nullptr);
