@@ -48,11 +48,20 @@ void set_flush_to_zero() {
 #endif
 }
 
+const char* wait_spins_for_machine(double busy_elsewhere, int processors) {
+  return busy_elsewhere >= 0.0 && 2.0 * busy_elsewhere < static_cast<double>(processors) ? kLongWaitSpins : kWaitSpins;
+}
+
 void start_with_bounded_wait(char** argv) {
   if (std::getenv("OMP_WAIT_POLICY") != nullptr || std::getenv("GOMP_SPINCOUNT") != nullptr) return;
+  BusyElsewhere others;
+  others.sample(0.0);
+  const timespec tenth{0, 100000000L};
+  ::nanosleep(&tenth, nullptr);
+  const char* spins = wait_spins_for_machine(others.sample(0.0), processors_online());
   // Marked as the program's own, so that the team's barriers do not take it for the user's.
   if (::setenv(kWaitMark, "1", 1) != 0) return;
-  if (::setenv("GOMP_SPINCOUNT", kWaitSpins, 1) != 0) return;
+  if (::setenv("GOMP_SPINCOUNT", spins, 1) != 0) return;
   // By the program's own path where it can be read: started through /proc/self/exe, the process
   // would be listed as "exe" (ps, top, pgrep), not by its name.
   char path[4096];

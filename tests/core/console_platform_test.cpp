@@ -306,5 +306,20 @@ TEST(BusyElsewhere, CountsOtherProcessesOnceTheIntervalHasPassed) {
   EXPECT_LE(busy, 1.05 * static_cast<double>(processors_online()) + 0.1);
 }
 
+// The run time's wait chosen at the start: long only while other programs leave at least half of
+// the processors free; unknown counts as busy.
+TEST(BusyElsewhere, TheStartsWaitFollowsTheMachine) {
+  struct Case {
+    double busy;
+    int processors;
+    const char* want;
+  };
+  const Case cases[] = {{0.0, 8, kLongWaitSpins}, {3.9, 8, kLongWaitSpins}, {4.0, 8, kWaitSpins},
+                        {8.5, 8, kWaitSpins},     {-1.0, 8, kWaitSpins},    {0.2, 1, kLongWaitSpins},
+                        {0.6, 1, kWaitSpins}};
+  for (const Case& c : cases)
+    EXPECT_STREQ(wait_spins_for_machine(c.busy, c.processors), c.want) << c.busy << " of " << c.processors;
+}
+
 }  // namespace
 }  // namespace tav
