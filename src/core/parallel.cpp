@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/platform.h"
 #include "core/sync_count.h"
 
 namespace tav {
@@ -63,9 +64,15 @@ TeamWait team_wait_of_environment() {
 
 namespace {
 
+// Until the first sample of the machine, long where the program chose the run time's long wait
+// at the start (the machine had processors to spare then).
 TeamWait initial_wait() {
   TeamWait w = team_wait_of_environment();
-  if (!w.from_user) w.polls = kShortWaitPolls;
+  if (!w.from_user) {
+    const char* s = std::getenv("GOMP_SPINCOUNT");
+    const bool long_start = std::getenv(kWaitMark) != nullptr && s != nullptr && std::strcmp(s, kLongWaitSpins) == 0;
+    w.polls = long_start ? kLongWaitPolls : kShortWaitPolls;
+  }
   return w;
 }
 const TeamWait kEnvironmentWait = initial_wait();
