@@ -324,20 +324,6 @@ void indices_where(int lo, int hi, Pred keep, std::vector<int>& out) {
   for (int t = 0; t < used; ++t) out.insert(out.end(), part[static_cast<size_t>(t)].begin(), part[static_cast<size_t>(t)].end());
 }
 
-// ---- Teams: the loops of a phase in one parallel region -----------------------------------------
-
-// A region wakes every thread and joins them at its end, and under passive waiting each wake-up
-// costs tens of microseconds: more than a loop over a few thousand cells. A phase whose loops
-// follow one another runs them in one region as a team. Every thread runs the phase's code and
-// takes its static part of each loop; it waits at the team's barrier only where a loop reads
-// what another thread wrote before (a neighbour's value, a sum). The code between the loops runs
-// on every thread alike: each takes the same decisions from the same values (the totals of the
-// team's sums are the same bits on every thread). Whatever writes shared data outside the loops
-// runs on the lead thread, with a barrier before another thread reads it.
-//
-// The sums are those of ordered_sums and of block sums (block_sum_after in the solvers): the same
-// blocks, each summed from zero in element order, the partials added in block order, whatever
-// the team's size. A team of one runs the phase on the calling thread, without a region.
 // ---- A team's own barrier --------------------------------------------------------------------
 
 // How long a thread polls at a team's barrier before it sleeps. The run time reads its own wait
@@ -382,6 +368,20 @@ class TeamBarrier {
   std::atomic<int> sleepers_{0};
 };
 
+// ---- Teams: the loops of a phase in one parallel region -----------------------------------------
+
+// A region wakes every thread and joins them at its end, and under passive waiting each wake-up
+// costs tens of microseconds: more than a loop over a few thousand cells. A phase whose loops
+// follow one another runs them in one region as a team. Every thread runs the phase's code and
+// takes its static part of each loop; it waits at the team's barrier only where a loop reads
+// what another thread wrote before (a neighbour's value, a sum). The code between the loops runs
+// on every thread alike: each takes the same decisions from the same values (the totals of the
+// team's sums are the same bits on every thread). Whatever writes shared data outside the loops
+// runs on the lead thread, with a barrier before another thread reads it.
+//
+// The sums are those of ordered_sums and of block sums (block_sum_after in the solvers): the same
+// blocks, each summed from zero in element order, the partials added in block order, whatever
+// the team's size. A team of one runs the phase on the calling thread, without a region.
 class Team {
  public:
   // Partials of the team's sums: two sets, used in turn, so that a thread may write the next

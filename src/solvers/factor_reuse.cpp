@@ -66,10 +66,7 @@ bool take_ahead(int e, int n, ILU_FACTORS& F) {
   std::swap(F.luupper, a.factors.luupper);
   std::swap(F.perm, a.factors.perm);
   F.npivots = a.factors.npivots;
-  F.order.clear();  // never bordered: none are made ahead where blocks are
-  F.first.clear();
-  F.groups.clear();
-  F.needs.clear();
+  F.clear_bordering();  // never bordered: none are made ahead where blocks are
   F.sweeps.current = false;
   F.lufrom = a.stamp;
   ++c.factorisations;

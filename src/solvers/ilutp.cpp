@@ -381,10 +381,7 @@ void ilutp_rows(const CsrView& A, ILU_FACTORS& F, SOLVER_WORK::Ilutp& work, bool
   const int n = A.n;
   size_factors(F, n, A.nnz);
   size_for(work, n);
-  F.order.clear();
-  F.first.clear();
-  F.groups.clear();
-  F.needs.clear();
+  F.clear_bordering();
   float* const wd = work.wd.data();
   const auto perm = one_based(F.perm.data());
   const auto iperm = one_based(F.perm.data() + n);
@@ -693,10 +690,7 @@ void ILU0(int n) {
   Array1<int>& iw = solver_work.iw;
   if (iw.size() != 2 * n) iw.resize(2 * n);
   if (F.luupper.size() != n) F.luupper.resize(n);
-  F.order.clear();
-  F.first.clear();
-  F.groups.clear();
-  F.needs.clear();
+  F.clear_bordering();
   parallel_for(1, n, [&](int j) { iw(j) = 0; }, kCheapItems);
   reserve_factors(F, n + 1 + c.csrnnz);
   Array1<float>& lv = F.luval;

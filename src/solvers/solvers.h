@@ -92,6 +92,13 @@ struct ILU_FACTORS {
   // groups needs[2k] .. needs[2k + 1] (none where the first exceeds the second), so that a team
   // sweeps each group on the threads that read it. Empty: the border is swept whole.
   std::vector<int> groups, needs;
+  // Factors made row after row: factor row i is cell i, none of the bordered layout above.
+  void clear_bordering() {
+    order.clear();
+    first.clear();
+    groups.clear();
+    needs.clear();
+  }
   // What the factors are: made (ILUTP's factors of some matrix of n rows with these settings),
   // and valid while that matrix is bit for bit the one now in csrval (a refill that changes a
   // bit clears valid in every set).
