@@ -1,6 +1,7 @@
 #include "core/platform.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,11 +9,13 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
@@ -52,6 +55,31 @@ const char* wait_spins_for_machine(double busy_elsewhere, int processors) {
   return busy_elsewhere >= 0.0 && 2.0 * busy_elsewhere < static_cast<double>(processors) ? kLongWaitSpins : kWaitSpins;
 }
 
+namespace {
+
+// Where the user asked the run time to bind its threads (OMP_PROC_BIND, OMP_PLACES,
+// GOMP_CPU_AFFINITY), it has bound this thread to the first place as the program loaded. A program
+// started again inherits that binding as all it may use, and would run on one processor whatever
+// its thread count: it gets back every processor of the places the user gave.
+void unbind_before_restart() {
+  const int places = omp_get_num_places();
+  if (places <= 0) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> ids;
+  for (int p = 0; p < places; ++p) {
+    ids.assign(static_cast<std::size_t>(std::max(omp_get_place_num_procs(p), 0)), 0);
+    if (ids.empty()) continue;
+    omp_get_place_proc_ids(p, ids.data());
+    for (const int id : ids) {
+      if (id >= 0 && id < CPU_SETSIZE) CPU_SET(id, &set);
+    }
+  }
+  if (CPU_COUNT(&set) > 0) ::sched_setaffinity(0, sizeof set, &set);
+}
+
+}  // namespace
+
 void start_with_bounded_wait(char** argv) {
   if (std::getenv("OMP_WAIT_POLICY") != nullptr || std::getenv("GOMP_SPINCOUNT") != nullptr) return;
   BusyElsewhere others;
@@ -62,6 +90,7 @@ void start_with_bounded_wait(char** argv) {
   // Marked as the program's own, so that the team's barriers do not take it for the user's.
   if (::setenv(kWaitMark, "1", 1) != 0) return;
   if (::setenv("GOMP_SPINCOUNT", spins, 1) != 0) return;
+  unbind_before_restart();
   // By the program's own path where it can be read: started through /proc/self/exe, the process
   // would be listed as "exe" (ps, top, pgrep), not by its name.
   char path[4096];
