@@ -417,12 +417,16 @@ void bordered_order(const CsrView& A, int nb, ILU_FACTORS& F, std::vector<unsign
   border.assign(static_cast<size_t>(n) + 1, 0);
   const auto row = one_based(A.row);
   const auto col = one_based(A.col);
+  // Blocks are contiguous: a column lies in a later block than row r's exactly when it lies past
+  // the block's last row, and in an earlier one when before its first; no division an entry.
+  std::vector<int> last(static_cast<size_t>(nb) + 1);
+  for (int b = 0; b <= nb; ++b) last[static_cast<size_t>(b)] = static_cast<int>(static_cast<long>(n) * b / nb);
   parallel_for(1, n, [&](int r) {
-    const int b = block(r);
+    const int b = block(r), lo = last[static_cast<size_t>(b)] + 1, hi = last[static_cast<size_t>(b) + 1];
     for (int p = row[r]; p < row[r + 1]; ++p) {
-      const int c = col[p], bc = block(c);
-      if (bc > b) std::atomic_ref<unsigned char>(border[static_cast<size_t>(r)]).store(1, std::memory_order_relaxed);
-      if (bc < b) std::atomic_ref<unsigned char>(border[static_cast<size_t>(c)]).store(1, std::memory_order_relaxed);
+      const int c = col[p];
+      if (c > hi) std::atomic_ref<unsigned char>(border[static_cast<size_t>(r)]).store(1, std::memory_order_relaxed);
+      if (c < lo) std::atomic_ref<unsigned char>(border[static_cast<size_t>(c)]).store(1, std::memory_order_relaxed);
     }
   }, kCheapItems);
   F.order.resize(static_cast<size_t>(n) + 1);
@@ -430,7 +434,7 @@ void bordered_order(const CsrView& A, int nb, ILU_FACTORS& F, std::vector<unsign
   int k = 1;
   for (int b = 0; b < nb; ++b) {
     F.first[static_cast<size_t>(b)] = k;
-    const int r0 = static_cast<int>(static_cast<long>(n) * b / nb) + 1, r1 = static_cast<int>(static_cast<long>(n) * (b + 1) / nb);
+    const int r0 = last[static_cast<size_t>(b)] + 1, r1 = last[static_cast<size_t>(b) + 1];
     for (int r = r0; r <= r1; ++r)
       if (!border[static_cast<size_t>(r)]) F.order[static_cast<size_t>(k++)] = r;
   }
