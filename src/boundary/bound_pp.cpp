@@ -10,6 +10,7 @@
 // where it flows in, the cell's own velocity where it flows out), and the level along a
 // cross-shore string is the interior's.
 #include "boundary/boundary.h"
+#include "core/parallel.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "processes/processes.h"
@@ -23,8 +24,8 @@ void dry_cells(FaceArray<float>& ac, Array1<float>& sp, Array1<float>* su_out) {
   const GRID_DATA& g = grid;
   const FLOW_STATE& f = flow;
   const int n = g.ncells;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i) {
+#pragma omp parallel
+  for (const int i : share_of(1, n)) {
     if (f.iwet(i) != 0) continue;
     const int nf = g.ncface(i);
     bool wet_active = false;

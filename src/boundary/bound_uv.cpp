@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "boundary/boundary.h"
+#include "core/parallel.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "numerics/advection.h"
@@ -121,8 +122,8 @@ void wet_dry_and_walls() {
   const bool walls = fric.wallfric;
   const float zfac = fric.wallfricfac;
   const int n = g.ncells;
-#pragma omp parallel for schedule(static)
-  for (int c = 1; c <= n; ++c) {
+#pragma omp parallel
+  for (const int c : share_of(1, n)) {
     if (f.iwet(c) != 1) {
       f.u(c) = 0.0f;
       f.v(c) = 0.0f;

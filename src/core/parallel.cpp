@@ -1,5 +1,6 @@
 #include "core/parallel.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -105,6 +106,68 @@ void TeamBarrier::wait(int nt, long polls) {
   sleepers_.fetch_add(1, std::memory_order_seq_cst);
   generation_.wait(gen, std::memory_order_seq_cst);  // returns once the generation has moved on
   sleepers_.fetch_sub(1, std::memory_order_relaxed);
+}
+
+Shares team_shares;
+BusyTicks thread_busy[kMaxSharedThreads];
+
+std::uint64_t busy_clock() {
+#if defined(__x86_64__) || defined(__i386__)
+  return __builtin_ia32_rdtsc();
+#else
+  return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+#endif
+}
+
+namespace {
+
+constexpr std::int64_t kWholeShare = std::int64_t{1} << 20;
+
+void clear_busy() {
+  for (BusyTicks& b : thread_busy) b.ticks = 0;
+}
+
+}  // namespace
+
+void set_team_shares(int nt, const double* share) {
+  Shares& s = team_shares;
+  clear_busy();
+  if (nt < 2 || nt > kMaxSharedThreads) {
+    s.nt = 0;
+    return;
+  }
+  double norm = 0.0;
+  for (int t = 0; t < nt; ++t) norm += share != nullptr ? share[t] : 1.0;
+  double acc = 0.0;
+  s.cum[0] = 0;
+  for (int t = 0; t < nt; ++t) {
+    acc += (share != nullptr ? share[t] : 1.0) / norm;
+    s.cum[static_cast<size_t>(t) + 1] =
+        t + 1 == nt ? kWholeShare : std::min(kWholeShare, static_cast<std::int64_t>(acc * kWholeShare + 0.5));
+  }
+  s.nt = nt;
+}
+
+void update_shares(int nt) {
+  static const bool equal = std::getenv("TAV_EQUAL_PARTS") != nullptr;
+  const Shares& s = team_shares;
+  if (equal || s.nt != nt) {
+    set_team_shares(equal ? 0 : nt, nullptr);
+    return;
+  }
+  std::uint64_t total = 0;
+  for (int t = 0; t < nt; ++t) total += thread_busy[t].ticks;
+  if (total < kSharesMinTicks) return;  // too little measured yet
+  double share[kMaxSharedThreads], rate[kMaxSharedThreads], sum = 0.0;
+  for (int t = 0; t < nt; ++t) {
+    share[t] = static_cast<double>(s.cum[static_cast<size_t>(t) + 1] - s.cum[static_cast<size_t>(t)]) / kWholeShare;
+    rate[t] = share[t] / static_cast<double>(std::max<std::uint64_t>(thread_busy[t].ticks, 1));
+    sum += rate[t];
+  }
+  // Half way to the shares that would have balanced the time measured, within half and twice an
+  // equal part: one stalled step does not hand a thread everything.
+  for (int t = 0; t < nt; ++t) share[t] = std::clamp(0.5 * share[t] + 0.5 * rate[t] / sum, 0.5 / nt, 2.0 / nt);
+  set_team_shares(nt, share);
 }
 
 void set_run_threads(int n) { run_thread_cap = n < 1 ? 1 : n; }

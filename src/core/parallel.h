@@ -1,10 +1,11 @@
-// Helpers of the hot loops over cells. Every loop divides its range statically among the threads
-// (the division of OpenMP's schedule(static), so hand-divided loops and `omp for` loops give each
-// thread the same cells), and every reduction that decides a result is combined in a fixed order:
-// sums over fixed blocks added in block order, ties between extremes to the lowest index. A run
-// with the same inputs gives the same bits every time, whatever its thread count. Loops index
-// with the model's 1-based numbers; where an array class's own indexing costs, the unchecked
-// view below keeps them, never a hand-shifted index.
+// Helpers of the hot loops over cells. A loop divides its range among the threads in contiguous
+// parts in thread order: the flow's loops by the team's measured shares (shared_range, share_of),
+// the solvers' by the static division of OpenMP's schedule(static). Every reduction that decides
+// a result is combined in a fixed order: sums over fixed blocks added in block order, ties
+// between extremes to the lowest index. A run with the same inputs gives the same bits every
+// time, whatever its thread count and shares. Loops index with the model's 1-based numbers;
+// where an array class's own indexing costs, the unchecked view below keeps them, never a
+// hand-shifted index.
 #pragma once
 
 #include <omp.h>
@@ -97,10 +98,87 @@ inline Range static_range(int lo, int hi, int t, int nt) {
   const int first = lo + t * q + (t < r ? t : r);
   return {first, first + q + (t < r ? 1 : 0) - 1};
 }
-// The calling thread's part of lo..hi inside a parallel region.
-inline Range thread_range(int lo, int hi) {
-  return static_range(lo, hi, omp_get_thread_num(), omp_get_num_threads());
+
+// ---- Measured shares -------------------------------------------------------------------------
+
+// The processors of a virtual machine are not alike: beside other guests' work one thread ran the
+// same step 1.6 times slower on one processor than on another, and which are slow changes within
+// minutes. A team whose threads take equal parts waits at every barrier for the slowest. Loops
+// that take their part by shared_range take shares that follow each thread's measured speed
+// instead: the time each thread spends in the share_of loops decides the shares of the next flow
+// step. Element-wise results and the ordered reductions do not depend on the division, so the
+// shares change no bit; they change only outside regions (update_shares), so that within a region
+// every such loop of one range gives each thread the same items, and loops that read only what
+// the same thread wrote before need no barrier between them.
+inline constexpr int kMaxSharedThreads = 64;
+struct Shares {
+  int nt = 0;  // the team the shares are for; 0: none (the static division)
+  std::array<std::int64_t, kMaxSharedThreads + 1> cum{};  // thread t's share: cum[t]..cum[t+1] of 2^20
+};
+extern Shares team_shares;
+inline Range shared_range(int lo, int hi, int t, int nt) {
+  if (team_shares.nt != nt) return static_range(lo, hi, t, nt);
+  const std::int64_t count = hi >= lo ? hi - lo + 1 : 0;
+  const int first = lo + static_cast<int>((count * team_shares.cum[static_cast<size_t>(t)]) >> 20);
+  const int end = lo + static_cast<int>((count * team_shares.cum[static_cast<size_t>(t) + 1]) >> 20);
+  return {first, end - 1};
 }
+struct alignas(64) BusyTicks {
+  std::uint64_t ticks = 0;
+};
+extern BusyTicks thread_busy[kMaxSharedThreads];
+std::uint64_t busy_clock();
+// The time the calling thread spends in the scope, counted towards its speed.
+class ShareTimer {
+ public:
+  ShareTimer() : t_(omp_get_thread_num()), start_(busy_clock()) {}
+  ~ShareTimer() {
+    if (t_ < kMaxSharedThreads) thread_busy[t_].ticks += busy_clock() - start_;
+  }
+  ShareTimer(const ShareTimer&) = delete;
+  ShareTimer& operator=(const ShareTimer&) = delete;
+
+ private:
+  int t_;
+  std::uint64_t start_;
+};
+// The shares of a team of nt threads from the time measured since the last update (once it holds
+// kSharesMinTicks, about a millisecond), half way to those that would have balanced it; equal
+// parts for a new team size. TAV_EQUAL_PARTS in the environment keeps equal parts. On the
+// calling thread, outside any region.
+inline constexpr std::uint64_t kSharesMinTicks = 2000000;
+void update_shares(int nt);
+// Thread t of a team of nt takes share[t] of every shared loop (normalised; equal where share is
+// null; the static division for a team of one or a size no shares are kept for), until the next
+// update; the time measured so far is dropped.
+void set_team_shares(int nt, const double* share);
+
+// The calling thread's share of lo..hi inside a parallel region (all of it outside one).
+inline Range thread_range(int lo, int hi) {
+  return shared_range(lo, hi, omp_get_thread_num(), omp_get_num_threads());
+}
+// The same as the range of a for statement (for (const int i : share_of(lo, hi))), the loop timed
+// towards the thread's speed. No barrier follows it.
+class ShareOf {
+ public:
+  struct Index {
+    int i;
+    int operator*() const { return i; }
+    Index& operator++() {
+      ++i;
+      return *this;
+    }
+    bool operator!=(const Index& o) const { return i != o.i; }
+  };
+  ShareOf(int lo, int hi) : r_(thread_range(lo, hi)) {}
+  Index begin() const { return {r_.first}; }
+  Index end() const { return {r_.last < r_.first ? r_.first : r_.last + 1}; }
+
+ private:
+  Range r_;
+  ShareTimer timer_;
+};
+inline ShareOf share_of(int lo, int hi) { return {lo, hi}; }
 
 // Opening a parallel region costs a system call even for a team of one (a few microseconds on a
 // virtual machine), which on a grid of a few hundred cells is more than the loop itself: a loop
@@ -115,8 +193,8 @@ inline bool run_serially(int lo, int hi, int min_items) {
   return hi - lo + 1 < min_items || omp_get_max_threads() == 1;
 }
 
-// body(i) for i = lo..hi, divided statically among the threads (schedule(static)), or on the
-// calling thread alone as above. A cheap body (a vector update) asks a longer range before a team
+// body(i) for i = lo..hi, divided among the threads by their shares, or on the calling thread
+// alone as above. A cheap body (a vector update) asks a longer range before a team
 // gains.
 template <typename Body>
 void parallel_for(int lo, int hi, Body body, int min_items = kTeamMinItems) {
@@ -124,8 +202,8 @@ void parallel_for(int lo, int hi, Body body, int min_items = kTeamMinItems) {
     for (int i = lo; i <= hi; ++i) body(i);
     return;
   }
-#pragma omp parallel for schedule(static)
-  for (int i = lo; i <= hi; ++i) body(i);
+#pragma omp parallel
+  for (const int i : share_of(lo, hi)) body(i);
 }
 
 // Runs body(t, nt, range) on every thread of a parallel region of at most omp_get_max_threads()
@@ -143,7 +221,7 @@ int parallel_parts(int lo, int hi, Body body, int min_items = kTeamMinItems) {
   {
     const int t = omp_get_thread_num(), nt = omp_get_num_threads();
     if (t == 0) used = nt;
-    body(t, nt, static_range(lo, hi, t, nt));
+    body(t, nt, shared_range(lo, hi, t, nt));
   }
   return used;
 }

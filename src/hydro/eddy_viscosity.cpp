@@ -98,8 +98,7 @@ void cell_values(int n) {
   EdgeCells& mine = edge_parts[static_cast<size_t>(t)];
   mine.facing.clear();
   mine.edge.clear();
-#pragma omp for schedule(static) nowait
-  for (int i = 1; i <= n; ++i) {
+  for (const int i : share_of(1, n)) {
     if constexpr (M >= 0) f.vis(i) = value(i);
     if (faces_dry_or_dummy(i)) mine.facing.push_back(i);
     if (f.iwetedge(i) == 1) mine.edge.push_back(i);

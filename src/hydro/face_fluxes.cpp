@@ -3,6 +3,7 @@
 // back. The owner of a face writes both of its slots, so every slot has one writer.
 #include <cmath>
 
+#include "core/parallel.h"
 #include "grid/grid.h"
 #include "hydro/face_flux.h"
 #include "hydro/hydro.h"
@@ -98,8 +99,8 @@ void polygon_faces(int i) {
 void FLOW_IMP_FLUX_NOSKEW() {
   const GRID_DATA& g = grid;
   const int n = g.ncells;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i) {
+#pragma omp parallel
+  for (const int i : share_of(1, n)) {
     for (int j = 1; j <= g.nfaceown(i); ++j) {
       const int k = g.kfaceown(i, j);
       face_flux::noskew(i, k, g.cell2cell(i, k));
@@ -117,8 +118,7 @@ void FLOW_IMP_FLUX_SKEW() {
   }
 #pragma omp parallel
   {
-#pragma omp for schedule(static)
-    for (int m = 1; m <= g.nregcells; ++m) {
+    for (const int m : share_of(1, g.nregcells)) {
       const int i = g.regcells(m);
       for (int j = 1; j <= g.nfaceownx(i); ++j) {
         const int k = g.kfaceownx(i, j), nb = g.cell2cell(i, k);
@@ -129,18 +129,18 @@ void FLOW_IMP_FLUX_SKEW() {
         set(i, k, nb, basic(i, k, nb, f.vhat(i) * g.fny(i, k), f.vhat(nb) * g.fny(i, k)));
       }
     }
+#pragma omp barrier
     // A loop without cells is skipped: it would still cost every thread a barrier.
     if (g.njointcells > 0) {
-#pragma omp for schedule(static)
-      for (int m = 1; m <= g.njointcells; ++m) {
+      for (const int m : share_of(1, g.njointcells)) {
         const int i = g.jointcells(m);
         joint_faces<true>(i);
         joint_faces<false>(i);
       }
+#pragma omp barrier
     }
     if (g.npolycells > 0) {
-#pragma omp for schedule(static)
-      for (int i = 1; i <= g.npolycells; ++i) polygon_faces(i);
+      for (const int i : share_of(1, g.npolycells)) polygon_faces(i);
     }
   }
 }

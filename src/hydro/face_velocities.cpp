@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "boundary/boundary.h"
+#include "core/parallel.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 
@@ -33,11 +34,10 @@ void VELFACE_ETA() {
   const bool stokes = f.us.size() >= n && f.vs.size() >= n;
 #pragma omp parallel
   {
-#pragma omp for schedule(static)
-    for (int i = 1; i <= n; ++i)
+    for (const int i : share_of(1, n))
       for (int k = 1; k <= g.ncface(i); ++k) f.viskflow(i, k) = f.visk(i, k);
-#pragma omp for schedule(static)
-    for (int i = 1; i <= n; ++i) {
+#pragma omp barrier
+    for (const int i : share_of(1, n)) {
       if (f.h(i) > hdry && f.iwet(i) == 1) {
         if (clip) {
           float xmin = 1e6f, xmax = -1e6f, ymin = 1e6f, ymax = -1e6f;

@@ -1,6 +1,7 @@
 // The initial face state of the set-up: velocity gradients, face values of p, face depths and
 // the Green-Gauss gradient of p; then the face fluxes from the interpolated normal velocity.
 #include "boundary/boundary.h"
+#include "core/parallel.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "numerics/der_lib.h"
@@ -21,8 +22,7 @@ void face_depth_pass() {
   const float hdry = hydro.hdry;
   const int n = g.ncells;
   const bool mesh = g.npolycells > 0;
-#pragma omp for schedule(static) nowait
-  for (int i = 1; i <= n; ++i) {
+  for (const int i : share_of(1, n)) {
     float gx = 0.0f, gy = 0.0f;
     for (int k = 1; k <= g.ncface(i); ++k) {
       f.hk(i, k) = std::max(hdry, f.pk(i, k) / 9.81f - g.zbk(i, k));
@@ -60,8 +60,8 @@ void FLOW_CONVFLUX() {
   FLOW_STATE& f = flow;
   const FaceArray<float>& w = intp.fintp;
   const int n = g.ncells;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i) {
+#pragma omp parallel
+  for (const int i : share_of(1, n)) {
     for (int j = 1; j <= g.nfaceown(i); ++j) {
       const int k = g.kfaceown(i, j);
       const int nb = g.cell2cell(i, k);

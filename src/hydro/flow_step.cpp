@@ -80,6 +80,8 @@ namespace flow_step_detail {
 
 void step_begin() {
   fit_team_to_free_processors();
+  // Each thread's share of the loops from its speed over the last step (processors differ).
+  update_shares(omp_get_max_threads());
   const SyncPhase phase("step begin");
   // Every equation renews its solver's factors at its first solve of the step (and of the step
   // computed again after a halving); later outer iterations reuse them while they work.

@@ -124,7 +124,7 @@ void FRIC_INIT();
 void FRIC_SUMMARY();
 void FRIC_EVAL();
 // FRIC_EVAL's passes by every thread of the caller's region: each reads and writes its own cells
-// (the static division of the active cells), with no barrier.
+// (its share of the active cells), with no barrier.
 void fric_eval_passes();
 // The missing-dataset report of the friction dataset; does not return.
 [[noreturn]] void FRIC_DSET_MISSING(const std::string& file, const std::string& path);

@@ -3,6 +3,7 @@
 // the current alone or of waves with currents. Dummy cells keep what FRIC_INIT gave them.
 #include <cmath>
 
+#include "core/parallel.h"
 #include "grid/grid.h"
 #include "hydro/friction.h"
 #include "hydro/hydro.h"
@@ -20,8 +21,7 @@ void stress_pass(int n) {
   FLOW_STATE& f = flow;
   const WAVE_FORCING_FIELDS& w = wavefields;
   const float rho = hydro.rhow, nu = hydro.viscw;
-#pragma omp for schedule(static) nowait
-  for (int i = 1; i <= n; ++i) {
+  for (const int i : share_of(1, n)) {
     if constexpr (Model == 0) {
       STRESS_CURRENT(rho, a.cfrict(i), f.u(i), f.v(i), f.uv(i), a.uelwc(i), a.taub(i), a.ustar(i));
     } else if constexpr (Model == 1) {
@@ -61,10 +61,9 @@ void fric_eval_passes() {
   const bool slope = p.bedslopefric && a.bedslopefac.size() >= n;
   const int model = flow_waves_present() ? p.wavcurmodel : 0;
   // Every pass reads and writes cell i alone, and each thread takes the same cells in every
-  // pass (the static division of 1..n): no pass waits for another.
+  // pass (its share of 1..n): no pass waits for another.
   {
-#pragma omp for schedule(static) nowait
-    for (int i = 1; i <= n; ++i) {
+    for (const int i : share_of(1, n)) {
       const float h = f.h(i);
       switch (kind) {
         case 1:
@@ -90,8 +89,7 @@ void fric_eval_passes() {
       }
     }
     if (slope) {
-#pragma omp for schedule(static) nowait
-      for (int i = 1; i <= n; ++i) a.bedslopefac(i) = std::sqrt(1.0f + g.dzbx(i) * g.dzbx(i) + g.dzby(i) * g.dzby(i));
+      for (const int i : share_of(1, n)) a.bedslopefac(i) = std::sqrt(1.0f + g.dzbx(i) * g.dzbx(i) + g.dzby(i) * g.dzby(i));
     }
     switch (model) {
       case 0: stress_pass<0>(n); break;

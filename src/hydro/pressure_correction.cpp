@@ -83,8 +83,7 @@ void coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Arra
   const float alpha = hydro.relax(2);
 #pragma omp parallel
   {
-#pragma omp for schedule(static)
-    for (int i = 1; i <= n; ++i) {
+    for (const int i : share_of(1, n)) {
       float s = 0.0f;
       for (int k = 1; k <= g.ncface(i); ++k) s += a(i, k);
       const float wet = static_cast<float>(f.iwet(i));
@@ -93,8 +92,8 @@ void coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Arra
       dsum(i) = s * d;
       each_cell(i, wet);
     }
-#pragma omp for schedule(static) nowait
-    for (int i = 1; i <= n; ++i) {
+#pragma omp barrier
+    for (const int i : share_of(1, n)) {
       for (int j = 1; j <= g.nfaceown(i); ++j) {
         const int k = g.kfaceown(i, j);
         const int nb = g.cell2cell(i, k);
@@ -172,8 +171,7 @@ void COEFSOURCESINK_PP() {
   const float r = 1.0f - hydro.relaxcorr;
 #pragma omp parallel
   {
-#pragma omp for schedule(static) nowait
-    for (int i = 1; i <= n; ++i) {
+    for (const int i : share_of(1, n)) {
       ls.sp(i) = f.spp0(i);
       float q = 0.0f;
       for (int k = 1; k <= g.ncface(i); ++k) q += f.flux(i, k);
@@ -187,36 +185,35 @@ void COEFSOURCESINK_PP() {
       // would still cost every thread a barrier.
       const bool joints = g.njointcells > 0, polys = g.npolycells > 0;
       if (joints) {
-#pragma omp for schedule(static)
-        for (int m = 1; m <= g.njointcells; ++m)
+        for (const int m : share_of(1, g.njointcells))
           for (int k = 1; k <= g.ncface(g.jointcells(m)); ++k) f.ppskew(g.jointcells(m), k) = 0.0f;
+#pragma omp barrier
       }
       if (polys) {
-#pragma omp for schedule(static)
-        for (int i = 1; i <= g.npolycells; ++i)
+        for (const int i : share_of(1, g.npolycells))
           for (int k = 1; k <= g.ncface(i); ++k) f.ppskew(i, k) = 0.0f;
+#pragma omp barrier
       }
       if (joints) {
-#pragma omp for schedule(static)
-        for (int m = 1; m <= g.njointcells; ++m) {
+        for (const int m : share_of(1, g.njointcells)) {
           const int i = g.jointcells(m);
           if (f.iwet(i) == 0) continue;
           joint_skew<true>(i);
           joint_skew<false>(i);
         }
+#pragma omp barrier
       }
       if (polys) {
-#pragma omp for schedule(static)
-        for (int i = 1; i <= g.npolycells; ++i)
+        for (const int i : share_of(1, g.npolycells))
           if (f.iwet(i) != 0) polygon_skew(i, r);
+#pragma omp barrier
       }
       if (joints) {
-#pragma omp for schedule(static)
-        for (int m = 1; m <= g.njointcells; ++m) add_skew(g.jointcells(m));
+        for (const int m : share_of(1, g.njointcells)) add_skew(g.jointcells(m));
+#pragma omp barrier
       }
       if (polys) {
-#pragma omp for schedule(static)
-        for (int i = 1; i <= g.npolycells; ++i) add_skew(i);
+        for (const int i : share_of(1, g.npolycells)) add_skew(i);
       }
     }
   }

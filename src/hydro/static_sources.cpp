@@ -4,6 +4,7 @@
 // The continuity of a wet cell starts from the water it had at each previous level. At a level
 // where it was dry that is the water it held (hheld), not the level it carried from its wet
 // neighbours: with that level a cell that wets would bring their water in with it.
+#include "core/parallel.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "met/wind_data.h"
@@ -32,8 +33,7 @@ void FLOW_SRCSNK_STATIC() {
   };
 #pragma omp parallel
   {
-#pragma omp for schedule(static)
-    for (int i = 1; i <= n; ++i) {
+    for (const int i : share_of(1, n)) {
       const float a = g.areap(i);
       // The storage source of the two-level scheme is the storage coefficient times the old
       // level, rounded alike, so that a level that has not changed leaves exactly no imbalance:
@@ -54,22 +54,21 @@ void FLOW_SRCSNK_STATIC() {
         f.sv0(i) = a * (c2 * f.h1(i) * f.v1(i) - c3 * f.h2(i) * f.v2(i)) * rdt;
       }
     }
+#pragma omp barrier
     if (waves) {
-#pragma omp for schedule(static)
-      for (int i = 1; i <= n; ++i) {
+      for (const int i : share_of(1, n)) {
         f.su0(i) += wavefields.wavestrx(i) * g.areap(i);
         f.sv0(i) += wavefields.wavestry(i) * g.areap(i);
       }
+#pragma omp barrier
     }
     if (curve) {
-#pragma omp for schedule(static)
-      for (int i = 1; i <= n; ++i) {
+      for (const int i : share_of(1, n)) {
         f.su0(i) += wind.tauwindcx * g.areap(i);
         f.sv0(i) += wind.tauwindcy * g.areap(i);
       }
     } else if (field) {
-#pragma omp for schedule(static)
-      for (int i = 1; i <= n; ++i) {
+      for (const int i : share_of(1, n)) {
         f.su0(i) += wind.tauwindx(i) * g.areap(i);
         f.sv0(i) += wind.tauwindy(i) * g.areap(i);
       }

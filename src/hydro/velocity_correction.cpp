@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "boundary/boundary.h"
+#include "core/parallel.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "hydro/skewness.h"
@@ -90,8 +91,7 @@ void PVFC(bool velocity_gradients) {
 #pragma omp parallel
   {
     if (!limit) gradxy_in_region(f.pp, 1, method, f.dppx, f.dppy);
-#pragma omp for schedule(static)
-    for (int i = 1; i <= n; ++i) {
+    for (const int i : share_of(1, n)) {
       if (f.iwet(i) == 0) continue;
       const float c = f.h(i) * f.dcoef(i) / (1.0f - f.dsum(i));
       f.u(i) -= c * f.dppx(i);
@@ -104,19 +104,19 @@ void PVFC(bool velocity_gradients) {
         f.flux(nb, g.llec2llec(i, k)) = -f.flux(i, k);
       }
     }
+#pragma omp barrier
     // A loop without cells is skipped: it would still cost every thread a barrier.
     if (skew && g.njointcells > 0) {
-#pragma omp for schedule(static)
-      for (int m = 1; m <= g.njointcells; ++m) {
+      for (const int m : share_of(1, g.njointcells)) {
         const int i = g.jointcells(m);
         if (f.iwet(i) == 0) continue;
         joint_skew_flux<true>(i);
         joint_skew_flux<false>(i);
       }
+#pragma omp barrier
     }
     if (skew && g.npolycells > 0) {
-#pragma omp for schedule(static)
-      for (int i = 1; i <= g.npolycells; ++i) {
+      for (const int i : share_of(1, g.npolycells)) {
         if (f.iwet(i) == 0) continue;
         for (int j = 1; j <= g.nfaceown(i); ++j) {
           const int k = g.kfaceown(i, j);
@@ -129,11 +129,11 @@ void PVFC(bool velocity_gradients) {
           f.flux(nb, l) = -f.flux(i, k);
         }
       }
+#pragma omp barrier
     }
     if (uv_here) gradxyvec_in_region(f.u, f.v, 1, method, f.dux, f.duy, f.dvx, f.dvy);
     // The last pass: the end of the region is its barrier.
-#pragma omp for schedule(static) nowait
-    for (int i = 1; i <= nd; ++i) {
+    for (const int i : share_of(1, nd)) {
       f.p(i) += f.pp(i);
       f.pp(i) *= r;
       f.h(i) = std::max(hdry, f.p(i) / 9.81f - g.zb(i));

@@ -137,8 +137,8 @@ void remove_ponds() {
     }
   }
   const int nD = g.ncellsD;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= nD; ++i)
+#pragma omp parallel
+  for (const int i : share_of(1, nD))
     if (m(i) == 0 && f.iwet(i) == 1) f.iwet(i) = 0;
 }
 
@@ -154,8 +154,8 @@ void hold_water_of_dry_cells() {
   const int n = g.ncells;
   const bool three = flow_time.iorder == 2;
   const float c1 = flow_time.ctime1, c2 = flow_time.ctime2, c3 = flow_time.ctime3;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i) {
+#pragma omp parallel
+  for (const int i : share_of(1, n)) {
     if (f.iwet(i) != 0) continue;
     const float d1 = f.iwet1(i) == 1 ? f.p1(i) / 9.81f - g.zb(i) : f.hheld1(i);
     if (three) {
@@ -259,8 +259,8 @@ void FLOW_WETDRY() {
   const int nD = g.ncellsD;
   const float hdry = hp.hdry;
   // 1. Depth test; a depth equal to the drying depth is wet.
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= nD; ++i) {
+#pragma omp parallel
+  for (const int i : share_of(1, nD)) {
     const float depth = f.p(i) / 9.81f - g.zb(i);
     if (depth < hdry) {
       f.h(i) = hdry;
@@ -289,8 +289,8 @@ void FLOW_WETDRY() {
   // 7. Wet cells with two or more dry neighbours (not on grids with polygon cells).
   if (g.npolycells == 0) {
     const int n = g.ncells;
-#pragma omp parallel for schedule(static)
-    for (int i = 1; i <= n; ++i) {
+#pragma omp parallel
+    for (const int i : share_of(1, n)) {
       int ndry = 0;
       for (int k = 1; k <= g.ncface(i); ++k) ndry += 1 - f.iwet(g.cell2cell(i, k));
       f.iwetedge(i) = f.iwet(i) == 1 && ndry >= 2 ? 1 : 0;

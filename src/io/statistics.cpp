@@ -4,7 +4,7 @@
 // statistics file: every dataset twice, a first step at the window start (zeros, or the result
 // itself for the grid-quality datasets and "Ones") and the result at the window end. Every
 // sample weighs the same, whatever the step that led to it. Per-cell loops run in parallel with
-// a static division; every cell touches only its own entries, so the results do not depend on
+// a division of the cells; every cell touches only its own entries, so the results do not depend on
 // the thread count.
 #include <algorithm>
 #include <cmath>

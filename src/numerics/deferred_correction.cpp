@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/parallel.h"
 #include "grid/grid.h"
 #include "hydro/flow_state.h"
 #include "hydro/linsys.h"
@@ -54,15 +55,15 @@ void for_rows(bool all_rows, RowFn row) {
   const GRID_DATA& g = grid;
   if (all_rows) {
     const int n = g.ncells;
-#pragma omp for schedule(static)
-    for (int c = 1; c <= n; ++c) row(c);
+    for (const int c : share_of(1, n)) row(c);
+#pragma omp barrier
     return;
   }
   const int nj = njoint_listed(), np = g.npolycells;
-#pragma omp for schedule(static)
-  for (int j = 1; j <= nj; ++j) row(g.jointcells(j));
-#pragma omp for schedule(static)
-  for (int c = 1; c <= np; ++c) row(c);
+  for (const int j : share_of(1, nj)) row(g.jointcells(j));
+#pragma omp barrier
+  for (const int c : share_of(1, np)) row(c);
+#pragma omp barrier
 }
 
 // Visits the owned faces of cell P in one list; `face` returns whether to store its values. The
@@ -108,19 +109,19 @@ void face_passes(const Passes& ps, bool two, FaceFn& face, RegularFn& regular) {
   const GRID_DATA& g = grid;
   const int ncells = g.ncells, nj = njoint_listed(), np = g.npolycells;
   if (ps.one_pass) {
-#pragma omp for schedule(static)
-    for (int P = 1; P <= ncells; ++P) visit<Face::kRegular, FILL>(P, g.nfaceown(P), g.kfaceown, two, face);
+    for (const int P : share_of(1, ncells)) visit<Face::kRegular, FILL>(P, g.nfaceown(P), g.kfaceown, two, face);
+#pragma omp barrier
     return;
   }
   if (ps.regular) regular(std::bool_constant<FILL>{});
-#pragma omp for schedule(static)
-  for (int j = 1; j <= nj; ++j) {
+  for (const int j : share_of(1, nj)) {
     const int P = g.jointcells(j);
     visit<Face::kX, FILL>(P, g.nfaceownx(P), g.kfaceownx, two, face);
     visit<Face::kY, FILL>(P, g.nfaceowny(P), g.kfaceowny, two, face);
   }
-#pragma omp for schedule(static)
-  for (int P = 1; P <= np; ++P) visit<Face::kPolygon, FILL>(P, g.nfaceown(P), g.kfaceown, two, face);
+#pragma omp barrier
+  for (const int P : share_of(1, np)) visit<Face::kPolygon, FILL>(P, g.nfaceown(P), g.kfaceown, two, face);
+#pragma omp barrier
 }
 
 // Subtracts each row's sum of its slots, in slot order, from the source of each field.

@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "core/array.h"
+#include "core/parallel.h"
 #include "grid/grid.h"
 #include "hydro/flow_state.h"
 #include "numerics/der_lib.h"
@@ -115,16 +116,14 @@ inline void vector_cell(int i, const Array1<float>& u, const Array1<float>& v, A
 template <int IOPT, bool DIFF>
 void base_pass_scalar(const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
   const int ncells = grid.ncells;
-#pragma omp for schedule(static) nowait
-  for (int i = 1; i <= ncells; ++i) scalar_cell<IOPT, IOPT == 1, DIFF>(i, phi, dphidx, dphidy);
+  for (const int i : share_of(1, ncells)) scalar_cell<IOPT, IOPT == 1, DIFF>(i, phi, dphidx, dphidy);
 }
 
 template <int IOPT, bool DIFF>
 void base_pass_vector(const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx, Array1<float>& dudy,
                       Array1<float>& dvdx, Array1<float>& dvdy) {
   const int ncells = grid.ncells;
-#pragma omp for schedule(static) nowait
-  for (int i = 1; i <= ncells; ++i) vector_cell<IOPT, IOPT == 1, DIFF>(i, u, v, dudx, dudy, dvdx, dvdy);
+  for (const int i : share_of(1, ncells)) vector_cell<IOPT, IOPT == 1, DIFF>(i, u, v, dudx, dudy, dvdx, dvdy);
 }
 
 // Where the CBGGCR tables gave a cell the least-squares weights (its correction could amplify),
@@ -135,11 +134,11 @@ template <bool ZERO_DRY, class Body>
 void gg_pass(Body body) {
   const GRADCOEF& gc = gradcoef;
   const int m = gc.nlsqcells;
-#pragma omp for schedule(static)
-  for (int j = 1; j <= m; ++j) {
+  for (const int j : share_of(1, m)) {
     const int c = gc.lsqcells(j);
     if (!ZERO_DRY || flow.iwet(c) == 1) body(c, j);
   }
+#pragma omp barrier
 }
 
 template <int IOPT, bool ZERO_DRY, bool DIFF>
@@ -210,38 +209,38 @@ inline void polygon_correction(int c, const Array1<float>& gx, const Array1<floa
 void corrections_scalar(Array1<float>& dphidx, Array1<float>& dphidy, bool joint_only) {
   const Array1<int>& iwet = flow.iwet;
   const int nj = njoint_listed();
-#pragma omp for schedule(static)
-  for (int j = 1; j <= nj; ++j) {
+  for (const int j : share_of(1, nj)) {
     const int c = grid.jointcells(j);
     if (iwet(c) == 1) joint_correction(c, gx0, gy0, dphidx(c), dphidy(c));
   }
+#pragma omp barrier
   if (joint_only) return;
   const int np = grid.npolycells;
-#pragma omp for schedule(static)
-  for (int i = 1; i <= np; ++i) {
+  for (const int i : share_of(1, np)) {
     if (iwet(i) == 1) polygon_correction(i, gx0, gy0, dphidx(i), dphidy(i));
   }
+#pragma omp barrier
 }
 
 void corrections_vector(Array1<float>& dudx, Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy,
                         bool joint_only) {
   const Array1<int>& iwet = flow.iwet;
   const int nj = njoint_listed();
-#pragma omp for schedule(static)
-  for (int j = 1; j <= nj; ++j) {
+  for (const int j : share_of(1, nj)) {
     const int c = grid.jointcells(j);
     if (iwet(c) != 1) continue;
     joint_correction(c, gx0, gy0, dudx(c), dudy(c));
     joint_correction(c, gx0v, gy0v, dvdx(c), dvdy(c));
   }
+#pragma omp barrier
   if (joint_only) return;
   const int np = grid.npolycells;
-#pragma omp for schedule(static)
-  for (int i = 1; i <= np; ++i) {
+  for (const int i : share_of(1, np)) {
     if (iwet(i) != 1) continue;
     polygon_correction(i, gx0, gy0, dudx(i), dudy(i));
     polygon_correction(i, gx0v, gy0v, dvdx(i), dvdy(i));
   }
+#pragma omp barrier
 }
 
 }  // namespace
@@ -332,8 +331,8 @@ void GRADXYRECON(const Array1<float>& phi, int iopt, Array1<float>& dphidx, Arra
   {
     with_iopt(iopt, [&](auto o, auto) {
       constexpr int IOPT = decltype(o)::value;
-#pragma omp for schedule(static)
-      for (int j = 1; j <= nj; ++j) scalar_cell<IOPT, IOPT == 1, false>(grid.jointcells(j), phi, dphidx, dphidy);
+      for (const int j : share_of(1, nj)) scalar_cell<IOPT, IOPT == 1, false>(grid.jointcells(j), phi, dphidx, dphidy);
+#pragma omp barrier
       if (!recon && gradcoef.nlsqcells > 0) gg_pass_scalar<IOPT, IOPT == 1, false>(phi, dphidx, dphidy);
     });
     if (recon) corrections_scalar(dphidx, dphidy, true);
@@ -359,9 +358,9 @@ void GRADXYVECRECON(const Array1<float>& u, const Array1<float>& v, int iopt, in
     // Options 1 and 2 both give a dry joint cell zero gradients here.
     with_iopt(iopt, [&](auto o, auto) {
       constexpr int IOPT = decltype(o)::value;
-#pragma omp for schedule(static)
-      for (int j = 1; j <= nj; ++j)
+      for (const int j : share_of(1, nj))
         vector_cell<IOPT, IOPT != 0, false>(grid.jointcells(j), u, v, dudx, dudy, dvdx, dvdy);
+#pragma omp barrier
       if (!recon && gradcoef.nlsqcells > 0) gg_pass_vector<IOPT, IOPT != 0, false>(u, v, dudx, dudy, dvdx, dvdy);
     });
     if (recon) corrections_vector(dudx, dudy, dvdx, dvdy, true);
@@ -432,8 +431,8 @@ void CURVXY(const Array1<float>& fx, const Array1<float>& fy, int iopt, Array1<f
   const GRADCOEF& gc = gradcoef;
   const Array1<int>& iwet = flow.iwet;
   const int ncells = grid.ncells;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= ncells; ++i) {
+#pragma omp parallel
+  for (const int i : share_of(1, ncells)) {
     float sx = 0.0f, sy = 0.0f;
     if (iopt == 0 || iwet(i) != 0) {
       for (int t = 1; t <= gc.ncoefy(i); ++t) {

@@ -5,6 +5,7 @@
 
 #include "core/console.h"
 #include "core/fortran_format.h"
+#include "core/parallel.h"
 #include "numerics/intp_rect_rules.h"
 
 namespace tav {
@@ -102,8 +103,8 @@ bool counts(float v, float undef, float lower, float upper) {
 void curv_apply(int nx, int ny, int ncell, const Array2<int>& idx, const Array3<float>& w, float undef, float lower, float upper,
                 float def, const Array2<float>& phi1, Array1<float>& out1, const Array2<float>* phi2,
                 Array1<float>* out2) {
-#pragma omp parallel for schedule(static)
-  for (int c = 1; c <= ncell; ++c) {
+#pragma omp parallel
+  for (const int c : share_of(1, ncell)) {
     const int i = idx(c, 1), j = idx(c, 2);
     float r1 = def, r2 = def;
     if (i * j != 0 && i >= 1 && i < nx && j >= 1 && j < ny) {

@@ -1,3 +1,4 @@
+#include "core/parallel.h"
 #include "numerics/intp_lib.h"
 
 #include <algorithm>
@@ -172,8 +173,7 @@ void cell2face(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const
     }
     if (skew && njoint > 0) {
       // Joint faces: the tangential offset of each side along the face times its gradient.
-#pragma omp for schedule(static)
-      for (int j = 1; j <= njoint; ++j) {
+      for (const int j : share_of(1, njoint)) {
         const int c = g.jointcells(j);
         for (int jj = 1; jj <= g.nfaceown(c); ++jj) {
           const int k = g.kfaceown(c, jj);
@@ -191,12 +191,12 @@ void cell2face(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const
           phik(n, kk) = v;
         }
       }
+#pragma omp barrier
     }
     if (skew && g.npolycells > 0) {
       // Polygon faces: both sides corrected between wet cells; a face with one wet side takes
       // that cell's value extrapolated along its whole reconstruction vector.
-#pragma omp for schedule(static)
-      for (int c = 1; c <= g.npolycells; ++c) {
+      for (const int c : share_of(1, g.npolycells)) {
         for (int jj = 1; jj <= g.nfaceown(c); ++jj) {
           const int k = g.kfaceown(c, jj);
           const int n = g.cell2cell(c, k);
@@ -237,8 +237,8 @@ void INTERP2FACEGRAD(const Array1<float>& phi, Array1<float>& gx, Array1<float>&
   const GRID_DATA& g = grid;
   const Array1<int>& iwet = flow.iwet;
   const int ncells = g.ncells;
-#pragma omp parallel for schedule(static)
-  for (int c = 1; c <= ncells; ++c) {
+#pragma omp parallel
+  for (const int c : share_of(1, ncells)) {
     for (int j = 1; j <= g.nfaceown(c); ++j) {
       const int k = g.kfaceown(c, j);
       const int n = g.cell2cell(c, k);
@@ -252,8 +252,8 @@ void INTERP2FACEGRAD(const Array1<float>& phi, Array1<float>& gx, Array1<float>&
       phik(g.cell2cell(c, k), g.llec2llec(c, k)) = v;
     }
   }
-#pragma omp parallel for schedule(static)
-  for (int c = 1; c <= ncells; ++c) {
+#pragma omp parallel
+  for (const int c : share_of(1, ncells)) {
     float sx = 0.0f, sy = 0.0f;
     for (int k = 1; k <= g.ncface(c); ++k) {
       sx += phik(c, k) * g.dsx(c, k);

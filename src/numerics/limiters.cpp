@@ -83,16 +83,14 @@ void LIMITSLOPE(SlopeFn psi, const Array1<float>& phi, Array1<float>& dphidx, Ar
   const int nr = nreg_listed(), nj = njoint_listed();
 #pragma omp parallel
   {
-#pragma omp for schedule(static) nowait
-    for (int j = 1; j <= nr; ++j) {
+    for (const int j : share_of(1, nr)) {
       const int c = grid.regcells(j);
       float ax, ay;
       regular_factors(psi, phi, c, ax, ay);
       dphidx(c) = ax * dphidx(c);
       dphidy(c) = ay * dphidy(c);
     }
-#pragma omp for schedule(static)
-    for (int j = 1; j <= nj; ++j) {
+    for (const int j : share_of(1, nj)) {
       const int c = grid.jointcells(j);
       float ax, ay;
       joint_factors(psi, phi, c, ax, ay);
@@ -107,8 +105,7 @@ void LIMITSLOPEVEC(SlopeFn psi, const Array1<float>& u, const Array1<float>& v, 
   const int nr = nreg_listed(), nj = njoint_listed();
 #pragma omp parallel
   {
-#pragma omp for schedule(static) nowait
-    for (int j = 1; j <= nr; ++j) {
+    for (const int j : share_of(1, nr)) {
       const int c = grid.regcells(j);
       float ux, uy, vx, vy;
       regular_factors(psi, u, c, ux, uy);
@@ -118,8 +115,7 @@ void LIMITSLOPEVEC(SlopeFn psi, const Array1<float>& u, const Array1<float>& v, 
       dvdx(c) = vx * dvdx(c);
       dvdy(c) = vy * dvdy(c);
     }
-#pragma omp for schedule(static)
-    for (int j = 1; j <= nj; ++j) {
+    for (const int j : share_of(1, nj)) {
       const int c = grid.jointcells(j);
       float ux, uy, vx, vy;
       joint_factors(psi, u, c, ux, uy);
@@ -282,8 +278,7 @@ void face_limiter(Psi psi, const std::array<LimField, NF>& fields) {
   {
     std::array<OneBased<const float>, NF> val;
     for (size_t m = 0; m < NF; ++m) val[m] = one_based(*fields[m].phi);
-#pragma omp for schedule(static)
-    for (int j = 1; j <= nr; ++j) {
+    for (const int j : share_of(1, nr)) {
       const int c = g.regcells(j);
       std::array<float, NF> gx, gy;
       for (size_t m = 0; m < NF; ++m) {
@@ -297,17 +292,17 @@ void face_limiter(Psi psi, const std::array<LimField, NF>& fields) {
         (*fields[m].gy)(c) = ay[m] * gy[m];
       }
     }
+#pragma omp barrier
     // A grid without joint or polygon cells (every Cartesian one) skips their loops and the
     // barriers that end them; the counts are the same on every thread.
     if (nj > 0) {
-#pragma omp for schedule(static)
-      for (int j = 1; j <= nj; ++j) {
+      for (const int j : share_of(1, nj)) {
         full_cell<JR>(psi, fields, g.jointcells(j));
       }
+#pragma omp barrier
     }
     if (np > 0) {
-#pragma omp for schedule(static)
-      for (int c = 1; c <= np; ++c) full_cell<R>(psi, fields, c);
+      for (const int c : share_of(1, np)) full_cell<R>(psi, fields, c);
     }
   }
 }

@@ -34,6 +34,7 @@ class Threads : public ::testing::Test {
   void TearDown() override {
     omp_set_num_threads(saved_);
     omp_set_dynamic(dynamic_);
+    set_team_shares(0, nullptr);
   }
   int saved_ = 1, dynamic_ = 0;
 };
@@ -166,6 +167,83 @@ TEST_F(Threads, StaticDivisionIsOpenMPsStaticSchedule) {
       EXPECT_EQ(mine, owner);
     }
   }
+}
+
+// Shares cover the range in thread order, each part its share of the items, for the team they
+// were set for; another team size takes the static division. A loop's share_of and the region's
+// thread_range give a thread the same items.
+TEST_F(Threads, SharedDivisionFollowsTheShares) {
+  const double skew[4] = {1.0, 3.0, 2.0, 2.0};
+  set_team_shares(4, skew);
+  for (const int count : {1000, 7, 1, 0}) {
+    for (const int nt : {4, 3}) {
+      SCOPED_TRACE(std::to_string(count) + " items on " + std::to_string(nt));
+      int next = 1;
+      for (int t = 0; t < nt; ++t) {
+        const Range r = shared_range(1, count, t, nt);
+        const Range s = static_range(1, count, t, nt);
+        EXPECT_EQ(r.first, next);
+        EXPECT_GE(r.last, r.first - 1);
+        if (nt == 4) {
+          EXPECT_NEAR(r.last - r.first + 1, count * skew[t] / 8.0, 1.0);
+        } else {
+          EXPECT_EQ(r.first, s.first);
+          EXPECT_EQ(r.last, s.last);
+        }
+        next = r.last + 1;
+      }
+      EXPECT_EQ(next, count + 1);
+    }
+  }
+  omp_set_num_threads(4);
+  std::vector<int> owner(1001, -1), mine(1001, -1);
+#pragma omp parallel
+  {
+    for (const int i : share_of(1, 1000)) owner[static_cast<size_t>(i)] = omp_get_thread_num();
+    const Range r = thread_range(1, 1000);
+    for (int i = r.first; i <= r.last; ++i) mine[static_cast<size_t>(i)] = omp_get_thread_num();
+  }
+  EXPECT_EQ(mine, owner);
+  EXPECT_EQ(std::count(owner.begin() + 1, owner.end(), 1), 375);
+}
+
+// The shares move half way towards the speeds measured, a slow thread giving work to the others;
+// a stalled one keeps about half an equal part; too short a measurement changes nothing, and a
+// new team size starts from equal parts.
+TEST_F(Threads, SharesFollowTheMeasuredSpeeds) {
+  const auto share = [](int t) {
+    return static_cast<double>(team_shares.cum[static_cast<size_t>(t) + 1] - team_shares.cum[static_cast<size_t>(t)]) /
+           static_cast<double>(team_shares.cum[4]);
+  };
+  const auto measured = [](std::uint64_t t0, std::uint64_t t1, std::uint64_t t2, std::uint64_t t3) {
+    thread_busy[0].ticks = t0;
+    thread_busy[1].ticks = t1;
+    thread_busy[2].ticks = t2;
+    thread_busy[3].ticks = t3;
+  };
+  update_shares(4);  // a new team: equal parts
+  ASSERT_EQ(team_shares.nt, 4);
+  for (int t = 0; t < 4; ++t) EXPECT_DOUBLE_EQ(share(t), 0.25);
+  const std::uint64_t m = kSharesMinTicks;
+  measured(m, 2 * m, m, m);  // thread 1 took twice as long for the same part
+  update_shares(4);
+  // Balanced shares would be 2:1:2:2 of 7; half way from a quarter each.
+  EXPECT_NEAR(share(1), 0.5 * 0.25 + 0.5 / 7.0, 1e-5);
+  EXPECT_NEAR(share(0), 0.5 * 0.25 + 1.0 / 7.0, 1e-5);
+  measured(1, 1, 1, 1);  // too short to tell
+  update_shares(4);
+  EXPECT_NEAR(share(1), 0.5 * 0.25 + 0.5 / 7.0, 1e-5);
+  set_team_shares(4, nullptr);
+  for (int round = 0; round < 6; ++round) {
+    measured(m, 1000 * m, m, m);  // thread 1 all but stalled
+    update_shares(4);
+  }
+  EXPECT_GT(share(1), 0.1);
+  EXPECT_LT(share(1), 0.13);
+  EXPECT_NEAR(share(0), share(2), 1e-5);
+  update_shares(2);
+  EXPECT_EQ(team_shares.nt, 2);
+  EXPECT_EQ(shared_range(1, 10, 0, 2).last, 5);
 }
 
 // Terms whose sum depends on the order of the additions (a large value swallows small ones added

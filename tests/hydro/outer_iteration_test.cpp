@@ -18,6 +18,7 @@
 #include "support/dispersion_fields.h"
 #include "support/grids.h"
 #include "boundary/boundary.h"
+#include "core/parallel.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
 #include "hydro/skewness.h"
@@ -431,7 +432,15 @@ TEST_F(OuterIteration, FlatSurfaceOverAnUnevenBedStaysExactlyAtRest) {
 TEST_F(OuterIteration, SameBitsAtEveryThreadCount) {
   support::make_jittered_tri_mesh(12, 10.0f, 0.3f);
   std::vector<float> ref;
-  for (int nt : {1, 2, 3, 4, 8}) {
+  // Then unequal shares of the loops, as a team on processors of unequal speed takes them.
+  struct Team {
+    int nt;
+    bool skewed;
+  };
+  const double skew[4] = {0.6, 1.9, 1.0, 0.5};
+  for (const auto [nt, skewed] : {Team{1, false}, Team{2, false}, Team{3, false}, Team{4, false}, Team{8, false},
+                                  Team{4, true}, Team{3, true}}) {
+    set_team_shares(skewed ? nt : 0, skew);
     omp_set_num_threads(nt);
     state();
     dry(5);
@@ -446,6 +455,7 @@ TEST_F(OuterIteration, SameBitsAtEveryThreadCount) {
     if (ref.empty()) ref = got;
     else EXPECT_TRUE(std::memcmp(ref.data(), got.data(), ref.size() * sizeof(float)) == 0) << nt << " threads";
   }
+  set_team_shares(0, nullptr);
 }
 
 
