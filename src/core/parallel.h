@@ -128,10 +128,13 @@ struct alignas(64) BusyTicks {
 };
 extern BusyTicks thread_busy[kMaxSharedThreads];
 std::uint64_t busy_clock();
-// The time the calling thread spends in the scope, counted towards its speed.
+// The time the calling thread spends in the scope, counted towards its speed where its team is the
+// one the shares are for (a loop of another team takes the static division, not a share).
 class ShareTimer {
  public:
-  ShareTimer() : t_(omp_get_thread_num()), start_(busy_clock()) {}
+  ShareTimer()
+      : t_(omp_get_num_threads() == team_shares.nt ? omp_get_thread_num() : kMaxSharedThreads),
+        start_(t_ < kMaxSharedThreads ? busy_clock() : 0) {}
   ~ShareTimer() {
     if (t_ < kMaxSharedThreads) thread_busy[t_].ticks += busy_clock() - start_;
   }

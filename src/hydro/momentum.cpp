@@ -31,6 +31,7 @@ void COEFFSOURCESINK_UV(AcoefFn fn) {
 #pragma omp parallel
   {
     const Range r = thread_range(1, n);
+    const ShareTimer timer;
     // Each pass below touches only the cells of this thread's part, the same part in every pass,
     // so no pass reads what another thread is still writing.
     // The weighting function is the caller's one choice for the scheme: a stateless function

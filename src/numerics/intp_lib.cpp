@@ -113,6 +113,7 @@ template <int IOPT>
 void option_pass(const OptionPass& pass) {
   const OptionPass o = pass;  // a copy of its own, so that the stores cannot change the views
   const Range part = thread_range(1, o.ncells);
+  const ShareTimer timer;
   for (int c = part.first; c <= part.last; ++c) {
     const int nf = o.nown[c];
     for (int j = 1; j <= nf; ++j) {

@@ -205,6 +205,14 @@ TEST_F(Threads, SharedDivisionFollowsTheShares) {
   }
   EXPECT_EQ(mine, owner);
   EXPECT_EQ(std::count(owner.begin() + 1, owner.end(), 1), 375);
+  // The loop's time counts towards the speeds of the team the shares are for, not of another.
+  for (int t = 0; t < 4; ++t) EXPECT_GT(thread_busy[t].ticks, 0u) << t;
+  set_team_shares(4, skew);
+  omp_set_num_threads(2);
+#pragma omp parallel
+  for (const int i : share_of(1, 1000)) owner[static_cast<size_t>(i)] = omp_get_thread_num();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(thread_busy[t].ticks, 0u) << t;
+  EXPECT_EQ(std::count(owner.begin() + 1, owner.end(), 1), 500);
 }
 
 // The shares move half way towards the speeds measured, a slow thread giving work to the others;
