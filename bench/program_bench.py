@@ -208,23 +208,25 @@ def main():
           f"{a.rounds} rounds; host {os.uname().nodename}, {os.cpu_count()} processors"
           + (f"; TAV_CELLS_PER_THREAD={a.cells_per_thread}" if a.cells_per_thread else ""))
     print()
+    # Both speed-ups: the host's one-thread speed can swing by half within a sitting, and then the
+    # medians' ratio says more about the host than the program; the minima's less so.
     print("| program | case | cells | threads | µs per step and cell, min | median | speed-up (median) "
-          "| sync points per step | per outer iteration |")
-    print("|---|---|---|---|---|---|---|---|---|")
+          "| speed-up (min) | sync points per step | per outer iteration |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
     for label, _ in exes:
         for case in cases:
-            base = None
+            base = base_min = None
             for t in threads:
                 v = times[(label, case.name, t)]
                 us = [1e6 * x / case.cells for x in v]
                 med = statistics.median(us)
                 if t == threads[0]:
-                    base = med * threads[0]
+                    base, base_min = med * threads[0], min(us) * threads[0]
                 # The counting build is built from the first executable's code.
                 total = counts.get((case.name, t), (None, []))[0] if label == exes[0][0] else None
                 sync = f"{total[1]:.1f} | {total[2]:.1f}" if total else "- | -"
                 print(f"| {label} | {case.name} | {case.cells} | {t} | {min(us):.3f} | {med:.3f} | "
-                      f"{base / med:.2f} | {sync} |")
+                      f"{base / med:.2f} | {base_min / min(us):.2f} | {sync} |")
     if counts:
         print()
         print("Synchronisation points per outer iteration by phase (regions + barriers; "
