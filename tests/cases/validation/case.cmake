@@ -1,7 +1,8 @@
 # Validation of the flow model against analytical answers, through the real tav2d: each case's
 # inputs are written at test time by make_case, the run's output files are read back by
 # check_case.py, which prints one line per quantity and appends it to validation.txt in the build
-# tree. Cases run at one and four threads and must agree.
+# tree. Cases run at one and four threads and must agree; a few (a wet/dry front, a mixed mesh,
+# a steered run, a moving bed) also at eight, where each thread's part is smallest.
 add_executable(make_case ${CMAKE_CURRENT_LIST_DIR}/make_case.cpp)
 target_link_libraries(make_case PRIVATE tavlib)
 
@@ -67,7 +68,7 @@ validation_case(beach_wet_dry beach beach beach.tavcards)
 # Wetting and drying under the default settings, resumed half way from the hot-start file bit for
 # bit: the closed sloshing basin (its set-up switches ponding on), and a beach whose runnel the
 # falling water leaves as a pond, without ponding (the pond is dried with its water held) and with.
-validation_case(basin_wet_dry slosh slosh slosh.tavcards LEGS 0.5 EXACT)
+validation_case(basin_wet_dry slosh slosh slosh.tavcards THREADS 1 4 8 LEGS 0.5 EXACT)
 validation_case(runnel_beach runnel_beach runnel_beach runnel_beach.tavcards LEGS 4 EXACT
                 REFERENCE runnel_beach runnel_beach_ponding.tavcards)
 validation_case(runnel_beach_ponding runnel_beach runnel_beach_ponding runnel_beach_ponding.tavcards LEGS 4 EXACT)
@@ -80,7 +81,7 @@ validation_case(met_field met_field met_field met_field.tavcards)
 # triangles and on quadrilaterals and triangles, and the seiche on jittered triangles against the
 # Cartesian basin at the same step and scheme.
 validation_case(lake_at_rest_triangles mesh_lake mesh_lake mesh_lake.tavcards)
-validation_case(lake_at_rest_mixed_mesh mixed_lake mixed_lake mixed_lake.tavcards)
+validation_case(lake_at_rest_mixed_mesh mixed_lake mixed_lake mixed_lake.tavcards THREADS 1 4 8)
 validation_case(seiche_skewed_mesh skew_seiche skew_seiche skew_seiche.tavcards REFERENCE seiche cart_seiche.tavcards)
 validation_case(culvert_basins culvert_basins culvert_basins culvert_basins.tavcards)
 validation_case(met_stations met_stations met_stations met_stations.tavcards)
@@ -90,7 +91,7 @@ validation_case(steered_beach steered_beach steered_beach steered_beach.tavcards
 # while calm, nothing that is not a number; and waves on a longshore current against linear
 # wave-current theory.
 validation_case(steered_calm steered_calm steered_calm steered_calm.tavcards)
-validation_case(steered_current steered_current steered_current steered_current.tavcards)
+validation_case(steered_current steered_current steered_current steered_current.tavcards THREADS 1 4 8)
 # A whole coupled run, the shipped coupled_beach example with its inputs written afresh: oblique
 # waves run every hour on the moving bed, their set-up and longshore current, the sand they carry.
 validation_case(coupled_beach coupled_beach coupled_beach ../../../examples/coupled_beach/coupled_beach.tavcards)
@@ -105,7 +106,7 @@ validation_case(open_beach_fine open_beach_fine open_beach_fine open_beach_fine.
 # Sand in the Manning channel: clear water adapting to the capacity, the bed free in the last hour.
 validation_case(sediment_channel channel sediment_channel sediment_channel.tavcards)
 # Sand stirred by a seiche in a closed basin: what the water carries and the bed gives keep their sum.
-validation_case(sediment_basin sediment_basin sediment_basin sediment_basin.tavcards)
+validation_case(sediment_basin sediment_basin sediment_basin sediment_basin.tavcards THREADS 1 4 8)
 validation_case(sediment_basin_deep sediment_basin_deep sediment_basin sediment_basin.tavcards)
 # The sand channel over a graded bed of two classes: the eroding inflow end coarsens, the rest keeps its bed.
 validation_case(sediment_graded channel sediment_graded sediment_graded.tavcards)
