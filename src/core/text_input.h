@@ -6,6 +6,7 @@
 // inside an unquoted item it is text, so a path such as grids/bay_grid.h5 reads whole.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,8 @@ class TextUnit {
   // Steps back one record; at the first record it does nothing.
   void backspace();
   void rewind() { pos_ = 0; }
+  // Goes on after record `consumed` (0: from the first), as if the records before had been read.
+  void skip_to(int consumed) { pos_ = std::min(recs_.size(), static_cast<size_t>(std::max(consumed, 0))); }
   bool at_eof() const { return pos_ >= recs_.size(); }
   // Records consumed so far (the number of the record last read).
   int position() const { return static_cast<int>(pos_); }

@@ -3,11 +3,15 @@
 // taken clockwise) and depth; depth -999 marks an inactive cell. Every open face (grid edge or
 // inactive neighbour) gets a dummy cell, full size for a whole open side and half size, placed
 // off-centre, for an open half side.
+#include <omp.h>
+
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "core/console.h"
 #include "core/fortran_format.h"
+#include "core/parallel.h"
 #include "core/stop.h"
 #include "core/text.h"
 #include "core/text_input.h"
@@ -38,6 +42,26 @@ struct TelRecords {
 std::string record_text(int i) { return "  Cell record" + list_item(i) + " of " + rtrim(grid.telfile); }
 
 bool inactive_depth(float depth) { return std::fabs(depth - -999.0f) < 1.0e-15f; }
+
+// The items of cell record i: ID (unused), centre, size, the eight neighbour slots, depth.
+void read_record_items(ListReader& r, TelRecords& t, int i) {
+  int id = 0;
+  r.read(id).read(t.x(i)).read(t.y(i)).read(t.dx(i)).read(t.dy(i));
+  for (int s = 1; s <= kSlots; ++s) r.read(t.nb(s, i));
+  r.read(t.depth(i));
+}
+
+// Record i read from one line alone: false unless every item stands on it and reads.
+bool read_record_line(const std::string& line, TelRecords& t, int i) {
+  ListReader r(line);
+  read_record_items(r, t, i);
+  return r.ok() && !r.slash_seen();
+}
+
+void clear_record(TelRecords& t, int i) {
+  t.x(i) = t.y(i) = t.dx(i) = t.dy(i) = t.depth(i) = 0.0f;
+  for (int s = 1; s <= kSlots; ++s) t.nb(s, i) = 0;
+}
 
 void read_records(TextUnit& unit, TelRecords& t) {
   std::string line;
@@ -71,18 +95,36 @@ void read_records(TextUnit& unit, TelRecords& t) {
   t.dy.resize(n);
   t.depth.resize(n);
   t.nb.resize(kSlots, n);
+  // A grid of millions of cells is mostly read here. Files give each record on a line of its own:
+  // those lines are read side by side, each as a read of its line alone, which takes the same
+  // items as a read of the file there. From the first record that is not whole on its line (or
+  // not read) on, the records are read in order from the file, as one read after another takes
+  // them, so a record over several lines, and the message of a faulty one, are as before.
+  const int before = unit.position();
+  int serial_from = n + 1;
+  const int team = threads_for_cells(n, omp_get_max_threads());
+#pragma omp parallel for schedule(static) num_threads(team) reduction(min : serial_from)
   for (int i = 1; i <= n; ++i) {
-    int id = 0;
-    ListReader r(unit);
-    r.read(id).read(t.x(i)).read(t.y(i)).read(t.dx(i)).read(t.dy(i));
-    for (int s = 1; s <= kSlots; ++s) r.read(t.nb(s, i));
-    r.read(t.depth(i));
-    if (!r.ok() || r.slash_seen()) {
-      fatal_stop(Channel::Both,
-                 {r.status() == kReadEnd ? "ERROR: Telescoping grid file ends before all cell records"
-                                         : "ERROR: Could not read a cell record of the telescoping grid file",
-                  record_text(i)},
-                 "", false);
+    if (before + i > unit.nrecords()) {
+      serial_from = std::min(serial_from, i);
+      continue;
+    }
+    if (!read_record_line(unit.record(before + i), t, i)) serial_from = std::min(serial_from, i);
+  }
+  unit.skip_to(before + serial_from - 1);
+  for (int i = 1; i <= n; ++i) {
+    if (i >= serial_from) {
+      // What a read of the wrong line left here must not stand for a null item of the right one.
+      clear_record(t, i);
+      ListReader r(unit);
+      read_record_items(r, t, i);
+      if (!r.ok() || r.slash_seen()) {
+        fatal_stop(Channel::Both,
+                   {r.status() == kReadEnd ? "ERROR: Telescoping grid file ends before all cell records"
+                                           : "ERROR: Could not read a cell record of the telescoping grid file",
+                    record_text(i)},
+                   "", false);
+      }
     }
     // "nan" and "inf" read as numbers, but would spread through the whole geometry.
     for (float v : {t.x(i), t.y(i), t.dx(i), t.dy(i), t.depth(i)}) {

@@ -7,6 +7,7 @@
 
 #include "boundary/boundary.h"
 #include "core/console.h"
+#include "core/parallel.h"
 #include "core/platform.h"
 #include "core/stop.h"
 #include "core/text.h"
@@ -121,6 +122,9 @@ void refuse_damaged_file(const std::string& file, const std::string& what) {
 
 void flow_setup_read_grid() {
   con("Reading Grid");
+  // The grid is read with the threads the run asked for (the flow's team is sized to the grid
+  // only once it is read).
+  const ThreadCount team(hydro.nthreads);
   // A telescoping file named after the control file wins over the grid cards.
   if (file_exists(rtrim(grid.telfile))) grid.igridtype = 1;
   const std::string file = rtrim(grid.igridtype == 0   ? grid.gridfile

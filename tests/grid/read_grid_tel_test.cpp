@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 
+#include "core/parallel.h"
 #include "grid/grid.h"
 #include "grid_fixture.h"
 #include "support/tel_fixtures.h"
@@ -60,6 +62,54 @@ TEST_F(ReadGridTel, TwoNorthNeighboursGiveFiveFacesInSlotOrder) {
   // The record spread over two lines is read as one.
   EXPECT_FLOAT_EQ(grid.x(2), 2.5f);
   EXPECT_EQ(grid.cell2cell(2, 3), 1);
+}
+
+// A record over two lines moves every later record off its own line: each is read from the
+// file as before, and an item it leaves null keeps its start value, not what its line's neighbour
+// held (here the depth: the second line carries extra items after record 1's last).
+TEST_F(ReadGridTel, RecordsAfterOneOverTwoLinesReadFromTheirOwnText) {
+  write_tel("x\n0 0 0 2\n1 5 5 10 10 0 0 2 0\n0 0 0 0 3.0 7 7 7 7 7 7 7 7 7\n2 15 5 10 10 0 0 0 0 0 0 1 0,,\n");
+  READ_GRID_TEL();
+  ASSERT_EQ(grid.ncells, 2);
+  EXPECT_FLOAT_EQ(grid.zb(1), -3.0f);
+  EXPECT_FLOAT_EQ(grid.zb(2), 0.0f);
+  EXPECT_FLOAT_EQ(grid.x(2), 15.0f);
+  EXPECT_EQ(grid.ncface(2), 4);
+}
+
+// A row of cells large enough to be read by a team: the values of every record, with a record
+// over two lines and faulty ones far into the file, whose first is named.
+TEST_F(ReadGridTel, LargeFileReadByATeamAsInOrder) {
+  const int n = 12000;
+  const auto row = [n](int split, int letters, int nan_at) {
+    std::string text = "row\n0 0 0 " + std::to_string(n) + "\n";
+    for (int i = 1; i <= n; ++i) {
+      const std::string x = i == letters ? "ten" : i == nan_at ? "nan" : std::to_string(5 + 10 * (i - 1));
+      text += std::to_string(i) + " " + x + " 5 10 10 0 0 " + std::to_string(i < n ? i + 1 : 0) + " 0";
+      text += i == split ? "\n" : " ";
+      text += "0 0 " + std::to_string(i - 1) + " 0 " + std::to_string(1 + i % 7) + "\n";
+    }
+    return text;
+  };
+  const ThreadCount team(4);
+  write_tel(row(7001, 0, 0));
+  READ_GRID_TEL();
+  ASSERT_EQ(grid.ncells, n);
+  int wrong = 0;
+  for (int i = 1; i <= n; ++i)
+    wrong += grid.x(i) != static_cast<float>(5 + 10 * (i - 1)) || grid.zb(i) != -static_cast<float>(1 + i % 7) ||
+             grid.ncface(i) != 4;
+  EXPECT_EQ(wrong, 0);
+
+  console_.clear();
+  grid = GRID_DATA{};
+  GRID_DEFAULT();
+  write_tel(row(3000, 9000, 11000));
+  expect_stop([] { READ_GRID_TEL(); });
+  const auto lines = console_lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("ERROR: Could not read a cell record", 0), 0u) << lines[0];
+  EXPECT_NE(lines[1].find("record        9000"), std::string::npos) << lines[1];
 }
 
 TEST_F(ReadGridTel, InactiveCellsAreLeftOutAndMapped) {
