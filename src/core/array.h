@@ -5,13 +5,82 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace tav {
 
 [[noreturn]] void array_bounds_fail(const char* what, long index, long lo, long hi);
+
+// Storage of the arrays. Plain values (numbers, flags, records of numbers) take fresh memory from
+// calloc, which the system hands over as zero pages: a grid's hundreds of megabytes are not
+// written once over at their allocation, on one thread, but mapped where each thread first writes
+// its part. Memory that is reused is cleared as before.
+template <typename T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <typename U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  T* allocate(size_t n) {
+    void* p = std::calloc(n, sizeof(T));
+    if (p == nullptr && n > 0) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) { std::free(p); }
+  // Without arguments nothing is written: the memory is zero already, or cleared by its array.
+  template <typename U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <typename U>
+  bool operator==(const ZeroedAllocator<U>&) const {
+    return true;
+  }
+};
+
+template <typename T>
+inline constexpr bool kZeroedStorage = std::is_trivially_default_constructible_v<T> && std::is_trivially_copyable_v<T>;
+
+template <typename T>
+using ArrayStorage = std::vector<T, std::conditional_t<kZeroedStorage<T>, ZeroedAllocator<T>, std::allocator<T>>>;
+
+// v holds n value-initialised entries (all bits zero for plain values).
+template <typename T>
+void value_init(ArrayStorage<T>& v, size_t n) {
+  if constexpr (kZeroedStorage<T>) {
+    if (n > v.capacity()) {
+      ArrayStorage<T> fresh;
+      fresh.resize(n);
+      v.swap(fresh);
+    } else {
+      v.resize(n);
+      if (n > 0) std::memset(static_cast<void*>(v.data()), 0, n * sizeof(T));
+    }
+  } else {
+    v.assign(n, T{});
+  }
+}
+
+// v holds n entries, the leading ones kept and any new ones value-initialised.
+template <typename T>
+void value_init_keep(ArrayStorage<T>& v, size_t n) {
+  const size_t old = v.size();
+  v.resize(n);
+  if constexpr (kZeroedStorage<T>) {
+    if (n > old) std::memset(static_cast<void*>(v.data() + old), 0, (n - old) * sizeof(T));
+  }
+}
 
 template <typename T>
 class Array1 {
@@ -26,12 +95,12 @@ class Array1 {
   void resize(int lo, int hi) {
     lo_ = lo;
     n_ = hi >= lo ? hi - lo + 1 : 0;
-    v_.assign(static_cast<size_t>(n_), T{});
+    value_init(v_, static_cast<size_t>(n_));
   }
   // Keeps the leading entries (grow-by-one record arrays).
   void resize_keep(int n) {
     n_ = n > 0 ? n : 0;
-    v_.resize(static_cast<size_t>(n_));
+    value_init_keep(v_, static_cast<size_t>(n_));
   }
   void clear() {
     v_.clear();
@@ -55,10 +124,10 @@ class Array1 {
   int ubound() const { return lo_ + n_ - 1; }
   T* data() { return v_.data(); }
   const T* data() const { return v_.data(); }
-  typename std::vector<T>::iterator begin() { return v_.begin(); }
-  typename std::vector<T>::iterator end() { return v_.end(); }
-  typename std::vector<T>::const_iterator begin() const { return v_.begin(); }
-  typename std::vector<T>::const_iterator end() const { return v_.end(); }
+  auto begin() { return v_.begin(); }
+  auto end() { return v_.end(); }
+  auto begin() const { return v_.begin(); }
+  auto end() const { return v_.end(); }
   bool operator==(const Array1&) const = default;
 
  private:
@@ -69,7 +138,7 @@ class Array1 {
     (void)i;
 #endif
   }
-  std::vector<T> v_;
+  ArrayStorage<T> v_;
   int n_ = 0;
   int lo_ = 1;
 };
@@ -88,7 +157,7 @@ class Array2 {
     lo2_ = lo2;
     n1_ = hi1 >= lo1 ? hi1 - lo1 + 1 : 0;
     n2_ = hi2 >= lo2 ? hi2 - lo2 + 1 : 0;
-    v_.assign(static_cast<size_t>(n1_) * static_cast<size_t>(n2_), T{});
+    value_init(v_, static_cast<size_t>(n1_) * static_cast<size_t>(n2_));
   }
   void clear() {
     v_.clear();
@@ -120,7 +189,7 @@ class Array2 {
 #endif
     return static_cast<size_t>(i - lo1_) + static_cast<size_t>(n1_) * static_cast<size_t>(j - lo2_);
   }
-  std::vector<T> v_;
+  ArrayStorage<T> v_;
   int n1_ = 0, n2_ = 0;
   int lo1_ = 1, lo2_ = 1;
 };
@@ -141,7 +210,7 @@ class Array3 {
     n1_ = hi1 >= lo1 ? hi1 - lo1 + 1 : 0;
     n2_ = hi2 >= lo2 ? hi2 - lo2 + 1 : 0;
     n3_ = hi3 >= lo3 ? hi3 - lo3 + 1 : 0;
-    v_.assign(static_cast<size_t>(n1_) * static_cast<size_t>(n2_) * static_cast<size_t>(n3_), T{});
+    value_init(v_, static_cast<size_t>(n1_) * static_cast<size_t>(n2_) * static_cast<size_t>(n3_));
   }
   void clear() {
     v_.clear();
@@ -175,7 +244,7 @@ class Array3 {
            static_cast<size_t>(n1_) *
                (static_cast<size_t>(j - lo2_) + static_cast<size_t>(n2_) * static_cast<size_t>(k - lo3_));
   }
-  std::vector<T> v_;
+  ArrayStorage<T> v_;
   int n1_ = 0, n2_ = 0, n3_ = 0;
   int lo1_ = 1, lo2_ = 1, lo3_ = 1;
 };
@@ -201,13 +270,13 @@ class FaceArray {
   void resize(int ncells, int nslots) {
     nc_ = ncells > 0 ? ncells : 0;
     ns_ = nslots > 0 ? nslots : 0;
-    v_.assign(static_cast<size_t>(nc_) * static_cast<size_t>(ns_), T{});
+    value_init(v_, static_cast<size_t>(nc_) * static_cast<size_t>(ns_));
   }
   // Grows or shrinks the number of cells, keeping every entry of the cells that remain in
   // place (the slot count is unchanged); new cells are value-initialised.
   void resize_keep(int ncells) {
     nc_ = ncells > 0 ? ncells : 0;
-    v_.resize(static_cast<size_t>(nc_) * static_cast<size_t>(ns_));
+    value_init_keep(v_, static_cast<size_t>(nc_) * static_cast<size_t>(ns_));
   }
   void clear() {
     v_.clear();
@@ -228,7 +297,7 @@ class FaceArray {
 
  private:
   size_t offset(int cell, int slot) const { return face_offset(cell, slot, nc_, ns_); }
-  std::vector<T> v_;
+  ArrayStorage<T> v_;
   int nc_ = 0, ns_ = 0;
 };
 
