@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/stop.h"
 
 namespace tav {
@@ -54,6 +56,57 @@ TEST(Array, FaceArrayGrowsKeepingEveryCellInPlace) {
   for (int c = 1; c <= 2; ++c)
     for (int s = 1; s <= 3; ++s) EXPECT_EQ(f(c, s), 10 * c + s);
   for (int s = 1; s <= 3; ++s) EXPECT_EQ(f(4, s), 0);
+}
+
+// New entries read zero however the memory came: fresh, reused after a resize to a smaller or
+// equal size, or grown again within what an earlier size left (plain values and records alike).
+TEST(Array, EveryNewEntryIsZeroWhereverItsMemoryCameFrom) {
+  struct Rec {
+    int n;
+    float v;
+  };
+  Array1<float> a(1000);
+  for (float& x : a) x = 7.0f;
+  a.resize(500);
+  a.resize(1, 1000);  // within the memory of the first size
+  int nonzero = 0;
+  for (const float x : a) nonzero += x != 0.0f;
+  EXPECT_EQ(nonzero, 0);
+
+  for (float& x : a) x = 3.0f;
+  a.resize_keep(10);
+  a.resize_keep(1000);  // grows again within the old memory
+  EXPECT_EQ(a(10), 3.0f);
+  nonzero = 0;
+  for (int i = 11; i <= 1000; ++i) nonzero += a(i) != 0.0f;
+  EXPECT_EQ(nonzero, 0);
+
+  FaceArray<int> f(100, 4);
+  f.fill(9);
+  f.resize_keep(10);
+  f.resize_keep(100);
+  EXPECT_EQ(f(10, 4), 9);
+  EXPECT_EQ(f(11, 1), 0);
+  EXPECT_EQ(f(100, 4), 0);
+  f.resize(100, 4);
+  EXPECT_EQ(f(1, 1), 0);
+
+  Array2<Rec> r(30, 30);
+  r(30, 30) = {5, 2.0f};
+  r.resize(20, 20);
+  r.resize(30, 30);
+  EXPECT_EQ(r(30, 30).n, 0);
+  EXPECT_EQ(r(30, 30).v, 0.0f);
+
+  Array3<double> c(10, 10, 10);
+  c(10, 10, 10) = 1.0;
+  c.resize(10, 10, 10);
+  EXPECT_EQ(c(10, 10, 10), 0.0);
+
+  Array1<std::string> s(3);  // not a plain value: value-initialised as ever
+  s(1) = "x";
+  s.resize(3);
+  EXPECT_TRUE(s(1).empty());
 }
 
 #ifdef TAV_CHECK_BOUNDS
