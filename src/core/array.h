@@ -18,23 +18,26 @@ namespace tav {
 
 [[noreturn]] void array_bounds_fail(const char* what, long index, long lo, long hi);
 
-// Storage of the arrays. Plain values (numbers, flags, records of numbers) take fresh memory from
-// calloc, which the system hands over as zero pages: a grid's hundreds of megabytes are not
-// written once over at their allocation, on one thread, but mapped where each thread first writes
-// its part. Memory that is reused is cleared as before.
+// Zeroes `bytes` bytes from p; a large block outside a parallel region by the threads of the
+// regions to come, each its own part.
+void zero_fill(void* p, size_t bytes);
+
+// Storage of the arrays. Plain values (numbers, flags, records of numbers) are zeroed by the
+// array, not by the container: a grid's hundreds of megabytes are then written once by the team
+// as they are made, each thread mapping its own part, instead of page by page on one thread.
 template <typename T>
-struct ZeroedAllocator {
+struct UninitAllocator {
   using value_type = T;
-  ZeroedAllocator() = default;
+  UninitAllocator() = default;
   template <typename U>
-  ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  UninitAllocator(const UninitAllocator<U>&) {}
   T* allocate(size_t n) {
-    void* p = std::calloc(n, sizeof(T));
+    void* p = n > 0 ? std::malloc(n * sizeof(T)) : nullptr;
     if (p == nullptr && n > 0) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
   void deallocate(T* p, size_t) { std::free(p); }
-  // Without arguments nothing is written: the memory is zero already, or cleared by its array.
+  // Without arguments nothing is written: the array zeroes its new entries itself.
   template <typename U>
   void construct(U* p) {
     ::new (static_cast<void*>(p)) U;
@@ -44,29 +47,28 @@ struct ZeroedAllocator {
     ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
   template <typename U>
-  bool operator==(const ZeroedAllocator<U>&) const {
+  bool operator==(const UninitAllocator<U>&) const {
     return true;
   }
 };
 
 template <typename T>
-inline constexpr bool kZeroedStorage = std::is_trivially_default_constructible_v<T> && std::is_trivially_copyable_v<T>;
+inline constexpr bool kPlainStorage = std::is_trivially_default_constructible_v<T> && std::is_trivially_copyable_v<T>;
 
 template <typename T>
-using ArrayStorage = std::vector<T, std::conditional_t<kZeroedStorage<T>, ZeroedAllocator<T>, std::allocator<T>>>;
+using ArrayStorage = std::vector<T, std::conditional_t<kPlainStorage<T>, UninitAllocator<T>, std::allocator<T>>>;
 
 // v holds n value-initialised entries (all bits zero for plain values).
 template <typename T>
 void value_init(ArrayStorage<T>& v, size_t n) {
-  if constexpr (kZeroedStorage<T>) {
+  if constexpr (kPlainStorage<T>) {
     if (n > v.capacity()) {
       ArrayStorage<T> fresh;
-      fresh.resize(n);
+      fresh.reserve(n);
       v.swap(fresh);
-    } else {
-      v.resize(n);
-      if (n > 0) std::memset(static_cast<void*>(v.data()), 0, n * sizeof(T));
     }
+    v.resize(n);
+    zero_fill(v.data(), n * sizeof(T));
   } else {
     v.assign(n, T{});
   }
@@ -77,8 +79,8 @@ template <typename T>
 void value_init_keep(ArrayStorage<T>& v, size_t n) {
   const size_t old = v.size();
   v.resize(n);
-  if constexpr (kZeroedStorage<T>) {
-    if (n > old) std::memset(static_cast<void*>(v.data() + old), 0, (n - old) * sizeof(T));
+  if constexpr (kPlainStorage<T>) {
+    if (n > old) zero_fill(v.data() + old, (n - old) * sizeof(T));
   }
 }
 

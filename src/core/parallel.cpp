@@ -1,5 +1,6 @@
 #include "core/parallel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -21,6 +22,24 @@ int run_thread_cap = 0;  // 0: none set, the start-up count
 }  // namespace
 
 int startup_max_threads() { return kStartupMaxThreads > 0 ? kStartupMaxThreads : 1; }
+
+void zero_fill(void* p, size_t bytes) {
+  // Below some megabytes a team costs more than it saves.
+  constexpr size_t kTeamBytes = size_t{4} << 20;
+  if (bytes == 0) return;
+  const int nt = omp_get_max_threads();
+  if (bytes < kTeamBytes || nt < 2 || omp_in_parallel()) {
+    std::memset(p, 0, bytes);
+    return;
+  }
+  char* c = static_cast<char*>(p);
+#pragma omp parallel num_threads(nt)
+  {
+    const size_t t = static_cast<size_t>(omp_get_thread_num()), n = static_cast<size_t>(omp_get_num_threads());
+    const size_t lo = bytes / n * t + std::min(t, bytes % n), hi = bytes / n * (t + 1) + std::min(t + 1, bytes % n);
+    std::memset(c + lo, 0, hi - lo);
+  }
+}
 
 void restore_startup_threads() {
   omp_set_num_threads(startup_max_threads());
