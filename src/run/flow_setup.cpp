@@ -2,12 +2,13 @@
 // grid, the grid before any module is initialised, initialisation before the summaries, the
 // summaries before the initial condition, and that before the derived initial state and the
 // output due at the start time.
+#include <omp.h>
+
 #include <new>
 #include <string>
 
 #include "boundary/boundary.h"
 #include "core/console.h"
-#include "core/parallel.h"
 #include "core/platform.h"
 #include "core/stop.h"
 #include "core/text.h"
@@ -122,9 +123,6 @@ void refuse_damaged_file(const std::string& file, const std::string& what) {
 
 void flow_setup_read_grid() {
   con("Reading Grid");
-  // The grid is read with the threads the run asked for (the flow's team is sized to the grid
-  // only once it is read).
-  const ThreadCount team(hydro.nthreads);
   // A telescoping file named after the control file wins over the grid cards.
   if (file_exists(rtrim(grid.telfile))) grid.igridtype = 1;
   const std::string file = rtrim(grid.igridtype == 0   ? grid.gridfile
@@ -160,6 +158,9 @@ void FLOW_SETUP() {
   READ_INPUT_VERSION();
   set_defaults();
   CARD_LOOP();
+  // The set-up works with the threads the run asked for (the flow's team is sized to the grid
+  // once it is read).
+  if (hydro.nthreads > 0) omp_set_num_threads(hydro.nthreads);
   // An earlier hot-start file stays until this run writes its own over it (renamed over it
   // whole), so a run that stops on its input, or crashes, leaves the last restart in place. A
   // place where no hot-start file can be written is refused now, not at its first write.
