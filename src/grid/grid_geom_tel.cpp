@@ -11,6 +11,7 @@
 #include "cards/code_table.h"
 #include "core/console.h"
 #include "core/fortran_format.h"
+#include "core/parallel.h"
 #include "core/stop.h"
 #include "core/text.h"
 #include "grid/grid.h"
@@ -58,51 +59,55 @@ void cell_areas() {
 }
 
 // The twin of face (k, f): the slot of the neighbour that points back. Of several matching
-// slots the last is kept.
+// slots the last is kept. Each cell writes only its own slots: the cells are worked side by side
+// (here and below), and a face that fails stops the run at the first such cell by number.
+int cell_twins(int k) {
+  for (int f = 1; f <= grid.ncface(k); ++f) {
+    const int n = grid.cell2cell(k, f);
+    const int twin = n <= grid.ncells ? twin_slot(n, k) : opposite_dir(grid.idirface(k, f));
+    if (twin == 0) return f;
+    grid.llec2llec(k, f) = twin;
+  }
+  return 0;
+}
+
 void face_twins() {
   grid.llec2llec.resize(grid.ncellsD, grid.nmaxfaces);
-  for (int k = 1; k <= grid.ncells; ++k) {
-    for (int f = 1; f <= grid.ncface(k); ++f) {
-      const int n = grid.cell2cell(k, f);
-      int twin = 0;
-      if (n <= grid.ncells) {
-        twin = twin_slot(n, k);
-      } else {
-        twin = opposite_dir(grid.idirface(k, f));
-      }
-      if (twin == 0) fatal_stop(Channel::Both, {face_problem("llec2llec", k, f)}, "", false);
-      grid.llec2llec(k, f) = twin;
-    }
-  }
+  const int k = first_failing(1, grid.ncells, [](int c) { return cell_twins(c) != 0; });
+  if (k != 0) fatal_stop(Channel::Both, {face_problem("llec2llec", k, cell_twins(k))}, "", false);
 }
 
 // A face is as long as the shorter of the two cells' sides along it.
+int cell_face_lengths(int k) {
+  for (int f = 1; f <= grid.ncface(k); ++f) {
+    const int n = grid.cell2cell(k, f);
+    const int d = grid.idirface(k, f);
+    if (d == 1 || d == 3) {
+      grid.ds(k, f) = std::fmin(grid.dx(k), grid.dx(n));
+    } else if (d == 2 || d == 4) {
+      grid.ds(k, f) = std::fmin(grid.dy(k), grid.dy(n));
+    }
+    if (grid.ds(k, f) < 1e-20f) return f;
+  }
+  return 0;
+}
+
 void face_lengths() {
   grid.ds.resize(grid.ncellsD, grid.nmaxfaces);
-  for (int k = 1; k <= grid.ncells; ++k) {
-    for (int f = 1; f <= grid.ncface(k); ++f) {
-      const int n = grid.cell2cell(k, f);
-      const int d = grid.idirface(k, f);
-      if (d == 1 || d == 3) {
-        grid.ds(k, f) = std::fmin(grid.dx(k), grid.dx(n));
-      } else if (d == 2 || d == 4) {
-        grid.ds(k, f) = std::fmin(grid.dy(k), grid.dy(n));
-      }
-      if (grid.ds(k, f) < 1e-20f) fatal_stop(Channel::Both, {face_problem("ds", k, f)}, "", false);
-    }
-  }
+  const int k = first_failing(1, grid.ncells, [](int c) { return cell_face_lengths(c) != 0; });
+  if (k != 0) fatal_stop(Channel::Both, {face_problem("ds", k, cell_face_lengths(k))}, "", false);
 }
 
 void centre_distances() {
   grid.dpn.resize(grid.ncellsD, grid.nmaxfaces);
-  for (int k = 1; k <= grid.ncells; ++k) {
+  parallel_for(1, grid.ncells, [](int k) {
     for (int f = 1; f <= grid.ncface(k); ++f) {
       const int n = grid.cell2cell(k, f);
       const float ex = grid.x(k) - grid.x(n);
       const float ey = grid.y(k) - grid.y(n);
       grid.dpn(k, f) = std::sqrt(ex * ex + ey * ey);
     }
-  }
+  });
 }
 
 // Regular cells border only neighbours of about their own size along the shared face; a size
@@ -168,50 +173,57 @@ void owned_faces() {
   }
 }
 
+// The face vectors of cell k; the first face that fails, negative for a face without a direction.
+int cell_normals(int k) {
+  for (int f = 1; f <= grid.ncface(k); ++f) {
+    const int n = grid.cell2cell(k, f);
+    switch (grid.idirface(k, f)) {
+      case 1:
+        grid.fnx(k, f) = 0.0f;
+        grid.fny(k, f) = 1.0f;
+        grid.dn(k, f) = std::fabs(grid.y(n) - grid.y(k));
+        grid.rx(k, f) = grid.x(n) - grid.x(k);
+        grid.ry(k, f) = 0.5f * grid.dy(k);
+        break;
+      case 2:
+        grid.fnx(k, f) = 1.0f;
+        grid.fny(k, f) = 0.0f;
+        grid.dn(k, f) = std::fabs(grid.x(n) - grid.x(k));
+        grid.rx(k, f) = 0.5f * grid.dx(k);
+        grid.ry(k, f) = grid.y(n) - grid.y(k);
+        break;
+      case 3:
+        grid.fnx(k, f) = 0.0f;
+        grid.fny(k, f) = -1.0f;
+        grid.dn(k, f) = std::fabs(grid.y(n) - grid.y(k));
+        grid.rx(k, f) = grid.x(n) - grid.x(k);
+        grid.ry(k, f) = -0.5f * grid.dy(k);
+        break;
+      case 4:
+        grid.fnx(k, f) = -1.0f;
+        grid.fny(k, f) = 0.0f;
+        grid.dn(k, f) = std::fabs(grid.x(n) - grid.x(k));
+        grid.rx(k, f) = -0.5f * grid.dx(k);
+        grid.ry(k, f) = grid.y(n) - grid.y(k);
+        break;
+      default:
+        return -f;
+    }
+    // Centres that do not lie apart across the face (a cell named as its own neighbour, a
+    // record repeated) would make ds/dn infinite.
+    if (!(grid.dn(k, f) > 0.0f)) return f;
+  }
+  return 0;
+}
+
 void normals_and_vectors() {
   const int nd = grid.ncellsD, nf = grid.nmaxfaces;
   for (FaceArray<float>* a : {&grid.fnx, &grid.fny, &grid.dn, &grid.rx, &grid.ry}) a->resize(nd, nf);
-  for (int k = 1; k <= grid.ncells; ++k) {
-    for (int f = 1; f <= grid.ncface(k); ++f) {
-      const int n = grid.cell2cell(k, f);
-      switch (grid.idirface(k, f)) {
-        case 1:
-          grid.fnx(k, f) = 0.0f;
-          grid.fny(k, f) = 1.0f;
-          grid.dn(k, f) = std::fabs(grid.y(n) - grid.y(k));
-          grid.rx(k, f) = grid.x(n) - grid.x(k);
-          grid.ry(k, f) = 0.5f * grid.dy(k);
-          break;
-        case 2:
-          grid.fnx(k, f) = 1.0f;
-          grid.fny(k, f) = 0.0f;
-          grid.dn(k, f) = std::fabs(grid.x(n) - grid.x(k));
-          grid.rx(k, f) = 0.5f * grid.dx(k);
-          grid.ry(k, f) = grid.y(n) - grid.y(k);
-          break;
-        case 3:
-          grid.fnx(k, f) = 0.0f;
-          grid.fny(k, f) = -1.0f;
-          grid.dn(k, f) = std::fabs(grid.y(n) - grid.y(k));
-          grid.rx(k, f) = grid.x(n) - grid.x(k);
-          grid.ry(k, f) = -0.5f * grid.dy(k);
-          break;
-        case 4:
-          grid.fnx(k, f) = -1.0f;
-          grid.fny(k, f) = 0.0f;
-          grid.dn(k, f) = std::fabs(grid.x(n) - grid.x(k));
-          grid.rx(k, f) = -0.5f * grid.dx(k);
-          grid.ry(k, f) = grid.y(n) - grid.y(k);
-          break;
-        default: {
-          fatal_stop(Channel::Both, {"ERROR: Problem calculating unit vectors for Cartesian grid"});
-        }
-      }
-      // Centres that do not lie apart across the face (a cell named as its own neighbour, a
-      // record repeated) would make ds/dn infinite.
-      if (!(grid.dn(k, f) > 0.0f)) fatal_stop(Channel::Both, {face_problem("dn", k, f)}, "", false);
-    }
-  }
+  const int k = first_failing(1, grid.ncells, [](int c) { return cell_normals(c) != 0; });
+  if (k == 0) return;
+  const int f = cell_normals(k);
+  if (f < 0) fatal_stop(Channel::Both, {"ERROR: Problem calculating unit vectors for Cartesian grid"});
+  fatal_stop(Channel::Both, {face_problem("dn", k, f)}, "", false);
 }
 
 // The normal part of the reconstruction vector is its component along the normal (not its
@@ -221,7 +233,7 @@ void derived_products() {
   for (FaceArray<float>* a : {&grid.rnx, &grid.rny, &grid.rpx, &grid.rpy, &grid.dnx, &grid.dny,
                               &grid.dsx, &grid.dsy, &grid.dsxy})
     a->resize(nd, nf);
-  for (int k = 1; k <= grid.ncells; ++k) {
+  parallel_for(1, grid.ncells, [](int k) {
     for (int f = 1; f <= grid.ncface(k); ++f) {
       const float fnx = grid.fnx(k, f), fny = grid.fny(k, f);
       grid.rnx(k, f) = fnx * std::fabs(grid.rx(k, f));
@@ -234,7 +246,7 @@ void derived_products() {
       grid.dsy(k, f) = fny * grid.ds(k, f);
       grid.dsxy(k, f) = grid.ds(k, f) / grid.dn(k, f);
     }
-  }
+  });
 }
 
 // Cell centres in the grid's projection. gridangle holds 360 minus the card's angle, so a

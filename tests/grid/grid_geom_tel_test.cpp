@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/parallel.h"
 #include "grid/grid.h"
 #include "grid_fixture.h"
 #include "support/tel_fixtures.h"
@@ -224,6 +225,24 @@ TEST_F(GridGeomTel, FaceFaultsStopNamingCellAndFace) {
     EXPECT_FALSE(s.wait);
     EXPECT_EQ(console_lines(), std::vector<std::string>{c.line});
   }
+}
+
+// On a grid large enough for a team, the first faulty cell by number is named, wherever the
+// threads meet the faults.
+TEST_F(GridGeomTel, FirstFaultyCellOfALargeGridIsNamed) {
+  const int n = 3000;
+  std::string text = "row\n0 0 0 " + std::to_string(n) + "\n";
+  for (int i = 1; i <= n; ++i) {
+    const char* dx = i == 1500 || i == 2800 ? "0" : "10";
+    text += std::to_string(i) + " " + std::to_string(5 + 10 * (i - 1)) + " 5 " + dx + " 10 0 0 " +
+            std::to_string(i < n ? i + 1 : 0) + " 0 0 0 " + std::to_string(i - 1) + " 0 1.0\n";
+  }
+  const ThreadCount team(4);
+  write_tel(text);
+  READ_GRID_TEL();
+  expect_stop([] { GRID_GEOM_TEL(); });
+  EXPECT_EQ(console_lines(),
+            std::vector<std::string>{"ERROR: Problem in deriving ds at cell         1500, face            1"});
 }
 
 // Properties every grid must have, whatever its shape.
