@@ -1,12 +1,14 @@
 // Gradient coefficients: Green-Gauss and weighted least-squares base lists, and the
 // reconstruction lists of joint and polygon cells.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "core/console.h"
 #include "core/fortran_format.h"
+#include "core/parallel.h"
 #include "core/stop.h"
 #include "grid/grid.h"
 #include "numerics/der_lib.h"
@@ -75,15 +77,20 @@ float side_max(const std::vector<float>& w, int n) {
 }
 
 // The weights of a closed cell sum to zero; a face missing from the list leaves a remainder.
-void closure_check(int c, const CellWeights& w) {
+bool weights_close(int c, const CellWeights& w) {
   const int nf = grid.ncface(c);
   const float sx = side_sum(w.cx, nf), sy = side_sum(w.cy, nf);
   const float mx = side_max(w.cx, nf), my = side_max(w.cy, nf);
   const bool bad_x = mx > 0.0f && std::fabs(sx / mx) > 1e-5f;
   const bool bad_y = my > 0.0f && std::fabs(sy / my) > 1e-5f;
-  if (!bad_x && !bad_y) return;
+  return !bad_x && !bad_y;
+}
+
+void closure_check(int c, const CellWeights& w) {
+  if (weights_close(c, w)) return;
+  const int nf = grid.ncface(c);
   con("ERROR: Problem calculating gradient coefficients");
-  con(list_item(c) + list_item(sx) + list_item(sy));
+  con(list_item(c) + list_item(side_sum(w.cx, nf)) + list_item(side_sum(w.cy, nf)));
   std::string line;
   for (int k = 0; k <= nf; ++k) line += list_item(w.cx[static_cast<size_t>(k)]);
   for (int k = 0; k <= nf; ++k) line += list_item(w.cy[static_cast<size_t>(k)]);
@@ -106,15 +113,20 @@ void zero_sum(int c, const Array1<int>& count, FaceArray<float>& weight) {
   for (int t = 1; t <= n; ++t) weight(c, t) -= d;
 }
 
-// The common steps after a cell's weights are computed: check, store, zero-sum correction.
-void finish_base_cell(int c, const CellWeights& w) {
+// A cell's lists from its weights: store, zero-sum correction.
+void store_base_cell(int c, const CellWeights& w) {
   GRADCOEF& gc = gradcoef;
   const int nf = grid.ncface(c);
-  closure_check(c, w);
   store_side(c, w.cx, nullptr, base_threshold(w.cx, nf), gc.ncoefx, gc.kcoefx, gc.coefx, nullptr);
   store_side(c, w.cy, nullptr, base_threshold(w.cy, nf), gc.ncoefy, gc.kcoefy, gc.coefy, nullptr);
   zero_sum(c, gc.ncoefx, gc.coefx);
   zero_sum(c, gc.ncoefy, gc.coefy);
+}
+
+// The common steps after a cell's weights are computed: check, then store.
+void finish_base_cell(int c, const CellWeights& w) {
+  closure_check(c, w);
+  store_base_cell(c, w);
 }
 
 // Green-Gauss weights of cell c: (1/A) sum over faces of the linear face value times the face
@@ -178,11 +190,23 @@ bool lsq_weights(int c, CellWeights& w) {
 void GRADCOEF_GG() {
   const GRID_DATA& g = grid;
   alloc_base();
-  CellWeights w(g.nmaxfaces);
-  for (int c = 1; c <= g.ncells; ++c) {
-    w.clear();
-    green_gauss_weights(c, w);
-    finish_base_cell(c, w);
+  // Each cell writes only its own lists: the cells are worked side by side. Weights that do not
+  // close stop the run at the first such cell by number, as a pass in order would.
+  int first_open = INT_MAX;
+#pragma omp parallel reduction(min : first_open)
+  {
+    CellWeights w(g.nmaxfaces);
+    for (const int c : share_of(1, g.ncells)) {
+      w.clear();
+      green_gauss_weights(c, w);
+      if (!weights_close(c, w)) first_open = std::min(first_open, c);
+      store_base_cell(c, w);
+    }
+  }
+  if (first_open != INT_MAX) {
+    CellWeights w(g.nmaxfaces);
+    green_gauss_weights(first_open, w);
+    closure_check(first_open, w);
   }
 }
 

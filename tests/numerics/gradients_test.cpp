@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/fortran_format.h"
+#include "core/parallel.h"
 #include "numerics_fixture.h"
 
 namespace tav {
@@ -82,6 +84,8 @@ TEST(GradCoef, CoarseCellsKeepTheirWeights) {
 TEST(GradCoef, MissingFaceStopsWithTheWeights) {
   make_uniform_cart(3, 3, 10.0f);
   grid.ncface(5) = 3;  // the west face is missing from the list
+  grid.ncface(8) = 3;  // and again further on, where another thread works: the first is named
+  const ThreadCount team(4);
   flow = FLOW_STATE{};
   HYDRO_ALLOC(grid.ncellsD, grid.nmaxfaces);
   INTP_INIT();
@@ -96,7 +100,7 @@ TEST(GradCoef, MissingFaceStopsWithTheWeights) {
   const auto lines = cap.lines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "ERROR: Problem calculating gradient coefficients");
-  EXPECT_NE(lines[1].find("5"), std::string::npos);
+  EXPECT_EQ(lines[1].rfind(list_item(5), 0), 0u) << lines[1];
   EXPECT_NE(lines[1].find("0.100000001"), std::string::npos);  // Sx: the east weight left alone
   EXPECT_NE(lines[2].find("-5.00000007E-02"), std::string::npos);
 }
