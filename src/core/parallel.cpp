@@ -24,8 +24,8 @@ int run_thread_cap = 0;  // 0: none set, the start-up count
 int startup_max_threads() { return kStartupMaxThreads > 0 ? kStartupMaxThreads : 1; }
 
 void zero_fill(void* p, size_t bytes) {
-  // Below some megabytes a team costs more than it saves.
-  constexpr size_t kTeamBytes = size_t{4} << 20;
+  // Below a megabyte (some 250 pages to map) a team costs more than it saves.
+  constexpr size_t kTeamBytes = size_t{1} << 20;
   if (bytes == 0) return;
   const int nt = omp_get_max_threads();
   if (bytes < kTeamBytes || nt < 2 || omp_in_parallel()) {
