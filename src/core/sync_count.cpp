@@ -113,6 +113,13 @@ std::vector<std::string> sync_count_report() {
                   "iteration | mean team | ms per step");
   SyncCounts all{"total"};
   for (const SyncCounts& c : sync_counts()) {
+    // The set-up's points are not the steps': a short run would spread them over its few steps.
+    if (c.phase == kSetUpPhase) {
+      if (c.points() > 0 || c.waits > 0)
+        lines.push_back(fmt::format(" SYNC {} | {} {} {} {} | before the first step, not in the total", c.phase,
+                                    c.regions, c.barriers, c.points(), c.waits));
+      continue;
+    }
     all.regions += c.regions;
     all.threads += c.threads;
     all.barriers += c.barriers;

@@ -25,6 +25,8 @@ struct SyncCounts {
   long long points() const { return regions + barriers; }
 };
 
+// The phase of the set-up, reported apart from the steps' phases and left out of their total.
+inline constexpr const char* kSetUpPhase = "set-up";
 // Everything counted while the guard lives goes to its phase; guards nest (the inner phase wins
 // while it lives). Phases are told apart by name.
 class SyncPhase {

@@ -11,6 +11,7 @@
 #include "core/console.h"
 #include "core/platform.h"
 #include "core/stop.h"
+#include "core/sync_count.h"
 #include "core/text.h"
 #include "datafile/olva.h"
 #include "grid/grid.h"
@@ -155,6 +156,7 @@ void flow_setup_read_grid() {
 }
 
 void FLOW_SETUP() {
+  const SyncPhase phase(kSetUpPhase);
   READ_INPUT_VERSION();
   set_defaults();
   CARD_LOOP();
