@@ -62,11 +62,7 @@ using ArrayStorage = std::vector<T, std::conditional_t<kPlainStorage<T>, UninitA
 template <typename T>
 void value_init(ArrayStorage<T>& v, size_t n) {
   if constexpr (kPlainStorage<T>) {
-    if (n > v.capacity()) {
-      ArrayStorage<T> fresh;
-      fresh.reserve(n);
-      v.swap(fresh);
-    }
+    v.clear();  // nothing to move if the memory is too small
     v.resize(n);
     zero_fill(v.data(), n * sizeof(T));
   } else {

@@ -32,12 +32,16 @@ void zero_fill(void* p, size_t bytes) {
     std::memset(p, 0, bytes);
     return;
   }
+  // Whole pages to each thread, so that no page is mapped by two.
+  constexpr size_t kPage = 4096;
   char* c = static_cast<char*>(p);
+  const int pages = static_cast<int>(std::min<size_t>((bytes + kPage - 1) / kPage, INT_MAX));
 #pragma omp parallel num_threads(nt)
   {
-    const size_t t = static_cast<size_t>(omp_get_thread_num()), n = static_cast<size_t>(omp_get_num_threads());
-    const size_t lo = bytes / n * t + std::min(t, bytes % n), hi = bytes / n * (t + 1) + std::min(t + 1, bytes % n);
-    std::memset(c + lo, 0, hi - lo);
+    const Range r = static_range(0, pages - 1, omp_get_thread_num(), omp_get_num_threads());
+    const size_t lo = static_cast<size_t>(r.first) * kPage;
+    const size_t hi = r.last + 1 == pages ? bytes : static_cast<size_t>(r.last + 1) * kPage;
+    if (hi > lo) std::memset(c + lo, 0, hi - lo);
   }
 }
 

@@ -3,9 +3,6 @@
 // taken clockwise) and depth; depth -999 marks an inactive cell. Every open face (grid edge or
 // inactive neighbour) gets a dummy cell, full size for a whole open side and half size, placed
 // off-centre, for an open half side.
-#include <omp.h>
-
-#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -100,17 +97,11 @@ void read_records(TextUnit& unit, TelRecords& t) {
   // items as a read of the file there. From the first record that is not whole on its line (or
   // not read) on, the records are read in order from the file, as one read after another takes
   // them, so a record over several lines, and the message of a faulty one, are as before.
+  // (The count was checked above against the lines left: every record has its line.)
   const int before = unit.position();
-  int serial_from = n + 1;
-  const int team = threads_for_cells(n, omp_get_max_threads());
-#pragma omp parallel for schedule(static) num_threads(team) reduction(min : serial_from)
-  for (int i = 1; i <= n; ++i) {
-    if (before + i > unit.nrecords()) {
-      serial_from = std::min(serial_from, i);
-      continue;
-    }
-    if (!read_record_line(unit.record(before + i), t, i)) serial_from = std::min(serial_from, i);
-  }
+  const int first_not_whole =
+      first_failing(1, n, [&](int i) { return !read_record_line(unit.record(before + i), t, i); });
+  const int serial_from = first_not_whole != 0 ? first_not_whole : n + 1;
   unit.skip_to(before + serial_from - 1);
   for (int i = 1; i <= n; ++i) {
     if (i >= serial_from) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/parallel.h"
 #include "core/stop.h"
 
 namespace tav {
@@ -102,6 +103,24 @@ TEST(Array, EveryNewEntryIsZeroWhereverItsMemoryCameFrom) {
   c(10, 10, 10) = 1.0;
   c.resize(10, 10, 10);
   EXPECT_EQ(c(10, 10, 10), 0.0);
+
+  // Blocks of megabytes are zeroed by a team, whole pages each and the last one's part up to the
+  // odd end.
+  {
+    const ThreadCount team(4);
+    Array1<float> big(3000001);
+    big.fill(7.0f);
+    big.resize(2999999);  // within the memory of the first size
+    nonzero = 0;
+    for (const float x : big) nonzero += x != 0.0f;
+    EXPECT_EQ(nonzero, 0);
+    big.fill(7.0f);
+    big.resize_keep(10);
+    big.resize_keep(2999999);
+    nonzero = 0;
+    for (int i = 11; i <= 2999999; ++i) nonzero += big(i) != 0.0f;
+    EXPECT_EQ(nonzero, 0);
+  }
 
   Array1<std::string> s(3);  // not a plain value: value-initialised as ever
   s(1) = "x";
