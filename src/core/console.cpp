@@ -98,6 +98,18 @@ std::string diag_start() {
   return "";
 }
 
+std::string diag_move(const std::string& path) {
+  const std::string old_path = g_diag_path;
+  const bool old_started = g_diag_started;
+  diag_set_path(path);
+  const std::string problem = diag_start();
+  if (!problem.empty() && old_started) {
+    g_diag_path = old_path;
+    g_diag_started = true;
+  }
+  return problem;
+}
+
 DiagBlock::DiagBlock() {
   if (g_diag_depth++ == 0 && diag_ready()) g_diag_stream.open(g_diag_path, std::ios::out | std::ios::app);
 }

@@ -46,6 +46,9 @@ const std::string& diag_path();
 std::string diag_start();
 // Creates the log anew now, also when it was started already (same result as diag_start).
 std::string diag_create();
+// Moves the log to `path` and starts it there (diag_set_path, then diag_start). Where that fails,
+// a log already started at the old place, holding the run's lines so far, stays the run's log.
+std::string diag_move(const std::string& path);
 // One line in the log: appended to the open block, or the log is opened, written and closed.
 void diag(std::string_view line);
 // A line on both channels.

@@ -123,12 +123,12 @@ std::string log_place(const std::vector<std::string>& names) {
 }
 
 // Starts this run's log at its place, so that a run that fails later never leaves an earlier
-// run's log looking current.
+// run's log looking current. Where it cannot, a log that the run's first lines started where the
+// names first put it takes the error too.
 void start_log(std::string path) {
-  diag_set_path(path);
-  const std::string problem = diag_start();
+  const std::string problem = diag_move(path);
   if (!problem.empty()) {
-    fatal_stop(Channel::Console, {"ERROR: The diagnostic log " + path + " " + problem}, kPressAnyKeyAtMargin);
+    fatal_stop(Channel::Both, {"ERROR: The diagnostic log " + path + " " + problem}, kPressAnyKeyAtMargin);
   }
 }
 

@@ -138,6 +138,26 @@ TEST_F(DiagLog, OnlyARegularFileIsTakenAsTheLog) {
   EXPECT_EQ(slurp(dir_ / "ok.txt"), "a line\n");
 }
 
+// A log moved to a place where it cannot be: one that the run's first lines started stays the
+// log (the error that follows goes there too); one not yet started leaves the run without a log.
+TEST_F(DiagLog, AMoveThatFailsKeepsALogAlreadyStarted) {
+  const auto first = dir_ / "TAV_DIAG.txt";
+  const auto nowhere = (dir_ / "nodir" / "TAV_DIAG.txt").string();
+  diag_set_path(first.string());
+  diag("WARNING: a card");
+  EXPECT_EQ(diag_move(nowhere), "cannot be created");
+  diag("ERROR: the move");
+  EXPECT_EQ(slurp(first), "WARNING: a card\nERROR: the move\n");
+
+  diag_reset();
+  std::filesystem::remove(first);
+  diag_set_path(first.string());
+  EXPECT_EQ(diag_move(nowhere), "cannot be created");
+  diag("ERROR: the move");
+  EXPECT_TRUE(diag_path().empty());
+  EXPECT_FALSE(std::filesystem::exists(first));
+}
+
 // A routine's fatal stop: its lines on the console, and in the log when it says so or when they
 // are an ERROR report; the pause line (the usual one unless given) on the console only; the wait
 // it asks for.
