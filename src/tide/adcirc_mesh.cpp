@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/fortran_format.h"
+#include "core/parallel.h"
 #include "core/platform.h"
 #include "core/stop.h"
 #include "core/text.h"
@@ -94,8 +95,8 @@ void ADCIRC_SUBGRID(const ADCIRC_MESH& mesh, float xmin, float xmax, float ymin,
                     Array1<int>& nodemap) {
   const int ne = mesh.ne, np = mesh.np;
   std::vector<char> eflag(static_cast<size_t>(ne) + 1, 0), nflag(static_cast<size_t>(np) + 1, 0);
-  const float* x = mesh.x.data() - 1;  // 1-based views of the node arrays for the scan
-  const float* y = mesh.y.data() - 1;
+  const auto x = one_based(mesh.x);  // unchecked views of the node arrays for the scan
+  const auto y = one_based(mesh.y);
   for (int e = 1; e <= ne; ++e) {
     for (int c = 1; c <= 3; ++c) {
       const int n = mesh.elnodes(e, c);
