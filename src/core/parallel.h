@@ -231,22 +231,28 @@ int parallel_parts(int lo, int hi, Body body, int min_items = kTeamMinItems) {
 
 // ---- Ordered reductions ---------------------------------------------------------------------
 
-// Sums are formed over fixed blocks of kSumBlock items: body(first, last, acc) accumulates one
-// block into a fresh acc, the blocks are divided statically among the threads, and the block
-// partials are added to `init` in block order. The blocks do not depend on the thread count, so
-// neither does the result: a run gives the same bits on any number of threads, and never
-// depends on timing. A range of one block is summed as one serial chain.
+// Sums are formed over fixed blocks of kSumBlock items (or block_len): body(first, last, acc)
+// accumulates one block into a fresh acc, the blocks are divided statically among the threads,
+// and the block partials are added to `init` in block order. The blocks do not depend on the
+// thread count, so neither does the result: a run gives the same bits on any number of threads,
+// and never depends on timing. A range of one block is summed as one serial chain.
 inline constexpr int kSumBlock = 4096;
+// The block sums of the solvers' vector kernels take whole groups of K items, as many as make a
+// block of some kSumBlock items: a block of kSumBlock groups left a grid of 10^5 cells with five
+// blocks, and three of eight threads without work, in every product of a Krylov step.
+template <int K>
+inline constexpr int kGroupsPerBlock = kSumBlock / K;
 
 template <int N, typename Body>
-std::array<float, N> ordered_sums(int lo, int hi, Body body, std::array<float, N> init = {}) {
+std::array<float, N> ordered_sums(int lo, int hi, Body body, std::array<float, N> init = {},
+                                  int block_len = kSumBlock) {
   const int count = hi >= lo ? hi - lo + 1 : 0;
-  const int nblocks = (count + kSumBlock - 1) / kSumBlock;
+  const int nblocks = (count + block_len - 1) / block_len;
   std::vector<std::array<float, N>> part(static_cast<size_t>(nblocks));
   auto block = [&](int b) {
     std::array<float, N> acc{};
-    const int first = lo + b * kSumBlock;
-    body(first, first + kSumBlock - 1 < hi ? first + kSumBlock - 1 : hi, acc);
+    const int first = lo + b * block_len;
+    body(first, first + block_len - 1 < hi ? first + block_len - 1 : hi, acc);
     part[static_cast<size_t>(b)] = acc;
   };
   if (nblocks == 1) {
@@ -512,8 +518,9 @@ class Team {
   }
 
   // The sum of term(i) over i = 1..n with block length K, with op(i) done just before term(i)
-  // (block_sum_after's sum: the first n mod K terms on the lead thread, then blocks of K in
-  // ordered_sums' order); every thread returns the total; one barrier.
+  // (block_sum_after's sum: the first n mod K terms on the lead thread, then blocks of
+  // kGroupsPerBlock<K> K-groups in ordered_sums' order); every thread returns the total; one
+  // barrier.
   template <int K, typename Op, typename Term>
   float block_sum_after(int n, Op op, Term term) {
     if (n <= 0) return 0.0f;
@@ -545,8 +552,9 @@ class Team {
     };
     if (lead()) blocks(1, r, part);
     const Range q = part_of_blocks(count - 1);
+    constexpr int G = kGroupsPerBlock<K>;
     for (int b = q.first; b <= q.last; ++b) {
-      const int b0 = b * kSumBlock + 1, b1 = b0 + kSumBlock - 1 < nblocks ? b0 + kSumBlock - 1 : nblocks;
+      const int b0 = b * G + 1, b1 = b0 + G - 1 < nblocks ? b0 + G - 1 : nblocks;
       blocks(r + (b0 - 1) * K + 1, r + b1 * K, part + (b + 1) * N);
     }
     barrier();
@@ -564,7 +572,7 @@ class Team {
   template <int K>
   static int block_partial_count(int n) {
     const int nblocks = n > 0 ? (n - n % K) / K : 0;
-    return (nblocks + kSumBlock - 1) / kSumBlock + 1;
+    return (nblocks + kGroupsPerBlock<K> - 1) / kGroupsPerBlock<K> + 1;
   }
   template <int K, typename Op, typename Term>
   void block_partials(int n, Op op, Term term, float* part) const {
@@ -580,8 +588,9 @@ class Team {
       part[0] = s0;
     }
     const Range q = part_of_blocks(block_partial_count<K>(n) - 1);
+    constexpr int G = kGroupsPerBlock<K>;
     for (int b = q.first; b <= q.last; ++b) {
-      const int b0 = b * kSumBlock + 1, b1 = b0 + kSumBlock - 1 < nblocks ? b0 + kSumBlock - 1 : nblocks;
+      const int b0 = b * G + 1, b1 = b0 + G - 1 < nblocks ? b0 + G - 1 : nblocks;
       float s = 0.0f;
       for (int i = r + (b0 - 1) * K + 1, last = r + b1 * K; i <= last; ++i) {
         op(i);

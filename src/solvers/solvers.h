@@ -389,8 +389,8 @@ void ILU0(int n);
 void CEAAMBK(int n, const float* a, const int* ja, const int* ia, const float* b, float* c);
 
 // ---- Vector kernels (1-based vectors passed by their first element) ------------------------
-// The first n mod K elements run on the calling thread, the rest in blocks of K in a static
-// parallel loop; sums add per-thread partials in thread order.
+// The first n mod K elements run on the calling thread, the rest in groups of K in a static
+// parallel loop; sums add fixed blocks' partials in block order (block_sum_after).
 
 float ADBK(int n, const float* a, const float* b);      // sum a(i) b(i)
 float ADAK(int n, const float* a);                      // sum a(i)^2

@@ -55,10 +55,11 @@ struct NeighbourView {
 inline int sweep_threads(int n) { return n >= 20000 ? omp_get_max_threads() : 1; }
 
 // The sum of term(i) over i = 1..n as the vector kernels form it with block length K (the first
-// n mod K terms on the calling thread, then blocks of K in ordered_sums' fixed order), with op(i)
-// done just before term(i). op may change element i of what term reads and nothing else, so a
-// kernel of element-wise updates followed by a sum of the updated elements gives the bits of the
-// two apart in one pass over the vectors and one parallel region instead of two.
+// n mod K terms on the calling thread, then blocks of kGroupsPerBlock<K> K-groups in ordered_sums'
+// fixed order), with op(i) done just before term(i). op may change element i of what term reads
+// and nothing else, so a kernel of element-wise updates followed by a sum of the updated elements
+// gives the bits of the two apart in one pass over the vectors and one parallel region instead of
+// two.
 template <int K, typename Op, typename Term>
 float block_sum_after(int n, Op op, Term term) {
   if (n <= 0) return 0.0f;
@@ -80,7 +81,7 @@ float block_sum_after(int n, Op op, Term term) {
         }
         acc[0] = s;
       },
-      {s0})[0];
+      {s0}, kGroupsPerBlock<K>)[0];
 }
 
 // Row i of the operator product y = ap x - sum over k of acoef(i,k) x(cell2cell(i,k)), for x with

@@ -1,8 +1,8 @@
 // Vector kernels of the Krylov solvers. Each runs the first n mod K elements on the calling
-// thread, then blocks of K consecutive elements in a static parallel loop; K (5, 7 or 8) fixes
-// the rounding order of the sums. Sums start from the serial remainder s0 and add the per-thread
-// partials to it in thread order. Vectors are passed by their element 1 and read through the
-// 1-based view.
+// thread, then groups of K consecutive elements in a static parallel loop; K (5, 7 or 8) fixes
+// the rounding order of the sums. Sums start from the serial remainder s0 and add the partials of
+// fixed blocks of K-groups to it in block order, whatever the threads. Vectors are passed by their
+// element 1 and read through the 1-based view.
 // "s == 0" is an ordered comparison: -0 counts as zero, a NaN scalar does not.
 #include "solvers/solvers.h"
 #include "solvers/solvers_internal.h"

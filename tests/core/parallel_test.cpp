@@ -313,17 +313,19 @@ TEST_F(Threads, TeamSumsAreTheOrderedSumsOnEveryThread) {
     };
     omp_set_num_threads(1);
     const auto want = ordered_sums<2>(1, n, body, {0.25f, 0.0f});
-    // The block sum of block length K: the first n mod K terms, then ordered sums of K-blocks.
+    // The block sum of block length K: the first n mod K terms, then blocks of kSumBlock / K
+    // whole K-groups (some kSumBlock items), each a chain from zero, added in block order.
     const auto block_sum = [&](auto k, const std::vector<float>& v) {
       constexpr int K = decltype(k)::value;
-      const int r = n % K;
-      float s0 = 0.0f;
-      for (int i = 1; i <= r; ++i) s0 += v[static_cast<size_t>(i)] * 2.0f;
-      return ordered_sums<1>(1, (n - r) / K, [&](int b0, int b1, std::array<float, 1>& acc) {
+      const int r = n % K, items = kSumBlock / K * K;
+      float total = 0.0f;
+      for (int i = 1; i <= r; ++i) total += v[static_cast<size_t>(i)] * 2.0f;
+      for (int first = r + 1; first <= n; first += items) {
         float s = 0.0f;
-        for (int i = r + (b0 - 1) * K + 1; i <= r + b1 * K; ++i) s += v[static_cast<size_t>(i)] * 2.0f;
-        acc[0] = s;
-      }, {s0})[0];
+        for (int i = first; i <= std::min(n, first + items - 1); ++i) s += v[static_cast<size_t>(i)] * 2.0f;
+        total += s;
+      }
+      return total;
     };
     const float want5 = block_sum(std::integral_constant<int, 5>{}, x);
     const float want7 = block_sum(std::integral_constant<int, 7>{}, x);
