@@ -609,8 +609,13 @@ class Team {
   }
 
  private:
-  // The static part of the blocks 0..nblocks-1.
-  Range part_of_blocks(int nblocks) const { return static_range(0, nblocks - 1, t_, nt_); }
+  // This thread's part of the blocks 0..nblocks-1, in order; where they do not divide evenly the
+  // last threads take one more, not the first: the lead thread has work of its own in most phases.
+  Range part_of_blocks(int nblocks) const {
+    const int q = nblocks / nt_, r = nblocks % nt_, extra = t_ - (nt_ - r);
+    const int first = t_ * q + (extra > 0 ? extra : 0);
+    return {first, first + q + (extra >= 0 ? 1 : 0) - 1};
+  }
   float* partials(int need) {
     std::vector<float>& p = s_->part[calls_++ & 1];
 #ifdef TAV_CHECK_BOUNDS
