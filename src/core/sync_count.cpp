@@ -106,7 +106,8 @@ void sync_count_reset() {
 
 std::vector<std::string> sync_count_report() {
   const double s = static_cast<double>(steps.load()), q = static_cast<double>(passes.load());
-  const auto per = [](long long x, double d) { return d > 0 ? static_cast<double>(x) / d : 0.0; };
+  // Counts and milliseconds alike: the time is not rounded to whole milliseconds before it is divided.
+  const auto per = [](auto x, double d) { return d > 0 ? static_cast<double>(x) / d : 0.0; };
   std::vector<std::string> lines;
   lines.push_back(fmt::format(" SYNC steps {} outer_iterations {}", steps.load(), passes.load()));
   lines.push_back(" SYNC phase | regions barriers points waits (totals) | points per step | points per outer "
