@@ -238,8 +238,9 @@ int parallel_parts(int lo, int hi, Body body, int min_items = kTeamMinItems) {
 // and never depends on timing. A range of one block is summed as one serial chain.
 inline constexpr int kSumBlock = 4096;
 // The block sums of the solvers' vector kernels take whole groups of K items, as many as make a
-// block of some kSumBlock items: a block of kSumBlock groups left a grid of 10^5 cells with five
-// blocks, and three of eight threads without work, in every product of a Krylov step.
+// block of some kSumBlock items, so that a grid of 10^5 cells has some 25 blocks, work for every
+// thread of a team in each product of a Krylov step (blocks of kSumBlock groups would give it
+// five).
 template <int K>
 inline constexpr int kGroupsPerBlock = kSumBlock / K;
 
