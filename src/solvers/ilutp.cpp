@@ -453,14 +453,19 @@ int entries_of_rows(const CsrView& A, const std::vector<int>& order, int i0, int
 
 // Factors made in parts (ilutp_range into a part of its own: part k has the rows first[k] ..
 // first[k + 1] - 1) are joined into F: each part's entries at their place, from `from` on in
-// part order (start[k], nb + 1 of them), with room for them in F.
-void place_parts(ILU_FACTORS& F, const std::vector<ILU_FACTORS>& parts, const std::vector<int>& first, int nb,
-                 int from, std::vector<int>& start) {
+// part order (start[k], nb + 1 of them).
+void part_starts(const std::vector<ILU_FACTORS>& parts, const std::vector<int>& first, int nb, int from,
+                 std::vector<int>& start) {
   start[0] = from;
   for (size_t k = 0; k < static_cast<size_t>(nb); ++k) {
     const int m = first[k + 1] - first[k];
     start[k + 1] = start[k] + (m > 0 ? parts[k].luidx(m + 1) - (m + 2) : 0);
   }
+}
+// The same, with room for them in F.
+void place_parts(ILU_FACTORS& F, const std::vector<ILU_FACTORS>& parts, const std::vector<int>& first, int nb,
+                 int from, std::vector<int>& start) {
+  part_starts(parts, first, nb, from, start);
   reserve_factors(F, start[static_cast<size_t>(nb)] + 2 * solver.ilufill);
 }
 // Part P (F's m rows from i0): its pivots and row starts into F's rows, its entries from `at` on.
@@ -601,6 +606,18 @@ void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
   // Where each interior's entries go in F, once all are made.
   std::vector<int> start(static_cast<size_t>(nb) + 1);
   const auto rows_of = [&first](int b) { return first[static_cast<size_t>(b) + 1] - first[static_cast<size_t>(b)]; };
+  const int s0 = first[static_cast<size_t>(nb)];
+  const auto join = [&](int b) {
+    join_part(F, sw.ilutp_parts[static_cast<size_t>(b)], first[static_cast<size_t>(b)], rows_of(b),
+              start[static_cast<size_t>(b)]);
+  };
+  // Room for the interiors and for the most the border rows can keep (2 ilufill - 1 entries a
+  // row), so that the border's groups join without growing F again.
+  const auto room = [&] {
+    const long r = start[static_cast<size_t>(nb)] + static_cast<long>(n + 2 - s0) * 2 * std::max(solver.ilufill, 1);
+    return static_cast<int>(std::min<long>(r, std::numeric_limits<int>::max()));
+  };
+  bool grow = false;
 #pragma omp parallel
   {
     IlutpWork& work = sw.ilutp_team[static_cast<size_t>(omp_get_thread_num())];
@@ -609,7 +626,7 @@ void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
       const int i0 = first[static_cast<size_t>(b)], m = rows_of(b), i1 = i0 + m - 1;
       // An interior row reaches only its interior and the border: the lists need no more, and a
       // thread that takes no block allocates nothing.
-      size_for(work, n, m + (n + 1 - first[static_cast<size_t>(nb)]));
+      size_for(work, n, m + (n + 1 - s0));
       ILU_FACTORS& P = sw.ilutp_parts[static_cast<size_t>(b)];
       if (P.luupper.size() != std::max(m, 1)) P.luupper.resize(std::max(m, 1));
       reserve_factors(P, m + 1 + std::max(entries_of_rows(A, F.order, i0, i1), 1));
@@ -618,16 +635,24 @@ void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
     }
     // Joined: pivots and rows in place, the off-diagonal places after the n + 1 leading ones.
 #pragma omp single
-    place_parts(F, sw.ilutp_parts, first, nb, n + 2, start);
+    {
+      part_starts(sw.ilutp_parts, first, nb, n + 2, start);
+      grow = F.luval.size() < room();
+    }
+    if (!grow) {
 #pragma omp for schedule(static) nowait
-    for (int b = 0; b < nb; ++b)
-      join_part(F, sw.ilutp_parts[static_cast<size_t>(b)], first[static_cast<size_t>(b)], rows_of(b),
-                start[static_cast<size_t>(b)]);
+      for (int b = 0; b < nb; ++b) join(b);
+    }
+  }
+  // F grows (on the first factorisation of a grid, mostly) outside the region, where the team
+  // zeroes the new room: on one thread inside it, it cost a million-cell grid 40 ms.
+  if (grow) {
+    reserve_factors(F, room());
+    parallel_for(0, nb - 1, join, 1);
   }
   int f = start[static_cast<size_t>(nb)];
   int npivots = 0;
   for (int p : pivots) npivots += p;
-  const int s0 = first[static_cast<size_t>(nb)];
   std::vector<int> gfirst;
   const bool grouped = s0 <= n && border_groups(A, nb, F, s0, f, gfirst);
   if (s0 <= n && !grouped) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -720,15 +721,21 @@ TEST_F(SolverTest, BorderedFactorsAreIlutpOfTheReorderedMatrix) {
     for (float pivot : {0.0f, 0.5f}) {
       solver.ilupivot = pivot;
       std::vector<Factors> by_threads;
-      for (int threads : {1, 4}) {
-        omp_set_num_threads(threads);
+      // The last run starts from empty factor arrays: the interiors are joined after F grows.
+      for (int threads : {1, 4, -4}) {
+        omp_set_num_threads(std::abs(threads));
         set_matrix(rows);
         csr.factors[0].lufrom = {};
+        if (threads < 0) {
+          csr.lu().luval.resize(0);
+          csr.lu().luidx.resize(0);
+        }
         ILUTP(n, status);
         by_threads.push_back(held(n));
       }
       omp_set_num_threads(1);
       EXPECT_EQ(by_threads[0], by_threads[1]);
+      EXPECT_EQ(by_threads[0], by_threads[2]);
       const Factors F = by_threads[0];
       // The order: a permutation whose interiors keep to their blocks and to themselves.
       ASSERT_EQ(F.order.size(), static_cast<size_t>(n) + 1);
