@@ -59,15 +59,20 @@ void wind_pressure_eval() {
 
 bool failed() { return run_control.solstatus == STATUS_FAILED; }
 
+BusyElsewhere machine;
+bool machine_seen = false;
+
 // About once a second the flow's team follows the processors that other programs leave free,
 // never more than the team sized to the grid: on a computer whose processors are all busy a
 // team's barriers wait for threads the system cannot run. Its barriers poll long only while the
-// team has its processors to itself. The results are the same bits on any team.
+// team has its processors to itself. The results are the same bits on any team. The first figure
+// takes the set-up's time, a tenth of a second or more, so that the first steps on a busy
+// computer do not wait a second at the barriers of a team it cannot run.
 void fit_team_to_free_processors() {
-  static BusyElsewhere others;
   if (hydro.nthreads <= 1) return;
-  const double busy = others.sample(1.0);
+  const double busy = machine.sample(machine_seen ? 1.0 : 0.1);
   if (busy < 0.0) return;
+  machine_seen = true;
   const int processors = processors_online();
   const int team = threads_for_free_processors(hydro.nthreads, busy, processors, grid.ncells);
   omp_set_num_threads(team);
@@ -219,5 +224,11 @@ bool flow_step_attempt() {
 }  // namespace
 
 void FLOW_IMP() { flow_step_attempts(flow_step_attempt); }
+
+void watch_machine_from_setup() {
+  machine = BusyElsewhere();
+  machine_seen = false;
+  machine.sample(0.0);
+}
 
 }  // namespace tav

@@ -50,6 +50,9 @@ void hydro_solver_cards(const std::string& keyword, bool& found);
 void hydro_solver_init();
 
 void FLOW_IMP();
+// Starts watching the processors that other programs keep busy, so that the flow's first step
+// already keeps its team to the free ones (called as the set-up begins).
+void watch_machine_from_setup();
 // Wet flags of every cell and the depth, narrow channels, ponds, edge flags, start values of
 // newly wet cells, the wall distance (MIXING-LENGTH) and the faces whose wet state changed.
 void FLOW_WETDRY();

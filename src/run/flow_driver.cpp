@@ -9,6 +9,7 @@
 #include "core/fortran_format.h"
 #include "core/parallel.h"
 #include "core/stop.h"
+#include "core/sync_count.h"
 #include "core/text.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
@@ -68,10 +69,19 @@ void FLOW_DRIVER() {
   FLOW_TIME& t = flow_time;
   while (t.tend > t.timesec) {
     TIMESTEP_CONTROL();
-    if (run_control.waveon) WAVE_EVAL();
+    if (run_control.waveon) {
+      const SyncPhase phase("waves");
+      WAVE_EVAL();
+    }
     FLOW_IMP();
-    if (sedpar.CALC_SEDIMENT_TRANSPORT) SED_IMP();
-    if (saldata.sal_on) SAL_IMP();
+    if (sedpar.CALC_SEDIMENT_TRANSPORT) {
+      const SyncPhase phase("sediment");
+      SED_IMP();
+    }
+    if (saldata.sal_on) {
+      const SyncPhase phase("salinity");
+      SAL_IMP();
+    }
     if (hotstart.hs_out_on) WRITE_HOTSTART();
     if (t.timehrs > hotstart.last_output_time) {
       WRITE_OUTPUT();

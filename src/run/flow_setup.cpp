@@ -157,6 +157,7 @@ void flow_setup_read_grid() {
 
 void FLOW_SETUP() {
   const SyncPhase phase(kSetUpPhase);
+  watch_machine_from_setup();
   READ_INPUT_VERSION();
   set_defaults();
   CARD_LOOP();
