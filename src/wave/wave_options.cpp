@@ -266,8 +266,10 @@ void wave_read_options() {
   }
 
   o.iproc = wave_thread_count(o.iproc, o.isolv, processors_available());
-  // A steered run keeps the flow model's thread count.
-  if (run_control.runmode != RUN_STEERING && o.iproc >= 2) omp_set_num_threads(o.iproc);
+  // A steered run keeps the flow model's thread count. A wave-only run takes iproc threads, one
+  // included: left alone, the run time's own count (every processor) would serve a run that asked
+  // for one, and several such runs side by side would crowd the computer.
+  if (run_control.runmode != RUN_STEERING) omp_set_num_threads(o.iproc);
 
   if (o.ibk < ibk_std) {
     o.ibk = ibk_std;

@@ -259,11 +259,17 @@ TEST_F(Options, ThreadCount) {
   for (const Row& r : rows)
     EXPECT_EQ(wave_thread_count(r.iproc, r.isolv, r.procs), r.want) << r.iproc << " " << r.isolv << " " << r.procs;
 
-  // A wave-only run sets the count of the parallel loops; a steered run keeps the flow model's.
+  // A wave-only run sets the count of the parallel loops, one thread included (also by iproc's
+  // default, or by isolv); a steered run keeps the flow model's.
   if (omp_get_num_procs() >= 2) {
     omp_set_num_threads(1);
     read_options("2 !iproc\n");
     EXPECT_EQ(omp_get_max_threads(), 2);
+    for (const char* one : {"1 !iproc\n", "0 !iproc\n", "4 !iproc\n1 !isolv\n", "0 !iwet\n"}) {
+      omp_set_num_threads(2);
+      read_options(one);
+      EXPECT_EQ(omp_get_max_threads(), 1) << one;
+    }
     omp_set_num_threads(1);
     run_control.runmode = RUN_STEERING;
     read_options("2 !iproc\n");
