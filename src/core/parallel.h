@@ -183,6 +183,54 @@ class ShareOf {
 };
 inline ShareOf share_of(int lo, int hi) { return {lo, hi}; }
 
+// A loop whose items depend on no other item of it, divided by the shares as share_of does, whose
+// threads, once through their own part, take chunks of the parts still left to others. Shares
+// follow speeds from step to step; within a loop a processor of a virtual machine may still be
+// slowed for a while by other guests, and a team that waits for it loses more than the loop gains
+// (at 10^5 cells on 8 threads a quarter of the threads' time went in such waits). Set up before
+// the region for the team it opens; each thread calls run() once. Since a thread may do items of
+// another's part, a loop that reads what the same thread wrote in an earlier loop without a
+// barrier between them must not take it; the results, element by element, are the same bits.
+struct alignas(64) StealCursor {
+  std::atomic<int> next{0};
+  int last = 0;
+};
+class StealRanges {
+ public:
+  StealRanges(int lo, int hi, int nt) : lo_(lo), hi_(hi), nt_(nt > kMaxSharedThreads ? 0 : nt) {
+    const int count = hi >= lo ? hi - lo + 1 : 0;
+    chunk_ = nt_ > 0 ? std::max(64, count / (nt_ * 16)) : 1;
+    for (int t = 0; t < nt_; ++t) {
+      const Range r = shared_range(lo, hi, t, nt_);
+      cursor_[t].next.store(r.first, std::memory_order_relaxed);
+      cursor_[t].last = r.last;
+    }
+  }
+  // body(first, last) over runs of the calling thread's items.
+  template <typename Body>
+  void run(Body body) {
+    const int nt = omp_get_num_threads(), t = omp_get_thread_num();
+    ShareTimer timer;
+    if (nt != nt_) {  // a smaller team than asked for: the plain division
+      const Range r = shared_range(lo_, hi_, t, nt);
+      if (r.first <= r.last) body(r.first, r.last);
+      return;
+    }
+    for (int k = 0; k < nt; ++k) {
+      StealCursor& c = cursor_[(t + k) % nt];
+      for (;;) {
+        const int a = c.next.fetch_add(chunk_, std::memory_order_relaxed);
+        if (a > c.last) break;
+        body(a, std::min(a + chunk_ - 1, c.last));
+      }
+    }
+  }
+
+ private:
+  int lo_, hi_, nt_, chunk_;
+  StealCursor cursor_[kMaxSharedThreads];
+};
+
 // Opening a parallel region costs a system call even for a team of one (a few microseconds on a
 // virtual machine), which on a grid of a few hundred cells is more than the loop itself: a loop
 // whose run is a single thread, or whose range is shorter than this, stays on the calling thread.
@@ -205,8 +253,11 @@ void parallel_for(int lo, int hi, Body body, int min_items = kTeamMinItems) {
     for (int i = lo; i <= hi; ++i) body(i);
     return;
   }
+  StealRanges ranges(lo, hi, omp_get_max_threads());
 #pragma omp parallel
-  for (const int i : share_of(lo, hi)) body(i);
+  ranges.run([&](int first, int last) {
+    for (int i = first; i <= last; ++i) body(i);
+  });
 }
 
 // Runs body(t, nt, range) on every thread of a parallel region of at most omp_get_max_threads()

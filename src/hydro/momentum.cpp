@@ -28,12 +28,13 @@ void COEFFSOURCESINK_UV(AcoefFn fn) {
   const bool q3 = q3d.q3d_on && q3d.q3d_to_flow;
   const bool vegon = vegetation_on();
   const float ramp = flow_time.ramp, rhow = hydro.rhow;
+  // Each pass below touches only the cells of one run of cells, all passes of a run one after
+  // another, so no pass reads what another thread is still writing; threads take what others
+  // leave of their parts.
+  StealRanges runs(1, n, omp_get_max_threads());
 #pragma omp parallel
-  {
-    const Range r = thread_range(1, n);
-    const ShareTimer timer;
-    // Each pass below touches only the cells of this thread's part, the same part in every pass,
-    // so no pass reads what another thread is still writing.
+  runs.run([&](int first, int last) {
+    const Range r{first, last};
     // The weighting function is the caller's one choice for the scheme: a stateless function
     // called once per face.
     for (int i = r.first; i <= r.last; ++i) {
@@ -96,7 +97,7 @@ void COEFFSOURCESINK_UV(AcoefFn fn) {
       const float cv = vegetation_drag_coef();
       for (int i = r.first; i <= r.last; ++i) ls.sp(i) -= vegetation_sink(cv, i);
     }
-  }
+  });
 }
 
 }  // namespace tav

@@ -81,19 +81,26 @@ void coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Arra
   const FLOW_STATE& f = flow;
   const int n = g.ncells;
   const float alpha = hydro.relax(2);
+  // Each loop's items are independent and a barrier follows each: threads take what others
+  // leave of their parts.
+  const int nt = omp_get_max_threads();
+  StealRanges cells(1, n, nt), faces(1, n, nt);
 #pragma omp parallel
   {
-    for (const int i : share_of(1, n)) {
-      float s = 0.0f;
-      for (int k = 1; k <= g.ncface(i); ++k) s += a(i, k);
-      const float wet = static_cast<float>(f.iwet(i));
-      const float d = wet * alpha / std::max(s - msink(i), 1e-6f);
-      dcoef(i) = g.areap(i) * d;
-      dsum(i) = s * d;
-      each_cell(i, wet);
-    }
+    cells.run([&](int first, int last) {
+      for (int i = first; i <= last; ++i) {
+        float s = 0.0f;
+        for (int k = 1; k <= g.ncface(i); ++k) s += a(i, k);
+        const float wet = static_cast<float>(f.iwet(i));
+        const float d = wet * alpha / std::max(s - msink(i), 1e-6f);
+        dcoef(i) = g.areap(i) * d;
+        dsum(i) = s * d;
+        each_cell(i, wet);
+      }
+    });
 #pragma omp barrier
-    for (const int i : share_of(1, n)) {
+    faces.run([&](int first, int last) {
+     for (int i = first; i <= last; ++i) {
       for (int j = 1; j <= g.nfaceown(i); ++j) {
         const int k = g.kfaceown(i, j);
         const int nb = g.cell2cell(i, k);
@@ -113,7 +120,8 @@ void coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Arra
         a(nb, g.llec2llec(i, k)) = c;
         each_face(i, k, nb);
       }
-    }
+     }
+    });
   }
 }
 

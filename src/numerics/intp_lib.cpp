@@ -110,11 +110,10 @@ template <int IOPT>
 
 // The option pass over the owned faces of the active cells: each face's value in both its slots.
 template <int IOPT>
-void option_pass(const OptionPass& pass) {
+void option_pass(const OptionPass& pass, StealRanges& runs) {
+  runs.run([&pass](int first, int last) {
   const OptionPass o = pass;  // a copy of its own, so that the stores cannot change the views
-  const Range part = thread_range(1, o.ncells);
-  const ShareTimer timer;
-  for (int c = part.first; c <= part.last; ++c) {
+  for (int c = first; c <= last; ++c) {
     const int nf = o.nown[c];
     for (int j = 1; j <= nf; ++j) {
       const int k = o.own(c, j);
@@ -129,6 +128,7 @@ void option_pass(const OptionPass& pass) {
       o.phik(n, kk) = v;
     }
   }
+  });
 }
 
 void cell2face(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const Array1<float>* gx,
@@ -157,14 +157,17 @@ void cell2face(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const
                      g.ncells,
                      g.npolycells};
   const int njoint = njoint_listed();
+  // Each cell sets the faces it owns, and a barrier or the region's end follows: threads take
+  // what others leave of their parts.
+  StealRanges runs(1, g.ncells, omp_get_max_threads());
 #pragma omp parallel
   {
     switch (iopt) {
-      case -1: option_pass<-1>(o); break;
-      case 0: option_pass<0>(o); break;
-      case 1: option_pass<1>(o); break;
-      case 2: option_pass<2>(o); break;
-      case 3: option_pass<3>(o); break;
+      case -1: option_pass<-1>(o, runs); break;
+      case 0: option_pass<0>(o, runs); break;
+      case 1: option_pass<1>(o, runs); break;
+      case 2: option_pass<2>(o, runs); break;
+      case 3: option_pass<3>(o, runs); break;
       default: break;
     }
     // The corrections read the faces of other threads' cells: all must be set first. A loop

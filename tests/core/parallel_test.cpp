@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <string>
@@ -213,6 +214,51 @@ TEST_F(Threads, SharedDivisionFollowsTheShares) {
   for (const int i : share_of(1, 1000)) owner[static_cast<size_t>(i)] = omp_get_thread_num();
   for (int t = 0; t < 4; ++t) EXPECT_EQ(thread_busy[t].ticks, 0u) << t;
   EXPECT_EQ(std::count(owner.begin() + 1, owner.end(), 1), 500);
+}
+
+// A stealing loop does every item once, whatever the range and the team; a thread held up at the
+// start finds most of its part done by the others; a team smaller than the one set up for takes
+// the plain division.
+TEST_F(Threads, StealingLoopDoesEveryItemOnceAndRelievesASlowThread) {
+  for (const int count : {0, 1, 5, 63, 1000, 100000}) {
+    for (const int nt : {1, 3, 4, 8}) {
+      SCOPED_TRACE(std::to_string(count) + " items on " + std::to_string(nt));
+      omp_set_num_threads(nt);
+      std::vector<std::atomic<int>> done(static_cast<size_t>(count) + 2);
+      StealRanges ranges(1, count, nt);
+#pragma omp parallel
+      ranges.run([&](int first, int last) {
+        EXPECT_LE(first, last);
+        for (int i = first; i <= last; ++i) done[static_cast<size_t>(i)].fetch_add(1);
+      });
+      for (int i = 0; i <= count + 1; ++i) EXPECT_EQ(done[static_cast<size_t>(i)].load(), i >= 1 && i <= count ? 1 : 0) << i;
+    }
+  }
+  omp_set_num_threads(4);
+  const int count = 4000;
+  std::vector<int> by(count + 1, -1);
+  StealRanges ranges(1, count, 4);
+#pragma omp parallel
+  {
+    if (omp_get_thread_num() == 0) {
+      timespec pause{0, 200000000L};
+      nanosleep(&pause, nullptr);
+    }
+    ranges.run([&](int first, int last) {
+      for (int i = first; i <= last; ++i) by[static_cast<size_t>(i)] = omp_get_thread_num();
+    });
+  }
+  EXPECT_EQ(std::count(by.begin() + 1, by.end(), -1), 0);
+  EXPECT_LT(std::count(by.begin() + 1, by.end(), 0), count / 8);
+  // Set up for 4, run by 2: each takes its plain part.
+  StealRanges four(1, count, 4);
+  omp_set_num_threads(2);
+#pragma omp parallel
+  four.run([&](int first, int last) {
+    for (int i = first; i <= last; ++i) by[static_cast<size_t>(i)] = omp_get_thread_num();
+  });
+  EXPECT_EQ(std::count(by.begin() + 1, by.end(), 1), count / 2);
+  EXPECT_EQ(by[count / 2], 0);
 }
 
 // The shares move half way towards the speeds measured, a slow thread giving work to the others;
