@@ -186,8 +186,8 @@ inline ShareOf share_of(int lo, int hi) { return {lo, hi}; }
 // A loop whose items depend on no other item of it, divided by the shares as share_of does, whose
 // threads, once through their own part, take chunks of the parts still left to others. Shares
 // follow speeds from step to step; within a loop a processor of a virtual machine may still be
-// slowed for a while by other guests, and a team that waits for it loses more than the loop gains
-// (at 10^5 cells on 8 threads a quarter of the threads' time went in such waits). Set up before
+// slowed for a while by other guests, and the team waits for it (at 10^5 cells on 8 threads the
+// threads spent a tenth of a step and more waiting at the ends of such loops). Set up before
 // the region for the team it opens; each thread calls run() once. Since a thread may do items of
 // another's part, a loop that reads what the same thread wrote in an earlier loop without a
 // barrier between them must not take it; the results, element by element, are the same bits.

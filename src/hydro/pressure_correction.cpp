@@ -100,27 +100,27 @@ void coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Arra
     });
 #pragma omp barrier
     faces.run([&](int first, int last) {
-     for (int i = first; i <= last; ++i) {
-      for (int j = 1; j <= g.nfaceown(i); ++j) {
-        const int k = g.kfaceown(i, j);
-        const int nb = g.cell2cell(i, k);
-        float c = 0.0f;
-        if (f.iwet(i) * f.iwet(nb) != 0) {
-          const float hk = f.hk(i, k);
-          if (nb > n) {
-            c = hk * hk * g.ds(i, k) * dcoef(i) / ((1.0f - dsum(i)) * g.dn(i, k));
-          } else {
-            const float w = intp.fintp(i, k);
-            const float df = (1.0f - w) * dcoef(i) + w * dcoef(nb);
-            const float sf = (1.0f - w) * dsum(i) + w * dsum(nb);
-            c = hk * hk * g.ds(i, k) * df / ((1.0f - sf) * g.dn(i, k));
+      for (int i = first; i <= last; ++i) {
+        for (int j = 1; j <= g.nfaceown(i); ++j) {
+          const int k = g.kfaceown(i, j);
+          const int nb = g.cell2cell(i, k);
+          float c = 0.0f;
+          if (f.iwet(i) * f.iwet(nb) != 0) {
+            const float hk = f.hk(i, k);
+            if (nb > n) {
+              c = hk * hk * g.ds(i, k) * dcoef(i) / ((1.0f - dsum(i)) * g.dn(i, k));
+            } else {
+              const float w = intp.fintp(i, k);
+              const float df = (1.0f - w) * dcoef(i) + w * dcoef(nb);
+              const float sf = (1.0f - w) * dsum(i) + w * dsum(nb);
+              c = hk * hk * g.ds(i, k) * df / ((1.0f - sf) * g.dn(i, k));
+            }
           }
+          a(i, k) = c;
+          a(nb, g.llec2llec(i, k)) = c;
+          each_face(i, k, nb);
         }
-        a(i, k) = c;
-        a(nb, g.llec2llec(i, k)) = c;
-        each_face(i, k, nb);
       }
-     }
     });
   }
 }

@@ -112,22 +112,22 @@ template <int IOPT>
 template <int IOPT>
 void option_pass(const OptionPass& pass, StealRanges& runs) {
   runs.run([&pass](int first, int last) {
-  const OptionPass o = pass;  // a copy of its own, so that the stores cannot change the views
-  for (int c = first; c <= last; ++c) {
-    const int nf = o.nown[c];
-    for (int j = 1; j <= nf; ++j) {
-      const int k = o.own(c, j);
-      const int n = o.c2c(c, k);
-      if (n <= 0) {  // closed mesh boundary: the cell's own value (0 under option 3 when dry)
-        o.phik(c, k) = (IOPT == 3 && o.iwet[c] != 1) ? 0.0f : o.phi[c];
-        continue;
+    const OptionPass o = pass;  // a copy of its own, so that the stores cannot change the views
+    for (int c = first; c <= last; ++c) {
+      const int nf = o.nown[c];
+      for (int j = 1; j <= nf; ++j) {
+        const int k = o.own(c, j);
+        const int n = o.c2c(c, k);
+        if (n <= 0) {  // closed mesh boundary: the cell's own value (0 under option 3 when dry)
+          o.phik(c, k) = (IOPT == 3 && o.iwet[c] != 1) ? 0.0f : o.phi[c];
+          continue;
+        }
+        const int kk = o.twin(c, k);
+        const float v = option_value<IOPT>(o, c, k, n, kk, o.fintp(c, k));
+        o.phik(c, k) = v;
+        o.phik(n, kk) = v;
       }
-      const int kk = o.twin(c, k);
-      const float v = option_value<IOPT>(o, c, k, n, kk, o.fintp(c, k));
-      o.phik(c, k) = v;
-      o.phik(n, kk) = v;
     }
-  }
   });
 }
 
