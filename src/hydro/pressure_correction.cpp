@@ -72,7 +72,7 @@ void add_skew(int i) {
 // face coefficients of the pressure-correction system in their place; each_cell(i, wet_i)
 // after cell i's coupling, each_face(i, k, nb) after the coefficient of each face i owns. The
 // face loop overwrites the momentum coefficients summed in the first loop, also in the rows of
-// other threads' cells: the first loop's implicit barrier keeps them apart (and lets each_face
+// other threads' cells: the barrier after the first loop keeps them apart (and lets each_face
 // read what each_cell wrote for any cell); the end of the region ends the face loop.
 template <class EachCell, class EachFace>
 void coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Array1<float>& dcoef,
