@@ -15,10 +15,18 @@
 
 namespace tav {
 
+void csr_pattern_changed() {
+  // Numbers never repeat, not even after a reset of the storage, so that no factors' order can
+  // pass for one of the new pattern.
+  static long patterns = 0;
+  csr.pattern = ++patterns;
+}
+
 void CSR_PATTERN() {
   const GRID_DATA& g = grid;
   CSR_STORAGE& c = csr;
   const int n = g.ncells, nf = g.nmaxfaces;
+  csr_pattern_changed();
   c.csrrow.resize(n + 1);
   c.csrcol.resize(n * (nf + 1));
   c.csrval.resize(n * (nf + 1));

@@ -105,12 +105,7 @@ void factorise_ahead(int code, const FaceArray<float>& acoef, const Array1<float
   Array1<float>& ap = solvers_detail::sized(solver_work.ahead_ap, n);
   const float ralpha = 1.0f / hydro.relax(code);
   const solvers_detail::NeighbourView nv(acoef);
-  parallel_for(1, n, [&](int i) {
-    const auto ai = nv.coefs(i);
-    float s = 0.0f;
-    for (int k = 1; k <= nv.nf[i]; ++k) s += ai[k];
-    ap(i) = (s - sink(i)) * ralpha;
-  });
+  parallel_for(1, n, [&](int i) { ap(i) = solvers_detail::relaxed_diagonal(nv, i, sink(i), ralpha); });
   solvers_detail::csr_values_into(acoef, ap, a.val);
   const SOLVER_DATA& sd = solver;
   a.stamp = {true, true, n, sd.ilufill, sd.iludrop, sd.ilupivot};

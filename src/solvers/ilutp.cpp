@@ -73,30 +73,42 @@ void reserve_factors(ILU_FACTORS& c, int need, int i = 0, int n = 0, int fill = 
 // so the order does not depend on the threads.
 // With iperm: the entries are still cells, and each row's are first renumbered to their factor
 // columns (iperm[cell]).
-void order_for_sweeps(ILU_FACTORS& F, int n, bool serial, const int* iperm_data = nullptr) {
-  const auto li = one_based(F.luidx.data());
-  const auto lv = one_based(F.luval.data());
-  const auto up = one_based(F.luupper.data());
+class SweepOrder {
+ public:
+  SweepOrder(ILU_FACTORS& F, const int* iperm_data)
+      : li_(one_based(F.luidx.data())), lv_(one_based(F.luval.data())), up_(one_based(F.luupper.data())),
+        iperm_(iperm_data) {}
+  void operator()(int i) const {
+    if (iperm_)
+      for (int p = li_[i], pend = li_[i + 1]; p < pend; ++p) li_[p] = iperm_[li_[p] - 1];
+    sort(li_[i], up_[i], [](int c, int d) { return c < d; });
+    sort(up_[i], li_[i + 1], [](int c, int d) { return c > d; });
+  }
+
+ private:
   // Insertion sort: rows hold a few entries, mostly near their order already.
-  const auto sort = [&](int a, int b, auto before) {
+  template <typename Before>
+  void sort(int a, int b, Before before) const {
     for (int p = a + 1; p < b; ++p) {
-      const int c = li[p];
-      const float v = lv[p];
+      const int c = li_[p];
+      const float v = lv_[p];
       int q = p;
-      for (; q > a && before(c, li[q - 1]); --q) {
-        li[q] = li[q - 1];
-        lv[q] = lv[q - 1];
+      for (; q > a && before(c, li_[q - 1]); --q) {
+        li_[q] = li_[q - 1];
+        lv_[q] = lv_[q - 1];
       }
-      li[q] = c;
-      lv[q] = v;
+      li_[q] = c;
+      lv_[q] = v;
     }
-  };
-  const auto row = [&](int i) {
-    if (iperm_data)
-      for (int p = li[i], pend = li[i + 1]; p < pend; ++p) li[p] = iperm_data[li[p] - 1];
-    sort(li[i], up[i], [](int c, int d) { return c < d; });
-    sort(up[i], li[i + 1], [](int c, int d) { return c > d; });
-  };
+  }
+  OneBased<int> li_;
+  OneBased<float> lv_;
+  OneBased<int> up_;
+  const int* iperm_;
+};
+
+void order_for_sweeps(ILU_FACTORS& F, int n, bool serial, const int* iperm_data = nullptr) {
+  const SweepOrder row(F, iperm_data);
   if (serial) {
     for (int i = 1; i <= n; ++i) row(i);
   } else {
@@ -546,7 +558,9 @@ bool border_groups(const CsrView& A, int nb, ILU_FACTORS& F, int s0, int& f, std
 }
 
 // For the sweeps (F.groups, F.needs): where no border row of a group reads another group's row,
-// the groups and the groups each block's interior reads; else none. Columns are factor columns.
+// the groups and the groups each block's interior reads; else none. Columns are factor columns:
+// each block's interior and group are first put in the sweeps' order (order_for_sweeps, in the
+// same pass: a border made in groups exchanged no columns, so the numbering is final).
 void group_reads(ILU_FACTORS& F, int n, int nb, const std::vector<int>& gfirst) {
   F.groups.clear();
   F.needs.clear();
@@ -557,8 +571,11 @@ void group_reads(ILU_FACTORS& F, int n, int nb, const std::vector<int>& gfirst) 
   const auto li = one_based(F.luidx.data());
   std::vector<int> needs(2 * static_cast<size_t>(nb));
   std::atomic<bool> shared{false};
+  const SweepOrder sweep_order(F, F.perm.data() + n);
   // Block b's interior and group b's rows.
   parallel_for(0, nb - 1, [&](int b) {
+    for (int i = F.first[static_cast<size_t>(b)]; i < F.first[static_cast<size_t>(b) + 1]; ++i) sweep_order(i);
+    for (int i = gfirst[static_cast<size_t>(b)]; i < gfirst[static_cast<size_t>(b) + 1]; ++i) sweep_order(i);
     int lo = nb, hi = -1;
     for (int i = F.first[static_cast<size_t>(b)]; i < F.first[static_cast<size_t>(b) + 1]; ++i)
       for (int p = li[i]; p < li[i + 1]; ++p)
@@ -590,15 +607,24 @@ void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
   size_factors(F, n, A.nnz);
   F.groups.clear();
   F.needs.clear();
-  bordered_order(A, nb, F, sw.border);
+  // The order follows the pattern alone: kept from the last factorisation of the same pattern.
+  if (csr.pattern == 0 || F.order_pattern != csr.pattern || F.first.size() != static_cast<size_t>(nb) + 2 ||
+      F.order.size() != static_cast<size_t>(n) + 1) {
+    bordered_order(A, nb, F, sw.border);
+    F.order_pattern = csr.pattern;
+  }
   const std::vector<int>& first = F.first;
   const auto perm = one_based(F.perm.data());
   const auto iperm = one_based(F.perm.data() + n);
-  parallel_for(1, n, [&](int k) {
-    const int cell = F.order[static_cast<size_t>(k)];
-    perm[k] = cell;
-    iperm[cell] = k;
-  }, kCheapItems);
+  // No exchanges yet: each block starts its own rows' numbering before it factorises them (an
+  // interior reads no other interior's), the border's is started here, before any block reads it.
+  const auto unexchanged = [&](int k0, int k1) {
+    for (int k = k0; k <= k1; ++k) {
+      const int cell = F.order[static_cast<size_t>(k)];
+      perm[k] = cell;
+      iperm[cell] = k;
+    }
+  };
   const size_t nt = static_cast<size_t>(std::max(omp_get_max_threads(), 1));
   if (sw.ilutp_parts.size() < static_cast<size_t>(nb)) sw.ilutp_parts.resize(static_cast<size_t>(nb));
   if (sw.ilutp_team.size() < nt) sw.ilutp_team.resize(nt);
@@ -607,14 +633,15 @@ void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
   std::vector<int> start(static_cast<size_t>(nb) + 1);
   const auto rows_of = [&first](int b) { return first[static_cast<size_t>(b) + 1] - first[static_cast<size_t>(b)]; };
   const int s0 = first[static_cast<size_t>(nb)];
+  unexchanged(s0, n);
   const auto join = [&](int b) {
     join_part(F, sw.ilutp_parts[static_cast<size_t>(b)], first[static_cast<size_t>(b)], rows_of(b),
               start[static_cast<size_t>(b)]);
   };
   // Room for the interiors and for the most the border rows can keep (2 ilufill - 1 entries a
   // row), so that the border's groups join without growing F again.
-  const auto room = [&] {
-    const long r = start[static_cast<size_t>(nb)] + static_cast<long>(n + 2 - s0) * 2 * std::max(solver.ilufill, 1);
+  const auto room = [&](const std::vector<int>& at) {
+    const long r = at[static_cast<size_t>(nb)] + static_cast<long>(n + 2 - s0) * 2 * std::max(solver.ilufill, 1);
     return static_cast<int>(std::min<long>(r, std::numeric_limits<int>::max()));
   };
   bool grow = false;
@@ -624,6 +651,7 @@ void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
 #pragma omp for schedule(dynamic, 1)
     for (int b = 0; b < nb; ++b) {
       const int i0 = first[static_cast<size_t>(b)], m = rows_of(b), i1 = i0 + m - 1;
+      unexchanged(i0, i1);
       // An interior row reaches only its interior and the border: the lists need no more, and a
       // thread that takes no block allocates nothing.
       size_for(work, n, m + (n + 1 - s0));
@@ -634,20 +662,26 @@ void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
         ilutp_range(A, F.order.data(), P, work, i0, i1, i0 - 1, i1, m + 2, F.perm.data(), pivots[static_cast<size_t>(b)]);
     }
     // Joined: pivots and rows in place, the off-diagonal places after the n + 1 leading ones.
-#pragma omp single
-    {
-      part_starts(sw.ilutp_parts, first, nb, n + 2, start);
-      grow = F.luval.size() < room();
+    // Every thread works the places out for itself (a sum over the blocks), so that no barrier
+    // waits for one thread to do it.
+    std::vector<int> at(static_cast<size_t>(nb) + 1);
+    part_starts(sw.ilutp_parts, first, nb, n + 2, at);
+    const bool short_of_room = F.luval.size() < room(at);
+    if (omp_get_thread_num() == 0) {
+      start = at;
+      grow = short_of_room;
     }
-    if (!grow) {
+    if (!short_of_room) {
 #pragma omp for schedule(static) nowait
-      for (int b = 0; b < nb; ++b) join(b);
+      for (int b = 0; b < nb; ++b)
+        join_part(F, sw.ilutp_parts[static_cast<size_t>(b)], first[static_cast<size_t>(b)], rows_of(b),
+                  at[static_cast<size_t>(b)]);
     }
   }
   // F grows (on the first factorisation of a grid, mostly) outside the region, where the team
   // zeroes the new room: on one thread inside it, it cost a million-cell grid 40 ms.
   if (grow) {
-    reserve_factors(F, room());
+    reserve_factors(F, room(start));
     parallel_for(0, nb - 1, join, 1);
   }
   int f = start[static_cast<size_t>(nb)];
@@ -661,8 +695,10 @@ void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
   }
   F.luidx(n + 1) = f;  // (the border rows may have moved the arrays)
   F.npivots = npivots;
-  order_for_sweeps(F, n, false, F.perm.data() + n);
-  if (grouped) group_reads(F, n, nb, gfirst);
+  if (grouped)
+    group_reads(F, n, nb, gfirst);
+  else
+    order_for_sweeps(F, n, false, F.perm.data() + n);
 }
 
 }  // namespace

@@ -125,20 +125,15 @@ int solver_type() {
 }
 int solver_limit(int type, int code) { return (type >= 0 && type < kSolverTypes) ? hydro.iterlim(code) : 0; }
 
-// Whether equation e's GMRES solve runs in one region: its factors kept (every outer iteration
-// after a step's first), a limit of at least one cycle.
-bool in_one_region(int type, int code) {
-  if (type != SOLVER_GMRES || solver_limit(type, code) < 1) return false;
-  csr.equation = code >= 1 && code < kFactorEquations ? code : 0;
-  const bool kept = solvers_detail::krylov_factors_kept();
-  csr.equation = 0;
-  return kept;
-}
+// Whether equation code's solve runs in one region: GMRES with a limit of at least one cycle.
+bool in_one_region(int type, int code) { return type == SOLVER_GMRES && solver_limit(type, code) >= 1; }
 
-// The solves of N equations whose factors are kept, in one region: each equation's relaxation
-// runs in its first residual pass, each cell just before its residual; the equations' cycles share
-// the team's barriers; each correction is added to phi in its last pass. The normalised
-// residuals' sums, wanted only for the record, are formed from their partials after the region.
+// The solves of N GMRES equations in one region: each equation's relaxation runs in its first
+// residual pass, each cell just before its residual; the equations' cycles share the team's
+// barriers; each correction is added to phi in its last pass. The normalised residuals' sums,
+// wanted only for the record, are formed from their partials after the region. An equation that
+// renews its factors (its first solve of a step) has them made before the region, of the relaxed
+// diagonal that its relaxation then forms again, the same bits.
 template <int N>
 void solve_in_one_region(const std::array<Equation, N>& eq) {
   const int n = grid.ncells, nd = grid.ncellsD;
@@ -148,12 +143,33 @@ void solve_in_one_region(const std::array<Equation, N>& eq) {
   std::array<bool, N> fresh{};
   std::array<std::vector<float>, N> rpart;
   std::vector<Relaxation> relax;
+  // The diagonals of the equations that renew, in one pass.
+  std::array<bool, N> renews{};
+  bool any = false;
   for (size_t s = 0; s < static_cast<size_t>(N); ++s) {
     const Equation& e = eq[s];
     solvers_detail::sized(*e.ap, n);
+    csr.equation = e.code >= 1 && e.code < kFactorEquations ? e.code : 0;
+    renews[s] = !solvers_detail::krylov_factors_kept();
+    any |= renews[s];
+  }
+  if (any) {
+    std::array<solvers_detail::NeighbourView, N> nv{};
+    std::array<float, N> ralpha{};
+    for (size_t s = 0; s < static_cast<size_t>(N); ++s) {
+      nv[s] = solvers_detail::NeighbourView(*eq[s].acoef);
+      ralpha[s] = 1.0f / hydro.relax(eq[s].code);
+    }
+    parallel_for(1, n, [&](int i) {
+      for (size_t s = 0; s < static_cast<size_t>(N); ++s)
+        if (renews[s]) (*eq[s].ap)(i) = solvers_detail::relaxed_diagonal(nv[s], i, (*eq[s].sink)(i), ralpha[s]);
+    });
+  }
+  for (size_t s = 0; s < static_cast<size_t>(N); ++s) {
+    const Equation& e = eq[s];
     solvers_detail::sized(*e.rhs, n);
     solvers_detail::sized(*e.dphi, nd);
-    csr.equation = e.code;
+    csr.equation = e.code >= 1 && e.code < kFactorEquations ? e.code : 0;
     fresh[s] = solvers_detail::krylov_factors(*e.acoef, *e.ap, false);
     solvers_detail::gmres_work(n, *e.V, *e.Z, *e.unpermute);
     solvers_detail::lu_schedules(n);
@@ -183,7 +199,7 @@ void solve_in_one_region(const std::array<Equation, N>& eq) {
   for (size_t s = 0; s < static_cast<size_t>(N); ++s) {
     const int code = eq[s].code;
     hydro.rmsres(code) = std::sqrt(Team::block_total<7>(n, rpart[s].data()) / static_cast<float>(n));
-    csr.equation = code;
+    csr.equation = code >= 1 && code < kFactorEquations ? code : 0;
     solvers_detail::krylov_factors_used(fresh[s], out[s].steps, out[s].converged);
   }
   csr.equation = 0;

@@ -87,6 +87,9 @@ struct ILU_FACTORS {
   // of block k takes factor rows first[k] .. first[k + 1] - 1 and the border the rest (first[nb]
   // .. n). Empty: factor row i is cell i.
   std::vector<int> order, first;
+  // The CSR pattern (CSR_STORAGE::pattern) that order and first were made of: they follow the
+  // pattern alone, so a later factorisation of the same pattern keeps them. 0: none.
+  long order_pattern = 0;
   // Bordered factors whose border falls into groups that share no entry: group g takes the
   // border rows groups[g] .. groups[g + 1] - 1, and block k's interior reads the border only in
   // groups needs[2k] .. needs[2k + 1] (none where the first exceeds the second), so that a team
@@ -96,6 +99,7 @@ struct ILU_FACTORS {
   void clear_bordering() {
     order.clear();
     first.clear();
+    order_pattern = 0;
     groups.clear();
     needs.clear();
   }
@@ -170,6 +174,7 @@ constexpr int kFactorEquations = 6;
 // are held of takes those factors (u and v share theirs in most steps): the same bits as
 // factorising again. Equations index slots of `factors`; sharing equations index the same slot.
 struct CSR_STORAGE {
+  long pattern = 0;      // the pattern's number, a new one at every CSR_PATTERN
   Array1<int> csrrow;    // ncells + 1 row pointers
   Array1<int> csrcol;    // column (cell number) of each entry; never renumbered
   Array1<float> csrval;  // value of each entry
@@ -347,6 +352,9 @@ void SIP5(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
 
 // Pattern, diagonal positions and position map from ncells, ncface and cell2cell.
 void CSR_PATTERN();
+// A new pattern number (CSR_STORAGE::pattern): CSR_PATTERN calls it, and so must whatever else
+// sets csrrow and csrcol, so that no factors keep a bordered order of the old pattern.
+void csr_pattern_changed();
 void CSR_DIAGPOS();
 void CSR_POSMAP();
 // Matrix values from acoef and ap, each row in storage order through csrslot: on every thread,

@@ -50,6 +50,15 @@ struct NeighbourView {
   }
 };
 
+// The relaxed diagonal of cell i, (sum of a - sink) / relax: the same sum in the same order as
+// the relaxation forms it, the same bits, for the factors wanted before that relaxation runs.
+inline float relaxed_diagonal(const NeighbourView& nv, int i, float sink, float ralpha) {
+  const auto ai = nv.coefs(i);
+  float s = 0.0f;
+  for (int k = 1; k <= nv.nf[i]; ++k) s += ai[k];
+  return (s - sink) * ralpha;
+}
+
 // Threads of a parallel sweep over n rows: the threads in force, or 1 below 20000 rows, where
 // waking the team costs more than the sweep.
 inline int sweep_threads(int n) { return n >= 20000 ? omp_get_max_threads() : 1; }

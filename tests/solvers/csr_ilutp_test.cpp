@@ -140,6 +140,7 @@ void set_matrix(const std::vector<std::vector<std::pair<int, float>>>& rows) {
     c.csrrow(i + 1) = p + 1;
   }
   c.csrnnz = nnz;
+  csr_pattern_changed();
 }
 
 // Solves the matrix in csr exactly in double (dense Gaussian elimination with partial pivoting).
@@ -790,6 +791,32 @@ TEST_F(SolverTest, BorderedFactorsAreIlutpOfTheReorderedMatrix) {
       }
     }
   }
+
+  // A factorisation keeps the bordered order of the last one of its pattern: after another
+  // pattern of the same size, and back, the factors are still those made afresh.
+  const Rows a = banded_rows(false), b = banded_rows(true);
+  const int n = static_cast<int>(a.size());
+  solver.ilublockrows = (n + 2) / 3;
+  solver.ilupivot = 0.5f;
+  int status = 0;
+  const auto factorise = [&](const Rows& rows) {
+    set_matrix(rows);
+    csr.factors[0].lufrom = {};
+    ILUTP(n, status);
+    return held(n);
+  };
+  csr.lu().clear_bordering();
+  const Factors fresh_a = factorise(a);
+  csr.lu().clear_bordering();
+  const Factors fresh_b = factorise(b);
+  ASSERT_NE(fresh_a.order, fresh_b.order);
+  for (int threads : {1, 4}) {
+    omp_set_num_threads(threads);
+    EXPECT_EQ(factorise(a), fresh_a);
+    EXPECT_EQ(factorise(a), fresh_a);
+    EXPECT_EQ(factorise(b), fresh_b);
+  }
+  omp_set_num_threads(1);
 }
 
 // Complete bordered factors solve exactly, with column exchanges, in place as out of place, on
