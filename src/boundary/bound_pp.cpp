@@ -19,36 +19,40 @@ namespace tav {
 
 namespace {
 
-// The rows of the dry cells in a and sp; their sources in su unless null.
-void dry_cells(FaceArray<float>& ac, Array1<float>& sp, Array1<float>* su_out) {
+// The row of dry cell i in a and sp; its source in su unless null.
+void dry_cell(int i, FaceArray<float>& ac, Array1<float>& sp, Array1<float>* su_out) {
   const GRID_DATA& g = grid;
   const FLOW_STATE& f = flow;
   const int n = g.ncells;
-#pragma omp parallel
-  for (const int i : share_of(1, n)) {
-    if (f.iwet(i) != 0) continue;
-    const int nf = g.ncface(i);
-    bool wet_active = false;
-    for (int k = 1; k <= nf; ++k) {
-      const int nb = g.cell2cell(i, k);
-      if (nb >= 1 && nb <= n && f.iwet(nb) == 1) wet_active = true;
-    }
-    float su = 0.0f;
-    for (int k = 1; k <= nf; ++k) {
-      const int nb = g.cell2cell(i, k);
-      float a = 0.0f;
-      if (nb >= 1) {
-        if (wet_active)
-          a = static_cast<float>(f.iwet(nb));  // outside neighbours count with their own flag
-        else if (nb <= n)
-          a = g.dsxy(i, k);
-      }
-      ac(i, k) = a;
-      if (a != 0.0f) su += a * (f.p(nb) - f.p(i));
-    }
-    if (su_out) (*su_out)(i) = su;
-    sp(i) = 0.0f;
+  const int nf = g.ncface(i);
+  bool wet_active = false;
+  for (int k = 1; k <= nf; ++k) {
+    const int nb = g.cell2cell(i, k);
+    if (nb >= 1 && nb <= n && f.iwet(nb) == 1) wet_active = true;
   }
+  float su = 0.0f;
+  for (int k = 1; k <= nf; ++k) {
+    const int nb = g.cell2cell(i, k);
+    float a = 0.0f;
+    if (nb >= 1) {
+      if (wet_active)
+        a = static_cast<float>(f.iwet(nb));  // outside neighbours count with their own flag
+      else if (nb <= n)
+        a = g.dsxy(i, k);
+    }
+    ac(i, k) = a;
+    if (a != 0.0f) su += a * (f.p(nb) - f.p(i));
+  }
+  if (su_out) (*su_out)(i) = su;
+  sp(i) = 0.0f;
+}
+
+// The rows of the dry cells in a and sp; their sources in su unless null.
+void dry_cells(FaceArray<float>& ac, Array1<float>& sp, Array1<float>* su_out) {
+  const FLOW_STATE& f = flow;
+#pragma omp parallel
+  for (const int i : share_of(1, grid.ncells))
+    if (f.iwet(i) == 0) dry_cell(i, ac, sp, su_out);
 }
 
 // The faces of the strings of kind Rec decoupled (in a or the system's acoef): their discharge is
@@ -102,9 +106,19 @@ void BOUND_PP_WSE(int n, const Array1<int>& bcells, const Array1<int>& bfaces, c
   }
 }
 
+void bound_pp_dry_cell(int i) {
+  LINSYS_COEFS& ls = linsys;
+  dry_cell(i, ls.acoef, ls.sp, &ls.su);
+}
+
 void BOUND_PP() {
   LINSYS_COEFS& ls = linsys;
   dry_cells(ls.acoef, ls.sp, &ls.su);
+  bound_pp_open();
+}
+
+void bound_pp_open() {
+  LINSYS_COEFS& ls = linsys;
   decoupled_faces<FLUX_BC>(ls.acoef);
   decoupled_faces<CROSS_SHORE_BC>(ls.acoef);
   auto levels = [](const auto& s) { BOUND_PP_WSE(s.nbcells, s.bcells, s.bfaces, s.wsebnd); };

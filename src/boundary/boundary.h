@@ -186,6 +186,11 @@ void BOUND_UV_WSEVEL(int n, const Array1<int>& bcells, const Array1<int>& bfaces
 // differs from the flow step's level by up to half a millimetre at the shoreline), it bent the
 // shoreline cells' current by some per cent and drove one of 1 mm/s along a beach under normal waves.
 void BOUND_PP();
+// BOUND_PP in two: the row and source of dry cell i (iwet 0), reading only the cell's and its
+// neighbours' p and iwet and writing only its own row, so that the pass that forms the sources
+// sets them (one wake-up of the threads fewer); then everything else BOUND_PP does.
+void bound_pp_dry_cell(int i);
+void bound_pp_open();
 // BOUND_PP's changes to the matrix alone (acoef and sink sp of the pressure-correction system,
 // here a and sp), the same values in the same order, on the system COEFSOURCESINK_PP would hand
 // it; nothing else changes. False, with a and sp partly set, where those changes depend on the

@@ -120,8 +120,9 @@ bool momentum_solves() {
 
 void pressure_correction_system() {
   const SyncPhase phase("pressure-correction assembly");
-  COEFSOURCESINK_PP();
-  BOUND_PP();
+  // BOUND_PP, its dry cells' rows set in the assembly's last pass.
+  COEFSOURCESINK_PP(true);
+  bound_pp_open();
   if (run_control.debugmode) COEF_NAN_CHECK(1);
 }
 

@@ -170,7 +170,9 @@ void FLOW_IMP_FLUX_NOSKEW();
 void FLOW_IMP_FLUX_SKEW();
 // The pressure-correction system in linsys from the momentum systems the u and v solves left:
 // dcoef, dsum, uhat, vhat, the face fluxes (boundary faces by BOUND_FLUX_FACES) and acoef, su, sp.
-void COEFSOURCESINK_PP();
+// dry_rows: the dry cells' rows and sources also as BOUND_PP then sets them (bound_pp_dry_cell, in
+// the same pass), so that bound_pp_open does the rest of BOUND_PP.
+void COEFSOURCESINK_PP(bool dry_rows = false);
 // Right after the momentum systems, at an outer iteration whose pressure-correction solve renews
 // its factors: the pressure-correction matrix that COEFSOURCESINK_PP and BOUND_PP are expected to
 // assemble, factorised ahead on a side thread while u and v are solved (factorise_ahead). False

@@ -156,7 +156,7 @@ bool PRESSURE_CORRECTION_AHEAD() {
   return true;
 }
 
-void COEFSOURCESINK_PP() {
+void COEFSOURCESINK_PP(bool dry_rows) {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
   LINSYS_COEFS& ls = linsys;
@@ -184,6 +184,8 @@ void COEFSOURCESINK_PP() {
       float q = 0.0f;
       for (int k = 1; k <= g.ncface(i); ++k) q += f.flux(i, k);
       ls.su(i) = f.sup0(i) + c * ls.sp(i) * f.p(i) - q;
+      // The skewed parts below read no dry row and add nothing to a dry cell's source.
+      if (dry_rows && f.iwet(i) == 0) bound_pp_dry_cell(i);
     }
     if (skew && (g.njointcells > 0 || g.npolycells > 0)) {
       // The skewed parts add to the sources of other threads' cells.

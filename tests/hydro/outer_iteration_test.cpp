@@ -318,6 +318,47 @@ TEST_F(OuterIteration, WettingAndDryingCellsKeepTheWater) {
   }
 }
 
+// The assembly asked for the dry rows gives each dry cell the row and source that BOUND_PP gives
+// it, also where skewed parts are added to the sources afterwards: BOUND_PP after it changes
+// nothing but what its open-boundary part changes.
+TEST_F(OuterIteration, AssemblyLeavesTheDryRowsOfBoundPp) {
+  struct Case {
+    const char* what;
+    void (*make)();
+    bool skew;
+  };
+  for (const Case& c : {Case{"6x5 basin", [] { support::make_uniform_cart(6, 5, 10.0f); }, false},
+                        Case{"distorted triangles", [] { support::make_jittered_tri_mesh(5, 10.0f, 0.3f); }, true},
+                        Case{"distorted quadrilaterals", [] { support::make_jittered_quad_mesh(5, 10.0f, 0.3f); }, true}}) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    state();
+    dry(3);
+    dry(4);
+    dry(12);
+    hydro.skewcorr = c.skew;
+    FLOW_SRCSNK_STATIC();
+    COEFFSOURCESINK_UV(ACOEF_HYBRID);
+    COEFSOURCESINK_PP(true);
+    const FaceArray<float> a = linsys.acoef;
+    const Array1<float> su = linsys.su, sp = linsys.sp;
+    BOUND_PP();
+    const FaceArray<float> a_whole = linsys.acoef;
+    const Array1<float> su_whole = linsys.su, sp_whole = linsys.sp;
+    linsys.acoef = a;
+    linsys.su = su;
+    linsys.sp = sp;
+    bound_pp_open();
+    const auto same = [&](const float* x, const float* y, int count) {
+      return std::memcmp(x, y, sizeof(float) * static_cast<size_t>(count)) == 0;
+    };
+    EXPECT_TRUE(same(linsys.acoef.data(), a_whole.data(), grid.ncells * a.nslots()));
+    EXPECT_TRUE(same(linsys.su.data(), su_whole.data(), grid.ncells));
+    EXPECT_TRUE(same(linsys.sp.data(), sp_whole.data(), grid.ncells));
+    EXPECT_EQ(linsys.sp(3), 0.0f);
+  }
+}
+
 // On polygon cells the source carries 0.2 of the skewed pp flux from the lagged gradient and the
 // correction adds the whole of it from the new one, each bounded by half the pp difference across
 // the face it belongs to (that of the previous solve, which pp keeps a fifth of, and that of this
