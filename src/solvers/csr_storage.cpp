@@ -380,7 +380,8 @@ namespace solvers_detail {
 // the lead thread; each scheduled sweep by the team where its schedule is for the team's size,
 // else on the lead thread (a lead thread that sweeps both ways does so in one phase); a zero scale
 // first makes every input 0, as AESMAK does, NaNs included.
-TeamLuSolve::TeamLuSolve(const ILU_FACTORS& f, int n, float s, float* y, float* x, float* unpermute, int team)
+TeamLuSolve::TeamLuSolve(const ILU_FACTORS& f, int n, float s, float* y, float* x, float* unpermute, int team,
+                         std::vector<DoneCount>* progress)
     : f_(&f), n_(n), s_(s), y_(y), x_(x), unpermute_(unpermute) {
   const auto add = [&](Step t) { steps_[static_cast<size_t>(nphases_++)] = t; };
   scaled_ = s != 0.0f;
@@ -388,6 +389,11 @@ TeamLuSolve::TeamLuSolve(const ILU_FACTORS& f, int n, float s, float* y, float* 
   if (!f.order.empty()) {
     add(Step::kForwardInteriors);
     add(Step::kBorderInteriors);
+    // Grouped, a thread's border sweep reads the forward sweeps of a few blocks only.
+    const size_t nb = f.first.size() - 2;
+    waits_ = progress != nullptr && team > 1 && !f.groups.empty() && f.reads.size() == 2 * nb &&
+             progress->size() == nb;
+    if (waits_) progress_ = progress;
     return;
   }
   const auto on_team = [&](const SweepSchedule& q) { return q.usable() && q.threads() == team; };
@@ -442,6 +448,24 @@ void TeamLuSolve::phase(int k, Team& tm) const {
       tm.for_each(1, n, [&](int i) { ys[i] = 0.0f; });
       break;
     case Step::kForwardInteriors: {
+      if (waits_) {
+        // Each block's forward sweep, then the inputs of its border group scaled (every group is
+        // some block's, and read only after the count), then its count.
+        tm.for_each(0, nb - 1, [&](int b) {
+          const int lo = c.first[static_cast<size_t>(b)], hi = c.first[static_cast<size_t>(b) + 1] - 1;
+          if (lo <= hi) {
+            if (scaled_)
+              scaling.forward(lo, hi);
+            else
+              plain.forward(lo, hi);
+          }
+          if (scaled_)
+            for (int i = c.groups[static_cast<size_t>(b)]; i < c.groups[static_cast<size_t>(b) + 1]; ++i)
+              scaling.scale_input(i);
+          (*progress_)[static_cast<size_t>(b)].publish(1);
+        });
+        break;
+      }
       if (scaled_)
         interiors([&](int lo, int hi) { scaling.forward(lo, hi); });
       else
@@ -471,6 +495,18 @@ void TeamLuSolve::phase(int k, Team& tm) const {
               ghi = std::max(ghi, c.needs[2 * static_cast<size_t>(b) + 1]);
             }
             const auto row_of = [&c](int g) { return c.groups[static_cast<size_t>(g)]; };
+            if (waits_) {
+              // The blocks of those groups (their inputs) and the blocks whose interiors they read.
+              int wlo = glo, whi = ghi;
+              for (int g = glo; g <= ghi; ++g) {
+                const int rlo = c.reads[2 * static_cast<size_t>(g)], rhi = c.reads[2 * static_cast<size_t>(g) + 1];
+                if (rlo > rhi) continue;
+                wlo = std::min(wlo, rlo);
+                whi = std::max(whi, rhi);
+              }
+              for (int b = wlo; b <= whi; ++b)
+                if (b < r.first || b > r.last) (*progress_)[static_cast<size_t>(b)].wait_for(1);
+            }
             plain.border_rows_into(row_of(glo), row_of(ghi + 1) - 1, s0, border.data(), row_of(r.first),
                                    row_of(r.last + 1) - 1);
           }
@@ -510,6 +546,13 @@ void TeamLuSolve::phase(int k, Team& tm) const {
 
 void TeamLuSolve::after(Team& tm) const {
   if (tm.lead() && !to_cells_) reset_schedules();
+  // Past the barrier after the border every wait is over: each thread sets its blocks' counts
+  // back for the next solve, whose waits come after another barrier.
+  if (waits_) {
+    const int nb = static_cast<int>(f_->first.size()) - 2;
+    tm.for_each(0, nb - 1,
+                [&](int b) { (*progress_)[static_cast<size_t>(b)].done.store(0, std::memory_order_relaxed); });
+  }
 }
 
 // The schedules' counts back at zero once the sweeps that used them are done.

@@ -29,8 +29,8 @@ namespace tav::solvers_detail {
 
 // One system of the cycles: GMRES(limit) on (acoef, ap) for the correction phi of the right-hand
 // side su, preconditioned with `factors` (their schedules built), its basis V (n x 4), its
-// preconditioned vectors Z (over ncellsD, dummy entries 0) and the triangular solves' work row,
-// all sized before the region (gmres_work).
+// preconditioned vectors Z (over ncellsD, dummy entries 0), the triangular solves' work row and
+// their counts a block, all sized before the region (gmres_work).
 struct GmresSystem {
   int limit = 0;
   const FaceArray<float>* acoef = nullptr;
@@ -42,10 +42,13 @@ struct GmresSystem {
   Array2<float>* V = nullptr;
   std::array<Array1<float>, 3>* Z = nullptr;
   Array1<float>* unpermute = nullptr;
+  std::vector<DoneCount>* lu_progress = nullptr;
 };
 
 // The system's work sized for n cells (called before the region).
-void gmres_work(int n, Array2<float>& V, std::array<Array1<float>, 3>& Z, Array1<float>& unpermute);
+// The counts are sized for the factors in force (csr.lu()).
+void gmres_work(int n, Array2<float>& V, std::array<Array1<float>, 3>& Z, Array1<float>& unpermute,
+                std::vector<DoneCount>& lu_progress);
 
 // The cycles of N systems (limit >= 1 each) by the team; every thread returns the same outcomes.
 // first(s, i), for i = 1..n, runs in system s's first residual pass just before cell i's
@@ -154,12 +157,16 @@ std::array<GmresOutcome, N> gmres_cycles(Team& tm, const std::array<GmresSystem,
         x.jlast = j;
         lu[static_cast<size_t>(s)] = TeamLuSolve(*y.factors, n, x.scale, col(s, j),
                                                  (*y.Z)[static_cast<size_t>(j) - 1].data(), y.unpermute->data(),
-                                                 tm.size());
+                                                 tm.size(), y.lu_progress);
         phases = std::max(phases, lu[static_cast<size_t>(s)].phases());
       });
       for (int k = 0; k < phases; ++k) {
-        each([&](int s, State&, const GmresSystem&) { lu[static_cast<size_t>(s)].phase(k, tm); });
-        tm.barrier();
+        bool wait = false;
+        each([&](int s, State&, const GmresSystem&) {
+          lu[static_cast<size_t>(s)].phase(k, tm);
+          wait |= lu[static_cast<size_t>(s)].barrier_after(k);
+        });
+        if (wait) tm.barrier();
       }
       each([&](int s, State&, const GmresSystem&) { lu[static_cast<size_t>(s)].after(tm); });
       // Modified Gram-Schmidt: each product with the basis follows the subtraction before it in

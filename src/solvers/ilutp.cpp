@@ -564,12 +564,16 @@ bool border_groups(const CsrView& A, int nb, ILU_FACTORS& F, int s0, int& f, std
 void group_reads(ILU_FACTORS& F, int n, int nb, const std::vector<int>& gfirst) {
   F.groups.clear();
   F.needs.clear();
+  F.reads.clear();
   const int s0 = gfirst[0];
   const auto group_of = [&gfirst](int col) {
     return static_cast<int>(std::upper_bound(gfirst.begin(), gfirst.end(), col) - gfirst.begin()) - 1;
   };
   const auto li = one_based(F.luidx.data());
-  std::vector<int> needs(2 * static_cast<size_t>(nb));
+  const auto block_of_row = [&F, nb](int row) {
+    return static_cast<int>(std::upper_bound(F.first.begin(), F.first.begin() + nb + 1, row) - F.first.begin()) - 1;
+  };
+  std::vector<int> needs(2 * static_cast<size_t>(nb)), reads(2 * static_cast<size_t>(nb));
   std::atomic<bool> shared{false};
   const SweepOrder sweep_order(F, F.perm.data() + n);
   // Block b's interior and group b's rows.
@@ -586,13 +590,24 @@ void group_reads(ILU_FACTORS& F, int n, int nb, const std::vector<int>& gfirst) 
         }
     needs[2 * static_cast<size_t>(b)] = lo;
     needs[2 * static_cast<size_t>(b) + 1] = hi;
+    lo = nb;
+    hi = -1;
     for (int i = gfirst[static_cast<size_t>(b)]; i < gfirst[static_cast<size_t>(b) + 1]; ++i)
-      for (int p = li[i]; p < li[i + 1]; ++p)
+      for (int p = li[i]; p < li[i + 1]; ++p) {
         if (li[p] >= s0 && group_of(li[p]) != b) shared.store(true, std::memory_order_relaxed);
+        if (li[p] < s0) {
+          const int r = block_of_row(li[p]);
+          lo = std::min(lo, r);
+          hi = std::max(hi, r);
+        }
+      }
+    reads[2 * static_cast<size_t>(b)] = lo;
+    reads[2 * static_cast<size_t>(b) + 1] = hi;
   }, 1);
   if (shared.load()) return;
   F.groups = gfirst;
   F.needs = std::move(needs);
+  F.reads = std::move(reads);
 }
 
 // Bordered-block ILUTP: ILUTP of the matrix in the bordered order (bordered_order), except that a
@@ -607,6 +622,7 @@ void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
   size_factors(F, n, A.nnz);
   F.groups.clear();
   F.needs.clear();
+  F.reads.clear();
   // The order follows the pattern alone: kept from the last factorisation of the same pattern.
   if (csr.pattern == 0 || F.order_pattern != csr.pattern || F.first.size() != static_cast<size_t>(nb) + 2 ||
       F.order.size() != static_cast<size_t>(n) + 1) {

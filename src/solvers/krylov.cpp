@@ -34,10 +34,13 @@ Array1<float>& zeroed_w() { return zeroed_row(solver_work.krylov.w); }
 
 }  // namespace
 
-void solvers_detail::gmres_work(int n, Array2<float>& V, std::array<Array1<float>, 3>& Z, Array1<float>& unpermute) {
+void solvers_detail::gmres_work(int n, Array2<float>& V, std::array<Array1<float>, 3>& Z, Array1<float>& unpermute,
+                                std::vector<DoneCount>& lu_progress) {
   if (V.size1() != n || V.size2() != 4) V.resize(n, 4);
   for (Array1<float>& z : Z) zeroed_row(z);
   lu_work_row(unpermute, n);  // the team's triangular solves share it
+  const size_t blocks = csr.lu().first.size() >= 2 ? csr.lu().first.size() - 2 : 0;
+  if (lu_progress.size() != blocks) lu_progress = std::vector<DoneCount>(blocks);
 }
 
 void solvers_detail::pgmres(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,
@@ -46,10 +49,11 @@ void solvers_detail::pgmres(int limit, const FaceArray<float>& acoef, const Arra
   const bool fresh = krylov_factors(acoef, ap, false);
   if (limit < 1) return;
   SOLVER_WORK& w = solver_work;
-  gmres_work(n, w.krylov.V, w.krylov.Z, w.unpermute);
+  gmres_work(n, w.krylov.V, w.krylov.Z, w.unpermute, w.krylov.lu_progress);
   lu_schedules(n);
   const std::array<GmresSystem, 1> sys{
-      GmresSystem{limit, &acoef, &ap, &su, &phi, zero_start, &csr.lu(), &w.krylov.V, &w.krylov.Z, &w.unpermute}};
+      GmresSystem{limit, &acoef, &ap, &su, &phi, zero_start, &csr.lu(), &w.krylov.V, &w.krylov.Z, &w.unpermute,
+                  &w.krylov.lu_progress}};
   GmresOutcome out;
   team_run(n, [&](Team& tm) {
     const auto o = gmres_cycles<1>(tm, sys, [](int, int) {}, [](int, int) {});

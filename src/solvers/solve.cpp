@@ -108,13 +108,14 @@ struct Equation {
   Array2<float>* V;
   std::array<Array1<float>, 3>* Z;
   Array1<float>* unpermute;
+  std::vector<solvers_detail::DoneCount>* lu_progress;
 };
 
 Equation first_equation(const FaceArray<float>& acoef, Array1<float>& source, const Array1<float>& sink,
                         Array1<float>& residual, Array1<float>& phi, int code) {
   SOLVER_WORK& w = solver_work;
   return {&acoef, &source, &sink, &residual, &phi, code, &w.ap, &w.rhs, &w.dphi, &w.krylov.V, &w.krylov.Z,
-          &w.unpermute};
+          &w.unpermute, &w.krylov.lu_progress};
 }
 
 // The solver type SOLVE runs: a five-point type on a grid that cannot take it (set-up normally
@@ -171,9 +172,10 @@ void solve_in_one_region(const std::array<Equation, N>& eq) {
     solvers_detail::sized(*e.dphi, nd);
     csr.equation = e.code >= 1 && e.code < kFactorEquations ? e.code : 0;
     fresh[s] = solvers_detail::krylov_factors(*e.acoef, *e.ap, false);
-    solvers_detail::gmres_work(n, *e.V, *e.Z, *e.unpermute);
+    solvers_detail::gmres_work(n, *e.V, *e.Z, *e.unpermute, *e.lu_progress);
     solvers_detail::lu_schedules(n);
-    sys[s] = {solver_limit(type, e.code), e.acoef, e.ap, e.rhs, e.dphi, true, &csr.lu(), e.V, e.Z, e.unpermute};
+    sys[s] = {solver_limit(type, e.code), e.acoef, e.ap, e.rhs, e.dphi, true, &csr.lu(), e.V, e.Z, e.unpermute,
+              e.lu_progress};
     rpart[s].resize(static_cast<size_t>(Team::block_partial_count<7>(n)));
     relax.emplace_back(*e.acoef, *e.source, *e.sink, *e.residual, *e.phi, e.code, *e.ap, *e.rhs, *e.dphi);
   }
@@ -305,7 +307,7 @@ void SOLVE_PAIR(const FaceArray<float>& acoef, Array1<float>& source1, const Arr
   SOLVER_WORK::Second& w = solver_work.second;
   solve_in_one_region<2>({first_equation(acoef, source1, sink1, residual1, phi1, code1),
                           Equation{&acoef, &source2, &sink2, &residual2, &phi2, code2, &w.ap, &w.rhs, &w.dphi, &w.V,
-                                   &w.Z, &w.unpermute}});
+                                   &w.Z, &w.unpermute, &w.lu_progress}});
 }
 
 }  // namespace tav

@@ -95,6 +95,10 @@ struct ILU_FACTORS {
   // groups needs[2k] .. needs[2k + 1] (none where the first exceeds the second), so that a team
   // sweeps each group on the threads that read it. Empty: the border is swept whole.
   std::vector<int> groups, needs;
+  // With groups: group g's rows read the interiors of blocks reads[2g] .. reads[2g + 1] (none
+  // where the first exceeds the second), so that a thread sweeping it waits for those blocks'
+  // forward sweeps alone.
+  std::vector<int> reads;
   // Factors made row after row: factor row i is cell i, none of the bordered layout above.
   void clear_bordering() {
     order.clear();
@@ -102,6 +106,7 @@ struct ILU_FACTORS {
     order_pattern = 0;
     groups.clear();
     needs.clear();
+    reads.clear();
   }
   // What the factors are: made (ILUTP's factors of some matrix of n rows with these settings),
   // and valid while that matrix is bit for bit the one now in csrval (a refill that changes a
@@ -219,6 +224,7 @@ struct SOLVER_WORK {
     Array1<float> ap, rhs, dphi, unpermute;
     Array2<float> V;
     std::array<Array1<float>, 3> Z;
+    std::vector<solvers_detail::DoneCount> lu_progress;
   } second;
   // The Krylov solvers: w over ncellsD with dummy entries 0, the GMRES basis (ncells x 4) and
   // its preconditioned vectors (over ncellsD, dummy entries 0), the BiCGSTAB vectors.
@@ -227,6 +233,9 @@ struct SOLVER_WORK {
     Array2<float> V;
     std::array<Array1<float>, 3> Z;
     Array1<float> r, rhat, p, v, t;
+    // The team's triangular solves' counts a block (TeamLuSolve), of the first and the second
+    // equation.
+    std::vector<solvers_detail::DoneCount> lu_progress;
   } krylov;
   // Stone's factors of SIP5 (zero at the dummy cells).
   struct SipFactors {

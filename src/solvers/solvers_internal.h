@@ -114,9 +114,17 @@ struct ProductRow {
 class TeamLuSolve {
  public:
   TeamLuSolve() = default;
-  TeamLuSolve(const ILU_FACTORS& f, int n, float s, float* y, float* x, float* unpermute, int team);
+  // progress: with grouped bordered factors, one count a block (of this solve alone, at 0 between
+  // solves), so that a thread waits for the forward sweeps of the blocks its border groups read
+  // instead of the whole team; null: the team's barrier.
+  TeamLuSolve(const ILU_FACTORS& f, int n, float s, float* y, float* x, float* unpermute, int team,
+              std::vector<DoneCount>* progress = nullptr);
   int phases() const { return nphases_; }
   void phase(int k, Team& tm) const;
+  // Whether the team passes a barrier after phase k before the next (always after the last).
+  bool barrier_after(int k) const {
+    return k + 1 >= nphases_ || steps_[static_cast<size_t>(k)] != Step::kForwardInteriors || !waits_;
+  }
   void after(Team& tm) const;
 
  private:
@@ -127,6 +135,8 @@ class TeamLuSolve {
   float s_ = 1.0f;
   float *y_ = nullptr, *x_ = nullptr, *unpermute_ = nullptr;
   bool scaled_ = false, sweep_scales_ = false, fteam_ = false, bteam_ = false, to_cells_ = false;
+  std::vector<DoneCount>* progress_ = nullptr;
+  bool waits_ = false;  // point-to-point waits between the interiors' forward sweeps and the border
   std::array<Step, 5> steps_{};
   int nphases_ = 0;
 };

@@ -26,6 +26,31 @@
 
 namespace tav::solvers_detail {
 
+// How far a thread has got (a count it publishes), and whether a thread sleeps waiting for more.
+// A waiter spins a little, then sleeps on the count: on a machine with more busy threads than
+// cores a spinning waiter would take the time of the very thread it waits for. The count is
+// stored and the sleepers read in one total order (seq_cst), as the waiter counts itself in and
+// then reads the count, so that a waiter either sees the new count or is woken by it.
+struct alignas(64) DoneCount {
+  std::atomic<int> done{0};
+  std::atomic<int> sleepers{0};
+  void publish(int count) {
+    done.store(count, std::memory_order_seq_cst);
+    if (sleepers.load(std::memory_order_seq_cst) > 0) done.notify_all();
+  }
+  void wait_for(int need) {
+    sync_count_wait();
+    for (int spins = 0; spins < 4000; ++spins) {
+      if (done.load(std::memory_order_acquire) >= need) return;
+      cpu_pause();
+    }
+    sleepers.fetch_add(1, std::memory_order_seq_cst);
+    for (int v = done.load(std::memory_order_seq_cst); v < need; v = done.load(std::memory_order_seq_cst))
+      done.wait(v, std::memory_order_seq_cst);
+    sleepers.fetch_sub(1, std::memory_order_relaxed);
+  }
+};
+
 class SweepSchedule {
  public:
   // Rows a group takes at most: long enough that a group's rows stream, short enough that a
@@ -62,7 +87,7 @@ class SweepSchedule {
   template <typename Rows>
   void run_part(int t, Rows rows) const;
   void reset() const {
-    for (Progress& p : progress_) p.done.store(0, std::memory_order_relaxed);
+    for (DoneCount& p : progress_) p.done.store(0, std::memory_order_relaxed);
   }
 
   bool usable() const { return usable_; }
@@ -74,30 +99,6 @@ class SweepSchedule {
   int levels() const { return nlevels_; }
 
  private:
-  // A thread's groups done, and whether a thread sleeps waiting for more. A waiter spins a
-  // little, then sleeps on the count: on a machine with more busy threads than cores a spinning
-  // waiter would take the time of the very thread it waits for. The count is stored and the
-  // sleepers read in one total order (seq_cst), as the waiter counts itself in and then reads
-  // the count, so that a waiter either sees the new count or is woken by it.
-  struct alignas(64) Progress {
-    std::atomic<int> done{0};
-    std::atomic<int> sleepers{0};
-    void publish(int count) {
-      done.store(count, std::memory_order_seq_cst);
-      if (sleepers.load(std::memory_order_seq_cst) > 0) done.notify_all();
-    }
-    void wait_for(int need) {
-      sync_count_wait();
-      for (int spins = 0; spins < 4000; ++spins) {
-        if (done.load(std::memory_order_acquire) >= need) return;
-        cpu_pause();
-      }
-      sleepers.fetch_add(1, std::memory_order_seq_cst);
-      for (int v = done.load(std::memory_order_seq_cst); v < need; v = done.load(std::memory_order_seq_cst))
-        done.wait(v, std::memory_order_seq_cst);
-      sleepers.fetch_sub(1, std::memory_order_relaxed);
-    }
-  };
   int row(int s) const { return forward_ ? s : n_ + 1 - s; }
   // Rows of group g (its sweep positions gfirst_[g] .. gfirst_[g+1]-1), as one run.
   template <typename Rows>
@@ -124,7 +125,7 @@ class SweepSchedule {
   // Build work: each row's group, each group's level and the groups it reads (gdeps_ from
   // gdstart_[g]), the last group that recorded a read of each group, a row's reads.
   std::vector<int> gid_, glevel_, gdstart_, gdeps_, stamp_, reads_, owner_, pos_;
-  mutable std::vector<Progress> progress_;
+  mutable std::vector<DoneCount> progress_;
 };
 
 template <typename Deps>
@@ -277,7 +278,7 @@ void SweepSchedule::build(int n, bool forward, int threads, int min_rows, Deps d
       wstart_[static_cast<size_t>(p) + 1] = static_cast<int>(wthread_.size());
     }
   }
-  if (progress_.size() != static_cast<size_t>(nt_)) progress_ = std::vector<Progress>(static_cast<size_t>(nt_));
+  if (progress_.size() != static_cast<size_t>(nt_)) progress_ = std::vector<DoneCount>(static_cast<size_t>(nt_));
   reset();
   usable_ = true;
 }
@@ -306,7 +307,7 @@ inline void SweepSchedule::build_independent(int n, bool forward, int threads) {
   wcount_.clear();
   ngroups_ = nt_;
   nlevels_ = 1;
-  if (progress_.size() != static_cast<size_t>(nt_)) progress_ = std::vector<Progress>(static_cast<size_t>(nt_));
+  if (progress_.size() != static_cast<size_t>(nt_)) progress_ = std::vector<DoneCount>(static_cast<size_t>(nt_));
   reset();
   usable_ = true;
 }
@@ -345,7 +346,7 @@ void SweepSchedule::run_rows(Rows body) const {
 
 template <typename Rows>
 void SweepSchedule::run_part(int t, Rows body) const {
-  Progress& mine = progress_[static_cast<size_t>(t)];
+  DoneCount& mine = progress_[static_cast<size_t>(t)];
   const int first = start_[static_cast<size_t>(t)], last = start_[static_cast<size_t>(t) + 1];
   for (int p = first; p < last; ++p) {
     for (int w = wstart_[static_cast<size_t>(p)]; w < wstart_[static_cast<size_t>(p) + 1]; ++w)

@@ -163,6 +163,28 @@ TEST_F(ParallelSweeps, LuSolveMatchesTheSerialSweepsOnEveryGridAndThreadCount) {
             });
             EXPECT_EQ(first_difference(tv.data(), scaled.data(), n), 0);
             for (const int d : seen) EXPECT_LE(d, 0);
+            // With a count a block, as GMRES's cycles call it: a thread's border groups wait for
+            // the forward sweeps of the blocks they read instead of the whole team. Twice, so
+            // that the second solve starts from the counts the first set back.
+            std::vector<solvers_detail::DoneCount> progress(csr.lu().first.empty() ? 0 : csr.lu().first.size() - 2);
+            float* const work = solvers_detail::lu_work_row(solver_work.unpermute, n).data();
+            for (int twice = 0; twice < 2; ++twice) {
+              Array1<float> pv = y, px(n);
+              std::vector<int> got(static_cast<size_t>(t), -1);
+              team_run(n, [&](Team& tm) {
+                const solvers_detail::TeamLuSolve lu(csr.lu(), n, 0.37f, pv.data(), px.data(), work, tm.size(),
+                                                     &progress);
+                for (int k = 0; k < lu.phases(); ++k) {
+                  lu.phase(k, tm);
+                  if (lu.barrier_after(k)) tm.barrier();
+                }
+                lu.after(tm);
+                got[static_cast<size_t>(tm.thread())] = first_difference(px.data(), scaled_ref.data(), n);
+              });
+              EXPECT_EQ(first_difference(pv.data(), scaled.data(), n), 0);
+              for (const int d : got) EXPECT_LE(d, 0);
+            }
+            for (const solvers_detail::DoneCount& p : progress) EXPECT_EQ(p.done.load(), 0);
           }
         solver.sweeprows = SOLVER_DATA{}.sweeprows;
       }
