@@ -448,32 +448,30 @@ void TeamLuSolve::phase(int k, Team& tm) const {
       tm.for_each(1, n, [&](int i) { ys[i] = 0.0f; });
       break;
     case Step::kForwardInteriors: {
-      if (waits_) {
-        // Each block's forward sweep, then the inputs of its border group scaled (every group is
-        // some block's, and read only after the count), then its count.
-        tm.for_each(0, nb - 1, [&](int b) {
-          const int lo = c.first[static_cast<size_t>(b)], hi = c.first[static_cast<size_t>(b) + 1] - 1;
-          if (lo <= hi) {
-            if (scaled_)
-              scaling.forward(lo, hi);
-            else
-              plain.forward(lo, hi);
-          }
-          if (scaled_)
-            for (int i = c.groups[static_cast<size_t>(b)]; i < c.groups[static_cast<size_t>(b) + 1]; ++i)
-              scaling.scale_input(i);
-          (*progress_)[static_cast<size_t>(b)].publish(1);
-        });
+      const auto sweep = [&](int lo, int hi) {
+        if (scaled_)
+          scaling.forward(lo, hi);
+        else
+          plain.forward(lo, hi);
+      };
+      if (!waits_) {
+        interiors(sweep);
+        // Every thread reads the border's inputs next: the lead scales them here, once.
+        const int s0 = c.first[static_cast<size_t>(nb)];
+        if (scaled_ && tm.lead())
+          for (int i = s0; i <= n; ++i) scaling.scale_input(i);
         break;
       }
-      if (scaled_)
-        interiors([&](int lo, int hi) { scaling.forward(lo, hi); });
-      else
-        interiors([&](int lo, int hi) { plain.forward(lo, hi); });
-      // Every thread reads the border's inputs next: the lead scales them here, once.
-      const int s0 = c.first[static_cast<size_t>(nb)];
-      if (scaled_ && tm.lead())
-        for (int i = s0; i <= n; ++i) scaling.scale_input(i);
+      // Each block's forward sweep, then the inputs of its border group scaled (every group is
+      // some block's, and read only after the count), then its count.
+      tm.for_each(0, nb - 1, [&](int b) {
+        const int lo = c.first[static_cast<size_t>(b)], hi = c.first[static_cast<size_t>(b) + 1] - 1;
+        if (lo <= hi) sweep(lo, hi);
+        if (scaled_)
+          for (int i = c.groups[static_cast<size_t>(b)]; i < c.groups[static_cast<size_t>(b) + 1]; ++i)
+            scaling.scale_input(i);
+        (*progress_)[static_cast<size_t>(b)].publish(1);
+      });
       break;
     }
     case Step::kBorderInteriors: {

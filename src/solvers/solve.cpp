@@ -125,6 +125,8 @@ int solver_type() {
   return is_five_point_type(type) && !solver.fivepoint ? SOLVER_GMRES : type;
 }
 int solver_limit(int type, int code) { return (type >= 0 && type < kSolverTypes) ? hydro.iterlim(code) : 0; }
+// The equation whose factors the Krylov solves of code keep (csr.equation): 0 where it keeps none.
+int factor_equation(int code) { return code >= 1 && code < kFactorEquations ? code : 0; }
 
 // Whether equation code's solve runs in one region: GMRES with a limit of at least one cycle.
 bool in_one_region(int type, int code) { return type == SOLVER_GMRES && solver_limit(type, code) >= 1; }
@@ -150,7 +152,7 @@ void solve_in_one_region(const std::array<Equation, N>& eq) {
   for (size_t s = 0; s < static_cast<size_t>(N); ++s) {
     const Equation& e = eq[s];
     solvers_detail::sized(*e.ap, n);
-    csr.equation = e.code >= 1 && e.code < kFactorEquations ? e.code : 0;
+    csr.equation = factor_equation(e.code);
     renews[s] = !solvers_detail::krylov_factors_kept();
     any |= renews[s];
   }
@@ -170,7 +172,7 @@ void solve_in_one_region(const std::array<Equation, N>& eq) {
     const Equation& e = eq[s];
     solvers_detail::sized(*e.rhs, n);
     solvers_detail::sized(*e.dphi, nd);
-    csr.equation = e.code >= 1 && e.code < kFactorEquations ? e.code : 0;
+    csr.equation = factor_equation(e.code);
     fresh[s] = solvers_detail::krylov_factors(*e.acoef, *e.ap, false);
     solvers_detail::gmres_work(n, *e.V, *e.Z, *e.unpermute, *e.lu_progress);
     solvers_detail::lu_schedules(n);
@@ -201,7 +203,7 @@ void solve_in_one_region(const std::array<Equation, N>& eq) {
   for (size_t s = 0; s < static_cast<size_t>(N); ++s) {
     const int code = eq[s].code;
     hydro.rmsres(code) = std::sqrt(Team::block_total<7>(n, rpart[s].data()) / static_cast<float>(n));
-    csr.equation = code >= 1 && code < kFactorEquations ? code : 0;
+    csr.equation = factor_equation(code);
     solvers_detail::krylov_factors_used(fresh[s], out[s].steps, out[s].converged);
   }
   csr.equation = 0;
@@ -247,7 +249,7 @@ void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<fl
 
   const int limit = solver_limit(type, code);
   // The Krylov solvers precondition with the factors this equation keeps.
-  csr.equation = code >= 1 && code < kFactorEquations ? code : 0;
+  csr.equation = factor_equation(code);
   switch (type) {
     case SOLVER_GAUSS_SEIDEL:
       GAUSS_SEIDEL(limit, acoef, ap, rhs, dphi);
