@@ -651,6 +651,20 @@ class Team {
       part[b + 1] = s;
     }
   }
+  // The elements this thread takes in block_sums_after<K> and block_partials<K> of n elements,
+  // one run (empty where first > last).
+  template <int K>
+  Range block_rows(int n) const {
+    if (n <= 0) return {1, 0};
+    const int r = n % K;
+    const int nblocks = (n - r) / K;
+    constexpr int G = kGroupsPerBlock<K>;
+    const Range q = part_of_blocks(block_partial_count<K>(n) - 1);
+    Range out{1, 0};
+    if (q.first <= q.last) out = {r + q.first * G * K + 1, r + std::min((q.last + 1) * G, nblocks) * K};
+    if (lead() && r > 0) out = {1, out.first <= out.last ? out.last : r};
+    return out;
+  }
   template <int K>
   static float block_total(int n, const float* part) {
     if (n <= 0) return 0.0f;

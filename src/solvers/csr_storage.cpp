@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -381,8 +382,8 @@ namespace solvers_detail {
 // else on the lead thread (a lead thread that sweeps both ways does so in one phase); a zero scale
 // first makes every input 0, as AESMAK does, NaNs included.
 TeamLuSolve::TeamLuSolve(const ILU_FACTORS& f, int n, float s, float* y, float* x, float* unpermute, int team,
-                         std::vector<DoneCount>* progress)
-    : f_(&f), n_(n), s_(s), y_(y), x_(x), unpermute_(unpermute) {
+                         std::vector<DoneCount>* progress, int epoch)
+    : f_(&f), n_(n), s_(s), y_(y), x_(x), unpermute_(unpermute), epoch_(epoch) {
   const auto add = [&](Step t) { steps_[static_cast<size_t>(nphases_++)] = t; };
   scaled_ = s != 0.0f;
   if (!scaled_) add(Step::kZero);
@@ -392,7 +393,8 @@ TeamLuSolve::TeamLuSolve(const ILU_FACTORS& f, int n, float s, float* y, float* 
     // Grouped, a thread's border sweep reads the forward sweeps of a few blocks only.
     const size_t nb = f.first.size() - 2;
     waits_ = progress != nullptr && team > 1 && !f.groups.empty() && f.reads.size() == 2 * nb &&
-             progress->size() == nb;
+             progress->size() == nb && f.reach.size() == 2 * static_cast<size_t>((n + ILU_FACTORS::kReachCells - 1) /
+                                                                                    ILU_FACTORS::kReachCells);
     if (waits_) progress_ = progress;
     return;
   }
@@ -470,7 +472,7 @@ void TeamLuSolve::phase(int k, Team& tm) const {
         if (scaled_)
           for (int i = c.groups[static_cast<size_t>(b)]; i < c.groups[static_cast<size_t>(b) + 1]; ++i)
             scaling.scale_input(i);
-        (*progress_)[static_cast<size_t>(b)].publish(1);
+        (*progress_)[static_cast<size_t>(b)].publish(2 * epoch_ - 1);
       });
       break;
     }
@@ -503,14 +505,23 @@ void TeamLuSolve::phase(int k, Team& tm) const {
                 whi = std::max(whi, rhi);
               }
               for (int b = wlo; b <= whi; ++b)
-                if (b < r.first || b > r.last) (*progress_)[static_cast<size_t>(b)].wait_for(1);
+                if (b < r.first || b > r.last) (*progress_)[static_cast<size_t>(b)].wait_for(2 * epoch_ - 1);
             }
             plain.border_rows_into(row_of(glo), row_of(ghi + 1) - 1, s0, border.data(), row_of(r.first),
                                    row_of(r.last + 1) - 1);
           }
         }
       }
-      interiors([&](int lo, int hi) { plain.backward_to_cells(lo, hi, s0, border.data()); });
+      if (!waits_) {
+        interiors([&](int lo, int hi) { plain.backward_to_cells(lo, hi, s0, border.data()); });
+        break;
+      }
+      // A block's cells are done once its interior is: its group went to x before.
+      tm.for_each(0, nb - 1, [&](int b) {
+        const int lo = c.first[static_cast<size_t>(b)], hi = c.first[static_cast<size_t>(b) + 1] - 1;
+        if (lo <= hi) plain.backward_to_cells(lo, hi, s0, border.data());
+        (*progress_)[static_cast<size_t>(b)].publish(2 * epoch_);
+      });
       break;
     }
     case Step::kScale:
@@ -542,15 +553,20 @@ void TeamLuSolve::phase(int k, Team& tm) const {
   }
 }
 
+void TeamLuSolve::wait_for_cells(Range cells) const {
+  if (!waits_ || cells.empty()) return;
+  constexpr int C = ILU_FACTORS::kReachCells;
+  const std::vector<int>& reach = f_->reach;
+  int lo = std::numeric_limits<int>::max(), hi = -1;
+  for (int c = (cells.first - 1) / C, last = (cells.last - 1) / C; c <= last; ++c) {
+    lo = std::min(lo, reach[2 * static_cast<size_t>(c)]);
+    hi = std::max(hi, reach[2 * static_cast<size_t>(c) + 1]);
+  }
+  for (int b = lo; b <= hi; ++b) (*progress_)[static_cast<size_t>(b)].wait_for(2 * epoch_);
+}
+
 void TeamLuSolve::after(Team& tm) const {
   if (tm.lead() && !to_cells_) reset_schedules();
-  // Past the barrier after the border every wait is over: each thread sets its blocks' counts
-  // back for the next solve, whose waits come after another barrier.
-  if (waits_) {
-    const int nb = static_cast<int>(f_->first.size()) - 2;
-    tm.for_each(0, nb - 1,
-                [&](int b) { (*progress_)[static_cast<size_t>(b)].done.store(0, std::memory_order_relaxed); });
-  }
 }
 
 // The schedules' counts back at zero once the sweeps that used them are done.

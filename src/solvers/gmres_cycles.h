@@ -157,18 +157,26 @@ std::array<GmresOutcome, N> gmres_cycles(Team& tm, const std::array<GmresSystem,
         x.jlast = j;
         lu[static_cast<size_t>(s)] = TeamLuSolve(*y.factors, n, x.scale, col(s, j),
                                                  (*y.Z)[static_cast<size_t>(j) - 1].data(), y.unpermute->data(),
-                                                 tm.size(), y.lu_progress);
+                                                 tm.size(), y.lu_progress, x.out.steps);
         phases = std::max(phases, lu[static_cast<size_t>(s)].phases());
       });
+      // A solve whose blocks count their sweeps ends without the team's barrier: each thread
+      // waits, just before the product, for the blocks that wrote what its rows of it read.
       for (int k = 0; k < phases; ++k) {
         bool wait = false;
         each([&](int s, State&, const GmresSystem&) {
-          lu[static_cast<size_t>(s)].phase(k, tm);
-          wait |= lu[static_cast<size_t>(s)].barrier_after(k);
+          const TeamLuSolve& l = lu[static_cast<size_t>(s)];
+          if (k >= l.phases()) return;
+          l.phase(k, tm);
+          wait |= k + 1 == l.phases() && l.waits_for_cells() ? false : l.barrier_after(k);
         });
         if (wait) tm.barrier();
       }
-      each([&](int s, State&, const GmresSystem&) { lu[static_cast<size_t>(s)].after(tm); });
+      const Range product_rows = tm.block_rows<5>(n);
+      each([&](int s, State&, const GmresSystem&) {
+        lu[static_cast<size_t>(s)].after(tm);
+        lu[static_cast<size_t>(s)].wait_for_cells(product_rows);
+      });
       // Modified Gram-Schmidt: each product with the basis follows the subtraction before it in
       // the same pass over the vectors (the product, the subtractions and the norm in j + 1
       // passes instead of 2 j + 2, the same operations in the same order).

@@ -565,6 +565,7 @@ void group_reads(ILU_FACTORS& F, int n, int nb, const std::vector<int>& gfirst) 
   F.groups.clear();
   F.needs.clear();
   F.reads.clear();
+  F.reach.clear();
   const int s0 = gfirst[0];
   const auto group_of = [&gfirst](int col) {
     return static_cast<int>(std::upper_bound(gfirst.begin(), gfirst.end(), col) - gfirst.begin()) - 1;
@@ -610,6 +611,41 @@ void group_reads(ILU_FACTORS& F, int n, int nb, const std::vector<int>& gfirst) 
   F.reads = std::move(reads);
 }
 
+// For passes that read a grouped solve's result at cells and their neighbours (F.reach): the
+// blocks whose threads write each run of kReachCells cells and their neighbours. A block's
+// thread writes the cells of its interior's rows and of its group's rows (column exchanges stay
+// within an interior, and a grouped border exchanged none).
+void block_reach(const CsrView& A, ILU_FACTORS& F, int n, int nb) {
+  constexpr int C = ILU_FACTORS::kReachCells;
+  std::vector<int> writer(static_cast<size_t>(n) + 1, 0);
+  const auto perm = one_based(F.perm.data());
+  const auto rows = [&](int lo, int hi, int b) {
+    for (int i = lo; i <= hi; ++i) writer[static_cast<size_t>(perm[i])] = b;
+  };
+  parallel_for(0, nb - 1, [&](int b) {
+    const size_t k = static_cast<size_t>(b);
+    rows(F.first[k], F.first[k + 1] - 1, b);
+    rows(F.groups[k], F.groups[k + 1] - 1, b);
+  }, 1);
+  const int runs = (n + C - 1) / C;
+  std::vector<int> reach(2 * static_cast<size_t>(runs));
+  parallel_for(0, runs - 1, [&](int c) {
+    int lo = nb, hi = -1;
+    for (int i = c * C + 1, last = std::min(n, (c + 1) * C); i <= last; ++i) {
+      lo = std::min(lo, writer[static_cast<size_t>(i)]);
+      hi = std::max(hi, writer[static_cast<size_t>(i)]);
+      for (int p = A.row[i - 1]; p < A.row[i]; ++p) {
+        const int b = writer[static_cast<size_t>(A.col[p - 1])];
+        lo = std::min(lo, b);
+        hi = std::max(hi, b);
+      }
+    }
+    reach[2 * static_cast<size_t>(c)] = lo;
+    reach[2 * static_cast<size_t>(c) + 1] = hi;
+  }, 1);
+  F.reach = std::move(reach);
+}
+
 // Bordered-block ILUTP: ILUTP of the matrix in the bordered order (bordered_order), except that a
 // row exchanges columns only within its own interior (a border row: within the border). The
 // interiors are factorised in parallel, each into factors of its own, then joined, and the
@@ -623,6 +659,7 @@ void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
   F.groups.clear();
   F.needs.clear();
   F.reads.clear();
+  F.reach.clear();
   // The order follows the pattern alone: kept from the last factorisation of the same pattern.
   if (csr.pattern == 0 || F.order_pattern != csr.pattern || F.first.size() != static_cast<size_t>(nb) + 2 ||
       F.order.size() != static_cast<size_t>(n) + 1) {
@@ -711,9 +748,10 @@ void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
   }
   F.luidx(n + 1) = f;  // (the border rows may have moved the arrays)
   F.npivots = npivots;
-  if (grouped)
+  if (grouped) {
     group_reads(F, n, nb, gfirst);
-  else
+    if (!F.groups.empty()) block_reach(A, F, n, nb);
+  } else
     order_for_sweeps(F, n, false, F.perm.data() + n);
 }
 

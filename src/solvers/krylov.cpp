@@ -41,6 +41,7 @@ void solvers_detail::gmres_work(int n, Array2<float>& V, std::array<Array1<float
   lu_work_row(unpermute, n);  // the team's triangular solves share it
   const size_t blocks = csr.lu().first.size() >= 2 ? csr.lu().first.size() - 2 : 0;
   if (lu_progress.size() != blocks) lu_progress = std::vector<DoneCount>(blocks);
+  for (DoneCount& p : lu_progress) p.done.store(0, std::memory_order_relaxed);  // the region's solves count up
 }
 
 void solvers_detail::pgmres(int limit, const FaceArray<float>& acoef, const Array1<float>& ap,

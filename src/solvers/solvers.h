@@ -99,6 +99,12 @@ struct ILU_FACTORS {
   // where the first exceeds the second), so that a thread sweeping it waits for those blocks'
   // forward sweeps alone.
   std::vector<int> reads;
+  // With groups: the cells kReachCells * c + 1 .. kReachCells * (c + 1) and their neighbours
+  // are the solve's results (and scaled inputs) of the threads of blocks reach[2c] .. reach[2c + 1]
+  // (the owner of a block also owns its group), so that a pass over those cells after the solve
+  // waits for those blocks alone.
+  static constexpr int kReachCells = 256;
+  std::vector<int> reach;
   // Factors made row after row: factor row i is cell i, none of the bordered layout above.
   void clear_bordering() {
     order.clear();
@@ -107,6 +113,7 @@ struct ILU_FACTORS {
     groups.clear();
     needs.clear();
     reads.clear();
+    reach.clear();
   }
   // What the factors are: made (ILUTP's factors of some matrix of n rows with these settings),
   // and valid while that matrix is bit for bit the one now in csrval (a refill that changes a

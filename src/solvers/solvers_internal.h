@@ -114,17 +114,25 @@ struct ProductRow {
 class TeamLuSolve {
  public:
   TeamLuSolve() = default;
-  // progress: with grouped bordered factors, one count a block (of this solve alone, at 0 between
-  // solves), so that a thread waits for the forward sweeps of the blocks its border groups read
-  // instead of the whole team; null: the team's barrier.
+  // progress: with grouped bordered factors, one count a block, so that a thread waits for the
+  // forward sweeps of the blocks its border groups read instead of the whole team, and a pass
+  // after the solve for the blocks that wrote what it reads (wait_for_cells); null: the team's
+  // barriers. The counts are 0 before a region's first solve; solve number `epoch` (1, 2, ... in
+  // the region, every solve a barrier after the last one's waits) sets them to 2 epoch - 1 after a
+  // block's forward sweep and 2 epoch after its backward sweep.
   TeamLuSolve(const ILU_FACTORS& f, int n, float s, float* y, float* x, float* unpermute, int team,
-              std::vector<DoneCount>* progress = nullptr);
+              std::vector<DoneCount>* progress = nullptr, int epoch = 1);
   int phases() const { return nphases_; }
   void phase(int k, Team& tm) const;
   // Whether the team passes a barrier after phase k before the next (always after the last).
   bool barrier_after(int k) const {
     return k + 1 >= nphases_ || steps_[static_cast<size_t>(k)] != Step::kForwardInteriors || !waits_;
   }
+  // Whether a thread may skip the barrier after the last phase and wait_for_cells instead.
+  bool waits_for_cells() const { return waits_; }
+  // Past the last phase without its barrier: waits until x is complete, and y scaled, at the cells
+  // cells.first .. cells.last and their neighbours (nothing to wait for without waits_for_cells).
+  void wait_for_cells(Range cells) const;
   void after(Team& tm) const;
 
  private:
@@ -136,6 +144,7 @@ class TeamLuSolve {
   float *y_ = nullptr, *x_ = nullptr, *unpermute_ = nullptr;
   bool scaled_ = false, sweep_scales_ = false, fteam_ = false, bteam_ = false, to_cells_ = false;
   std::vector<DoneCount>* progress_ = nullptr;
+  int epoch_ = 1;
   bool waits_ = false;  // point-to-point waits between the interiors' forward sweeps and the border
   std::array<Step, 5> steps_{};
   int nphases_ = 0;

@@ -379,7 +379,8 @@ TEST_F(Threads, TeamSumsAreTheOrderedSumsOnEveryThread) {
       SCOPED_TRACE(std::to_string(n) + " items, " + std::to_string(nt) + " threads");
       omp_set_num_threads(nt);
       std::vector<float> y = x;
-      std::vector<int> visits(static_cast<size_t>(n) + 1, 0);
+      std::vector<int> visits(static_cast<size_t>(n) + 1, 0), owner(static_cast<size_t>(n) + 1, -1);
+      std::vector<Range> rows(static_cast<size_t>(nt), Range{1, 0});
       std::vector<float> deferred(static_cast<size_t>(Team::block_partial_count<7>(n)));
       std::vector<std::array<float, 4>> got(static_cast<size_t>(nt), {-1.0f, -1.0f, -1.0f, -1.0f});
       int team = 0;
@@ -395,7 +396,9 @@ TEST_F(Threads, TeamSumsAreTheOrderedSumsOnEveryThread) {
         mine[2] = tm.block_sum_after<5>(n, [&](int i) {
           y[static_cast<size_t>(i)] *= 2.0f;
           ++visits[static_cast<size_t>(i)];
+          owner[static_cast<size_t>(i)] = tm.thread();
         }, [&](int i) { return y[static_cast<size_t>(i)]; });
+        rows[static_cast<size_t>(tm.thread())] = tm.block_rows<5>(n);
         tm.block_partials<7>(n, [](int) {}, [&](int i) { return y[static_cast<size_t>(i)]; }, deferred.data());
         got[static_cast<size_t>(tm.thread())] = mine;
       });
@@ -409,6 +412,16 @@ TEST_F(Threads, TeamSumsAreTheOrderedSumsOnEveryThread) {
       const float late = Team::block_total<7>(n, deferred.data());
       EXPECT_EQ(std::memcmp(&late, &want7, sizeof(float)), 0) << late << " " << want7;
       EXPECT_EQ(std::count(visits.begin() + 1, visits.end(), 1), n);
+      // block_rows names each thread's elements of those sums as one run.
+      for (int i = 1; i <= n; ++i) {
+        const int t = owner[static_cast<size_t>(i)];
+        ASSERT_GE(t, 0);
+        const Range r = rows[static_cast<size_t>(t)];
+        EXPECT_TRUE(i >= r.first && i <= r.last) << i << " thread " << t;
+      }
+      int covered = 0;
+      for (int t = 0; t < team; ++t) covered += std::max(0, rows[static_cast<size_t>(t)].last - rows[static_cast<size_t>(t)].first + 1);
+      EXPECT_EQ(covered, n);
     }
   }
 }

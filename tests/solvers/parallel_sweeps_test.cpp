@@ -7,6 +7,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -164,27 +165,45 @@ TEST_F(ParallelSweeps, LuSolveMatchesTheSerialSweepsOnEveryGridAndThreadCount) {
             EXPECT_EQ(first_difference(tv.data(), scaled.data(), n), 0);
             for (const int d : seen) EXPECT_LE(d, 0);
             // With a count a block, as GMRES's cycles call it: a thread's border groups wait for
-            // the forward sweeps of the blocks they read instead of the whole team. Twice, so
-            // that the second solve starts from the counts the first set back.
+            // the forward sweeps of the blocks they read instead of the whole team, and after the
+            // solve a thread waits for the blocks that wrote its rows and their neighbours
+            // instead of a barrier. Two solves in one region, a barrier between, the counts
+            // going on from the first.
             std::vector<solvers_detail::DoneCount> progress(csr.lu().first.empty() ? 0 : csr.lu().first.size() - 2);
             float* const work = solvers_detail::lu_work_row(solver_work.unpermute, n).data();
-            for (int twice = 0; twice < 2; ++twice) {
-              Array1<float> pv = y, px(n);
-              std::vector<int> got(static_cast<size_t>(t), -1);
-              team_run(n, [&](Team& tm) {
-                const solvers_detail::TeamLuSolve lu(csr.lu(), n, 0.37f, pv.data(), px.data(), work, tm.size(),
-                                                     &progress);
+            std::array<Array1<float>, 2> pv{y, y}, px{Array1<float>(n), Array1<float>(n)};
+            std::vector<int> got(static_cast<size_t>(t) * 2, -1), near(static_cast<size_t>(t) * 2, -1);
+            const auto ca = one_based(csr.csrcol.data());
+            team_run(n, [&](Team& tm) {
+              for (int e = 1; e <= 2; ++e) {
+                float* const in = pv[static_cast<size_t>(e) - 1].data();
+                float* const out = px[static_cast<size_t>(e) - 1].data();
+                const solvers_detail::TeamLuSolve lu(csr.lu(), n, 0.37f, in, out, work, tm.size(), &progress, e);
                 for (int k = 0; k < lu.phases(); ++k) {
                   lu.phase(k, tm);
-                  if (lu.barrier_after(k)) tm.barrier();
+                  const bool last = k + 1 == lu.phases();
+                  if (last ? !lu.waits_for_cells() : lu.barrier_after(k)) tm.barrier();
                 }
                 lu.after(tm);
-                got[static_cast<size_t>(tm.thread())] = first_difference(px.data(), scaled_ref.data(), n);
-              });
-              EXPECT_EQ(first_difference(pv.data(), scaled.data(), n), 0);
-              for (const int d : got) EXPECT_LE(d, 0);
-            }
-            for (const solvers_detail::DoneCount& p : progress) EXPECT_EQ(p.done.load(), 0);
+                // This thread's rows of the sums that follow, and every cell they couple to.
+                const Range mine = tm.block_rows<5>(n);
+                lu.wait_for_cells(mine);
+                int bad = 0;
+                for (int i = mine.first; i <= mine.last && bad == 0; ++i) {
+                  if (in[i - 1] != scaled(i)) bad = i;
+                  for (int p = csr.csrrow(i); p < csr.csrrow(i + 1); ++p)
+                    if (out[ca[p] - 1] != scaled_ref(ca[p])) bad = i;
+                }
+                near[static_cast<size_t>(tm.thread()) * 2 + static_cast<size_t>(e) - 1] = bad;
+                tm.barrier();
+                got[static_cast<size_t>(tm.thread()) * 2 + static_cast<size_t>(e) - 1] =
+                    first_difference(out, scaled_ref.data(), n);
+              }
+            });
+            for (int e = 0; e < 2; ++e) EXPECT_EQ(first_difference(pv[static_cast<size_t>(e)].data(), scaled.data(), n), 0);
+            for (const int d : got) EXPECT_LE(d, 0);
+            for (const int d : near) EXPECT_EQ(d, 0);
+            for (const solvers_detail::DoneCount& p : progress) EXPECT_TRUE(p.done.load() == 0 || p.done.load() == 4);
           }
         solver.sweeprows = SOLVER_DATA{}.sweeprows;
       }
