@@ -565,7 +565,6 @@ void group_reads(ILU_FACTORS& F, int n, int nb, const std::vector<int>& gfirst) 
   F.groups.clear();
   F.needs.clear();
   F.reads.clear();
-  F.reach.clear();
   const int s0 = gfirst[0];
   const auto group_of = [&gfirst](int col) {
     return static_cast<int>(std::upper_bound(gfirst.begin(), gfirst.end(), col) - gfirst.begin()) - 1;
@@ -614,8 +613,15 @@ void group_reads(ILU_FACTORS& F, int n, int nb, const std::vector<int>& gfirst) 
 // For passes that read a grouped solve's result at cells and their neighbours (F.reach): the
 // blocks whose threads write each run of kReachCells cells and their neighbours. A block's
 // thread writes the cells of its interior's rows and of its group's rows (column exchanges stay
-// within an interior, and a grouped border exchanged none).
+// within an interior, and a grouped border exchanged none). They follow the order and the groups
+// alone: kept while both are those they were made for.
 void block_reach(const CsrView& A, ILU_FACTORS& F, int n, int nb) {
+  if (F.groups.empty()) {
+    F.reach.clear();
+    F.reach_pattern = 0;
+    return;
+  }
+  if (F.order_pattern != 0 && F.reach_pattern == F.order_pattern && F.reach_groups == F.groups) return;
   constexpr int C = ILU_FACTORS::kReachCells;
   std::vector<int> writer(static_cast<size_t>(n) + 1, 0);
   const auto perm = one_based(F.perm.data());
@@ -644,6 +650,8 @@ void block_reach(const CsrView& A, ILU_FACTORS& F, int n, int nb) {
     reach[2 * static_cast<size_t>(c) + 1] = hi;
   }, 1);
   F.reach = std::move(reach);
+  F.reach_pattern = F.order_pattern;
+  F.reach_groups = F.groups;
 }
 
 // Bordered-block ILUTP: ILUTP of the matrix in the bordered order (bordered_order), except that a
@@ -659,7 +667,6 @@ void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
   F.groups.clear();
   F.needs.clear();
   F.reads.clear();
-  F.reach.clear();
   // The order follows the pattern alone: kept from the last factorisation of the same pattern.
   if (csr.pattern == 0 || F.order_pattern != csr.pattern || F.first.size() != static_cast<size_t>(nb) + 2 ||
       F.order.size() != static_cast<size_t>(n) + 1) {
@@ -748,11 +755,11 @@ void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
   }
   F.luidx(n + 1) = f;  // (the border rows may have moved the arrays)
   F.npivots = npivots;
-  if (grouped) {
+  if (grouped)
     group_reads(F, n, nb, gfirst);
-    if (!F.groups.empty()) block_reach(A, F, n, nb);
-  } else
+  else
     order_for_sweeps(F, n, false, F.perm.data() + n);
+  block_reach(A, F, n, nb);
 }
 
 }  // namespace

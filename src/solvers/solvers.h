@@ -102,9 +102,10 @@ struct ILU_FACTORS {
   // With groups: the cells kReachCells * c + 1 .. kReachCells * (c + 1) and their neighbours
   // are the solve's results (and scaled inputs) of the threads of blocks reach[2c] .. reach[2c + 1]
   // (the owner of a block also owns its group), so that a pass over those cells after the solve
-  // waits for those blocks alone.
+  // waits for those blocks alone. Made for the order of reach_pattern and the groups reach_groups.
   static constexpr int kReachCells = 256;
-  std::vector<int> reach;
+  std::vector<int> reach, reach_groups;
+  long reach_pattern = 0;
   // Factors made row after row: factor row i is cell i, none of the bordered layout above.
   void clear_bordering() {
     order.clear();
@@ -114,6 +115,8 @@ struct ILU_FACTORS {
     needs.clear();
     reads.clear();
     reach.clear();
+    reach_groups.clear();
+    reach_pattern = 0;
   }
   // What the factors are: made (ILUTP's factors of some matrix of n rows with these settings),
   // and valid while that matrix is bit for bit the one now in csrval (a refill that changes a

@@ -684,7 +684,7 @@ TEST_F(SolverTest, BorderedFactorsAreIlutpOfTheReorderedMatrix) {
   EXPECT_EQ(ilu_blocks(999), 1);
   struct Factors {
     std::vector<std::uint32_t> lv;  // bits, without the place n + 1 that no factorisation writes
-    std::vector<int> li, up, perm, order, first;
+    std::vector<int> li, up, perm, order, first, groups, reach;
     int npivots;
     bool operator==(const Factors&) const = default;
   };
@@ -701,6 +701,8 @@ TEST_F(SolverTest, BorderedFactorsAreIlutpOfTheReorderedMatrix) {
     r.perm.assign(&f.perm(1), &f.perm(1) + 2 * n);
     r.order = f.order;
     r.first = f.first;
+    r.groups = f.groups;
+    r.reach = f.reach;
     r.npivots = f.npivots;
     return r;
   };
@@ -792,8 +794,9 @@ TEST_F(SolverTest, BorderedFactorsAreIlutpOfTheReorderedMatrix) {
     }
   }
 
-  // A factorisation keeps the bordered order of the last one of its pattern: after another
-  // pattern of the same size, and back, the factors are still those made afresh.
+  // A factorisation keeps the bordered order of the last one of its pattern, and the blocks each
+  // run of cells reads after a solve while the groups stay: after another pattern of the same
+  // size, and back, the factors are still those made afresh.
   const Rows a = banded_rows(false), b = banded_rows(true);
   const int n = static_cast<int>(a.size());
   solver.ilublockrows = (n + 2) / 3;
@@ -810,6 +813,7 @@ TEST_F(SolverTest, BorderedFactorsAreIlutpOfTheReorderedMatrix) {
   csr.lu().clear_bordering();
   const Factors fresh_b = factorise(b);
   ASSERT_NE(fresh_a.order, fresh_b.order);
+  ASSERT_FALSE(fresh_a.reach.empty());
   for (int threads : {1, 4}) {
     omp_set_num_threads(threads);
     EXPECT_EQ(factorise(a), fresh_a);
