@@ -168,7 +168,7 @@ std::array<GmresOutcome, N> gmres_cycles(Team& tm, const std::array<GmresSystem,
           const TeamLuSolve& l = lu[static_cast<size_t>(s)];
           if (k >= l.phases()) return;
           l.phase(k, tm);
-          wait |= k + 1 == l.phases() && l.waits_for_cells() ? false : l.barrier_after(k);
+          wait |= l.barrier_after(k);
         });
         if (wait) tm.barrier();
       }

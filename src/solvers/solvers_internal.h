@@ -124,14 +124,13 @@ class TeamLuSolve {
               std::vector<DoneCount>* progress = nullptr, int epoch = 1);
   int phases() const { return nphases_; }
   void phase(int k, Team& tm) const;
-  // Whether the team passes a barrier after phase k before the next (always after the last).
+  // Whether the team passes a barrier after phase k: where none follows the last, a thread calls
+  // wait_for_cells before it reads the result.
   bool barrier_after(int k) const {
-    return k + 1 >= nphases_ || steps_[static_cast<size_t>(k)] != Step::kForwardInteriors || !waits_;
+    return !waits_ || (k + 1 < nphases_ && steps_[static_cast<size_t>(k)] != Step::kForwardInteriors);
   }
-  // Whether a thread may skip the barrier after the last phase and wait_for_cells instead.
-  bool waits_for_cells() const { return waits_; }
-  // Past the last phase without its barrier: waits until x is complete, and y scaled, at the cells
-  // cells.first .. cells.last and their neighbours (nothing to wait for without waits_for_cells).
+  // After the last phase: waits until x is complete, and y scaled, at the cells cells.first ..
+  // cells.last and their neighbours (at once where a barrier followed the last phase).
   void wait_for_cells(Range cells) const;
   void after(Team& tm) const;
 

@@ -181,8 +181,7 @@ TEST_F(ParallelSweeps, LuSolveMatchesTheSerialSweepsOnEveryGridAndThreadCount) {
                 const solvers_detail::TeamLuSolve lu(csr.lu(), n, 0.37f, in, out, work, tm.size(), &progress, e);
                 for (int k = 0; k < lu.phases(); ++k) {
                   lu.phase(k, tm);
-                  const bool last = k + 1 == lu.phases();
-                  if (last ? !lu.waits_for_cells() : lu.barrier_after(k)) tm.barrier();
+                  if (lu.barrier_after(k)) tm.barrier();
                 }
                 lu.after(tm);
                 // This thread's rows of the sums that follow, and every cell they couple to.
