@@ -96,7 +96,8 @@ void boundary_terms(benchmark::State& state) {
 
 // Per cell: iwet, ncface, sp, spu, spv, and per face the neighbour and its iwet for the wall test
 // (52 bytes); the dry cells' su, sv, u, v are few.
-void BM_BOUND_UV(benchmark::State& state) { boundary_terms<BOUND_UV, 52>(state); }
+void bound_uv_whole() { BOUND_UV(); }
+void BM_BOUND_UV(benchmark::State& state) { boundary_terms<bound_uv_whole, 52>(state); }
 // Per cell: iwet (4 bytes); a dry cell's row (4 faces: acoef, neighbour iwet and p, 48 bytes) is
 // the rare case.
 void BM_BOUND_PP(benchmark::State& state) { boundary_terms<BOUND_PP, 4>(state); }

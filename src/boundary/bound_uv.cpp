@@ -17,6 +17,7 @@
 // The string loops run on this thread (a corner cell takes the terms of all its faces); the
 // wet/dry step is one static parallel loop; the cross-shore strings act on spu, spv after it.
 #include <cmath>
+#include <vector>
 
 #include "boundary/boundary.h"
 #include "core/parallel.h"
@@ -115,46 +116,41 @@ void water_level_string(int n, const Array1<int>& bcells, const Array1<int>& bfa
 // and take the wall friction of every face towards a dry neighbour, by the log law over the
 // distance to the wall: along x for a north/south wall, along y for an east/west one, the
 // tangential speed on both components for an oblique one.
-void wet_dry_and_walls() {
+void wet_dry_and_walls_cell(int c) {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
   LINSYS_COEFS& ls = linsys;
-  const bool walls = fric.wallfric;
+  if (f.iwet(c) != 1) {
+    f.u(c) = 0.0f;
+    f.v(c) = 0.0f;
+    ls.su(c) = 0.0f;
+    ls.sv(c) = 0.0f;
+    ls.sp(c) = -1.0f;
+    ls.spu(c) = -1.0f;
+    ls.spv(c) = -1.0f;
+    return;
+  }
+  ls.spu(c) = ls.sp(c);
+  ls.spv(c) = ls.sp(c);
+  if (!fric.wallfric) return;
   const float zfac = fric.wallfricfac;
-  const int n = g.ncells;
-#pragma omp parallel
-  for (const int c : share_of(1, n)) {
-    if (f.iwet(c) != 1) {
-      f.u(c) = 0.0f;
-      f.v(c) = 0.0f;
-      ls.su(c) = 0.0f;
-      ls.sv(c) = 0.0f;
-      ls.sp(c) = -1.0f;
-      ls.spu(c) = -1.0f;
-      ls.spv(c) = -1.0f;
-      continue;
-    }
-    ls.spu(c) = ls.sp(c);
-    ls.spv(c) = ls.sp(c);
-    if (!walls) continue;
-    for (int k = 1; k <= g.ncface(c); ++k) {
-      const int nb = g.cell2cell(c, k);
-      if (nb == 0 || f.iwet(nb) != 0) continue;
-      const float z = zfac * fricarr.z0b(c);
-      const float area = g.ds(c, k) * f.hk(c, k);
-      const float fnx = g.fnx(c, k), fny = g.fny(c, k);
-      if (std::fabs(fny) > kAxisWall) {
-        ls.spu(c) -= DRAGCOEF_LOGLAW(std::fabs(g.ry(c, k)), z) * std::fabs(f.u(c)) * area;
-      } else if (std::fabs(fnx) > kAxisWall) {
-        ls.spv(c) -= DRAGCOEF_LOGLAW(std::fabs(g.rx(c, k)), z) * std::fabs(f.v(c)) * area;
-      } else {
-        const float cd = DRAGCOEF_LOGLAW(std::sqrt(g.rx(c, k) * g.rx(c, k) + g.ry(c, k) * g.ry(c, k)), z);
-        const float un = fnx * f.u(c) + fny * f.v(c);
-        const float tx = f.u(c) - fnx * un, ty = f.v(c) - fny * un;
-        const float ut = std::sqrt(tx * tx + ty * ty);
-        ls.spu(c) -= cd * ut * area;
-        ls.spv(c) -= cd * ut * area;
-      }
+  for (int k = 1; k <= g.ncface(c); ++k) {
+    const int nb = g.cell2cell(c, k);
+    if (nb == 0 || f.iwet(nb) != 0) continue;
+    const float z = zfac * fricarr.z0b(c);
+    const float area = g.ds(c, k) * f.hk(c, k);
+    const float fnx = g.fnx(c, k), fny = g.fny(c, k);
+    if (std::fabs(fny) > kAxisWall) {
+      ls.spu(c) -= DRAGCOEF_LOGLAW(std::fabs(g.ry(c, k)), z) * std::fabs(f.u(c)) * area;
+    } else if (std::fabs(fnx) > kAxisWall) {
+      ls.spv(c) -= DRAGCOEF_LOGLAW(std::fabs(g.rx(c, k)), z) * std::fabs(f.v(c)) * area;
+    } else {
+      const float cd = DRAGCOEF_LOGLAW(std::sqrt(g.rx(c, k) * g.rx(c, k) + g.ry(c, k) * g.ry(c, k)), z);
+      const float un = fnx * f.u(c) + fny * f.v(c);
+      const float tx = f.u(c) - fnx * un, ty = f.v(c) - fny * un;
+      const float ut = std::sqrt(tx * tx + ty * ty);
+      ls.spu(c) -= cd * ut * area;
+      ls.spv(c) -= cd * ut * area;
     }
   }
 }
@@ -236,7 +232,56 @@ void BOUND_UV_WSEVEL(int n, const Array1<int>& bcells, const Array1<int>& bfaces
   }
 }
 
-void BOUND_UV() {
+namespace {
+
+// The string cells of the kinds whose terms come before the wet/dry step, marked.
+std::vector<unsigned char> string_cell_marks;
+
+// f(cell) for every cell of those strings (a corner cell once per face).
+template <class F>
+void each_string_cell(F f) {
+  const auto cells = [&f](const auto& s) {
+    for (int j = 1; j <= s.nbcells; ++j) f(s.bcells(j));
+  };
+  for_each_record<FLUX_BC>(cells);
+  for_each_record<TIDAL_BC>(cells);
+  for_each_record<WSE_BC>(cells);
+  for_each_record<MULTI_WSE_BC>(cells);
+  for_each_record<MULTI_WSEVEL_BC>(cells);
+  for_each_record<NEST_WSE_BC>(cells);
+  for_each_record<NEST_WSEVEL_BC>(cells);
+  for_each_record<TIDAL_DB_WSE_BC>(cells);
+  for_each_record<TIDAL_DB_WSEVEL_BC>(cells);
+}
+
+}  // namespace
+
+const std::vector<unsigned char>& bound_uv_string_cells() {
+  std::vector<unsigned char>& m = string_cell_marks;
+  m.assign(static_cast<size_t>(grid.ncells) + 1, 0);
+  each_string_cell([&m](int c) {
+    if (c >= 1 && c <= grid.ncells) m[static_cast<size_t>(c)] = 1;
+  });
+  return m;
+}
+
+void bound_uv_cell(int c) { wet_dry_and_walls_cell(c); }
+
+namespace {
+
+// The wet/dry step of the string cells marked by bound_uv_string_cells, each once.
+void wet_dry_and_walls_of_strings() {
+  std::vector<unsigned char>& m = string_cell_marks;
+  each_string_cell([&m](int c) {
+    if (c < 1 || static_cast<size_t>(c) >= m.size() || m[static_cast<size_t>(c)] == 0) return;
+    m[static_cast<size_t>(c)] = 0;
+    wet_dry_and_walls_cell(c);
+  });
+}
+
+}  // namespace
+
+void BOUND_UV(bool other_cells_done) {
   // Kinds in the order of their codes, the cross-shore strings after the wet/dry step.
   auto level = [](const auto& s) { BOUND_UV_WSE(s.nbcells, s.bcells, s.bfaces); };
   auto velocity = [](const auto& s) { BOUND_UV_WSEVEL(s.nbcells, s.bcells, s.bfaces, s.ubnd, s.vbnd); };
@@ -249,7 +294,13 @@ void BOUND_UV() {
   for_each_record<NEST_WSEVEL_BC>(velocity);
   for_each_record<TIDAL_DB_WSE_BC>(level);
   for_each_record<TIDAL_DB_WSEVEL_BC>(velocity);
-  wet_dry_and_walls();
+  if (other_cells_done) {
+    wet_dry_and_walls_of_strings();
+  } else {
+    const int n = grid.ncells;
+#pragma omp parallel
+    for (const int c : share_of(1, n)) wet_dry_and_walls_cell(c);
+  }
   CROSS_SHORE_CURRENT();
   cross_shore_strings();
   STRUCT_COEF_UV();

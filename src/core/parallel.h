@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/array.h"
+#include "core/sync_count.h"
 
 namespace tav {
 
@@ -448,20 +449,28 @@ int first_failing(int lo, int hi, Pred fails) {
   return 0;
 }
 
-// The i of lo..hi for which keep(i) is true, ascending, into out: found in parallel, listed in
-// thread order. A pass that must run on one thread in cell order (it writes neighbours in place)
-// can then visit only the few cells it acts on.
-template <typename Pred>
-void indices_where(int lo, int hi, Pred keep, std::vector<int>& out) {
-  std::vector<std::vector<int>> part(static_cast<size_t>(omp_get_max_threads()));
-  const int used = parallel_parts(lo, hi, [&](int t, int, Range r) {
-    std::vector<int>& mine = part[static_cast<size_t>(t)];
-    for (int i = r.first; i <= r.last; ++i)
-      if (keep(i)) mine.push_back(i);
-  });
-  out.clear();
-  for (int t = 0; t < used; ++t) out.insert(out.end(), part[static_cast<size_t>(t)].begin(), part[static_cast<size_t>(t)].end());
-}
+// Lists of items made inside a region: each thread appends the items of its share, in order, to
+// its own part; joined in thread order after the region, a list of a loop over contiguous shares
+// is in increasing order on any team. The parts are kept between uses, so that no step allocates.
+class ThreadLists {
+ public:
+  // Before the region, on the thread that opens it.
+  void begin() {
+    const size_t nt = static_cast<size_t>(omp_get_max_threads());
+    if (parts_.size() < nt) parts_.resize(nt);
+    for (std::vector<int>& p : parts_) p.clear();
+  }
+  // The calling thread's part, inside the region.
+  std::vector<int>& mine() { return parts_[static_cast<size_t>(omp_get_thread_num())]; }
+  // After the region: the parts in thread order.
+  void join(std::vector<int>& out) const {
+    out.clear();
+    for (const std::vector<int>& p : parts_) out.insert(out.end(), p.begin(), p.end());
+  }
+
+ private:
+  std::vector<std::vector<int>> parts_;
+};
 
 // ---- A team's own barrier --------------------------------------------------------------------
 
@@ -492,6 +501,99 @@ inline void cpu_pause() {
   __builtin_ia32_pause();
 #endif
 }
+
+// How far a thread has got (a count it publishes), and whether a thread sleeps waiting for more.
+// A waiter polls as long as at the team's barriers (team_wait: long while the team has its
+// processors to itself, short while other programs want them, the user's own setting first),
+// then sleeps on the count: on a machine with more busy threads than cores a spinning waiter
+// would take the time of the very thread it waits for. The count is
+// stored and the sleepers read in one total order (seq_cst), as the waiter counts itself in and
+// then reads the count, so that a waiter either sees the new count or is woken by it.
+struct alignas(64) DoneCount {
+  std::atomic<int> done{0};
+  std::atomic<int> sleepers{0};
+  void publish(int count) {
+    done.store(count, std::memory_order_seq_cst);
+    if (sleepers.load(std::memory_order_seq_cst) > 0) done.notify_all();
+  }
+  void wait_for(int need) {
+    sync_count_wait();
+    for (long polls = team_wait().polls, k = 0; polls < 0 || k < polls; ++k) {
+      if (done.load(std::memory_order_acquire) >= need) return;
+      cpu_pause();
+    }
+    sleepers.fetch_add(1, std::memory_order_seq_cst);
+    for (int v = done.load(std::memory_order_seq_cst); v < need; v = done.load(std::memory_order_seq_cst))
+      done.wait(v, std::memory_order_seq_cst);
+    sleepers.fetch_sub(1, std::memory_order_relaxed);
+  }
+};
+
+// Waits of a region's threads for the threads of neighbouring cells only, where the region's
+// loops take the shares of 1..n (share_of): after a loop a thread counts itself through
+// (`arrive`); before it reads at its cells' neighbours what the loop wrote there, or writes at its
+// cells what its neighbours' threads read in the loop, it waits for those threads alone
+// (`wait_for_neighbours`) instead of the team. Which threads those are follows from a stencil
+// (link(i, j): cell i reads cell j, either way round), kept as the range of cells that each run
+// of kRun cells reaches. Until the stencil is made for the grid (cells() != n) the caller keeps
+// its barrier.
+class NeighbourWaits {
+ public:
+  static constexpr int kRun = 256;
+  void reset(int n) {
+    n_ = n;
+    const size_t runs = n > 0 ? static_cast<size_t>((n - 1) / kRun + 1) : 0;
+    lo_.assign(runs, 0);
+    hi_.assign(runs, 0);
+    for (size_t r = 0; r < runs; ++r) lo_[r] = hi_[r] = static_cast<int>(r) * kRun + 1;
+  }
+  // Cells out of 1..n (dummies, none) are nobody's share: they link nothing.
+  void link(int i, int j) {
+    if (i < 1 || j < 1 || i > n_ || j > n_) return;
+    reach(i, j);
+    reach(j, i);
+  }
+  int cells() const { return n_; }
+  // Before the region, on the thread that opens it.
+  void begin() {
+    const size_t nt = static_cast<size_t>(omp_get_max_threads());
+    if (done_.size() < nt) done_ = std::vector<DoneCount>(nt);
+    for (DoneCount& d : done_) d.done.store(0, std::memory_order_relaxed);
+  }
+  void arrive() {
+    DoneCount& mine = done_[static_cast<size_t>(omp_get_thread_num())];
+    mine.publish(mine.done.load(std::memory_order_relaxed) + 1);
+  }
+  // Waits until the threads whose shares hold cells the calling thread's share reaches have
+  // arrived as often as it has.
+  void wait_for_neighbours() {
+    const int t = omp_get_thread_num(), nt = omp_get_num_threads();
+    const Range own = thread_range(1, n_);
+    if (own.last < own.first) return;
+    int lo = own.first, hi = own.last;
+    for (int r = (own.first - 1) / kRun; r <= (own.last - 1) / kRun; ++r) {
+      lo = std::min(lo, lo_[static_cast<size_t>(r)]);
+      hi = std::max(hi, hi_[static_cast<size_t>(r)]);
+    }
+    const int need = done_[static_cast<size_t>(t)].done.load(std::memory_order_relaxed);
+    for (int s = 0; s < nt; ++s) {
+      if (s == t) continue;
+      const Range other = shared_range(1, n_, s, nt);
+      if (other.last >= other.first && other.first <= hi && other.last >= lo)
+        done_[static_cast<size_t>(s)].wait_for(need);
+    }
+  }
+
+ private:
+  void reach(int i, int j) {
+    const size_t r = static_cast<size_t>((i - 1) / kRun);
+    lo_[r] = std::min(lo_[r], j);
+    hi_[r] = std::max(hi_[r], j);
+  }
+  int n_ = 0;
+  std::vector<int> lo_, hi_;
+  std::vector<DoneCount> done_;
+};
 
 // A barrier for the threads of one team (a sense counted by generations): each arrives, the last
 // releases the others; the others poll for team_wait's polls (or `polls`), then sleep until

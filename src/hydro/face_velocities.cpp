@@ -25,45 +25,45 @@ void flux_boundary_check() {
   }
 }
 
-void VELFACE_ETA() {
+void velface_eta_pass() {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
   const float hdry = hydro.hdry;
   const int n = g.ncells;
   const bool clip = g.npolycells < 1;
   const bool stokes = f.us.size() >= n && f.vs.size() >= n;
-#pragma omp parallel
-  {
-    for (const int i : share_of(1, n))
-      for (int k = 1; k <= g.ncface(i); ++k) f.viskflow(i, k) = f.visk(i, k);
-#pragma omp barrier
-    for (const int i : share_of(1, n)) {
-      if (f.h(i) > hdry && f.iwet(i) == 1) {
-        if (clip) {
-          float xmin = 1e6f, xmax = -1e6f, ymin = 1e6f, ymax = -1e6f;
-          for (int k = 1; k <= g.ncface(i); ++k) {
-            const float uk = f.flux(i, k) / f.hk(i, k) / g.ds(i, k);
-            const float xk = g.fnx(i, k) * uk, yk = g.fny(i, k) * uk;
-            xmin = std::min(xmin, xk);
-            xmax = std::max(xmax, xk);
-            ymin = std::min(ymin, yk);
-            ymax = std::max(ymax, yk);
-          }
-          f.u(i) = std::min(std::max(f.u(i), xmin), xmax);
-          f.v(i) = std::min(std::max(f.v(i), ymin), ymax);
+  // Each loop reads and writes only its own cells, each thread the same ones: no barrier.
+  for (const int i : share_of(1, n))
+    for (int k = 1; k <= g.ncface(i); ++k) f.viskflow(i, k) = f.visk(i, k);
+  for (const int i : share_of(1, n)) {
+    if (f.h(i) > hdry && f.iwet(i) == 1) {
+      if (clip) {
+        float xmin = 1e6f, xmax = -1e6f, ymin = 1e6f, ymax = -1e6f;
+        for (int k = 1; k <= g.ncface(i); ++k) {
+          const float uk = f.flux(i, k) / f.hk(i, k) / g.ds(i, k);
+          const float xk = g.fnx(i, k) * uk, yk = g.fny(i, k) * uk;
+          xmin = std::min(xmin, xk);
+          xmax = std::max(xmax, xk);
+          ymin = std::min(ymin, yk);
+          ymax = std::max(ymax, yk);
         }
-        f.eta(i) = f.p(i) / 9.81f;
-      } else {
-        f.u(i) = 0.0f;
-        f.v(i) = 0.0f;
-        if (stokes) {
-          f.us(i) = 0.0f;
-          f.vs(i) = 0.0f;
-        }
-        f.eta(i) = -999.0f;
+        f.u(i) = std::min(std::max(f.u(i), xmin), xmax);
+        f.v(i) = std::min(std::max(f.v(i), ymin), ymax);
       }
+      f.eta(i) = f.p(i) / 9.81f;
+    } else {
+      f.u(i) = 0.0f;
+      f.v(i) = 0.0f;
+      if (stokes) {
+        f.us(i) = 0.0f;
+        f.vs(i) = 0.0f;
+      }
+      f.eta(i) = -999.0f;
     }
   }
+}
+
+void velface_eta_boundaries() {
   flux_boundary_check();
   for (int b = 1; b <= bnd.ntidal; ++b) {
     const TIDAL_BC& r = bnd.tidalbc(b);
@@ -77,6 +77,12 @@ void VELFACE_ETA() {
     const MULTI_WSE_BC& r = bnd.multiwsebc(b);
     BOUND_EXTRAP_UV(r.nbcells, r.bcells, r.bfaces);
   }
+}
+
+void VELFACE_ETA() {
+#pragma omp parallel
+  velface_eta_pass();
+  velface_eta_boundaries();
 }
 
 }  // namespace tav

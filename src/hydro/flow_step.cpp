@@ -34,10 +34,21 @@ namespace {
 // The weighting function and the deferred correction of the momentum equations by the scheme
 // code: the implicit schemes correct only the skewness of joint and polygon faces, the others
 // move their higher-order convection into the sources from the previous pass's gradients.
-void momentum_coefficients() {
+// The momentum systems; true where their pass also made the wet/dry and wall terms of the cells
+// off the boundary strings, which the strings neither read nor write (a deferred correction adds
+// to the sources after the pass, so the terms then wait for BOUND_UV).
+bool momentum_coefficients() {
   FLOW_STATE& f = flow;
   LINSYS_COEFS& L = linsys;
   const AdvectionChoice c = select_advection(hydro.iadvect, EquationKind::kMomentum, is_regular_grid(), hydro.skewcorr);
+  if (c.defcor == DefcorRoutine::kNone) {
+    const std::vector<unsigned char>& strings = bound_uv_string_cells();
+    COEFFSOURCESINK_UV(c.acoef, [&strings](int first, int last) {
+      for (int i = first; i <= last; ++i)
+        if (strings[static_cast<size_t>(i)] == 0) bound_uv_cell(i);
+    });
+    return true;
+  }
   COEFFSOURCESINK_UV(c.acoef);
   switch (c.defcor) {
     case DefcorRoutine::kDEFCORPARAGRADVEC: DEFCORPARAGRADVEC(f.dux, f.duy, f.dvx, f.dvy, L.su, L.sv); break;
@@ -47,6 +58,7 @@ void momentum_coefficients() {
       break;
     default: break;
   }
+  return false;
 }
 
 // Wind and pressure at the step's time, each evaluation only while its input is in force.
@@ -104,8 +116,8 @@ void momentum_system() {
   const SyncPhase phase("momentum assembly");
   BOUND_FLUX_DIST();
   if (wind.windframe == 1) WIND_LAGRANGIAN_UPDATE();
-  momentum_coefficients();
-  BOUND_UV();
+  const bool cells_done = momentum_coefficients();
+  BOUND_UV(cells_done);
   if (run_control.debugmode) FLOW_MOMENTUM_NAN_CHECK();
 }
 
@@ -150,14 +162,15 @@ void correct_and_refresh() {
   const SyncPhase phase("correction and refresh");
   FLOW_STATE& f = flow;
   PVFC(true);
-  INTP_CELL2FACE(f.p, 1, f.pk, f.dpx, f.dpy);
-  // The face depths, the friction, the eddy viscosity's cell values and the step maxima each read
-  // and write only their own cells, each thread the same ones: one region without a barrier. What
-  // follows writes dummies, boundary faces and the viscosity's edges, which none of them reads.
+  // The face values of p (each thread all the faces of its cells), the face depths, the friction,
+  // the eddy viscosity's cell values and the step maxima each read and write only their own
+  // cells, each thread the same ones: one region without a barrier. What follows writes dummies,
+  // boundary faces and the viscosity's edges, which none of them reads.
   eddy_cell_values_begin();
   step_stat_begin();
 #pragma omp parallel
   {
+    intp_cell2face_in_region(f.p, 1, f.pk, f.dpx, f.dpy);
     face_depth_pass();
     fric_eval_passes();
     eddy_cell_values_pass();
@@ -195,8 +208,14 @@ PassEnd end_pass() {
 
 void step_close() {
   const SyncPhase phase("step close");
-  VELFACE_ETA();
-  FRIC_EVAL();
+  // The friction reads the clipped velocities of its own cells only; the boundary work writes
+  // dummies, which it does not read.
+#pragma omp parallel
+  {
+    velface_eta_pass();
+    fric_eval_passes();
+  }
+  velface_eta_boundaries();
   STRUCT_WRITE();
   FLOW_STEP_STAT(1);
 }

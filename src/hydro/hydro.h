@@ -153,6 +153,10 @@ void flow_step_attempts(const std::function<bool()>& attempt);
 // us, vs become 0; h = hdry counts as dry); a warning at every flux boundary whose face fluxes
 // miss its discharge by more than 0.1 %; the outside cells of the water-level boundaries.
 void VELFACE_ETA();
+// Its loops over each thread's share of the cells, inside a region (no barrier; each thread
+// writes only its own cells), then its boundary work after the region.
+void velface_eta_pass();
+void velface_eta_boundaries();
 // The flux-boundary check of VELFACE_ETA alone.
 void flux_boundary_check();
 
@@ -161,8 +165,9 @@ void flux_boundary_check();
 // fixed-frame wind stress: su0, sv0, sp0, sup0, spp0 of the active cells.
 void FLOW_SRCSNK_STATIC();
 // The u and v systems in linsys (acoef by the weighting function f of the scheme, su, sv, the
-// common sink sp) and fricsink, from the static sources and the current iterate.
-void COEFFSOURCESINK_UV(AcoefFn f);
+// common sink sp) and fricsink, from the static sources and the current iterate. run_tail(first,
+// last), where given, follows each run of cells' passes on the thread that did them.
+void COEFFSOURCESINK_UV(AcoefFn f, const std::function<void(int, int)>& run_tail = {});
 // Face fluxes by momentum interpolation from dcoef, uhat, vhat and p; the skew routine also moves
 // the values of joint cells to the faces' normal lines, and the pressures of polygon cells, that
 // part bounded by the pressure difference across the face (hydro/skewness.h).

@@ -1,5 +1,7 @@
 // The area-integrated momentum systems of one outer iteration: one set of neighbour coefficients
 // for u and v, their sources and their common linearised sink.
+#include <functional>
+
 #include "core/parallel.h"
 #include "grid/grid.h"
 #include "hydro/hydro.h"
@@ -11,7 +13,7 @@
 #include "steering/coupling_data.h"
 
 namespace tav {
-void COEFFSOURCESINK_UV(AcoefFn fn) {
+void COEFFSOURCESINK_UV(AcoefFn fn, const std::function<void(int, int)>& run_tail) {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
   FRIC_ARRAYS& fr = fricarr;
@@ -97,6 +99,7 @@ void COEFFSOURCESINK_UV(AcoefFn fn) {
       const float cv = vegetation_drag_coef();
       for (int i = r.first; i <= r.last; ++i) ls.sp(i) -= vegetation_sink(cv, i);
     }
+    if (run_tail) run_tail(r.first, r.last);
   });
 }
 

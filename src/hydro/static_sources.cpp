@@ -54,13 +54,12 @@ void FLOW_SRCSNK_STATIC() {
         f.sv0(i) = a * (c2 * f.h1(i) * f.v1(i) - c3 * f.h2(i) * f.v2(i)) * rdt;
       }
     }
-#pragma omp barrier
+    // Each loop reads and writes only its own cells, each thread the same ones: no barrier.
     if (waves) {
       for (const int i : share_of(1, n)) {
         f.su0(i) += wavefields.wavestrx(i) * g.areap(i);
         f.sv0(i) += wavefields.wavestry(i) * g.areap(i);
       }
-#pragma omp barrier
     }
     if (curve) {
       for (const int i : share_of(1, n)) {

@@ -9,6 +9,7 @@
 #include "hydro/hydro.h"
 #include "hydro/skewness.h"
 #include "numerics/der_lib.h"
+#include "numerics/numerics.h"
 
 namespace tav {
 namespace {
@@ -88,6 +89,19 @@ void PVFC(bool velocity_gradients) {
   const float hdry = hydro.hdry;
   const bool skew = hydro.skewcorr;
   const int nd = g.ncellsD;
+  const auto advance = [&](int i) {
+    f.p(i) += f.pp(i);
+    f.pp(i) *= r;
+    f.h(i) = std::max(hdry, f.p(i) / 9.81f - g.zb(i));
+  };
+  // Without the skewness passes, which take other shares, a thread waits only for the threads of
+  // its cells' neighbours: before it reads their new velocities, and before its last pass writes
+  // the pp that their first loop read at its cells. The dummies, which any thread's boundary cells
+  // read, follow the region.
+  NeighbourWaits& waits = numerics_work.cell_waits;
+  const bool skew_loops = skew && (g.njointcells > 0 || g.npolycells > 0);
+  const bool neighbours_only = !skew_loops && waits.cells() == n && omp_get_max_threads() > 1;
+  if (neighbours_only) waits.begin();
 #pragma omp parallel
   {
     if (!limit) gradxy_in_region(f.pp, 1, method, f.dppx, f.dppy);
@@ -104,7 +118,12 @@ void PVFC(bool velocity_gradients) {
         f.flux(nb, g.llec2llec(i, k)) = -f.flux(i, k);
       }
     }
+    if (neighbours_only) {
+      waits.arrive();
+      waits.wait_for_neighbours();
+    } else {
 #pragma omp barrier
+    }
     // A loop without cells is skipped: it would still cost every thread a barrier.
     if (skew && g.njointcells > 0) {
       for (const int m : share_of(1, g.njointcells)) {
@@ -133,12 +152,9 @@ void PVFC(bool velocity_gradients) {
     }
     if (uv_here) gradxyvec_in_region(f.u, f.v, 1, method, f.dux, f.duy, f.dvx, f.dvy);
     // The last pass: the end of the region is its barrier.
-    for (const int i : share_of(1, nd)) {
-      f.p(i) += f.pp(i);
-      f.pp(i) *= r;
-      f.h(i) = std::max(hdry, f.p(i) / 9.81f - g.zb(i));
-    }
+    for (const int i : share_of(1, n)) advance(i);
   }
+  for (int i = n + 1; i <= nd; ++i) advance(i);
 
   // Dummy p and h after the correction, from the gradient of p before it.
   for (int w = 1; w <= b.nwallfaces; ++w) {

@@ -30,8 +30,10 @@ namespace tav {
 
 namespace {
 
-// The cells a pass in cell order acts on (kept between steps, so that no step allocates).
-std::vector<int> wetdry_work;
+// The cells the passes in cell order act on: newly wet cells, cells owning a face whose wet state
+// changed; and each thread's part of them (kept between steps, so that no step allocates).
+std::vector<int> newly_wet, changed_owners;
+ThreadLists newly_wet_parts, changed_owner_parts;
 
 // Wet cells across the faces of cell i that point in direction d (1 N, 2 E, 3 S, 4 W); a
 // telescoping cell may have several faces in one direction.
@@ -154,7 +156,6 @@ void hold_water_of_dry_cells() {
   const int n = g.ncells;
   const bool three = flow_time.iorder == 2;
   const float c1 = flow_time.ctime1, c2 = flow_time.ctime2, c3 = flow_time.ctime3;
-#pragma omp parallel
   for (const int i : share_of(1, n)) {
     if (f.iwet(i) != 0) continue;
     const float d1 = f.iwet1(i) == 1 ? f.p1(i) / 9.81f - g.zb(i) : f.hheld1(i);
@@ -173,8 +174,7 @@ void hold_water_of_dry_cells() {
 void start_newly_wet_cells() {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
-  std::vector<int>& cells = wetdry_work;
-  indices_where(1, g.ncells, [&](int i) { return f.iwet(i) == 1 && f.iwet1(i) == 0; }, cells);
+  const std::vector<int>& cells = newly_wet;
   if (cells.empty()) return;
   for (int sweep = 1; sweep <= 5; ++sweep) {
     for (const int i : cells) {
@@ -202,15 +202,7 @@ void changed_faces() {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
   const FaceArray<float>& w = intp.fintp;
-  std::vector<int>& cells = wetdry_work;
-  indices_where(1, g.ncells, [&](int i) {
-    for (int j = 1; j <= g.nfaceown(i); ++j) {
-      const int nb = g.cell2cell(i, g.kfaceown(i, j));
-      if (f.iwet(i) * f.iwet(nb) != f.iwet1(i) * f.iwet1(nb)) return true;
-    }
-    return false;
-  }, cells);
-  for (const int i : cells) {
+  for (const int i : changed_owners) {
     for (int j = 1; j <= g.nfaceown(i); ++j) {
       const int k = g.kfaceown(i, j);
       const int nb = g.cell2cell(i, k);
@@ -234,6 +226,51 @@ void changed_faces() {
       }
     }
   }
+}
+
+// Whether a face that cell i owns changed its wet state since the previous time level.
+bool owns_changed_face(int i) {
+  const GRID_DATA& g = grid;
+  const FLOW_STATE& f = flow;
+  for (int j = 1; j <= g.nfaceown(i); ++j) {
+    const int nb = g.cell2cell(i, g.kfaceown(i, j));
+    if (f.iwet(i) * f.iwet(nb) != f.iwet1(i) * f.iwet1(nb)) return true;
+  }
+  return false;
+}
+
+// Wet cells with two or more dry neighbours (not on grids with polygon cells).
+void wet_edge_pass() {
+  const GRID_DATA& g = grid;
+  FLOW_STATE& f = flow;
+  for (const int i : share_of(1, g.ncells)) {
+    int ndry = 0;
+    for (int k = 1; k <= g.ncface(i); ++k) ndry += 1 - f.iwet(g.cell2cell(i, k));
+    f.iwetedge(i) = f.iwet(i) == 1 && ndry >= 2 ? 1 : 0;
+  }
+}
+
+// Once the flags are final: the water held by dry cells, the edge flags and the lists of newly
+// wet cells and of owners of changed faces, which read the flags and write only their own cells
+// and lists: one region. The lists are in cell order on any team.
+void after_final_flags() {
+  const GRID_DATA& g = grid;
+  const FLOW_STATE& f = flow;
+  newly_wet_parts.begin();
+  changed_owner_parts.begin();
+#pragma omp parallel
+  {
+    hold_water_of_dry_cells();
+    if (g.npolycells == 0) wet_edge_pass();
+    std::vector<int>& nw = newly_wet_parts.mine();
+    std::vector<int>& ch = changed_owner_parts.mine();
+    for (const int i : share_of(1, g.ncells)) {
+      if (f.iwet(i) == 1 && f.iwet1(i) == 0) nw.push_back(i);
+      if (owns_changed_face(i)) ch.push_back(i);
+    }
+  }
+  newly_wet_parts.join(newly_wet);
+  changed_owner_parts.join(changed_owners);
 }
 
 }  // namespace
@@ -285,17 +322,8 @@ void FLOW_WETDRY() {
     dry_narrow_channels();
   }
   if (!hp.ponding) remove_ponds();
-  hold_water_of_dry_cells();
-  // 7. Wet cells with two or more dry neighbours (not on grids with polygon cells).
-  if (g.npolycells == 0) {
-    const int n = g.ncells;
-#pragma omp parallel
-    for (const int i : share_of(1, n)) {
-      int ndry = 0;
-      for (int k = 1; k <= g.ncface(i); ++k) ndry += 1 - f.iwet(g.cell2cell(i, k));
-      f.iwetedge(i) = f.iwet(i) == 1 && ndry >= 2 ? 1 : 0;
-    }
-  }
+  // 7, with the held water and the lists of 8-10.
+  after_final_flags();
   // 8-10.
   start_newly_wet_cells();
   if (hp.iturb == 4 && f.dist2wall.size() >= g.ncells) DISTANCE2WALL(f.dist2wall);

@@ -84,6 +84,31 @@ void spacing_ratios() {
   }
 }
 
+// Each cell reads its faces' neighbours and the cells of its gradient lists (base, correction and
+// Green-Gauss rows).
+void cell_waits_stencil() {
+  const GRID_DATA& g = grid;
+  const GRADCOEF& gc = gradcoef;
+  NeighbourWaits& w = numerics_work.cell_waits;
+  const int n = g.ncells;
+  w.reset(n);
+  const auto rows = [&](int c, int row, const Array1<int>& count, const FaceArray<int>& list) {
+    if (count.size() < row) return;
+    for (int t = 1; t <= count(row); ++t) w.link(c, list(row, t));
+  };
+  for (int c = 1; c <= n; ++c) {
+    for (int k = 1; k <= g.ncface(c); ++k) w.link(c, g.cell2cell(c, k));
+    rows(c, c, gc.ncoefx, gc.kcoefx);
+    rows(c, c, gc.ncoefy, gc.kcoefy);
+    rows(c, c, gc.nreconx, gc.kreconx);
+    rows(c, c, gc.nrecony, gc.krecony);
+  }
+  for (int j = 1; j <= gc.nlsqcells; ++j) {
+    rows(gc.lsqcells(j), j, gc.nggx, gc.kggx);
+    rows(gc.lsqcells(j), j, gc.nggy, gc.kggy);
+  }
+}
+
 }  // namespace
 
 void DER_INIT() {
@@ -106,6 +131,7 @@ void DER_INIT() {
   der.dxratio.clear();
   der.dyratio.clear();
   if (der.slopelimiter != 0) spacing_ratios();
+  cell_waits_stencil();
 }
 
 }  // namespace tav

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/console.h"
 #include "core/stop.h"
@@ -131,35 +132,136 @@ void option_pass(const OptionPass& pass, StealRanges& runs) {
   });
 }
 
-void cell2face(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const Array1<float>* gx,
-               const Array1<float>* gy) {
+// The tangential corrections of joint and polygon faces (the skewness switch), inside a region
+// after the option pass. The polygon pass writes the faces of other threads' cells and no barrier
+// follows it: true when it ran, so that a caller that reads faces next has to wait.
+bool skew_passes(const Array1<float>& phi, FaceArray<float>& phik, const Array1<float>& gx, const Array1<float>& gy) {
   const GRID_DATA& g = grid;
   const Array1<int>& iwet = flow.iwet;
   const FaceArray<float>& fintp = intp.fintp;
+  const int njoint = njoint_listed();
+  // The corrections read the faces of other threads' cells: all must be set first. A loop
+  // without cells is skipped, as it would still cost every thread a barrier.
+  if (njoint == 0 && g.npolycells == 0) return false;
+#pragma omp barrier
+  if (njoint > 0) {
+    // Joint faces: the tangential offset of each side along the face times its gradient.
+    for (const int j : share_of(1, njoint)) {
+      const int c = g.jointcells(j);
+      for (int jj = 1; jj <= g.nfaceown(c); ++jj) {
+        const int k = g.kfaceown(c, jj);
+        const int n = g.cell2cell(c, k);
+        const int kk = g.llec2llec(c, k);
+        const float f = fintp(c, k);
+        float v = phik(c, k);
+        if (std::fabs(g.fnx(c, k)) > 0.999f) {
+          v = v + (1.0f - f) * gy(c) * g.rpy(c, k) + f * gy(n) * g.rpy(n, kk);
+        } else {
+          v = v + (1.0f - f) * gx(c) * g.rpx(c, k) + f * gx(n) * g.rpx(n, kk);
+        }
+        v = clamp_between(v, phi(c), phi(n));
+        phik(c, k) = v;
+        phik(n, kk) = v;
+      }
+    }
+#pragma omp barrier
+  }
+  if (g.npolycells > 0) {
+    // Polygon faces: both sides corrected between wet cells; a face with one wet side takes
+    // that cell's value extrapolated along its whole reconstruction vector.
+    for (const int c : share_of(1, g.npolycells)) {
+      for (int jj = 1; jj <= g.nfaceown(c); ++jj) {
+        const int k = g.kfaceown(c, jj);
+        const int n = g.cell2cell(c, k);
+        if (n <= 0) continue;
+        const int kk = g.llec2llec(c, k);
+        const float f = fintp(c, k);
+        float v = phik(c, k);
+        const bool wc = iwet(c) == 1, wn = iwet(n) == 1;
+        if (wc && wn) {
+          v = v + (1.0f - f) * (gx(c) * g.rpx(c, k) + gy(c) * g.rpy(c, k)) +
+              f * (gx(n) * g.rpx(n, kk) + gy(n) * g.rpy(n, kk));
+          v = clamp_between(v, phi(c), phi(n));
+        } else if (wc) {
+          v = v + gx(c) * g.rx(c, k) + gy(c) * g.ry(c, k);
+        } else if (wn) {
+          v = v + gx(n) * g.rx(n, kk) + gy(n) * g.ry(n, kk);
+        }
+        phik(c, k) = v;
+        phik(n, kk) = v;
+      }
+    }
+  }
+  return g.npolycells > 0;
+}
+
+// The tables of the option pass for phi's faces; option -1 reads the gradients and offsets, the
+// other options leave those views empty.
+OptionPass option_pass_of(const Array1<float>& phi, FaceArray<float>& phik, const Array1<float>* gx,
+                          const Array1<float>* gy) {
+  const GRID_DATA& g = grid;
+  return OptionPass{face_view(g.kfaceown),
+                    face_view(g.cell2cell),
+                    face_view(g.llec2llec),
+                    face_view(std::as_const(intp.fintp)),
+                    face_view(g.rx),
+                    face_view(g.ry),
+                    face_view(phik),
+                    one_based(g.nfaceown),
+                    one_based(std::as_const(flow.iwet)),
+                    one_based(phi),
+                    gx != nullptr ? one_based(*gx) : OneBased<const float>{nullptr},
+                    gy != nullptr ? one_based(*gy) : OneBased<const float>{nullptr},
+                    g.ncells,
+                    g.npolycells};
+}
+
+// Whether cell c owns face k (k in its list of owned faces).
+inline bool owns(const OptionPass& o, int c, int k) {
+  for (int j = 1; j <= o.nown[c]; ++j)
+    if (o.own(c, j) == k) return true;
+  return false;
+}
+
+// The option pass over the calling thread's share of the active cells, every slot of each: a
+// face the cell owns as option_pass sets it, with the slot of a dummy neighbour; a face its active
+// neighbour owns computed as that owner computes it (the same operations on the same values: the
+// same bits) into the cell's own slot only. No thread writes another's cells, so a later loop of
+// the same shares reads its cells' faces without a barrier, for some redundant arithmetic.
+template <int IOPT>
+void option_pass_own_slots(const OptionPass& o) {
+  const Array1<int>& ncface = grid.ncface;
+  for (const int c : share_of(1, o.ncells)) {
+    for (int k = 1; k <= ncface(c); ++k) {
+      const int n = o.c2c(c, k);
+      if (owns(o, c, k)) {
+        if (n <= 0) {
+          o.phik(c, k) = (IOPT == 3 && o.iwet[c] != 1) ? 0.0f : o.phi[c];
+          continue;
+        }
+        const int kk = o.twin(c, k);
+        const float v = option_value<IOPT>(o, c, k, n, kk, o.fintp(c, k));
+        o.phik(c, k) = v;
+        if (n > o.ncells) o.phik(n, kk) = v;
+      } else if (n >= 1 && n <= o.ncells) {
+        const int kn = o.twin(c, k);
+        if (owns(o, n, kn)) o.phik(c, k) = option_value<IOPT>(o, n, kn, c, k, o.fintp(n, kn));
+      }
+    }
+  }
+}
+
+void cell2face(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const Array1<float>* gx,
+               const Array1<float>* gy) {
   if (iopt == -1 && gx == nullptr) {
     both("ERROR: Face interpolation option -1 needs the cell gradients");
     stop_run("", false);
   }
   const bool skew = hydro.skewcorr && gx != nullptr;
-  // Option -1 reads the gradients and offsets; the other options leave those views empty.
-  const OptionPass o{face_view(g.kfaceown),
-                     face_view(g.cell2cell),
-                     face_view(g.llec2llec),
-                     face_view(fintp),
-                     face_view(g.rx),
-                     face_view(g.ry),
-                     face_view(phik),
-                     one_based(g.nfaceown),
-                     one_based(iwet),
-                     one_based(phi),
-                     gx != nullptr ? one_based(*gx) : OneBased<const float>{nullptr},
-                     gy != nullptr ? one_based(*gy) : OneBased<const float>{nullptr},
-                     g.ncells,
-                     g.npolycells};
-  const int njoint = njoint_listed();
+  const OptionPass o = option_pass_of(phi, phik, gx, gy);
   // Each cell sets the faces it owns, and a barrier or the region's end follows: threads take
   // what others leave of their parts.
-  StealRanges runs(1, g.ncells, omp_get_max_threads());
+  StealRanges runs(1, grid.ncells, omp_get_max_threads());
 #pragma omp parallel
   {
     switch (iopt) {
@@ -170,59 +272,7 @@ void cell2face(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const
       case 3: option_pass<3>(o, runs); break;
       default: break;
     }
-    // The corrections read the faces of other threads' cells: all must be set first. A loop
-    // without cells is skipped, as it would still cost every thread a barrier.
-    if (skew && (njoint > 0 || g.npolycells > 0)) {
-#pragma omp barrier
-    }
-    if (skew && njoint > 0) {
-      // Joint faces: the tangential offset of each side along the face times its gradient.
-      for (const int j : share_of(1, njoint)) {
-        const int c = g.jointcells(j);
-        for (int jj = 1; jj <= g.nfaceown(c); ++jj) {
-          const int k = g.kfaceown(c, jj);
-          const int n = g.cell2cell(c, k);
-          const int kk = g.llec2llec(c, k);
-          const float f = fintp(c, k);
-          float v = phik(c, k);
-          if (std::fabs(g.fnx(c, k)) > 0.999f) {
-            v = v + (1.0f - f) * (*gy)(c) * g.rpy(c, k) + f * (*gy)(n) * g.rpy(n, kk);
-          } else {
-            v = v + (1.0f - f) * (*gx)(c) * g.rpx(c, k) + f * (*gx)(n) * g.rpx(n, kk);
-          }
-          v = clamp_between(v, phi(c), phi(n));
-          phik(c, k) = v;
-          phik(n, kk) = v;
-        }
-      }
-#pragma omp barrier
-    }
-    if (skew && g.npolycells > 0) {
-      // Polygon faces: both sides corrected between wet cells; a face with one wet side takes
-      // that cell's value extrapolated along its whole reconstruction vector.
-      for (const int c : share_of(1, g.npolycells)) {
-        for (int jj = 1; jj <= g.nfaceown(c); ++jj) {
-          const int k = g.kfaceown(c, jj);
-          const int n = g.cell2cell(c, k);
-          if (n <= 0) continue;
-          const int kk = g.llec2llec(c, k);
-          const float f = fintp(c, k);
-          float v = phik(c, k);
-          const bool wc = iwet(c) == 1, wn = iwet(n) == 1;
-          if (wc && wn) {
-            v = v + (1.0f - f) * ((*gx)(c) * g.rpx(c, k) + (*gy)(c) * g.rpy(c, k)) +
-                f * ((*gx)(n) * g.rpx(n, kk) + (*gy)(n) * g.rpy(n, kk));
-            v = clamp_between(v, phi(c), phi(n));
-          } else if (wc) {
-            v = v + (*gx)(c) * g.rx(c, k) + (*gy)(c) * g.ry(c, k);
-          } else if (wn) {
-            v = v + (*gx)(n) * g.rx(n, kk) + (*gy)(n) * g.ry(n, kk);
-          }
-          phik(c, k) = v;
-          phik(n, kk) = v;
-        }
-      }
-    }
+    if (skew) skew_passes(phi, phik, *gx, *gy);
   }
 }
 
@@ -235,6 +285,22 @@ void INTP_CELL2FACE(const Array1<float>& phi, int iopt, FaceArray<float>& phik) 
 void INTP_CELL2FACE(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const Array1<float>& gx,
                     const Array1<float>& gy) {
   cell2face(phi, iopt, phik, &gx, &gy);
+}
+
+void intp_cell2face_in_region(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const Array1<float>& gx,
+                              const Array1<float>& gy) {
+  const OptionPass o = option_pass_of(phi, phik, &gx, &gy);
+  switch (iopt) {
+    case -1: option_pass_own_slots<-1>(o); break;
+    case 0: option_pass_own_slots<0>(o); break;
+    case 1: option_pass_own_slots<1>(o); break;
+    case 2: option_pass_own_slots<2>(o); break;
+    case 3: option_pass_own_slots<3>(o); break;
+    default: break;
+  }
+  if (hydro.skewcorr && skew_passes(phi, phik, gx, gy)) {
+#pragma omp barrier
+  }
 }
 
 void INTERP2FACEGRAD(const Array1<float>& phi, Array1<float>& gx, Array1<float>& gy, FaceArray<float>& phik) {

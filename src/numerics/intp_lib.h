@@ -31,6 +31,12 @@ void INTP_FACE_WEIGHTS();
 void INTP_CELL2FACE(const Array1<float>& phi, int iopt, FaceArray<float>& phik);
 void INTP_CELL2FACE(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const Array1<float>& gx,
                     const Array1<float>& gy);
+// The same with gradients, inside a parallel region: each thread sets every slot of its share
+// (share_of) of the active cells, a face its neighbour owns computed as the owner does, with the
+// same bits. A loop of the same shares that reads its own cells' faces may follow without a
+// barrier; a barrier follows the skew corrections where the grid has them.
+void intp_cell2face_in_region(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const Array1<float>& gx,
+                              const Array1<float>& gy);
 // Face values (iwet-aware linear) and the Green-Gauss gradients of those face values.
 void INTERP2FACEGRAD(const Array1<float>& phi, Array1<float>& gx, Array1<float>& gy, FaceArray<float>& phik);
 

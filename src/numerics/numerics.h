@@ -7,6 +7,7 @@
 //   advection.h convection weighting functions, scheme choice and deferred corrections
 #pragma once
 
+#include "core/parallel.h"
 #include "numerics/der_lib.h"
 #include "numerics/intp_lib.h"
 #include "numerics/intp_geometry.h"
@@ -24,6 +25,9 @@ namespace tav {
 struct NUMERICS_WORK {
   Array1<float> gx0, gy0, gx0v, gy0v;
   FaceArray<float> dcu, dcv;
+  // The waits of a region whose cells read their faces' neighbours and the cells of their
+  // gradient lists: the stencil is made with the lists (DER_INIT).
+  NeighbourWaits cell_waits;
 };
 
 extern NUMERICS_WORK numerics_work;

@@ -26,32 +26,7 @@
 
 namespace tav::solvers_detail {
 
-// How far a thread has got (a count it publishes), and whether a thread sleeps waiting for more.
-// A waiter polls as long as at the team's barriers (team_wait: long while the team has its
-// processors to itself, short while other programs want them, the user's own setting first),
-// then sleeps on the count: on a machine with more busy threads than cores a spinning waiter
-// would take the time of the very thread it waits for. The count is
-// stored and the sleepers read in one total order (seq_cst), as the waiter counts itself in and
-// then reads the count, so that a waiter either sees the new count or is woken by it.
-struct alignas(64) DoneCount {
-  std::atomic<int> done{0};
-  std::atomic<int> sleepers{0};
-  void publish(int count) {
-    done.store(count, std::memory_order_seq_cst);
-    if (sleepers.load(std::memory_order_seq_cst) > 0) done.notify_all();
-  }
-  void wait_for(int need) {
-    sync_count_wait();
-    for (long polls = team_wait().polls, k = 0; polls < 0 || k < polls; ++k) {
-      if (done.load(std::memory_order_acquire) >= need) return;
-      cpu_pause();
-    }
-    sleepers.fetch_add(1, std::memory_order_seq_cst);
-    for (int v = done.load(std::memory_order_seq_cst); v < need; v = done.load(std::memory_order_seq_cst))
-      done.wait(v, std::memory_order_seq_cst);
-    sleepers.fetch_sub(1, std::memory_order_relaxed);
-  }
-};
+using tav::DoneCount;  // core/parallel.h
 
 class SweepSchedule {
  public:

@@ -370,6 +370,46 @@ TEST_F(BoundUV, ObliqueFacesOfADistortedMesh) {
 
 // The parallel steps (dry cells and walls here, dry cells of the pressure correction) write only
 // their own cell's row: the same bits whatever the number of threads.
+// The momentum assembly may make the wet/dry and wall terms of the cells off the strings in its own
+// pass; BOUND_UV then takes the string cells alone (each once, a corner cell of two strings too)
+// and the system comes out the same bits.
+TEST_F(BoundUV, CellsDoneAheadGiveTheSameSystem) {
+  make_uniform_cart(9, 7, 10.0f);
+  flow_on_grid(2.0f);
+  add_record<WSE_BC>(column(9, 1, 7, E));
+  add_record<FLUX_BC>(column(1, 2, 7, W));
+  add_record<TIDAL_BC>({{cell(1, 1), W}, {cell(1, 1), S}, {cell(2, 1), S}});
+  add_record<MULTI_WSEVEL_BC>({{cell(5, 7), N}, {cell(9, 7), N}});
+  fric.wallfric = true;
+  fricarr.z0b.fill(0.002f);
+  for (int i = 1; i <= grid.ncells; ++i) {
+    flow.iwet(i) = (i * 7) % 5 == 0 ? 0 : 1;
+    flow.u(i) = 0.01f * static_cast<float>(i % 11) - 0.04f;
+    flow.v(i) = -0.02f * static_cast<float>(i % 13) + 0.1f;
+  }
+  const FLOW_STATE start = flow;
+  assemble();
+  BOUND_UV();
+  const LINSYS_COEFS whole = linsys;
+  const FLOW_STATE after = flow;
+  flow = start;
+  assemble();
+  const std::vector<unsigned char>& marks = bound_uv_string_cells();
+  int marked = 0;
+  for (int i = 1; i <= grid.ncells; ++i) {
+    if (marks[static_cast<size_t>(i)] == 0) {
+      bound_uv_cell(i);
+    } else {
+      ++marked;
+    }
+  }
+  EXPECT_EQ(marked, 7 + 6 + 2 + 2 - 1);  // (9, 7) is on two strings
+  BOUND_UV(true);
+  EXPECT_TRUE(linsys.acoef == whole.acoef && linsys.su == whole.su && linsys.sv == whole.sv &&
+              linsys.sp == whole.sp && linsys.spu == whole.spu && linsys.spv == whole.spv);
+  EXPECT_TRUE(flow.u == after.u && flow.v == after.v);
+}
+
 TEST_F(BoundUV, SameResultsOnAnyNumberOfThreads) {
   make_uniform_cart(9, 7, 10.0f);
   flow_on_grid(2.0f);

@@ -492,23 +492,101 @@ TEST_F(Threads, FirstFailingCellIsTheLowestWhateverThreadFindsIt) {
   }
 }
 
-TEST_F(Threads, IndicesWhereListsTheCellsInIncreasingOrder) {
-  // Long enough for a team; the list is reused between calls.
+// Waits for neighbours only: a thread reads its cells' neighbours after their threads' first loop
+// and overwrites what they read in it, on a grid of rows and on one with a link across it, with
+// equal and unequal shares; one thread starts late in every round, so a missing wait shows.
+TEST_F(Threads, NeighbourWaitsHoldEachThreadForItsNeighbours) {
+  const int nx = 40, ny = 60, n = nx * ny;
+  for (const bool across : {false, true}) {
+    NeighbourWaits waits;
+    waits.reset(n);
+    std::vector<std::vector<int>> nbs(static_cast<size_t>(n) + 1);
+    const auto link = [&](int i, int j) {
+      waits.link(i, j);
+      nbs[static_cast<size_t>(i)].push_back(j);
+      nbs[static_cast<size_t>(j)].push_back(i);
+    };
+    for (int i = 1; i <= n; ++i) {
+      if (i % nx != 0) link(i, i + 1);
+      if (i + nx <= n) link(i, i + nx);
+      waits.link(i, n + i);  // a dummy: links nothing
+    }
+    if (across) link(3, n - 5);
+    EXPECT_EQ(waits.cells(), n);
+    const double unequal[4] = {1.0, 3.0, 1.0, 2.0};
+    for (const auto& [nt, shares] : {std::pair{4, false}, std::pair{4, true}, std::pair{3, false}, std::pair{8, false}}) {
+      SCOPED_TRACE(::testing::Message() << nt << " threads" << (shares ? ", unequal shares" : "")
+                                        << (across ? ", a link across" : ""));
+      set_team_shares(shares ? nt : 0, shares ? unequal : nullptr);
+      omp_set_num_threads(nt);
+      for (int late = 0; late < nt; ++late) {
+        std::vector<int> a(static_cast<size_t>(n) + 1, 0), b(static_cast<size_t>(n) + 1), seen(static_cast<size_t>(n) + 1),
+            sum(static_cast<size_t>(n) + 1);
+        for (int i = 1; i <= n; ++i) b[static_cast<size_t>(i)] = i;
+        int wrong = 0;
+        waits.begin();
+#pragma omp parallel reduction(+ : wrong)
+        {
+          for (int round = 1; round <= 2; ++round) {
+            if (omp_get_thread_num() == late) {
+              const timespec pause{0, 3000000};
+              nanosleep(&pause, nullptr);
+            }
+            // First loop: write a at its cells, read b at the neighbours.
+            for (const int i : share_of(1, n)) {
+              a[static_cast<size_t>(i)] = round * i;
+              int s = 0;
+              for (const int j : nbs[static_cast<size_t>(i)]) s += b[static_cast<size_t>(j)];
+              sum[static_cast<size_t>(i)] = s;
+            }
+            waits.arrive();
+            waits.wait_for_neighbours();
+            // Second loop: read a at the neighbours, then write b at its cells.
+            for (const int i : share_of(1, n)) {
+              for (const int j : nbs[static_cast<size_t>(i)]) wrong += a[static_cast<size_t>(j)] != round * j ? 1 : 0;
+              int s = 0;
+              for (const int j : nbs[static_cast<size_t>(i)]) s += (round - 1) * n + j;
+              wrong += sum[static_cast<size_t>(i)] != s ? 1 : 0;
+              seen[static_cast<size_t>(i)] = round;
+            }
+            waits.arrive();
+            waits.wait_for_neighbours();
+            for (const int i : share_of(1, n)) b[static_cast<size_t>(i)] = round * n + i;
+            waits.arrive();
+            waits.wait_for_neighbours();
+          }
+        }
+        EXPECT_EQ(wrong, 0) << "late thread " << late;
+        EXPECT_EQ(std::count(seen.begin() + 1, seen.end(), 2), n);
+      }
+    }
+  }
+}
+
+TEST_F(Threads, ThreadListsJoinInIncreasingOrder) {
+  // Long enough for a team; the parts are reused between uses, and a smaller team after a larger
+  // one leaves no item of the larger one's parts.
   const int n = 5000;
   const std::function<bool(int)> keeps[] = {[](int i) { return i % 7 == 3 || i > 4990; }, [](int) { return false; },
                                             [](int) { return true; }, [](int i) { return i == 1 || i == n; }};
+  ThreadLists lists;
   std::vector<int> got = {42};
   for (const auto& keep : keeps) {
     std::vector<int> want;
     for (int i = 1; i <= n; ++i)
       if (keep(i)) want.push_back(i);
-    for (int nt : {1, 2, 3, 8}) {
+    for (int nt : {8, 3, 1, 2}) {
       omp_set_num_threads(nt);
-      indices_where(1, n, keep, got);
+      lists.begin();
+#pragma omp parallel
+      for (const int i : share_of(1, n))
+        if (keep(i)) lists.mine().push_back(i);
+      lists.join(got);
       EXPECT_EQ(got, want) << nt;
     }
   }
-  indices_where(1, 0, [](int) { return true; }, got);
+  lists.begin();
+  lists.join(got);
   EXPECT_TRUE(got.empty());
 }
 

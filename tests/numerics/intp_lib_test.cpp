@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
+#include "core/parallel.h"
 #include "numerics_fixture.h"
 
 namespace tav {
@@ -193,6 +197,59 @@ TEST(FaceValues, UniformFieldIsExactAtEveryFaceOfAMesh) {
           for (int c = 1; c <= grid.ncells; ++c)
             for (int k = 1; k <= grid.ncface(c); ++k)
               EXPECT_EQ(fk(c, k), level(c)) << eta << " " << skew << " " << opt << " " << c << " " << k;
+        }
+      }
+    }
+  }
+}
+
+// The pass a region runs before loops of the same shares: every slot of each thread's cells set
+// by that thread, the same bits as the face pass, on every kind of grid, option, wet state and
+// team. Threads run their shares in turn, first to last and last to first, so that a slot left to
+// another thread shows at once.
+TEST(FaceValues, InRegionPassSetsEachThreadsFacesWithTheSameBits) {
+  const std::vector<std::pair<const char*, std::function<void()>>> grids = {
+      {"cartesian", [] { make_uniform_cart(9, 7, 10.0f); }},
+      {"telescoping", [] { make_tel(refined_tel_text(6, 10.0f, 2, 4)); }},
+      {"triangles", [] { make_jittered_tri_mesh(8, 10.0f, 0.3f); }},
+      {"quadrilaterals", [] { make_jittered_quad_mesh(8, 10.0f, 0.3f); }},
+  };
+  for (const auto& [name, make] : grids) {
+    make();
+    init_numerics(2, 0);
+    for (int c = 3; c <= grid.ncellsD; c += 5) flow.iwet(c) = 0;
+    const Array1<float> phi = sample([](float x, float y) { return 1.0f + 0.13f * x - 0.021f * x * y; });
+    const Array1<float> gx = sample([](float x, float y) { return 0.1f + 0.003f * y + 0.0001f * x; });
+    const Array1<float> gy = sample([](float x, float y) { return -0.02f + 0.002f * x * std::sin(y); });
+    for (const bool skew : {false, true}) {
+      hydro.skewcorr = skew;
+      for (const int opt : {-1, 0, 1, 2, 3}) {
+        FaceArray<float> ref(grid.ncellsD, grid.nmaxfaces);
+        ref.fill(-77.0f);
+        INTP_CELL2FACE(phi, opt, ref, gx, gy);
+        for (const auto& [nt, backwards] : {std::pair{1, false}, {3, false}, {3, true}, {4, true}}) {
+          SCOPED_TRACE(::testing::Message() << name << " skew " << skew << " option " << opt << " threads " << nt
+                                            << (backwards ? " last first" : ""));
+          FaceArray<float> fk(grid.ncellsD, grid.nmaxfaces);
+          fk.fill(-77.0f);
+          int unset = 0;
+          if (skew) {
+#pragma omp parallel num_threads(nt)
+            intp_cell2face_in_region(phi, opt, fk, gx, gy);
+          } else {
+#pragma omp parallel num_threads(nt) reduction(+ : unset)
+            for (int turn = 0; turn < omp_get_num_threads(); ++turn) {
+              if (omp_get_thread_num() == (backwards ? omp_get_num_threads() - 1 - turn : turn)) {
+                intp_cell2face_in_region(phi, opt, fk, gx, gy);
+                const Range r = thread_range(1, grid.ncells);
+                for (int c = r.first; c <= r.last; ++c)
+                  for (int k = 1; k <= grid.ncface(c); ++k) unset += fk(c, k) != ref(c, k) ? 1 : 0;
+              }
+#pragma omp barrier
+            }
+          }
+          EXPECT_EQ(unset, 0);
+          EXPECT_EQ(fk, ref);
         }
       }
     }
