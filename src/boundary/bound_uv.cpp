@@ -234,8 +234,10 @@ void BOUND_UV_WSEVEL(int n, const Array1<int>& bcells, const Array1<int>& bfaces
 
 namespace {
 
-// The string cells of the kinds whose terms come before the wet/dry step, marked.
+// The string cells of the kinds whose terms come before the wet/dry step: marked, and listed once
+// each. A call clears only the marks it listed before, not a mark for every cell.
 std::vector<unsigned char> string_cell_marks;
+std::vector<int> string_cells;
 
 // f(cell) for every cell of those strings (a corner cell once per face).
 template <class F>
@@ -258,28 +260,22 @@ void each_string_cell(F f) {
 
 const std::vector<unsigned char>& bound_uv_string_cells() {
   std::vector<unsigned char>& m = string_cell_marks;
-  m.assign(static_cast<size_t>(grid.ncells) + 1, 0);
-  each_string_cell([&m](int c) {
-    if (c >= 1 && c <= grid.ncells) m[static_cast<size_t>(c)] = 1;
+  const int n = grid.ncells;
+  if (m.size() != static_cast<size_t>(n) + 1) {
+    m.assign(static_cast<size_t>(n) + 1, 0);
+  } else {
+    for (const int c : string_cells) m[static_cast<size_t>(c)] = 0;
+  }
+  string_cells.clear();
+  each_string_cell([&m, n](int c) {
+    if (c < 1 || c > n || m[static_cast<size_t>(c)] != 0) return;
+    m[static_cast<size_t>(c)] = 1;
+    string_cells.push_back(c);
   });
   return m;
 }
 
 void bound_uv_cell(int c) { wet_dry_and_walls_cell(c); }
-
-namespace {
-
-// The wet/dry step of the string cells marked by bound_uv_string_cells, each once.
-void wet_dry_and_walls_of_strings() {
-  std::vector<unsigned char>& m = string_cell_marks;
-  each_string_cell([&m](int c) {
-    if (c < 1 || static_cast<size_t>(c) >= m.size() || m[static_cast<size_t>(c)] == 0) return;
-    m[static_cast<size_t>(c)] = 0;
-    wet_dry_and_walls_cell(c);
-  });
-}
-
-}  // namespace
 
 void BOUND_UV(bool other_cells_done) {
   // Kinds in the order of their codes, the cross-shore strings after the wet/dry step.
@@ -295,7 +291,7 @@ void BOUND_UV(bool other_cells_done) {
   for_each_record<TIDAL_DB_WSE_BC>(level);
   for_each_record<TIDAL_DB_WSEVEL_BC>(velocity);
   if (other_cells_done) {
-    wet_dry_and_walls_of_strings();
+    for (const int c : string_cells) wet_dry_and_walls_cell(c);
   } else {
     const int n = grid.ncells;
 #pragma omp parallel

@@ -163,8 +163,8 @@ void flux_distribution_warning(int bndid, float specified, float calculated);
 // wall friction across faces to dry neighbours (fric.wallfric); then the cross-shore current and
 // the cross-shore strings on spu, spv; last STRUCT_COEF_UV. Every string face ends with acoef 0
 // and its outside cell's u, v set. With other_cells_done the wet/dry step takes only the cells of
-// those strings (bound_uv_string_cells): the caller's own pass over the cells did the others
-// (bound_uv_cell), which the strings neither read nor write.
+// those strings, as the last bound_uv_string_cells found them: the caller's own pass over the
+// cells did the others (bound_uv_cell), which the strings neither read nor write.
 void BOUND_UV(bool other_cells_done = false);
 // The cells of the strings whose terms come before the wet/dry step, marked 1 (index 1..ncells),
 // anew at each call; and the wet/dry step of one cell.
