@@ -392,16 +392,16 @@ auto ordered_maxes(int lo, int hi, Term term) {
 }
 
 // ordered_maxes<N> in two halves, for a pass that shares its region with others: part() by every
-// thread of the caller's region over its static part of lo..hi (no barrier), then total() after
-// the region, the parts in thread order: the same extremes as ordered_maxes. begin() before the
-// region.
+// thread of the caller's region over its static part of lo..hi (no barrier), or add() by the
+// threads over runs they take in any order, then total() after the region: the same extremes as
+// ordered_maxes (equal values to the lowest index, whoever found them). begin() before the region.
 template <int N, typename T>
 class OrderedMaxesInRegion {
  public:
   using Set = std::array<Extreme<T>, static_cast<size_t>(N)>;
   void begin() {
     parts_.assign(static_cast<size_t>(omp_get_max_threads()), Set{});
-    used_ = 1;
+    used_ = static_cast<int>(parts_.size());
   }
   template <typename Term>
   void part(int lo, int hi, Term term) {
@@ -413,18 +413,29 @@ class OrderedMaxesInRegion {
       for (int k = 0; k < N; ++k) parallel_detail::take_extreme(e[static_cast<size_t>(k)], term(i, k), i, greater);
     parts_[static_cast<size_t>(t)] = e;
   }
+  // The extremes of lo..hi into the calling thread's part, which may already hold other runs.
+  template <typename Term>
+  void add(int lo, int hi, Term term) {
+    const int t = omp_get_thread_num();
+    Set e{};
+    for (int i = lo; i <= hi; ++i)
+      for (int k = 0; k < N; ++k) parallel_detail::take_extreme(e[static_cast<size_t>(k)], term(i, k), i, greater);
+    Set& mine = parts_[static_cast<size_t>(t)];
+    for (size_t k = 0; k < static_cast<size_t>(N); ++k) merge(mine[k], e[k]);
+  }
   Set total() const {
     Set best{};
     for (int t = 0; t < used_; ++t)
-      for (size_t k = 0; k < static_cast<size_t>(N); ++k) {
-        const Extreme<T>& e = parts_[static_cast<size_t>(t)][k];
-        if (e.index != 0) parallel_detail::take_extreme(best[k], e.value, e.index, greater);
-      }
+      for (size_t k = 0; k < static_cast<size_t>(N); ++k) merge(best[k], parts_[static_cast<size_t>(t)][k]);
     return best;
   }
 
  private:
   static bool greater(T a, T b) { return a > b; }
+  static void merge(Extreme<T>& best, const Extreme<T>& e) {
+    if (e.index == 0) return;
+    if (best.index == 0 || greater(e.value, best.value) || (e.value == best.value && e.index < best.index)) best = e;
+  }
   std::vector<Set> parts_;
   int used_ = 1;
 };

@@ -45,16 +45,16 @@ bool faces_dry_or_dummy(int i) {
   return false;
 }
 
-// The edge cells of each thread's part of the last pass, in thread order: concatenated they are
-// ascending.
+// The edge cells found by each thread in the last pass, each list ascending (runs taken in any
+// order are put in order before use); edge_cells joins them.
 std::vector<EdgeCells> edge_parts;
-int edge_threads = 1;
+EdgeCells edge_cells;
 
-// The cell values over this thread's part of the cells (none without a model), and in the same
-// pass the edge cells of that part (they depend only on the wet state, which the values do not
-// change): one pass, where three regions would do.
+// The cell values of lo..hi (none without a model), and in the same pass the edge cells among
+// them (they depend only on the wet state, which the values do not change): one pass, where
+// three regions would do.
 template <int M, bool Waves>
-void cell_values(int n) {
+void cell_values(int lo, int hi) {
   const HYDRO_PARAMS& hp = hydro;
   FLOW_STATE& f = flow;
   const FRIC_ARRAYS& a = fricarr;
@@ -93,12 +93,8 @@ void cell_values(int n) {
     }
     return std::min(v, vmax);
   };
-  const int t = omp_get_thread_num();
-  if (t == 0) edge_threads = omp_get_num_threads();
-  EdgeCells& mine = edge_parts[static_cast<size_t>(t)];
-  mine.facing.clear();
-  mine.edge.clear();
-  for (const int i : share_of(1, n)) {
+  EdgeCells& mine = edge_parts[static_cast<size_t>(omp_get_thread_num())];
+  for (int i = lo; i <= hi; ++i) {
     if constexpr (M >= 0) f.vis(i) = value(i);
     if (faces_dry_or_dummy(i)) mine.facing.push_back(i);
     if (f.iwetedge(i) == 1) mine.edge.push_back(i);
@@ -106,12 +102,25 @@ void cell_values(int n) {
 }
 
 template <int M>
-void cell_values(int n, bool waves) {
+void cell_values(int lo, int hi, bool waves) {
   if (waves) {
-    cell_values<M, true>(n);
+    cell_values<M, true>(lo, hi);
   } else {
-    cell_values<M, false>(n);
+    cell_values<M, false>(lo, hi);
   }
+}
+
+// The threads' edge cells in one ascending list each.
+void join_edge_cells() {
+  EdgeCells& all = edge_cells;
+  all.facing.clear();
+  all.edge.clear();
+  for (const EdgeCells& e : edge_parts) {
+    all.facing.insert(all.facing.end(), e.facing.begin(), e.facing.end());
+    all.edge.insert(all.edge.end(), e.edge.begin(), e.edge.end());
+  }
+  for (std::vector<int>* v : {&all.facing, &all.edge})
+    if (!std::is_sorted(v->begin(), v->end())) std::sort(v->begin(), v->end());
 }
 
 int opposite(int d) { return d == 1 ? 3 : d == 3 ? 1 : d == 2 ? 4 : d == 4 ? 2 : 0; }
@@ -126,9 +135,9 @@ void extend_at_edges() {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
   const float c0 = hydro.visconst;
+  join_edge_cells();
   const auto parts = [](auto list, auto body) {
-    for (int t = 0; t < edge_threads; ++t)
-      for (const int i : edge_parts[static_cast<size_t>(t)].*list) body(i);
+    for (const int i : edge_cells.*list) body(i);
   };
   parts(&EdgeCells::facing, [&](int i) {
     for (int k = 1; k <= g.ncface(i); ++k) {
@@ -172,20 +181,29 @@ bool flow_waves_present() { return run_control.runmode >= RUN_STEERING && wavefi
 void eddy_cell_values_begin() {
   const size_t nt = static_cast<size_t>(omp_get_max_threads());
   if (edge_parts.size() < nt) edge_parts.resize(nt);
+  for (EdgeCells& e : edge_parts) {
+    e.facing.clear();
+    e.edge.clear();
+  }
+}
+
+void eddy_cell_values_cells(int lo, int hi) {
+  const bool waves = flow_waves_present();
+  switch (hydro.iturb) {
+    case kConstant: cell_values<kConstant, false>(lo, hi); break;
+    case kFalconer: cell_values<kFalconer>(lo, hi, waves); break;
+    case kParabolic: cell_values<kParabolic>(lo, hi, waves); break;
+    case kSubgridWu: cell_values<kSubgridWu>(lo, hi, waves); break;
+    case kMixingLength: cell_values<kMixingLength>(lo, hi, waves); break;
+    case kSubgrid: cell_values<kSubgrid>(lo, hi, waves); break;
+    default: cell_values<kNone, false>(lo, hi); break;  // the values stay as they are
+  }
 }
 
 void eddy_cell_values_pass() {
-  const int n = grid.ncells;
-  const bool waves = flow_waves_present();
-  switch (hydro.iturb) {
-    case kConstant: cell_values<kConstant, false>(n); break;
-    case kFalconer: cell_values<kFalconer>(n, waves); break;
-    case kParabolic: cell_values<kParabolic>(n, waves); break;
-    case kSubgridWu: cell_values<kSubgridWu>(n, waves); break;
-    case kMixingLength: cell_values<kMixingLength>(n, waves); break;
-    case kSubgrid: cell_values<kSubgrid>(n, waves); break;
-    default: cell_values<kNone, false>(n); break;  // the values stay as they are
-  }
+  const ShareTimer timer;
+  const Range r = thread_range(1, grid.ncells);
+  eddy_cell_values_cells(r.first, r.last);
 }
 
 void eddy_edges_and_faces() {

@@ -16,13 +16,12 @@ namespace tav {
 // kept between their two cells, which damps a seiche by a further 2 % a period on any triangle
 // mesh (without that bound the reconstruction grows without end on distorted triangles). Its
 // difference form gives a flat surface exactly no gradient.
-void face_depth_pass() {
+void face_depth_cells(int lo, int hi) {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
   const float hdry = hydro.hdry;
-  const int n = g.ncells;
   const bool mesh = g.npolycells > 0;
-  for (const int i : share_of(1, n)) {
+  for (int i = lo; i <= hi; ++i) {
     float gx = 0.0f, gy = 0.0f;
     for (int k = 1; k <= g.ncface(i); ++k) {
       f.hk(i, k) = std::max(hdry, f.pk(i, k) / 9.81f - g.zbk(i, k));
@@ -33,6 +32,12 @@ void face_depth_pass() {
     f.dpx(i) = gx / g.areap(i);
     f.dpy(i) = gy / g.areap(i);
   }
+}
+
+void face_depth_pass() {
+  const ShareTimer timer;
+  const Range r = thread_range(1, grid.ncells);
+  face_depth_cells(r.first, r.last);
 }
 
 void face_depth_mesh_gradient() {

@@ -126,6 +126,8 @@ void FRIC_EVAL();
 // FRIC_EVAL's passes by every thread of the caller's region: each reads and writes its own cells
 // (its share of the active cells), with no barrier.
 void fric_eval_passes();
+// The same passes over the cells lo..hi alone, on the calling thread.
+void fric_eval_cells(int lo, int hi);
 // The missing-dataset report of the friction dataset; does not return.
 [[noreturn]] void FRIC_DSET_MISSING(const std::string& file, const std::string& path);
 

@@ -16,12 +16,12 @@ namespace {
 
 // Pass 3 for one model over the cells; the model is chosen once, outside the loop.
 template <int Model>
-void stress_pass(int n) {
+void stress_pass(int lo, int hi) {
   FRIC_ARRAYS& a = fricarr;
   FLOW_STATE& f = flow;
   const WAVE_FORCING_FIELDS& w = wavefields;
   const float rho = hydro.rhow, nu = hydro.viscw;
-  for (const int i : share_of(1, n)) {
+  for (int i = lo; i <= hi; ++i) {
     if constexpr (Model == 0) {
       STRESS_CURRENT(rho, a.cfrict(i), f.u(i), f.v(i), f.uv(i), a.uelwc(i), a.taub(i), a.ustar(i));
     } else if constexpr (Model == 1) {
@@ -48,7 +48,7 @@ void stress_pass(int n) {
 
 }  // namespace
 
-void fric_eval_passes() {
+void fric_eval_cells(int lo, int hi) {
   const FRIC_PARAMS& p = fric;
   FRIC_ARRAYS& a = fricarr;
   const FLOW_STATE& f = flow;
@@ -60,10 +60,9 @@ void fric_eval_passes() {
   // morphology, which may start at any time).
   const bool slope = p.bedslopefric && a.bedslopefac.size() >= n;
   const int model = flow_waves_present() ? p.wavcurmodel : 0;
-  // Every pass reads and writes cell i alone, and each thread takes the same cells in every
-  // pass (its share of 1..n): no pass waits for another.
+  // Every pass reads and writes cell i alone: no pass waits for another.
   {
-    for (const int i : share_of(1, n)) {
+    for (int i = lo; i <= hi; ++i) {
       const float h = f.h(i);
       switch (kind) {
         case 1:
@@ -89,20 +88,26 @@ void fric_eval_passes() {
       }
     }
     if (slope) {
-      for (const int i : share_of(1, n)) a.bedslopefac(i) = std::sqrt(1.0f + g.dzbx(i) * g.dzbx(i) + g.dzby(i) * g.dzby(i));
+      for (int i = lo; i <= hi; ++i) a.bedslopefac(i) = std::sqrt(1.0f + g.dzbx(i) * g.dzbx(i) + g.dzby(i) * g.dzby(i));
     }
     switch (model) {
-      case 0: stress_pass<0>(n); break;
-      case 1: stress_pass<1>(n); break;
-      case 2: stress_pass<2>(n); break;
-      case 3: stress_pass<3>(n); break;
-      case 4: stress_pass<4>(n); break;
+      case 0: stress_pass<0>(lo, hi); break;
+      case 1: stress_pass<1>(lo, hi); break;
+      case 2: stress_pass<2>(lo, hi); break;
+      case 3: stress_pass<3>(lo, hi); break;
+      case 4: stress_pass<4>(lo, hi); break;
       case 5:
       case 6:
-      case 7: stress_pass<5>(n); break;
+      case 7: stress_pass<5>(lo, hi); break;
       default: break;
     }
   }
+}
+
+void fric_eval_passes() {
+  const ShareTimer timer;
+  const Range r = thread_range(1, grid.ncells);
+  fric_eval_cells(r.first, r.last);
 }
 
 void FRIC_EVAL() {

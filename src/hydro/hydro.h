@@ -76,6 +76,8 @@ void flow_face_depths();
 // the caller's region, each writing its own cells, no barrier), then on a mesh the gradient of p.
 void face_depth_pass();
 void face_depth_mesh_gradient();
+// The pass over the cells lo..hi alone, on the calling thread.
+void face_depth_cells(int lo, int hi);
 // Eddy viscosity of the cells by the turbulence model (with the wave terms when waves are
 // present), extended at the edges of the wet area, then at the faces (0 on faces with a dry side
 // and around rubble mounds).
@@ -86,6 +88,8 @@ void FLOW_EDDYVIS();
 // gradients; which cells the edges take depends only on the wet state.
 void eddy_cell_values_begin();  // before the region
 void eddy_cell_values_pass();
+// The cell values of lo..hi alone, on the calling thread: runs of cells may go to any thread.
+void eddy_cell_values_cells(int lo, int hi);
 void eddy_edges_and_faces();
 // Wave fields act on the flow: the run mode says waves are present (3 or more) and the coupling
 // has allocated the flow-side wave fields.
@@ -109,6 +113,8 @@ void FLOW_STEP_STAT(int print);
 // while p, u and v of the cells are as the pass saw them.
 void step_stat_begin();
 void step_stat_pass();
+// The cells lo..hi alone, by a thread of the region that may take runs in any order.
+void step_stat_cells(int lo, int hi);
 void step_stat_from_pass(int print);
 // The maxima line of the values as they stand.
 std::string step_stat_line();

@@ -69,6 +69,7 @@ void FLOW_STEP_STAT(int print) { step_stat(ordered_maxes<3>(1, grid.ncells, magn
 
 void step_stat_begin() { puv_parts.begin(); }
 void step_stat_pass() { puv_parts.part(1, grid.ncells, magnitude); }
+void step_stat_cells(int lo, int hi) { puv_parts.add(lo, hi, magnitude); }
 void step_stat_from_pass(int print) { step_stat(puv_parts.total(), print); }
 
 }  // namespace tav

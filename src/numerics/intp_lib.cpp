@@ -229,9 +229,9 @@ inline bool owns(const OptionPass& o, int c, int k) {
 // same bits) into the cell's own slot only. No thread writes another's cells, so a later loop of
 // the same shares reads its cells' faces without a barrier, for some redundant arithmetic.
 template <int IOPT>
-void option_pass_own_slots(const OptionPass& o) {
+void option_pass_own_slots(const OptionPass& o, int lo, int hi) {
   const Array1<int>& ncface = grid.ncface;
-  for (const int c : share_of(1, o.ncells)) {
+  for (int c = lo; c <= hi; ++c) {
     for (int k = 1; k <= ncface(c); ++k) {
       const int n = o.c2c(c, k);
       if (owns(o, c, k)) {
@@ -287,16 +287,27 @@ void INTP_CELL2FACE(const Array1<float>& phi, int iopt, FaceArray<float>& phik, 
   cell2face(phi, iopt, phik, &gx, &gy);
 }
 
-void intp_cell2face_in_region(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const Array1<float>& gx,
-                              const Array1<float>& gy) {
+void intp_cell2face_cells(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const Array1<float>& gx,
+                          const Array1<float>& gy, int lo, int hi) {
   const OptionPass o = option_pass_of(phi, phik, &gx, &gy);
   switch (iopt) {
-    case -1: option_pass_own_slots<-1>(o); break;
-    case 0: option_pass_own_slots<0>(o); break;
-    case 1: option_pass_own_slots<1>(o); break;
-    case 2: option_pass_own_slots<2>(o); break;
-    case 3: option_pass_own_slots<3>(o); break;
+    case -1: option_pass_own_slots<-1>(o, lo, hi); break;
+    case 0: option_pass_own_slots<0>(o, lo, hi); break;
+    case 1: option_pass_own_slots<1>(o, lo, hi); break;
+    case 2: option_pass_own_slots<2>(o, lo, hi); break;
+    case 3: option_pass_own_slots<3>(o, lo, hi); break;
     default: break;
+  }
+}
+
+bool intp_skew_acts() { return hydro.skewcorr && (njoint_listed() > 0 || grid.npolycells > 0); }
+
+void intp_cell2face_in_region(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const Array1<float>& gx,
+                              const Array1<float>& gy) {
+  {
+    const ShareTimer timer;
+    const Range r = thread_range(1, grid.ncells);
+    intp_cell2face_cells(phi, iopt, phik, gx, gy, r.first, r.last);
   }
   if (hydro.skewcorr && skew_passes(phi, phik, gx, gy)) {
 #pragma omp barrier

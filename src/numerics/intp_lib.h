@@ -37,6 +37,14 @@ void INTP_CELL2FACE(const Array1<float>& phi, int iopt, FaceArray<float>& phik, 
 // barrier; a barrier follows the skew corrections where the grid has them.
 void intp_cell2face_in_region(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const Array1<float>& gx,
                               const Array1<float>& gy);
+// The same option pass over the cells lo..hi alone, on the calling thread, where the skew
+// corrections do not act (intp_skew_acts): runs of cells may then go to any thread, each setting
+// every slot of its cells.
+void intp_cell2face_cells(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const Array1<float>& gx,
+                          const Array1<float>& gy, int lo, int hi);
+// Whether the skew corrections act on this grid (the switch on, joint or polygon cells): they
+// read faces of other cells, after every cell's option pass.
+bool intp_skew_acts();
 // Face values (iwet-aware linear) and the Green-Gauss gradients of those face values.
 void INTERP2FACEGRAD(const Array1<float>& phi, Array1<float>& gx, Array1<float>& gy, FaceArray<float>& phik);
 

@@ -479,6 +479,24 @@ TEST_F(Threads, ExtremesTieToTheLowestIndexAndPassOverNaN) {
 #pragma omp parallel
     parts.part(3, 3, [&](int i, int) { return term(i); });
     EXPECT_EQ(parts.total()[0].index, 0);
+    // Runs taken in any order by any thread (last run first here, each thread a run at a time):
+    // equal values still go to the lowest cell (other() ties at 9 from cell 3 on every 7th).
+    for (const int run : {1, 6, 100}) {
+      parts.begin();
+      const int runs = (100 + run - 1) / run;
+      std::atomic<int> next{0};
+#pragma omp parallel
+      for (int r = next++; r < runs; r = next++) {
+        const int lo = 100 - (r + 1) * run + 1;
+        parts.add(std::max(lo, 1), lo + run - 1,
+                  [&](int i, int k) { return k == 0 ? term(i) : k == 1 ? other(i) : -term(i); });
+      }
+      const auto in_runs = parts.total();
+      for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(in_runs[k].value, want[k].value) << nt << " " << run << " " << k;
+        EXPECT_EQ(in_runs[k].index, want[k].index) << nt << " " << run << " " << k;
+      }
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -200,6 +202,22 @@ TEST_F(EddyViscosity, SameResultOnAnyThreadCount) {
   FLOW_EDDYVIS();
   EXPECT_EQ(flow.vis, vis1);
   EXPECT_EQ(flow.visk, visk1);
+  // Cell values by runs that threads take in any order (the last run first here): the edges
+  // still go in cell order.
+  for (const int run : {1, 5}) {
+    flow.vis.fill(0.0f);
+    eddy_cell_values_begin();
+    const int runs = (grid.ncells + run - 1) / run;
+    std::atomic<int> next{0};
+#pragma omp parallel num_threads(3)
+    for (int r = next++; r < runs; r = next++) {
+      const int lo = grid.ncells - (r + 1) * run + 1;
+      eddy_cell_values_cells(std::max(lo, 1), lo + run - 1);
+    }
+    eddy_edges_and_faces();
+    EXPECT_EQ(flow.vis, vis1) << run;
+    EXPECT_EQ(flow.visk, visk1) << run;
+  }
 }
 
 class Vegetation : public ::testing::Test {

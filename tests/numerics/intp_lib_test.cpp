@@ -251,6 +251,19 @@ TEST(FaceValues, InRegionPassSetsEachThreadsFacesWithTheSameBits) {
           EXPECT_EQ(unset, 0);
           EXPECT_EQ(fk, ref);
         }
+        if (skew && intp_skew_acts()) continue;
+        // Runs of cells in any order (a cell at a time, last first): each call sets all its
+        // cells' slots.
+        SCOPED_TRACE(::testing::Message() << name << " skew " << skew << " option " << opt << " by cells");
+        FaceArray<float> fk(grid.ncellsD, grid.nmaxfaces);
+        fk.fill(-77.0f);
+        int unset = 0;
+        for (int c = grid.ncells; c >= 1; --c) {
+          intp_cell2face_cells(phi, opt, fk, gx, gy, c, c);
+          for (int k = 1; k <= grid.ncface(c); ++k) unset += fk(c, k) != ref(c, k) ? 1 : 0;
+        }
+        EXPECT_EQ(unset, 0);
+        EXPECT_EQ(fk, ref);
       }
     }
   }
