@@ -643,6 +643,11 @@ class Team {
     std::vector<float> part[2];
     int capacity = 0;  // floats per set
     TeamBarrier barrier;
+    // Each thread's blocks of a sum not yet taken, one word a thread (take_blocks).
+    struct alignas(64) Blocks {
+      std::atomic<std::uint64_t> word{0};
+    };
+    std::array<Blocks, kMaxSharedThreads> blocks;
   };
 
   Team(int t, int nt, Scratch& s) : t_(t), nt_(nt), s_(&s) {}
@@ -663,18 +668,20 @@ class Team {
   }
 
   // ordered_sums(lo, hi, body, init) by the team: every thread returns the total; one barrier.
+  // A block's partial is the same bits whichever thread forms it: a thread through its own blocks
+  // takes those another has not begun (take_blocks).
   template <int N, typename Body>
   std::array<float, N> sums(int lo, int hi, Body body, std::array<float, N> init = {}) {
     const int count = hi >= lo ? hi - lo + 1 : 0;
     const int nblocks = (count + kSumBlock - 1) / kSumBlock;
+    const std::uint64_t sum = sum_tag();
     float* part = partials(nblocks * N);
-    const Range r = part_of_blocks(nblocks);
-    for (int b = r.first; b <= r.last; ++b) {
+    take_blocks(sum, nblocks, [&](int b) {
       std::array<float, N> acc{};
       const int first = lo + b * kSumBlock;
       body(first, first + kSumBlock - 1 < hi ? first + kSumBlock - 1 : hi, acc);
       for (int k = 0; k < N; ++k) part[b * N + k] = acc[static_cast<size_t>(k)];
-    }
+    });
     barrier();
     std::array<float, N> total = init;
     for (int b = 0; b < nblocks; ++b)
@@ -697,11 +704,18 @@ class Team {
 
   // N such sums in one pass: op(i) once, then term(i, t) sets t[k] for the sums that take
   // element i (the others keep 0); each sum is formed in its own blocks and order, as alone.
+  // Blocks go to threads as in sums(): before(first, last) runs on the thread that takes the
+  // elements first..last, before their op (a wait for what they read).
   template <int K, int N, typename Op, typename Term>
   std::array<float, N> block_sums_after(int n, Op op, Term term) {
+    return block_sums_after<K, N>(n, [](int, int) {}, op, term);
+  }
+  template <int K, int N, typename Before, typename Op, typename Term>
+  std::array<float, N> block_sums_after(int n, Before before, Op op, Term term) {
     std::array<float, N> total{};
     if (n <= 0) return total;
     const int count = block_partial_count<K>(n);
+    const std::uint64_t sum = sum_tag();
     float* part = partials(count * N);
     const int r = n % K;
     const int nblocks = (n - r) / K;
@@ -715,13 +729,17 @@ class Team {
       }
       for (int k = 0; k < N; ++k) into[k] = s[static_cast<size_t>(k)];
     };
-    if (lead()) blocks(1, r, part);
-    const Range q = part_of_blocks(count - 1);
-    constexpr int G = kGroupsPerBlock<K>;
-    for (int b = q.first; b <= q.last; ++b) {
-      const int b0 = b * G + 1, b1 = b0 + G - 1 < nblocks ? b0 + G - 1 : nblocks;
-      blocks(r + (b0 - 1) * K + 1, r + b1 * K, part + (b + 1) * N);
+    if (lead()) {
+      before(1, r);
+      blocks(1, r, part);
     }
+    constexpr int G = kGroupsPerBlock<K>;
+    take_blocks(sum, count - 1, [&](int b) {
+      const int b0 = b * G + 1, b1 = b0 + G - 1 < nblocks ? b0 + G - 1 : nblocks;
+      const int first = r + (b0 - 1) * K + 1, last = r + b1 * K;
+      before(first, last);
+      blocks(first, last, part + (b + 1) * N);
+    });
     barrier();
     for (int k = 0; k < N; ++k) {
       float t = part[k];
@@ -764,8 +782,8 @@ class Team {
       part[b + 1] = s;
     }
   }
-  // The elements this thread takes in block_sums_after<K> and block_partials<K> of n elements,
-  // one run (empty where first > last).
+  // The elements this thread takes in block_sum_after<K> and block_partials<K> of n elements,
+  // one run (empty where first > last); block_sums_after<K> begins with them.
   template <int K>
   Range block_rows(int n) const {
     if (n <= 0) return {1, 0};
@@ -788,13 +806,56 @@ class Team {
   }
 
  private:
-  // This thread's part of the blocks 0..nblocks-1, in order; where they do not divide evenly the
-  // last threads take one more, not the first: the lead thread has work of its own in most phases.
-  Range part_of_blocks(int nblocks) const {
-    const int q = nblocks / nt_, r = nblocks % nt_, extra = t_ - (nt_ - r);
-    const int first = t_ * q + (extra > 0 ? extra : 0);
+  // body(b) for the blocks 0..nblocks-1 of the sum tagged `sum`: this thread's part
+  // (part_of_blocks) from its first block on, then blocks of other threads' parts from their last block back, a
+  // block at a time, until none is left. A processor slowed by other work, or late from the last
+  // barrier, no longer holds the team at the next one, and where the blocks do not divide evenly
+  // the threads with a block fewer take the surplus; a thread keeps its own first blocks (their
+  // data in its cache) unless it is late. Each thread's word holds the sum's tag, its next block
+  // and one past its last: whoever finds the word of an earlier sum sets it for this one, and
+  // every block goes to exactly one taker (a block's partial is the same bits whoever forms it).
+  template <typename Body>
+  void take_blocks(std::uint64_t sum, int nblocks, Body body) {
+    constexpr std::uint64_t kBits = 24, kMask = (std::uint64_t{1} << kBits) - 1;
+    const auto word = [sum](std::uint64_t next, std::uint64_t end) {
+      return sum << (2 * kBits) | next << kBits | end;
+    };
+    for (int k = 0; k < nt_; ++k) {
+      const int u = (t_ + k) % nt_;
+      std::atomic<std::uint64_t>& c = s_->blocks[static_cast<size_t>(u)].word;
+      std::uint64_t w = c.load(std::memory_order_relaxed);
+      for (;;) {
+        if (w >> (2 * kBits) != sum) {
+          const Range r = static_part_of_blocks(nblocks, u, nt_);
+          const std::uint64_t first = static_cast<std::uint64_t>(r.first);
+          const std::uint64_t end = std::max(first, static_cast<std::uint64_t>(r.last + 1));
+          if (c.compare_exchange_weak(w, word(first, end), std::memory_order_relaxed))
+            w = c.load(std::memory_order_relaxed);
+          continue;
+        }
+        const std::uint64_t next = w >> kBits & kMask, end = w & kMask;
+        if (next >= end) break;
+        const bool own = k == 0;
+        const std::uint64_t taken = own ? word(next + 1, end) : word(next, end - 1);
+        if (!c.compare_exchange_weak(w, taken, std::memory_order_relaxed)) continue;
+        body(static_cast<int>(own ? next : end - 1));
+        w = c.load(std::memory_order_relaxed);
+      }
+    }
+  }
+  // The tag of the next sum (every thread makes the same sums in the same order): never 0, which
+  // the words start with.
+  std::uint64_t sum_tag() const { return 1 + static_cast<std::uint64_t>(calls_) % 65535; }
+  // Thread t's part of the blocks 0..nblocks-1 of a team of nt, in order; where they do not divide
+  // evenly the last threads take one more, not the first: the lead thread has work of its own in
+  // most phases.
+  static Range static_part_of_blocks(int nblocks, int t, int nt) {
+    const int q = nblocks / nt, r = nblocks % nt, extra = t - (nt - r);
+    const int first = t * q + (extra > 0 ? extra : 0);
     return {first, first + q + (extra >= 0 ? 1 : 0) - 1};
   }
+  // This thread's part of the blocks 0..nblocks-1.
+  Range part_of_blocks(int nblocks) const { return static_part_of_blocks(nblocks, t_, nt_); }
   float* partials(int need) {
     std::vector<float>& p = s_->part[calls_++ & 1];
 #ifdef TAV_CHECK_BOUNDS

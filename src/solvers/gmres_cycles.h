@@ -160,8 +160,9 @@ std::array<GmresOutcome, N> gmres_cycles(Team& tm, const std::array<GmresSystem,
                                                  tm.size(), y.lu_progress, x.out.steps);
         phases = std::max(phases, lu[static_cast<size_t>(s)].phases());
       });
-      // A solve whose blocks count their sweeps ends without the team's barrier: each thread
-      // waits, just before the product, for the blocks that wrote what its rows of it read.
+      // A solve whose blocks count their sweeps ends without the team's barrier: the thread that
+      // takes a block of the product's rows waits, just before it, for the blocks of the solve
+      // that wrote what those rows read.
       for (int k = 0; k < phases; ++k) {
         bool wait = false;
         each([&](int s, State&, const GmresSystem&) {
@@ -172,11 +173,7 @@ std::array<GmresOutcome, N> gmres_cycles(Team& tm, const std::array<GmresSystem,
         });
         if (wait) tm.barrier();
       }
-      const Range product_rows = tm.block_rows<5>(n);
-      each([&](int s, State&, const GmresSystem&) {
-        lu[static_cast<size_t>(s)].after(tm);
-        lu[static_cast<size_t>(s)].wait_for_cells(product_rows);
-      });
+      each([&](int s, State&, const GmresSystem&) { lu[static_cast<size_t>(s)].after(tm); });
       // Modified Gram-Schmidt: each product with the basis follows the subtraction before it in
       // the same pass over the vectors (the product, the subtractions and the norm in j + 1
       // passes instead of 2 j + 2, the same operations in the same order).
@@ -186,6 +183,9 @@ std::array<GmresOutcome, N> gmres_cycles(Team& tm, const std::array<GmresSystem,
       });
       const std::array<float, N> h1 = tm.block_sums_after<5, N>(
           n,
+          [&](int first, int last) {
+            each([&](int s, State&, const GmresSystem&) { lu[static_cast<size_t>(s)].wait_for_cells({first, last}); });
+          },
           [&](int i) { each([&](int s, State&, const GmresSystem&) { prod[static_cast<size_t>(s)](i); }); },
           [&](int i, std::array<float, N>& t) {
             each([&](int s, State&, const GmresSystem&) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -422,6 +424,74 @@ TEST_F(Threads, TeamSumsAreTheOrderedSumsOnEveryThread) {
       int covered = 0;
       for (int t = 0; t < team; ++t) covered += std::max(0, rows[static_cast<size_t>(t)].last - rows[static_cast<size_t>(t)].first + 1);
       EXPECT_EQ(covered, n);
+    }
+  }
+}
+
+// A thread that comes late to a team's sums leaves its blocks to the others: every element's op
+// runs once and each sum is the same bits as from its blocks in order, whoever formed them. The
+// last thread here starts only once the others have taken every block, its own part too (or
+// after ten seconds, when nobody takes them).
+TEST_F(Threads, TeamSumsLeaveALateThreadsBlocksToTheOthers) {
+  const int n = 40003;
+  std::vector<float> x(static_cast<size_t>(n) + 1);
+  for (int i = 1; i <= n; ++i)
+    x[static_cast<size_t>(i)] = 1.0f / static_cast<float>(i % 97 + 1) + 1e-3f * static_cast<float>(i % 13);
+  struct Got {
+    std::array<float, 2> pair{};
+    std::array<float, 1> plain{};
+  };
+  const auto run = [&](int nt, bool late, std::vector<int>& owner) {
+    omp_set_num_threads(nt);
+    std::vector<float> y(x);
+    std::vector<int> visits(static_cast<size_t>(n) + 1, 0);
+    std::atomic<int> taken{0};
+    std::vector<Got> got(static_cast<size_t>(nt));
+    const int pair_blocks = Team::block_partial_count<5>(n) - 1, plain_blocks = (n + kSumBlock - 1) / kSumBlock;
+    const auto wait_until = [&](int count) {
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (taken.load() < count && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+    };
+    team_run(n, [&](Team& tm) {
+      const bool slow = late && tm.thread() == tm.size() - 1;
+      Got& g = got[static_cast<size_t>(tm.thread())];
+      if (slow) wait_until(pair_blocks);
+      g.pair = tm.block_sums_after<5, 2>(
+          n,
+          [&](int first, int last) {
+            if (first <= last && first > n % 5) ++taken;
+          },
+          [&](int i) {
+            y[static_cast<size_t>(i)] *= 2.0f;
+            ++visits[static_cast<size_t>(i)];
+            owner[static_cast<size_t>(i)] = tm.thread();
+          },
+          [&](int i, std::array<float, 2>& t) {
+            t[0] = y[static_cast<size_t>(i)];
+            t[1] = y[static_cast<size_t>(i)] * x[static_cast<size_t>(i)];
+          });
+      if (slow) wait_until(pair_blocks + plain_blocks);
+      g.plain = tm.sums<1>(1, n, [&](int first, int last, std::array<float, 1>& acc) {
+        ++taken;
+        for (int i = first; i <= last; ++i) acc[0] += y[static_cast<size_t>(i)] - x[static_cast<size_t>(i)];
+      });
+    });
+    EXPECT_EQ(std::count(visits.begin() + 1, visits.end(), 1), n);
+    for (const Got& g : got) {
+      EXPECT_EQ(std::memcmp(&g.pair, &got[0].pair, sizeof g.pair), 0);
+      EXPECT_EQ(std::memcmp(&g.plain, &got[0].plain, sizeof g.plain), 0);
+    }
+    return got[0];
+  };
+  std::vector<int> owner(static_cast<size_t>(n) + 1, -1);
+  const Got want = run(1, false, owner);
+  for (const int nt : {2, 3, 4, 8}) {
+    SCOPED_TRACE(std::to_string(nt) + " threads");
+    for (const bool late : {false, true}) {
+      const Got g = run(nt, late, owner);
+      EXPECT_EQ(std::memcmp(&g.pair, &want.pair, sizeof g.pair), 0) << g.pair[0] << " " << want.pair[0];
+      EXPECT_EQ(std::memcmp(&g.plain, &want.plain, sizeof g.plain), 0) << g.plain[0] << " " << want.plain[0];
+      if (late) EXPECT_EQ(std::count(owner.begin() + 1, owner.end(), nt - 1), 0);
     }
   }
 }
