@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -445,19 +446,29 @@ class OrderedMaxesInRegion {
 // never cross an OpenMP region.
 template <typename Pred>
 int first_failing(int lo, int hi, Pred fails) {
-  std::vector<int> part(static_cast<size_t>(omp_get_max_threads()), 0);
-  const int used = parallel_parts(lo, hi, [&](int t, int, Range r) {
-    for (int i = r.first; i <= r.last; ++i) {
-      if (fails(i)) {
-        part[static_cast<size_t>(t)] = i;
-        break;
+  if (run_serially(lo, hi, kTeamMinItems)) {
+    for (int i = lo; i <= hi; ++i)
+      if (fails(i)) return i;
+    return 0;
+  }
+  // Runs go to whichever thread is free, a slowed processor's to the others. A run is looked at
+  // up to its first failure or the lowest one found so far: every item below the lowest found
+  // in the end has been looked at.
+  constexpr int kNone = std::numeric_limits<int>::max();
+  std::atomic<int> lowest{kNone};
+  StealRanges runs(lo, hi, omp_get_max_threads());
+#pragma omp parallel
+  runs.run([&](int first, int last) {
+    for (int i = first; i <= last && i < lowest.load(std::memory_order_relaxed); ++i) {
+      if (!fails(i)) continue;
+      int seen = lowest.load(std::memory_order_relaxed);
+      while (i < seen && !lowest.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
       }
+      return;
     }
   });
-  // Parts lie in thread order: the first thread that failed holds the lowest index.
-  for (int t = 0; t < used; ++t)
-    if (part[static_cast<size_t>(t)] != 0) return part[static_cast<size_t>(t)];
-  return 0;
+  const int found = lowest.load();
+  return found == kNone ? 0 : found;
 }
 
 // Lists of items made inside a region: each thread appends the items of its share, in order, to

@@ -577,6 +577,14 @@ TEST_F(Threads, FirstFailingCellIsTheLowestWhateverThreadFindsIt) {
     EXPECT_EQ(first_failing(1, 100, [](int i) { return i == 100; }), 100) << nt;
     EXPECT_EQ(first_failing(1, 100, [](int) { return false; }), 0) << nt;
     EXPECT_EQ(first_failing(1, 0, [](int) { return true; }), 0) << nt;
+    // A range long enough for the team, the lowest failure in any run of it.
+    for (const int at : {1, 12, 5003, 19999}) {
+      EXPECT_EQ(first_failing(1, 20000, [&](int i) { return i == at || i == 20000 || (i > 7000 && i % 977 == 0); }),
+                std::min(at, 7816))
+          << nt << " " << at;
+      EXPECT_EQ(first_failing(3, 20000, [&](int i) { return i >= at; }), std::max(at, 3)) << nt << " " << at;
+    }
+    EXPECT_EQ(first_failing(1, 20000, [](int) { return false; }), 0) << nt;
   }
 }
 
