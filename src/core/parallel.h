@@ -201,7 +201,9 @@ class StealRanges {
  public:
   StealRanges(int lo, int hi, int nt) : lo_(lo), hi_(hi), nt_(nt > kMaxSharedThreads ? 0 : nt) {
     const int count = hi >= lo ? hi - lo + 1 : 0;
-    chunk_ = nt_ > 0 ? std::max(64, count / (nt_ * 16)) : 1;
+    // Some sixteen runs a thread: a loop of a few costly items (the blocks of a factorisation)
+    // still lets threads take one another's.
+    chunk_ = nt_ > 0 ? std::max(1, count / (nt_ * 16)) : 1;
     for (int t = 0; t < nt_; ++t) {
       const Range r = shared_range(lo, hi, t, nt_);
       cursor_[t].next.store(r.first, std::memory_order_relaxed);

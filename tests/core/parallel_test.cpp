@@ -252,6 +252,24 @@ TEST_F(Threads, StealingLoopDoesEveryItemOnceAndRelievesASlowThread) {
   }
   EXPECT_EQ(std::count(by.begin() + 1, by.end(), -1), 0);
   EXPECT_LT(std::count(by.begin() + 1, by.end(), 0), count / 8);
+  // A loop of a few costly items (a factorisation's blocks, two a thread on 8): a thread slowed
+  // in its first item finds its second taken.
+  omp_set_num_threads(8);
+  std::vector<int> block_by(17, -1);
+  StealRanges blocks(1, 16, 8);
+#pragma omp parallel
+  blocks.run([&](int first, int last) {
+    for (int i = first; i <= last; ++i) {
+      block_by[static_cast<size_t>(i)] = omp_get_thread_num();
+      if (i == 1) {
+        timespec pause{0, 200000000L};
+        nanosleep(&pause, nullptr);
+      }
+    }
+  });
+  EXPECT_EQ(std::count(block_by.begin() + 1, block_by.end(), -1), 0);
+  EXPECT_NE(block_by[2], block_by[1]);
+  omp_set_num_threads(4);
   // Set up for 4, run by 2: each takes its plain part.
   StealRanges four(1, count, 4);
   omp_set_num_threads(2);
