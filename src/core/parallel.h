@@ -608,6 +608,27 @@ class NeighbourWaits {
     }
   }
 
+  // The same waits where the loops go by runs of kRun cells that any thread may take (StealRanges
+  // over the run numbers 0..runs()-1): after its first pass over a run its taker counts the run
+  // through (run_done); before the run's second pass reads at its cells' neighbours what the
+  // first wrote there, or writes at its cells what their first pass read, its taker waits for the
+  // runs the stencil reaches (wait_for_reach). begin_runs() before the region.
+  int runs() const { return static_cast<int>(lo_.size()); }
+  Range run_cells(int r) const { return {r * kRun + 1, std::min(n_, (r + 1) * kRun)}; }
+  void begin_runs() {
+    if (run_done_.size() != lo_.size()) {
+      run_done_ = std::vector<DoneCount>(lo_.size());
+      epoch_ = 0;
+    }
+    ++epoch_;
+  }
+  void run_done(int r) { run_done_[static_cast<size_t>(r)].publish(epoch_); }
+  void wait_for_reach(int r) {
+    const int first = std::min(r, (lo_[static_cast<size_t>(r)] - 1) / kRun);
+    const int last = std::max(r, (hi_[static_cast<size_t>(r)] - 1) / kRun);
+    for (int q = first; q <= last; ++q) run_done_[static_cast<size_t>(q)].wait_for(epoch_);
+  }
+
  private:
   void reach(int i, int j) {
     const size_t r = static_cast<size_t>((i - 1) / kRun);
@@ -617,6 +638,8 @@ class NeighbourWaits {
   int n_ = 0;
   std::vector<int> lo_, hi_;
   std::vector<DoneCount> done_;
+  std::vector<DoneCount> run_done_;  // each run's count of first passes, against epoch_
+  int epoch_ = 0;
 };
 
 // A barrier for the threads of one team (a sense counted by generations): each arrives, the last

@@ -101,23 +101,50 @@ void PVFC(bool velocity_gradients) {
   NeighbourWaits& waits = numerics_work.cell_waits;
   const bool skew_loops = skew && (g.njointcells > 0 || g.npolycells > 0);
   const bool neighbours_only = !skew_loops && waits.cells() == n && omp_get_max_threads() > 1;
-  if (neighbours_only) waits.begin();
+  const auto first_pass = [&](int i) {
+    if (f.iwet(i) == 0) return;
+    const float c = f.h(i) * f.dcoef(i) / (1.0f - f.dsum(i));
+    f.u(i) -= c * f.dppx(i);
+    f.v(i) -= c * f.dppy(i);
+    for (int j = 1; j <= g.nfaceown(i); ++j) {
+      const int k = g.kfaceown(i, j);
+      const int nb = g.cell2cell(i, k);
+      if (f.iwet(nb) == 0) continue;
+      f.flux(i, k) -= ls.acoef(i, k) * (f.pp(nb) - f.pp(i));
+      f.flux(nb, g.llec2llec(i, k)) = -f.flux(i, k);
+    }
+  };
+  if (neighbours_only && !limit && gradients_by_cells(method)) {
+    // Both passes by runs of cells that a thread through its own share takes from a slowed one:
+    // a run's second pass waits for the first passes of the runs its cells' stencil reaches.
+    waits.begin_runs();
+    const int nt = omp_get_max_threads();
+    StealRanges first_runs(0, waits.runs() - 1, nt), second_runs(0, waits.runs() - 1, nt);
+#pragma omp parallel
+    {
+      first_runs.run([&](int r0, int r1) {
+        for (int r = r0; r <= r1; ++r) {
+          const Range c = waits.run_cells(r);
+          gradxy_cells(f.pp, 1, f.dppx, f.dppy, c.first, c.last);
+          for (int i = c.first; i <= c.last; ++i) first_pass(i);
+          waits.run_done(r);
+        }
+      });
+      second_runs.run([&](int r0, int r1) {
+        for (int r = r0; r <= r1; ++r) {
+          waits.wait_for_reach(r);
+          const Range c = waits.run_cells(r);
+          if (uv_here) gradxyvec_cells(f.u, f.v, 1, f.dux, f.duy, f.dvx, f.dvy, c.first, c.last);
+          for (int i = c.first; i <= c.last; ++i) advance(i);
+        }
+      });
+    }
+  } else {
+    if (neighbours_only) waits.begin();
 #pragma omp parallel
   {
     if (!limit) gradxy_in_region(f.pp, 1, method, f.dppx, f.dppy);
-    for (const int i : share_of(1, n)) {
-      if (f.iwet(i) == 0) continue;
-      const float c = f.h(i) * f.dcoef(i) / (1.0f - f.dsum(i));
-      f.u(i) -= c * f.dppx(i);
-      f.v(i) -= c * f.dppy(i);
-      for (int j = 1; j <= g.nfaceown(i); ++j) {
-        const int k = g.kfaceown(i, j);
-        const int nb = g.cell2cell(i, k);
-        if (f.iwet(nb) == 0) continue;
-        f.flux(i, k) -= ls.acoef(i, k) * (f.pp(nb) - f.pp(i));
-        f.flux(nb, g.llec2llec(i, k)) = -f.flux(i, k);
-      }
-    }
+    for (const int i : share_of(1, n)) first_pass(i);
     if (neighbours_only) {
       waits.arrive();
       waits.wait_for_neighbours();
@@ -153,6 +180,7 @@ void PVFC(bool velocity_gradients) {
     if (uv_here) gradxyvec_in_region(f.u, f.v, 1, method, f.dux, f.duy, f.dvx, f.dvy);
     // The last pass: the end of the region is its barrier.
     for (const int i : share_of(1, n)) advance(i);
+  }
   }
   for (int i = n + 1; i <= nd; ++i) advance(i);
 

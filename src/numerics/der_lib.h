@@ -115,6 +115,13 @@ void gradxyvec_lagged_copies(int method, const Array1<float>& dudx, const Array1
 void gradxyvec_in_region(const Array1<float>& u, const Array1<float>& v, int iopt, int method, Array1<float>& dudx,
                          Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy);
 bool gradxy_limits(int limiter);
+// Where method's passes in the region need no barrier (no CBGGCR corrections, no cells with
+// least-squares weights), the gradients of the cells lo..hi alone, on the calling thread: a cell's
+// result reads only phi (u, v) at its list's cells.
+bool gradients_by_cells(int method);
+void gradxy_cells(const Array1<float>& phi, int iopt, Array1<float>& dphidx, Array1<float>& dphidy, int lo, int hi);
+void gradxyvec_cells(const Array1<float>& u, const Array1<float>& v, int iopt, Array1<float>& dudx,
+                     Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy, int lo, int hi);
 // Gradients at the joint cells only (no limiter); on meshes the whole work of GRADXY/GRADXYVEC.
 void GRADXYRECON(const Array1<float>& phi, int iopt, Array1<float>& dphidx, Array1<float>& dphidy);
 void GRADXYVECRECON(const Array1<float>& u, const Array1<float>& v, int iopt, int method, int limiter,

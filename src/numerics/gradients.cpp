@@ -114,16 +114,27 @@ inline void vector_cell(int i, const Array1<float>& u, const Array1<float>& v, A
 // Base pass over the active cells, without a barrier: the caller waits before a pass that writes
 // the same cells (the gg pass, the corrections); the end of the region ends it otherwise.
 template <int IOPT, bool DIFF>
+void base_pass_scalar(const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy, int lo, int hi) {
+  for (int i = lo; i <= hi; ++i) scalar_cell<IOPT, IOPT == 1, DIFF>(i, phi, dphidx, dphidy);
+}
+template <int IOPT, bool DIFF>
 void base_pass_scalar(const Array1<float>& phi, Array1<float>& dphidx, Array1<float>& dphidy) {
-  const int ncells = grid.ncells;
-  for (const int i : share_of(1, ncells)) scalar_cell<IOPT, IOPT == 1, DIFF>(i, phi, dphidx, dphidy);
+  const ShareTimer timer;
+  const Range r = thread_range(1, grid.ncells);
+  base_pass_scalar<IOPT, DIFF>(phi, dphidx, dphidy, r.first, r.last);
 }
 
 template <int IOPT, bool DIFF>
 void base_pass_vector(const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx, Array1<float>& dudy,
+                      Array1<float>& dvdx, Array1<float>& dvdy, int lo, int hi) {
+  for (int i = lo; i <= hi; ++i) vector_cell<IOPT, IOPT == 1, DIFF>(i, u, v, dudx, dudy, dvdx, dvdy);
+}
+template <int IOPT, bool DIFF>
+void base_pass_vector(const Array1<float>& u, const Array1<float>& v, Array1<float>& dudx, Array1<float>& dudy,
                       Array1<float>& dvdx, Array1<float>& dvdy) {
-  const int ncells = grid.ncells;
-  for (const int i : share_of(1, ncells)) vector_cell<IOPT, IOPT == 1, DIFF>(i, u, v, dudx, dudy, dvdx, dvdy);
+  const ShareTimer timer;
+  const Range r = thread_range(1, grid.ncells);
+  base_pass_vector<IOPT, DIFF>(u, v, dudx, dudy, dvdx, dvdy, r.first, r.last);
 }
 
 // Where the CBGGCR tables gave a cell the least-squares weights (its correction could amplify),
@@ -272,6 +283,21 @@ void gradxy_in_region(const Array1<float>& phi, int iopt, int method, Array1<flo
 }
 
 bool gradxy_limits(int limiter) { return limiter >= 1 && limiter <= 8; }
+
+bool gradients_by_cells(int method) { return method != 2 && gradcoef.nlsqcells == 0; }
+
+void gradxy_cells(const Array1<float>& phi, int iopt, Array1<float>& dphidx, Array1<float>& dphidy, int lo, int hi) {
+  with_iopt(iopt, [&](auto o, auto d) {
+    base_pass_scalar<decltype(o)::value, decltype(d)::value>(phi, dphidx, dphidy, lo, hi);
+  });
+}
+
+void gradxyvec_cells(const Array1<float>& u, const Array1<float>& v, int iopt, Array1<float>& dudx,
+                     Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy, int lo, int hi) {
+  with_iopt(iopt, [&](auto o, auto d) {
+    base_pass_vector<decltype(o)::value, decltype(d)::value>(u, v, dudx, dudy, dvdx, dvdy, lo, hi);
+  });
+}
 
 void GRADXY(const Array1<float>& phi, int iopt, int method, int limiter, Array1<float>& dphidx,
             Array1<float>& dphidy) {

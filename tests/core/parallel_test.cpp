@@ -677,6 +677,81 @@ TEST_F(Threads, NeighbourWaitsHoldEachThreadForItsNeighbours) {
   }
 }
 
+// The same waits by runs that any thread takes: a run's second pass reads what the first passes
+// of its neighbours' runs wrote and then overwrites what they read; the thread that takes a chosen
+// run stalls in its first pass while the others go on.
+TEST_F(Threads, NeighbourWaitsByRunsHoldEachRunForItsNeighbours) {
+  const int nx = 40, ny = 60, n = nx * ny;
+  for (const bool across : {false, true}) {
+    NeighbourWaits waits;
+    waits.reset(n);
+    std::vector<std::vector<int>> nbs(static_cast<size_t>(n) + 1);
+    const auto link = [&](int i, int j) {
+      waits.link(i, j);
+      nbs[static_cast<size_t>(i)].push_back(j);
+      nbs[static_cast<size_t>(j)].push_back(i);
+    };
+    for (int i = 1; i <= n; ++i) {
+      if (i % nx != 0) link(i, i + 1);
+      if (i + nx <= n) link(i, i + nx);
+    }
+    if (across) link(3, n - 5);
+    ASSERT_EQ(waits.runs(), (n - 1) / NeighbourWaits::kRun + 1);
+    for (const int nt : {3, 4, 8}) {
+      omp_set_num_threads(nt);
+      for (const int stalled : {0, waits.runs() / 2, waits.runs() - 1}) {
+        SCOPED_TRACE(::testing::Message() << nt << " threads, run " << stalled << " stalled"
+                                          << (across ? ", a link across" : ""));
+        std::vector<int> a(static_cast<size_t>(n) + 1, 0), b(static_cast<size_t>(n) + 1), sum(static_cast<size_t>(n) + 1);
+        std::vector<int> seen(static_cast<size_t>(n) + 1, 0);
+        for (int i = 1; i <= n; ++i) b[static_cast<size_t>(i)] = i;
+        int wrong = 0;
+        for (int round = 1; round <= 2; ++round) {
+          waits.begin_runs();
+          StealRanges first(0, waits.runs() - 1, nt), second(0, waits.runs() - 1, nt);
+#pragma omp parallel reduction(+ : wrong)
+          {
+            first.run([&](int r0, int r1) {
+              for (int r = r0; r <= r1; ++r) {
+                if (r == stalled) {
+                  const timespec pause{0, 3000000};
+                  nanosleep(&pause, nullptr);
+                }
+                const Range c = waits.run_cells(r);
+                for (int i = c.first; i <= c.last; ++i) {
+                  a[static_cast<size_t>(i)] = round * i;
+                  int s = 0;
+                  for (const int j : nbs[static_cast<size_t>(i)]) s += b[static_cast<size_t>(j)];
+                  sum[static_cast<size_t>(i)] = s;
+                }
+                waits.run_done(r);
+              }
+            });
+            second.run([&](int r0, int r1) {
+              for (int r = r0; r <= r1; ++r) {
+                waits.wait_for_reach(r);
+                const Range c = waits.run_cells(r);
+                for (int i = c.first; i <= c.last; ++i) {
+                  int s = 0;
+                  for (const int j : nbs[static_cast<size_t>(i)]) {
+                    wrong += a[static_cast<size_t>(j)] != round * j ? 1 : 0;
+                    s += (round - 1) * n + j;
+                  }
+                  wrong += sum[static_cast<size_t>(i)] != s ? 1 : 0;
+                  b[static_cast<size_t>(i)] = round * n + i;
+                  ++seen[static_cast<size_t>(i)];
+                }
+              }
+            });
+          }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(std::count(seen.begin() + 1, seen.end(), 2), n);
+      }
+    }
+  }
+}
+
 TEST_F(Threads, ThreadListsJoinInIncreasingOrder) {
   // Long enough for a team; the parts are reused between uses, and a smaller team after a larger
   // one leaves no item of the larger one's parts.

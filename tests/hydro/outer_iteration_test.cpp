@@ -738,6 +738,37 @@ TEST_F(OuterIteration, MomentumForcingTermsUnderTheirSwitches) {
   }
 }
 
+// The velocity correction on a Cartesian grid, whose cell passes go by runs that any thread takes
+// (each run's second pass waiting for its neighbours' first): the same bits on any team and
+// shares, with dry cells and the velocity gradients.
+TEST_F(OuterIteration, CorrectionByRunsHasTheSameBitsAtEveryThreadCount) {
+  support::make_uniform_cart(40, 30, 10.0f);
+  std::vector<float> ref;
+  const double skew[4] = {0.6, 1.9, 1.0, 0.5};
+  for (const auto& [nt, skewed] : {std::pair{1, false}, std::pair{2, false}, std::pair{3, false}, std::pair{8, false},
+                                   std::pair{4, true}}) {
+    set_team_shares(skewed ? nt : 0, skew);
+    omp_set_num_threads(nt);
+    state();
+    ASSERT_TRUE(gradients_by_cells(der.dermethod));
+    for (const int c : {5, 300, 301, 777}) dry(c);
+    FLOW_SRCSNK_STATIC();
+    COEFFSOURCESINK_UV(ACOEF_HYBRID);
+    COEFSOURCESINK_PP();
+    for (int i = 1; i <= grid.ncells; ++i) flow.pp(i) = 0.01f * static_cast<float>((i * 7919) % 101 - 50);
+    PVFC(true);
+    std::vector<float> got;
+    for (int i = 1; i <= grid.ncellsD; ++i) {
+      got.insert(got.end(), {flow.p(i), flow.h(i), flow.u(i), flow.v(i), flow.pp(i), flow.dppx(i), flow.dppy(i),
+                             flow.dux(i), flow.duy(i), flow.dvx(i), flow.dvy(i)});
+      for (int k = 1; k <= grid.ncface(i); ++k) got.push_back(flow.flux(i, k));
+    }
+    if (ref.empty()) ref = got;
+    else EXPECT_TRUE(std::memcmp(ref.data(), got.data(), ref.size() * sizeof(float)) == 0) << nt << " threads";
+  }
+  set_team_shares(0, nullptr);
+}
+
 // The dispersion force of set coefficient fields, as the quasi-3D evaluation leaves them. On
 // 16 m cells the gradient weights are powers of two, so a field linear in x or y gives exactly its
 // slope at a cell whose four neighbours are wet, and a uniform field no force at any cell; su and
