@@ -177,54 +177,63 @@ void COEFSOURCESINK_PP(bool dry_rows) {
   const float c = flow_time.iorder == 1 ? 1.0f : flow_time.ctime1;
   const bool skew = hydro.skewcorr;
   const float r = 1.0f - hydro.relaxcorr;
+  const auto sources = [&](int i) {
+    ls.sp(i) = f.spp0(i);
+    float q = 0.0f;
+    for (int k = 1; k <= g.ncface(i); ++k) q += f.flux(i, k);
+    ls.su(i) = f.sup0(i) + c * ls.sp(i) * f.p(i) - q;
+    // The skewed parts below read no dry row and add nothing to a dry cell's source.
+    if (dry_rows && f.iwet(i) == 0) bound_pp_dry_cell(i);
+  };
+  const bool skewed = skew && (g.njointcells > 0 || g.npolycells > 0);
+  if (!skewed) {
+    // The region's only loop: a thread through its share takes runs of a slowed one's.
+    StealRanges cells(1, n, omp_get_max_threads());
+#pragma omp parallel
+    cells.run([&](int first, int last) {
+      for (int i = first; i <= last; ++i) sources(i);
+    });
+    return;
+  }
 #pragma omp parallel
   {
-    for (const int i : share_of(1, n)) {
-      ls.sp(i) = f.spp0(i);
-      float q = 0.0f;
-      for (int k = 1; k <= g.ncface(i); ++k) q += f.flux(i, k);
-      ls.su(i) = f.sup0(i) + c * ls.sp(i) * f.p(i) - q;
-      // The skewed parts below read no dry row and add nothing to a dry cell's source.
-      if (dry_rows && f.iwet(i) == 0) bound_pp_dry_cell(i);
+    for (const int i : share_of(1, n)) sources(i);
+    // The skewed parts add to the sources of other threads' cells.
+#pragma omp barrier
+    // The scratch is cleared where it is used: each later loop writes neighbours' slots that
+    // the sums read, so every loop ends with its barrier. A loop without cells is skipped: it
+    // would still cost every thread a barrier.
+    const bool joints = g.njointcells > 0, polys = g.npolycells > 0;
+    if (joints) {
+      for (const int m : share_of(1, g.njointcells))
+        for (int k = 1; k <= g.ncface(g.jointcells(m)); ++k) f.ppskew(g.jointcells(m), k) = 0.0f;
+#pragma omp barrier
     }
-    if (skew && (g.njointcells > 0 || g.npolycells > 0)) {
-      // The skewed parts add to the sources of other threads' cells.
+    if (polys) {
+      for (const int i : share_of(1, g.npolycells))
+        for (int k = 1; k <= g.ncface(i); ++k) f.ppskew(i, k) = 0.0f;
 #pragma omp barrier
-      // The scratch is cleared where it is used: each later loop writes neighbours' slots that
-      // the sums read, so every loop ends with its barrier. A loop without cells is skipped: it
-      // would still cost every thread a barrier.
-      const bool joints = g.njointcells > 0, polys = g.npolycells > 0;
-      if (joints) {
-        for (const int m : share_of(1, g.njointcells))
-          for (int k = 1; k <= g.ncface(g.jointcells(m)); ++k) f.ppskew(g.jointcells(m), k) = 0.0f;
+    }
+    if (joints) {
+      for (const int m : share_of(1, g.njointcells)) {
+        const int i = g.jointcells(m);
+        if (f.iwet(i) == 0) continue;
+        joint_skew<true>(i);
+        joint_skew<false>(i);
+      }
 #pragma omp barrier
-      }
-      if (polys) {
-        for (const int i : share_of(1, g.npolycells))
-          for (int k = 1; k <= g.ncface(i); ++k) f.ppskew(i, k) = 0.0f;
+    }
+    if (polys) {
+      for (const int i : share_of(1, g.npolycells))
+        if (f.iwet(i) != 0) polygon_skew(i, r);
 #pragma omp barrier
-      }
-      if (joints) {
-        for (const int m : share_of(1, g.njointcells)) {
-          const int i = g.jointcells(m);
-          if (f.iwet(i) == 0) continue;
-          joint_skew<true>(i);
-          joint_skew<false>(i);
-        }
+    }
+    if (joints) {
+      for (const int m : share_of(1, g.njointcells)) add_skew(g.jointcells(m));
 #pragma omp barrier
-      }
-      if (polys) {
-        for (const int i : share_of(1, g.npolycells))
-          if (f.iwet(i) != 0) polygon_skew(i, r);
-#pragma omp barrier
-      }
-      if (joints) {
-        for (const int m : share_of(1, g.njointcells)) add_skew(g.jointcells(m));
-#pragma omp barrier
-      }
-      if (polys) {
-        for (const int i : share_of(1, g.npolycells)) add_skew(i);
-      }
+    }
+    if (polys) {
+      for (const int i : share_of(1, g.npolycells)) add_skew(i);
     }
   }
 }
