@@ -606,6 +606,26 @@ TEST_F(Threads, FirstFailingCellIsTheLowestWhateverThreadFindsIt) {
   }
 }
 
+// A grid of nx rows of cells with their four neighbours linked both ways, and with `across` one
+// link from cell 3 to cell n - 5 as well; each cell's neighbours into nbs. A dummy linked to each
+// cell links nothing.
+std::vector<std::vector<int>> rows_stencil(NeighbourWaits& waits, int nx, int n, bool across) {
+  waits.reset(n);
+  std::vector<std::vector<int>> nbs(static_cast<size_t>(n) + 1);
+  const auto link = [&](int i, int j) {
+    waits.link(i, j);
+    nbs[static_cast<size_t>(i)].push_back(j);
+    nbs[static_cast<size_t>(j)].push_back(i);
+  };
+  for (int i = 1; i <= n; ++i) {
+    if (i % nx != 0) link(i, i + 1);
+    if (i + nx <= n) link(i, i + nx);
+    waits.link(i, n + i);
+  }
+  if (across) link(3, n - 5);
+  return nbs;
+}
+
 // Waits for neighbours only: a thread reads its cells' neighbours after their threads' first loop
 // and overwrites what they read in it, on a grid of rows and on one with a link across it, with
 // equal and unequal shares; one thread starts late in every round, so a missing wait shows.
@@ -613,19 +633,7 @@ TEST_F(Threads, NeighbourWaitsHoldEachThreadForItsNeighbours) {
   const int nx = 40, ny = 60, n = nx * ny;
   for (const bool across : {false, true}) {
     NeighbourWaits waits;
-    waits.reset(n);
-    std::vector<std::vector<int>> nbs(static_cast<size_t>(n) + 1);
-    const auto link = [&](int i, int j) {
-      waits.link(i, j);
-      nbs[static_cast<size_t>(i)].push_back(j);
-      nbs[static_cast<size_t>(j)].push_back(i);
-    };
-    for (int i = 1; i <= n; ++i) {
-      if (i % nx != 0) link(i, i + 1);
-      if (i + nx <= n) link(i, i + nx);
-      waits.link(i, n + i);  // a dummy: links nothing
-    }
-    if (across) link(3, n - 5);
+    const std::vector<std::vector<int>> nbs = rows_stencil(waits, nx, n, across);
     EXPECT_EQ(waits.cells(), n);
     const double unequal[4] = {1.0, 3.0, 1.0, 2.0};
     for (const auto& [nt, shares] : {std::pair{4, false}, std::pair{4, true}, std::pair{3, false}, std::pair{8, false}}) {
@@ -684,18 +692,7 @@ TEST_F(Threads, NeighbourWaitsByRunsHoldEachRunForItsNeighbours) {
   const int nx = 40, ny = 60, n = nx * ny;
   for (const bool across : {false, true}) {
     NeighbourWaits waits;
-    waits.reset(n);
-    std::vector<std::vector<int>> nbs(static_cast<size_t>(n) + 1);
-    const auto link = [&](int i, int j) {
-      waits.link(i, j);
-      nbs[static_cast<size_t>(i)].push_back(j);
-      nbs[static_cast<size_t>(j)].push_back(i);
-    };
-    for (int i = 1; i <= n; ++i) {
-      if (i % nx != 0) link(i, i + 1);
-      if (i + nx <= n) link(i, i + nx);
-    }
-    if (across) link(3, n - 5);
+    const std::vector<std::vector<int>> nbs = rows_stencil(waits, nx, n, across);
     ASSERT_EQ(waits.runs(), (n - 1) / NeighbourWaits::kRun + 1);
     for (const int nt : {3, 4, 8}) {
       omp_set_num_threads(nt);
