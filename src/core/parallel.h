@@ -41,8 +41,11 @@ int run_threads();
 // at least one and at most `cap`. The flow's phases all work on its grid's cells, so the flow
 // takes one team size for all of them: a region whose team differs from the last one's makes the
 // run time end the surplus threads or start new ones, each costing more than a small loop.
-// Results do not depend on it (every reduction is in a fixed order).
-inline constexpr int kCellsPerThread = 5000;
+// Results do not depend on it (every reduction is in a fixed order). Since the phases share
+// their regions and a waiting thread spins a little before it sleeps, 400 cells a thread pay:
+// 900 cells took as long on two threads as on one, 1320 and 1444 cells about 0.8 times as long
+// on three, 4900 cells 0.6 times on eight (5000, the count before, left all of these on one).
+inline constexpr int kCellsPerThread = 400;
 inline int threads_for_cells(int cells, int cap, int per_thread = kCellsPerThread) {
   const int t = cells / (per_thread > 0 ? per_thread : 1);
   return t < 1 ? 1 : (t < cap ? t : (cap < 1 ? 1 : cap));

@@ -256,10 +256,12 @@ TEST_F(FlowStepSetUp, ThreadCountsGiveTheSameBits) {
   // for (an earlier run's smaller count must not cap it), and all three give the same bits.
   if (startup_max_threads() < 2) GTEST_SKIP() << "one processor";
   const int many = std::min(4, startup_max_threads());
-  // A basin with the cells for a team of `many` (a smaller grid runs on fewer threads).
+  // A basin with the cells for a team of `many` (a smaller grid runs on fewer threads), large
+  // enough that the solvers factorise it in bordered blocks.
   FlowBasin b;
   b.nx = 160;
-  b.ny = (many * kCellsPerThread + b.nx - 1) / b.nx;
+  b.ny = 125;
+  static_assert(4 * kCellsPerThread <= 160 * 125);
   std::vector<std::vector<Array1<float>>> runs;
   for (int threads : {many, 1, many}) {
     set_up("NUM_THREADS " + std::to_string(threads) + "\n", b);
