@@ -11,6 +11,7 @@
 #include "hydro/hydro.h"
 #include "hydro/skewness.h"
 #include "numerics/intp_lib.h"
+#include "numerics/numerics.h"
 #include "services/run_records.h"
 #include "solvers/solvers.h"
 
@@ -72,8 +73,10 @@ void add_skew(int i) {
 // face coefficients of the pressure-correction system in their place; each_cell(i, wet_i)
 // after cell i's coupling, each_face(i, k, nb) after the coefficient of each face i owns. The
 // face loop overwrites the momentum coefficients summed in the first loop, also in the rows of
-// other threads' cells: the barrier after the first loop keeps them apart (and lets each_face
-// read what each_cell wrote for any cell); the end of the region ends the face loop.
+// neighbouring cells, and reads the neighbours' coupling: a cell's faces wait until its
+// neighbours' first loop is through (the team's barrier, or, where the grid's neighbour waits are
+// made, only the runs of cells that its own run reaches); the end of the region ends the face
+// loop.
 template <class EachCell, class EachFace>
 void coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Array1<float>& dcoef,
                            Array1<float>& dsum, EachCell each_cell, EachFace each_face) {
@@ -81,47 +84,71 @@ void coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Arra
   const FLOW_STATE& f = flow;
   const int n = g.ncells;
   const float alpha = hydro.relax(2);
-  // Each loop's items are independent and a barrier follows each: threads take what others
-  // leave of their parts.
+  const auto cells_of = [&](int first, int last) {
+    for (int i = first; i <= last; ++i) {
+      float s = 0.0f;
+      for (int k = 1; k <= g.ncface(i); ++k) s += a(i, k);
+      const float wet = static_cast<float>(f.iwet(i));
+      const float d = wet * alpha / std::max(s - msink(i), 1e-6f);
+      dcoef(i) = g.areap(i) * d;
+      dsum(i) = s * d;
+      each_cell(i, wet);
+    }
+  };
+  const auto faces_of = [&](int first, int last) {
+    for (int i = first; i <= last; ++i) {
+      for (int j = 1; j <= g.nfaceown(i); ++j) {
+        const int k = g.kfaceown(i, j);
+        const int nb = g.cell2cell(i, k);
+        float c = 0.0f;
+        if (f.iwet(i) * f.iwet(nb) != 0) {
+          const float hk = f.hk(i, k);
+          if (nb > n) {
+            c = hk * hk * g.ds(i, k) * dcoef(i) / ((1.0f - dsum(i)) * g.dn(i, k));
+          } else {
+            const float w = intp.fintp(i, k);
+            const float df = (1.0f - w) * dcoef(i) + w * dcoef(nb);
+            const float sf = (1.0f - w) * dsum(i) + w * dsum(nb);
+            c = hk * hk * g.ds(i, k) * df / ((1.0f - sf) * g.dn(i, k));
+          }
+        }
+        a(i, k) = c;
+        a(nb, g.llec2llec(i, k)) = c;
+        each_face(i, k, nb);
+      }
+    }
+  };
+  // Each loop's items are independent: threads take what others leave of their parts.
   const int nt = omp_get_max_threads();
+  NeighbourWaits& waits = numerics_work.cell_waits;
+  if (waits.cells() == n && nt > 1) {
+    waits.begin_runs();
+    StealRanges first_runs(0, waits.runs() - 1, nt), second_runs(0, waits.runs() - 1, nt);
+#pragma omp parallel
+    {
+      first_runs.run([&](int r0, int r1) {
+        for (int r = r0; r <= r1; ++r) {
+          const Range c = waits.run_cells(r);
+          cells_of(c.first, c.last);
+          waits.run_done(r);
+        }
+      });
+      second_runs.run([&](int r0, int r1) {
+        for (int r = r0; r <= r1; ++r) {
+          waits.wait_for_reach(r);
+          const Range c = waits.run_cells(r);
+          faces_of(c.first, c.last);
+        }
+      });
+    }
+    return;
+  }
   StealRanges cells(1, n, nt), faces(1, n, nt);
 #pragma omp parallel
   {
-    cells.run([&](int first, int last) {
-      for (int i = first; i <= last; ++i) {
-        float s = 0.0f;
-        for (int k = 1; k <= g.ncface(i); ++k) s += a(i, k);
-        const float wet = static_cast<float>(f.iwet(i));
-        const float d = wet * alpha / std::max(s - msink(i), 1e-6f);
-        dcoef(i) = g.areap(i) * d;
-        dsum(i) = s * d;
-        each_cell(i, wet);
-      }
-    });
+    cells.run(cells_of);
 #pragma omp barrier
-    faces.run([&](int first, int last) {
-      for (int i = first; i <= last; ++i) {
-        for (int j = 1; j <= g.nfaceown(i); ++j) {
-          const int k = g.kfaceown(i, j);
-          const int nb = g.cell2cell(i, k);
-          float c = 0.0f;
-          if (f.iwet(i) * f.iwet(nb) != 0) {
-            const float hk = f.hk(i, k);
-            if (nb > n) {
-              c = hk * hk * g.ds(i, k) * dcoef(i) / ((1.0f - dsum(i)) * g.dn(i, k));
-            } else {
-              const float w = intp.fintp(i, k);
-              const float df = (1.0f - w) * dcoef(i) + w * dcoef(nb);
-              const float sf = (1.0f - w) * dsum(i) + w * dsum(nb);
-              c = hk * hk * g.ds(i, k) * df / ((1.0f - sf) * g.dn(i, k));
-            }
-          }
-          a(i, k) = c;
-          a(nb, g.llec2llec(i, k)) = c;
-          each_face(i, k, nb);
-        }
-      }
-    });
+    faces.run(faces_of);
   }
 }
 

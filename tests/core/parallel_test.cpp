@@ -509,7 +509,9 @@ TEST_F(Threads, TeamSumsLeaveALateThreadsBlocksToTheOthers) {
       const Got g = run(nt, late, owner);
       EXPECT_EQ(std::memcmp(&g.pair, &want.pair, sizeof g.pair), 0) << g.pair[0] << " " << want.pair[0];
       EXPECT_EQ(std::memcmp(&g.plain, &want.plain, sizeof g.plain), 0) << g.plain[0] << " " << want.plain[0];
-      if (late) EXPECT_EQ(std::count(owner.begin() + 1, owner.end(), nt - 1), 0);
+      if (late) {
+        EXPECT_EQ(std::count(owner.begin() + 1, owner.end(), nt - 1), 0);
+      }
     }
   }
 }

@@ -738,9 +738,10 @@ TEST_F(OuterIteration, MomentumForcingTermsUnderTheirSwitches) {
   }
 }
 
-// The velocity correction on a Cartesian grid, whose cell passes go by runs that any thread takes
-// (each run's second pass waiting for its neighbours' first): the same bits on any team and
-// shares, with dry cells and the velocity gradients.
+// The pressure-correction coefficients and the velocity correction on a Cartesian grid, whose
+// cell passes go by runs that any thread takes (each run's second pass waiting for its
+// neighbours' first): the same bits on any team and shares, with dry cells and the velocity
+// gradients.
 TEST_F(OuterIteration, CorrectionByRunsHasTheSameBitsAtEveryThreadCount) {
   support::make_uniform_cart(40, 30, 10.0f);
   std::vector<float> ref;
@@ -755,9 +756,13 @@ TEST_F(OuterIteration, CorrectionByRunsHasTheSameBitsAtEveryThreadCount) {
     FLOW_SRCSNK_STATIC();
     COEFFSOURCESINK_UV(ACOEF_HYBRID);
     COEFSOURCESINK_PP();
+    std::vector<float> got;
+    for (int i = 1; i <= grid.ncells; ++i) {
+      got.insert(got.end(), {flow.dcoef(i), flow.dsum(i), flow.uhat(i), flow.vhat(i), linsys.su(i), linsys.sp(i)});
+      for (int k = 1; k <= grid.ncface(i); ++k) got.push_back(linsys.acoef(i, k));
+    }
     for (int i = 1; i <= grid.ncells; ++i) flow.pp(i) = 0.01f * static_cast<float>((i * 7919) % 101 - 50);
     PVFC(true);
-    std::vector<float> got;
     for (int i = 1; i <= grid.ncellsD; ++i) {
       got.insert(got.end(), {flow.p(i), flow.h(i), flow.u(i), flow.v(i), flow.pp(i), flow.dppx(i), flow.dppy(i),
                              flow.dux(i), flow.duy(i), flow.dvx(i), flow.dvy(i)});
