@@ -109,6 +109,8 @@ void BOUND_ZEROGRAD(Array1<float>& phi);
 // wet cross-shore face that water leaves through first takes its cell's present velocity
 // (depth-scaled).
 void BOUND_FLUX_FACES();
+// Whether BOUND_FLUX_FACES has nothing to set: no flux or cross-shore string, no structure.
+bool bound_flux_faces_idle();
 // The outside cell of each pair (cells(j), faces(j)), j = 1..n, takes the unit discharge of its
 // inside cell: u(o) = depth_scaled_copy(c, o, u(c)), v likewise.
 void BOUND_EXTRAP_UV(int n, const Array1<int>& cells, const Array1<int>& faces);

@@ -615,21 +615,23 @@ class NeighbourWaits {
   // over the run numbers 0..runs()-1): after its first pass over a run its taker counts the run
   // through (run_done); before the run's second pass reads at its cells' neighbours what the
   // first wrote there, or writes at its cells what their first pass read, its taker waits for the
-  // runs the stencil reaches (wait_for_reach). begin_runs() before the region.
+  // runs the stencil reaches (wait_for_reach). begin_runs(passes) before the region; with more
+  // passes than two, pass p counts through and waits for the runs' pass p.
   int runs() const { return static_cast<int>(lo_.size()); }
   Range run_cells(int r) const { return {r * kRun + 1, std::min(n_, (r + 1) * kRun)}; }
-  void begin_runs() {
+  void begin_runs(int passes = 1) {
     if (run_done_.size() != lo_.size()) {
       run_done_ = std::vector<DoneCount>(lo_.size());
       epoch_ = 0;
     }
-    ++epoch_;
+    base_ = epoch_;
+    epoch_ += passes;
   }
-  void run_done(int r) { run_done_[static_cast<size_t>(r)].publish(epoch_); }
-  void wait_for_reach(int r) {
+  void run_done(int r, int pass = 1) { run_done_[static_cast<size_t>(r)].publish(base_ + pass); }
+  void wait_for_reach(int r, int pass = 1) {
     const int first = std::min(r, (lo_[static_cast<size_t>(r)] - 1) / kRun);
     const int last = std::max(r, (hi_[static_cast<size_t>(r)] - 1) / kRun);
-    for (int q = first; q <= last; ++q) run_done_[static_cast<size_t>(q)].wait_for(epoch_);
+    for (int q = first; q <= last; ++q) run_done_[static_cast<size_t>(q)].wait_for(base_ + pass);
   }
 
  private:
@@ -641,8 +643,8 @@ class NeighbourWaits {
   int n_ = 0;
   std::vector<int> lo_, hi_;
   std::vector<DoneCount> done_;
-  std::vector<DoneCount> run_done_;  // each run's count of first passes, against epoch_
-  int epoch_ = 0;
+  std::vector<DoneCount> run_done_;  // each run's passes done, counted on from base_
+  int base_ = 0, epoch_ = 0;
 };
 
 // A barrier for the threads of one team (a sense counted by generations): each arrives, the last

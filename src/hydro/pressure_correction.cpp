@@ -3,6 +3,8 @@
 // fluxes as source, and on skewed faces a lagged, under-relaxed correction of that source.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
 
 #include "boundary/boundary.h"
 #include "core/parallel.h"
@@ -76,10 +78,12 @@ void add_skew(int i) {
 // neighbouring cells, and reads the neighbours' coupling: a cell's faces wait until its
 // neighbours' first loop is through (the team's barrier, or, where the grid's neighbour waits are
 // made, only the runs of cells that its own run reaches); the end of the region ends the face
-// loop.
-template <class EachCell, class EachFace>
-void coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Array1<float>& dcoef,
-                           Array1<float>& dsum, EachCell each_cell, EachFace each_face) {
+// loop. Where the neighbour waits are made, then(first, last), if given, runs in the same region
+// over each run of cells whose neighbours' runs are through the face loop (every face of its
+// cells set), and true is returned; else then() is left to the caller.
+template <class EachCell, class EachFace, class Then = std::nullptr_t>
+bool coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Array1<float>& dcoef,
+                           Array1<float>& dsum, EachCell each_cell, EachFace each_face, Then then = nullptr) {
   const GRID_DATA& g = grid;
   const FLOW_STATE& f = flow;
   const int n = g.ncells;
@@ -121,9 +125,11 @@ void coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Arra
   // Each loop's items are independent: threads take what others leave of their parts.
   const int nt = omp_get_max_threads();
   NeighbourWaits& waits = numerics_work.cell_waits;
+  constexpr bool kThen = !std::is_same_v<Then, std::nullptr_t>;
   if (waits.cells() == n && nt > 1) {
-    waits.begin_runs();
-    StealRanges first_runs(0, waits.runs() - 1, nt), second_runs(0, waits.runs() - 1, nt);
+    waits.begin_runs(kThen ? 2 : 1);
+    StealRanges first_runs(0, waits.runs() - 1, nt), second_runs(0, waits.runs() - 1, nt),
+        third_runs(0, waits.runs() - 1, nt);
 #pragma omp parallel
     {
       first_runs.run([&](int r0, int r1) {
@@ -138,10 +144,20 @@ void coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Arra
           waits.wait_for_reach(r);
           const Range c = waits.run_cells(r);
           faces_of(c.first, c.last);
+          if constexpr (kThen) waits.run_done(r, 2);
         }
       });
+      if constexpr (kThen) {
+        third_runs.run([&](int r0, int r1) {
+          for (int r = r0; r <= r1; ++r) {
+            waits.wait_for_reach(r, 2);
+            const Range c = waits.run_cells(r);
+            then(c.first, c.last);
+          }
+        });
+      }
     }
-    return;
+    return kThen;
   }
   StealRanges cells(1, n, nt), faces(1, n, nt);
 #pragma omp parallel
@@ -150,6 +166,7 @@ void coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Arra
 #pragma omp barrier
     faces.run(faces_of);
   }
+  return false;
 }
 
 // For the callers whose faces need nothing beside their coefficients.
@@ -192,15 +209,6 @@ void COEFSOURCESINK_PP(bool dry_rows) {
     f.uhat(i) = wet * (f.u(i) + f.dcoef(i) * f.h(i) * f.dpx(i));
     f.vhat(i) = wet * (f.v(i) + f.dcoef(i) * f.h(i) * f.dpy(i));
   };
-  if (hydro.skewcorr) {
-    coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, pseudo_velocities, kNoFaceWork);
-    FLOW_IMP_FLUX_SKEW();
-  } else {
-    // Without the skewness correction each face's flux (FLOW_IMP_FLUX_NOSKEW's) is made beside its
-    // coefficient, from the same face data in the same pass.
-    coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, pseudo_velocities, face_flux::noskew);
-  }
-  BOUND_FLUX_FACES();
   const float c = flow_time.iorder == 1 ? 1.0f : flow_time.ctime1;
   const bool skew = hydro.skewcorr;
   const float r = 1.0f - hydro.relaxcorr;
@@ -212,6 +220,23 @@ void COEFSOURCESINK_PP(bool dry_rows) {
     // The skewed parts below read no dry row and add nothing to a dry cell's source.
     if (dry_rows && f.iwet(i) == 0) bound_pp_dry_cell(i);
   };
+  if (hydro.skewcorr) {
+    coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, pseudo_velocities, kNoFaceWork);
+    FLOW_IMP_FLUX_SKEW();
+  } else if (bound_flux_faces_idle()) {
+    // Without the skewness correction each face's flux (FLOW_IMP_FLUX_NOSKEW's) is made beside its
+    // coefficient, from the same face data in the same pass; where no boundary or structure
+    // resets a face's flux after it, a cell's source follows in the same region once its faces
+    // are all set.
+    if (coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, pseudo_velocities, face_flux::noskew,
+                              [&](int first, int last) {
+                                for (int i = first; i <= last; ++i) sources(i);
+                              }))
+      return;
+  } else {
+    coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, pseudo_velocities, face_flux::noskew);
+  }
+  BOUND_FLUX_FACES();
   const bool skewed = skew && (g.njointcells > 0 || g.npolycells > 0);
   if (!skewed) {
     // The region's only loop: a thread through its share takes runs of a slowed one's.

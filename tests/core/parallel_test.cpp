@@ -751,6 +751,71 @@ TEST_F(Threads, NeighbourWaitsByRunsHoldEachRunForItsNeighbours) {
   }
 }
 
+// Three passes by runs (begin_runs(2)): a run's third pass reads at its neighbours what their
+// runs' second passes wrote, the thread of a chosen run stalling in its second pass; a one-pass use
+// between the rounds carries the counts on.
+TEST_F(Threads, NeighbourWaitsByRunsHoldAThirdPassForTheSecond) {
+  const int nx = 40, ny = 60, n = nx * ny;
+  NeighbourWaits waits;
+  const std::vector<std::vector<int>> nbs = rows_stencil(waits, nx, n, true);
+  for (const int nt : {3, 8}) {
+    omp_set_num_threads(nt);
+    for (const int stalled : {0, waits.runs() / 2, waits.runs() - 1}) {
+      SCOPED_TRACE(::testing::Message() << nt << " threads, run " << stalled << " stalled");
+      std::vector<int> a(static_cast<size_t>(n) + 1, 0), b(static_cast<size_t>(n) + 1, 0);
+      int wrong = 0;
+      for (int round = 1; round <= 2; ++round) {
+        waits.begin_runs(2);
+        const int runs = waits.runs();
+        StealRanges first(0, runs - 1, nt), second(0, runs - 1, nt), third(0, runs - 1, nt);
+#pragma omp parallel reduction(+ : wrong)
+        {
+          first.run([&](int r0, int r1) {
+            for (int r = r0; r <= r1; ++r) {
+              const Range c = waits.run_cells(r);
+              for (int i = c.first; i <= c.last; ++i) a[static_cast<size_t>(i)] = round * i;
+              waits.run_done(r);
+            }
+          });
+          second.run([&](int r0, int r1) {
+            for (int r = r0; r <= r1; ++r) {
+              waits.wait_for_reach(r);
+              if (r == stalled) {
+                const timespec pause{0, 3000000};
+                nanosleep(&pause, nullptr);
+              }
+              const Range c = waits.run_cells(r);
+              for (int i = c.first; i <= c.last; ++i) {
+                int s = 0;
+                for (const int j : nbs[static_cast<size_t>(i)]) s += a[static_cast<size_t>(j)];
+                b[static_cast<size_t>(i)] = s;
+              }
+              waits.run_done(r, 2);
+            }
+          });
+          third.run([&](int r0, int r1) {
+            for (int r = r0; r <= r1; ++r) {
+              waits.wait_for_reach(r, 2);
+              const Range c = waits.run_cells(r);
+              for (int i = c.first; i <= c.last; ++i)
+                for (const int j : nbs[static_cast<size_t>(i)]) {
+                  int s = 0;
+                  for (const int m : nbs[static_cast<size_t>(j)]) s += round * m;
+                  wrong += b[static_cast<size_t>(j)] != s ? 1 : 0;
+                }
+            }
+          });
+        }
+        // A one-pass use between: its counts must not let the next round's passes through early.
+        waits.begin_runs();
+#pragma omp parallel for
+        for (int r = 0; r < runs; ++r) waits.run_done(r);
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
 TEST_F(Threads, ThreadListsJoinInIncreasingOrder) {
   // Long enough for a team; the parts are reused between uses, and a smaller team after a larger
   // one leaves no item of the larger one's parts.

@@ -755,7 +755,7 @@ TEST_F(OuterIteration, CorrectionByRunsHasTheSameBitsAtEveryThreadCount) {
     for (const int c : {5, 300, 301, 777}) dry(c);
     FLOW_SRCSNK_STATIC();
     COEFFSOURCESINK_UV(ACOEF_HYBRID);
-    COEFSOURCESINK_PP();
+    COEFSOURCESINK_PP(true);
     std::vector<float> got;
     for (int i = 1; i <= grid.ncells; ++i) {
       got.insert(got.end(), {flow.dcoef(i), flow.dsum(i), flow.uhat(i), flow.vhat(i), linsys.su(i), linsys.sp(i)});
