@@ -59,13 +59,13 @@ void BOUND_ZEROGRAD(Array1<float>& phi) {
   }
 }
 
-// The flux through the faces of flux and cross-shore boundaries: the dummy cell behind each face
-// holds the boundary velocity, carried by the face depth of a wet boundary cell.
 bool bound_flux_faces_idle() {
   return bnd.nflux == 0 && bnd.ncrossshore == 0 && tidegates.ntidegates == 0 && weirs.nweirs == 0 &&
          culverts.nculverts == 0;
 }
 
+// The flux through the faces of flux and cross-shore boundaries: the dummy cell behind each face
+// holds the boundary velocity, carried by the face depth of a wet boundary cell.
 void BOUND_FLUX_FACES() {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;

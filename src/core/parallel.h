@@ -615,8 +615,9 @@ class NeighbourWaits {
   // over the run numbers 0..runs()-1): after its first pass over a run its taker counts the run
   // through (run_done); before the run's second pass reads at its cells' neighbours what the
   // first wrote there, or writes at its cells what their first pass read, its taker waits for the
-  // runs the stencil reaches (wait_for_reach). begin_runs(passes) before the region; with more
-  // passes than two, pass p counts through and waits for the runs' pass p.
+  // runs the stencil reaches (wait_for_reach). begin_runs(passes) before the region, passes
+  // being the passes that count their runs through: in a region of three passes, the second
+  // counts with run_done(r, 2) and the third waits for it with wait_for_reach(r, 2).
   int runs() const { return static_cast<int>(lo_.size()); }
   Range run_cells(int r) const { return {r * kRun + 1, std::min(n_, (r + 1) * kRun)}; }
   void begin_runs(int passes = 1) {
