@@ -43,8 +43,9 @@ int run_threads();
 // run time end the surplus threads or start new ones, each costing more than a small loop.
 // Results do not depend on it (every reduction is in a fixed order). Since the phases share
 // their regions and a waiting thread spins a little before it sleeps, 400 cells a thread pay:
-// 900 cells took as long on two threads as on one, 1320 and 1444 cells about 0.8 times as long
-// on three, 4900 cells 0.6 times on eight (5000, the count before, left all of these on one).
+// 900 cells took about as long on two threads as on one, 1320 to 2500 cells 0.8-0.9 times as
+// long on three or four, 4900 cells 0.6-0.8 times on eight (5000, the count before, left all of
+// these on one).
 inline constexpr int kCellsPerThread = 400;
 inline int threads_for_cells(int cells, int cap, int per_thread = kCellsPerThread) {
   const int t = cells / (per_thread > 0 ? per_thread : 1);

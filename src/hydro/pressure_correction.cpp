@@ -220,7 +220,7 @@ void COEFSOURCESINK_PP(bool dry_rows) {
     // The skewed parts below read no dry row and add nothing to a dry cell's source.
     if (dry_rows && f.iwet(i) == 0) bound_pp_dry_cell(i);
   };
-  if (hydro.skewcorr) {
+  if (skew) {
     coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, pseudo_velocities, kNoFaceWork);
     FLOW_IMP_FLUX_SKEW();
   } else if (bound_flux_faces_idle()) {
