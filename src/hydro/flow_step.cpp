@@ -161,37 +161,43 @@ bool solve_pass() {
 void correct_and_refresh() {
   const SyncPhase phase("correction and refresh");
   FLOW_STATE& f = flow;
-  PVFC(true);
   // The face values of p (all the faces of a cell, set by whoever takes the cell), the face
   // depths, the friction, the eddy viscosity's cell values and the step maxima each read and
-  // write only the cell itself: one region without a barrier. What follows writes dummies,
+  // write only the cell itself: one pass without a barrier. What follows writes dummies,
   // boundary faces and the viscosity's edges, which none of them reads.
   eddy_cell_values_begin();
   step_stat_begin();
-  if (intp_skew_acts()) {
-    // The skew corrections read other cells' faces: every thread its own share, a barrier
-    // between.
+  const auto refresh_cells = [&](int lo, int hi) {
+    intp_cell2face_cells(f.p, 1, f.pk, f.dpx, f.dpy, lo, hi);
+    face_depth_cells(lo, hi);
+    fric_eval_cells(lo, hi);
+    eddy_cell_values_cells(lo, hi);
+    step_stat_cells(lo, hi);
+  };
+  // Where the skew corrections do not act, the refresh is the correction's third pass, each run
+  // of cells once it and its neighbours are corrected: one region for both.
+  const bool skew = intp_skew_acts();
+  if (skew || !pvfc_and_refresh(refresh_cells)) {
+    PVFC(true);
+    if (skew) {
+      // The skew corrections read other cells' faces: every thread its own share, a barrier
+      // between.
 #pragma omp parallel
-    {
-      intp_cell2face_in_region(f.p, 1, f.pk, f.dpx, f.dpy);
-      face_depth_pass();
-      fric_eval_passes();
-      eddy_cell_values_pass();
-      step_stat_pass();
+      {
+        intp_cell2face_in_region(f.p, 1, f.pk, f.dpx, f.dpy);
+        face_depth_pass();
+        fric_eval_passes();
+        eddy_cell_values_pass();
+        step_stat_pass();
+      }
+    } else {
+      // By runs of cells, one after another: a thread through its own share takes runs of a
+      // slower one's, so that a processor slowed for a moment by other work does not hold the
+      // whole team at the region's end.
+      StealRanges runs(1, grid.ncells, omp_get_max_threads());
+#pragma omp parallel
+      runs.run(refresh_cells);
     }
-  } else {
-    // All the passes run by runs of cells, one run after another, and a thread that is through
-    // its own share takes runs of a slower one's: a processor slowed for a moment by other work
-    // no longer holds the whole team at the region's end.
-    StealRanges runs(1, grid.ncells, omp_get_max_threads());
-#pragma omp parallel
-    runs.run([&](int lo, int hi) {
-      intp_cell2face_cells(f.p, 1, f.pk, f.dpx, f.dpy, lo, hi);
-      face_depth_cells(lo, hi);
-      fric_eval_cells(lo, hi);
-      eddy_cell_values_cells(lo, hi);
-      step_stat_cells(lo, hi);
-    });
   }
   face_depth_mesh_gradient();
   BOUND_FLUX_DIST();

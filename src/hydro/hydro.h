@@ -195,5 +195,11 @@ bool PRESSURE_CORRECTION_AHEAD();
 // u and v into dux, duy, dvx, dvy (GRADXYVEC with the derivative settings), in the same region
 // where they can share it.
 void PVFC(bool velocity_gradients = false);
+// PVFC(true) with a third pass in its region: once a run of cells is corrected, with its
+// dummies, and so are the runs its stencil reaches, refresh(lo, hi) on the run's cells (a pass
+// that reads the new p, h, u, v and gradients at its cells and their neighbours' and dummies, and
+// writes at its cells alone). False, with nothing done, where the correction cannot go that way:
+// the caller then calls PVFC and refreshes after it.
+bool pvfc_and_refresh(const std::function<void(int, int)>& refresh);
 
 }  // namespace tav

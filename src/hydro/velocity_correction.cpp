@@ -2,6 +2,8 @@
 // depth, and the dummy cells behind closed, flux and cross-shore boundaries.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "boundary/boundary.h"
 #include "core/parallel.h"
@@ -55,14 +57,87 @@ void joint_skew_flux(int i) {
   }
 }
 
-}  // namespace
+// The boundary dummies that a run of cell_waits sets in its own pass when the correction and the
+// refresh share a region: for each run its dummies (ascending) and the closed, flux and
+// cross-shore faces behind which they lie (each kind in the order of the lists, as set after the
+// region otherwise). False where some dummy is read by cells of more than one run, or a boundary
+// face has an active cell behind it: the region then leaves the dummies to the calling thread.
+struct RunDummies {
+  enum Kind { kWall, kFlux, kCross };
+  struct Face {
+    Kind kind;
+    int c, k, o;
+  };
+  std::vector<int> start, dummies;  // dummies of run r: dummies[start[r] .. start[r + 1] - 1]
+  std::vector<int> fstart;          // faces of run r: faces[fstart[r] .. fstart[r + 1] - 1]
+  std::vector<Face> faces;
+  std::vector<int> unread;          // dummies no cell reads, set after the region
 
-void PVFC(bool velocity_gradients) {
+  bool make(const NeighbourWaits& waits) {
+    const GRID_DATA& g = grid;
+    const int n = g.ncells, nd = g.ncellsD, runs = waits.runs();
+    const std::vector<int>& run_of = numerics_work.dummy_run;
+    if (run_of.size() != static_cast<size_t>(nd - n)) return false;
+    start.assign(static_cast<size_t>(runs) + 1, 0);
+    unread.clear();
+    for (int o = n + 1; o <= nd; ++o) {
+      const int r = run_of[static_cast<size_t>(o - n - 1)];
+      if (r == -2) return false;
+      if (r >= 0) ++start[static_cast<size_t>(r) + 1];
+    }
+    std::vector<Face> all;
+    bool own = true;
+    const auto add = [&](Kind kind) {
+      return [&, kind](int c, int k, int o) {
+        if (o <= n || o > nd || run_of[static_cast<size_t>(o - n - 1)] != (c - 1) / NeighbourWaits::kRun) own = false;
+        all.push_back({kind, c, k, o});
+      };
+    };
+    for (int w = 1; w <= bnd.nwallfaces; ++w) {
+      const int c = bnd.wallcell(w), k = bnd.wallface(w);
+      add(kWall)(c, k, g.cell2cell(c, k));
+    }
+    flux_and_cross_shore_faces(add(kFlux), add(kCross));
+    if (!own) return false;
+    for (int r = 0; r < runs; ++r) start[static_cast<size_t>(r) + 1] += start[static_cast<size_t>(r)];
+    dummies.assign(static_cast<size_t>(start[static_cast<size_t>(runs)]), 0);
+    std::vector<int> at(start.begin(), start.end() - 1);
+    for (int o = n + 1; o <= nd; ++o) {
+      const int r = run_of[static_cast<size_t>(o - n - 1)];
+      if (r >= 0) dummies[static_cast<size_t>(at[static_cast<size_t>(r)]++)] = o;
+      else unread.push_back(o);
+    }
+    fstart.assign(static_cast<size_t>(runs) + 1, 0);
+    for (const Face& f : all) ++fstart[static_cast<size_t>((f.c - 1) / NeighbourWaits::kRun) + 1];
+    for (int r = 0; r < runs; ++r) fstart[static_cast<size_t>(r) + 1] += fstart[static_cast<size_t>(r)];
+    faces.resize(all.size());
+    std::vector<int> fat(fstart.begin(), fstart.end() - 1);
+    for (const Face& f : all) faces[static_cast<size_t>(fat[static_cast<size_t>((f.c - 1) / NeighbourWaits::kRun)]++)] = f;
+    return true;
+  }
+};
+
+RunDummies run_dummies;
+
+// refresh: null, or a third pass over each run's cells (see pvfc_and_refresh).
+bool pvfc(bool velocity_gradients, const std::function<void(int, int)>* refresh) {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
   const LINSYS_COEFS& ls = linsys;
   const int n = g.ncells;
   BC_RECORDS& b = bnd;
+
+  NeighbourWaits& waits = numerics_work.cell_waits;
+  const bool skew = hydro.skewcorr;
+  const bool skew_loops = skew && (g.njointcells > 0 || g.npolycells > 0);
+  const bool neighbours_only = !skew_loops && waits.cells() == n && omp_get_max_threads() > 1;
+  const int method = der.dermethod;
+  const bool limit = gradxy_limits(der.slopelimiter);
+  const bool uv_here = velocity_gradients && !limit && method != 2;
+  const bool by_runs = neighbours_only && !limit && gradients_by_cells(method);
+  // The refresh joins the region only where the runs can set their own dummies; otherwise the
+  // caller refreshes after the correction.
+  if (refresh && !(by_runs && uv_here && run_dummies.make(waits))) return false;
 
   // Dummy pp before its gradient: a linear extrapolation with the previous gradient behind walls,
   // the cell's own value behind flux and cross-shore faces (no correction through them).
@@ -76,9 +151,6 @@ void PVFC(bool velocity_gradients) {
   // gradient of pp at its own cells only, and the velocity gradients, which read u and v at the
   // neighbours, follow that loop's barrier. The lagged copies of the reconstruction are one set,
   // so the velocity gradients come in only where the scalar's copies are not needed.
-  const int method = der.dermethod;
-  const bool limit = gradxy_limits(der.slopelimiter);
-  const bool uv_here = velocity_gradients && !limit && method != 2;
   if (limit) {
     GRADXY(f.pp, 1, method, der.slopelimiter, f.dppx, f.dppy);
   } else {
@@ -87,7 +159,6 @@ void PVFC(bool velocity_gradients) {
 
   const float r = 1.0f - hydro.relaxcorr;
   const float hdry = hydro.hdry;
-  const bool skew = hydro.skewcorr;
   const int nd = g.ncellsD;
   const auto advance = [&](int i) {
     f.p(i) += f.pp(i);
@@ -97,10 +168,7 @@ void PVFC(bool velocity_gradients) {
   // Without the skewness passes, which take other shares, a thread waits only for the threads of
   // its cells' neighbours: before it reads their new velocities, and before its last pass writes
   // the pp that their first loop read at its cells. The dummies, which any thread's boundary cells
-  // read, follow the region.
-  NeighbourWaits& waits = numerics_work.cell_waits;
-  const bool skew_loops = skew && (g.njointcells > 0 || g.npolycells > 0);
-  const bool neighbours_only = !skew_loops && waits.cells() == n && omp_get_max_threads() > 1;
+  // read, follow the region (with a refresh in it, each run sets its own).
   const auto first_pass = [&](int i) {
     if (f.iwet(i) == 0) return;
     const float c = f.h(i) * f.dcoef(i) / (1.0f - f.dsum(i));
@@ -114,12 +182,29 @@ void PVFC(bool velocity_gradients) {
       f.flux(nb, g.llec2llec(i, k)) = -f.flux(i, k);
     }
   };
-  if (neighbours_only && !limit && gradients_by_cells(method)) {
-    // Both passes by runs of cells that a thread through its own share takes from a slowed one:
-    // a run's second pass waits for the first passes of the runs its cells' stencil reaches.
-    waits.begin_runs();
+  // Dummy p and h after the correction, from the gradient of p before it.
+  const auto wall_face = [&](int c, int k, int o) {
+    f.p(o) = f.p(c) + 2.0f * (f.dpx(c) * g.rx(c, k) + f.dpy(c) * g.ry(c, k));
+  };
+  const auto flux_face = [&](int c, int k, int o) {
+    f.p(o) = f.p(c) + 2.0f * (f.dpx(c) * g.rx(c, k) + f.dpy(c) * g.ry(c, k));
+    f.h(o) = std::max(hdry, f.p(o) / 9.81f - g.zb(o));
+  };
+  // The level along a cross-shore string has no gradient across its faces.
+  const auto cross_face = [&](int c, int, int o) {
+    f.p(o) = f.p(c);
+    f.h(o) = std::max(hdry, f.p(c) / 9.81f - g.zb(o));
+  };
+  if (by_runs) {
+    // The passes by runs of cells that a thread through its own share takes from a slowed one:
+    // a run's second pass waits for the first passes of the runs its cells' stencil reaches. With
+    // a refresh, each run sets its own dummies after its cells, and its refresh waits for the
+    // second passes of the runs it reaches.
+    const RunDummies& d = run_dummies;
+    waits.begin_runs(refresh ? 2 : 1);
     const int nt = omp_get_max_threads();
-    StealRanges first_runs(0, waits.runs() - 1, nt), second_runs(0, waits.runs() - 1, nt);
+    StealRanges first_runs(0, waits.runs() - 1, nt), second_runs(0, waits.runs() - 1, nt),
+        third_runs(0, waits.runs() - 1, nt);
 #pragma omp parallel
     {
       first_runs.run([&](int r0, int r1) {
@@ -127,17 +212,41 @@ void PVFC(bool velocity_gradients) {
           const Range c = waits.run_cells(r);
           gradxy_cells(f.pp, 1, f.dppx, f.dppy, c.first, c.last);
           for (int i = c.first; i <= c.last; ++i) first_pass(i);
-          waits.run_done(r);
+          waits.run_done(r, 1);
         }
       });
       second_runs.run([&](int r0, int r1) {
         for (int r = r0; r <= r1; ++r) {
-          waits.wait_for_reach(r);
+          waits.wait_for_reach(r, 1);
           const Range c = waits.run_cells(r);
           if (uv_here) gradxyvec_cells(f.u, f.v, 1, f.dux, f.duy, f.dvx, f.dvy, c.first, c.last);
           for (int i = c.first; i <= c.last; ++i) advance(i);
+          if (!refresh) continue;
+          const size_t q = static_cast<size_t>(r);
+          for (int j = d.start[q]; j < d.start[q + 1]; ++j) advance(d.dummies[static_cast<size_t>(j)]);
+          for (int j = d.fstart[q]; j < d.fstart[q + 1]; ++j) {
+            const RunDummies::Face& e = d.faces[static_cast<size_t>(j)];
+            switch (e.kind) {
+              case RunDummies::kWall: wall_face(e.c, e.k, e.o); break;
+              case RunDummies::kFlux: flux_face(e.c, e.k, e.o); break;
+              case RunDummies::kCross: cross_face(e.c, e.k, e.o); break;
+            }
+          }
+          waits.run_done(r, 2);
         }
       });
+      if (refresh)
+        third_runs.run([&](int r0, int r1) {
+          for (int r = r0; r <= r1; ++r) {
+            waits.wait_for_reach(r, 2);
+            const Range c = waits.run_cells(r);
+            (*refresh)(c.first, c.last);
+          }
+        });
+    }
+    if (refresh) {
+      for (const int o : d.unread) advance(o);
+      return true;
     }
   } else {
     if (neighbours_only) waits.begin();
@@ -183,24 +292,20 @@ void PVFC(bool velocity_gradients) {
   }
   }
   for (int i = n + 1; i <= nd; ++i) advance(i);
-
-  // Dummy p and h after the correction, from the gradient of p before it.
   for (int w = 1; w <= b.nwallfaces; ++w) {
     const int c = b.wallcell(w), k = b.wallface(w);
-    f.p(g.cell2cell(c, k)) = f.p(c) + 2.0f * (f.dpx(c) * g.rx(c, k) + f.dpy(c) * g.ry(c, k));
+    wall_face(c, k, g.cell2cell(c, k));
   }
-  const auto flux_face = [&](int c, int k, int o) {
-    f.p(o) = f.p(c) + 2.0f * (f.dpx(c) * g.rx(c, k) + f.dpy(c) * g.ry(c, k));
-    f.h(o) = std::max(hdry, f.p(o) / 9.81f - g.zb(o));
-  };
-  // The level along a cross-shore string has no gradient across its faces.
-  const auto cross_face = [&](int c, int, int o) {
-    f.p(o) = f.p(c);
-    f.h(o) = std::max(hdry, f.p(c) / 9.81f - g.zb(o));
-  };
   flux_and_cross_shore_faces(flux_face, cross_face);
   if (velocity_gradients && !uv_here)
     GRADXYVEC(f.u, f.v, 1, method, der.slopelimiter, f.dux, f.duy, f.dvx, f.dvy);
+  return false;
 }
+
+}  // namespace
+
+void PVFC(bool velocity_gradients) { pvfc(velocity_gradients, nullptr); }
+
+bool pvfc_and_refresh(const std::function<void(int, int)>& refresh) { return pvfc(true, &refresh); }
 
 }  // namespace tav

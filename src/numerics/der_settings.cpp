@@ -1,6 +1,8 @@
 // Derivative settings: defaults, cards, and the set-up of the coefficient tables and spacing
 // ratios of the method and limiter in force.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "cards/cards.h"
 #include "cards/code_table.h"
@@ -92,12 +94,21 @@ void cell_waits_stencil() {
   NeighbourWaits& w = numerics_work.cell_waits;
   const int n = g.ncells;
   w.reset(n);
+  std::vector<int>& dummy_run = numerics_work.dummy_run;
+  dummy_run.assign(static_cast<size_t>(std::max(g.ncellsD - n, 0)), -1);
+  const auto link = [&](int c, int j) {
+    w.link(c, j);
+    if (j <= n || j > g.ncellsD) return;
+    int& r = dummy_run[static_cast<size_t>(j - n - 1)];
+    const int mine = (c - 1) / NeighbourWaits::kRun;
+    r = r == -1 || r == mine ? mine : -2;
+  };
   const auto rows = [&](int c, int row, const Array1<int>& count, const FaceArray<int>& list) {
     if (count.size() < row) return;
-    for (int t = 1; t <= count(row); ++t) w.link(c, list(row, t));
+    for (int t = 1; t <= count(row); ++t) link(c, list(row, t));
   };
   for (int c = 1; c <= n; ++c) {
-    for (int k = 1; k <= g.ncface(c); ++k) w.link(c, g.cell2cell(c, k));
+    for (int k = 1; k <= g.ncface(c); ++k) link(c, g.cell2cell(c, k));
     rows(c, c, gc.ncoefx, gc.kcoefx);
     rows(c, c, gc.ncoefy, gc.kcoefy);
     rows(c, c, gc.nreconx, gc.kreconx);

@@ -28,6 +28,10 @@ struct NUMERICS_WORK {
   // The waits of a region whose cells read their faces' neighbours and the cells of their
   // gradient lists: the stencil is made with the lists (DER_INIT).
   NeighbourWaits cell_waits;
+  // Per dummy cell (dummy_run[d - ncells - 1]): the run of cell_waits whose cells alone read it
+  // through their faces or gradient lists, -1 where none does, -2 where cells of several runs do.
+  // A run may then set its dummies in its own pass.
+  std::vector<int> dummy_run;
 };
 
 extern NUMERICS_WORK numerics_work;

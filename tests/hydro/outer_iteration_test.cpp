@@ -774,6 +774,93 @@ TEST_F(OuterIteration, CorrectionByRunsHasTheSameBitsAtEveryThreadCount) {
   set_team_shares(0, nullptr);
 }
 
+// The correction with a refresh as its third pass, against PVFC followed by the same pass over
+// every cell on one thread: the refresh of each run must see its neighbours corrected and its
+// dummies set (behind walls, a flux string on the west edge and a cross-shore string on the north
+// one, whose faces are also walls), at any team and shares, with dry cells. The pass reads
+// p, h, u, v and the gradients at each cell, its neighbours and dummies.
+TEST_F(OuterIteration, RefreshInTheCorrectionsRegionSeesWhatPvfcLeaves) {
+  support::make_uniform_cart(40, 30, 10.0f);
+  const auto strings = [] {
+    FLUX_BC west;
+    CROSS_SHORE_BC north;
+    std::vector<std::pair<int, int>> w, no;
+    for (int c = 1; c <= grid.ncells; ++c)
+      for (int k = 1; k <= grid.ncface(c); ++k) {
+        if (grid.cell2cell(c, k) <= grid.ncells) continue;
+        if (grid.idirface(c, k) == 4) w.emplace_back(c, k);
+        if (grid.idirface(c, k) == 1) no.emplace_back(c, k);
+      }
+    const auto fill = [](BoundaryHead& b, const std::vector<std::pair<int, int>>& faces) {
+      b.nbcells = static_cast<int>(faces.size());
+      b.bcells.resize(b.nbcells);
+      b.bfaces.resize(b.nbcells);
+      for (int m = 1; m <= b.nbcells; ++m) {
+        b.bcells(m) = faces[static_cast<size_t>(m - 1)].first;
+        b.bfaces(m) = faces[static_cast<size_t>(m - 1)].second;
+      }
+    };
+    fill(west, w);
+    fill(north, no);
+    bnd.nflux = 1;
+    bnd.fluxbc = Array1<FLUX_BC>(1);
+    bnd.fluxbc(1) = west;
+    bnd.ncrossshore = 1;
+    bnd.crossshorebc = Array1<CROSS_SHORE_BC>(1);
+    bnd.crossshorebc(1) = north;
+  };
+  std::vector<float> seen;
+  const auto refresh = [&](int lo, int hi) {
+    for (int i = lo; i <= hi; ++i) {
+      float* out = &seen[static_cast<size_t>(i - 1) * 5 * 6];
+      const auto put = [&](int m, int j) {
+        const float v[5] = {flow.p(j), flow.h(j), flow.u(j) + flow.dux(j) + flow.dvy(j), flow.v(j) + flow.duy(j),
+                            m == 0 ? flow.pp(j) + flow.dpx(j) : flow.pp(j)};
+        std::copy(v, v + 5, out + 5 * m);
+      };
+      put(0, i);
+      for (int k = 1; k <= grid.ncface(i); ++k) put(k, grid.cell2cell(i, k));
+      // The refresh writes the gradient of p at its own cells; the runs' dummies read it before.
+      flow.dpx(i) = -1.0f;
+    }
+  };
+  std::vector<float> ref;
+  const double skew[4] = {0.6, 1.9, 1.0, 0.5};
+  for (const auto& [nt, skewed] : {std::pair{1, false}, std::pair{2, false}, std::pair{3, false}, std::pair{8, false},
+                                   std::pair{4, true}}) {
+    set_team_shares(skewed ? nt : 0, skew);
+    omp_set_num_threads(nt);
+    state();
+    for (const int c : {5, 300, 301, 777, 1200}) dry(c);
+    FLOW_SRCSNK_STATIC();
+    COEFFSOURCESINK_UV(ACOEF_HYBRID);
+    COEFSOURCESINK_PP(true);
+    strings();  // the correction reads their faces alone
+    for (int i = 1; i <= grid.ncells; ++i) {
+      flow.pp(i) = 0.01f * static_cast<float>((i * 7919) % 101 - 50);
+      flow.dpx(i) = 0.001f * static_cast<float>(i % 7);
+      flow.dpy(i) = -0.001f * static_cast<float>(i % 5);
+    }
+    seen.assign(static_cast<size_t>(grid.ncells) * 5 * 6, 0.0f);
+    if (nt == 1) {
+      EXPECT_FALSE(pvfc_and_refresh(refresh));  // one thread: nothing done, the caller's way
+      PVFC(true);
+      refresh(1, grid.ncells);
+    } else {
+      ASSERT_TRUE(pvfc_and_refresh(refresh)) << nt << " threads";
+    }
+    std::vector<float> got = seen;
+    for (int i = 1; i <= grid.ncellsD; ++i) {
+      got.insert(got.end(), {flow.p(i), flow.h(i), flow.u(i), flow.v(i), flow.pp(i), flow.dppx(i), flow.dppy(i),
+                             flow.dux(i), flow.duy(i), flow.dvx(i), flow.dvy(i), flow.dpx(i)});
+      for (int k = 1; k <= grid.ncface(i); ++k) got.push_back(flow.flux(i, k));
+    }
+    if (ref.empty()) ref = got;
+    else EXPECT_TRUE(std::memcmp(ref.data(), got.data(), ref.size() * sizeof(float)) == 0) << nt << " threads";
+  }
+  set_team_shares(0, nullptr);
+}
+
 // The dispersion force of set coefficient fields, as the quasi-3D evaluation leaves them. On
 // 16 m cells the gradient weights are powers of two, so a field linear in x or y gives exactly its
 // slope at a cell whose four neighbours are wet, and a uniform field no force at any cell; su and
