@@ -68,6 +68,72 @@ TEST(TeamSize, FollowsTheFreeProcessors) {
   }
 }
 
+// A small grid's team by trial: the teams TeamTrial gives a run whose steps take `team_step` on the
+// team and `one_step` on one thread (the first step after a change of team costs `switch_cost`
+// more), step after step from the start.
+std::vector<int> trial_teams(int team, int cells, double team_step, double one_step, double switch_cost, int steps) {
+  TeamTrial t;
+  std::vector<int> got;
+  double now = 100.0;
+  int last = team;
+  for (int s = 0; s < steps; ++s) {
+    const int k = t.team_for_step(team, cells, now);
+    now += (k == 1 ? one_step : team_step) + (k != last ? switch_cost : 0.0);
+    last = k;
+    got.push_back(k);
+  }
+  return got;
+}
+
+// The run tries one thread for kWindow steps, then kPeriod steps later again, and twice as long
+// after each trial that keeps the choice; it keeps one thread until the next trial only where the
+// median step was 5 % shorter than on the team, its windows' first steps left out. A team of one,
+// or one with kCellsPerThread cells a thread, is left as it is.
+TEST(TeamSize, SmallGridsKeepOneThreadWhereTheTeamDoesNotPay) {
+  constexpr int W = TeamTrial::kWindow, P = TeamTrial::kPeriod, cycle = 2 * W + P;
+  const int small = 3 * TeamTrial::kCellsPerThread - 1;
+  const auto count = [](const std::vector<int>& v, int from, int to, int k) {
+    return std::count(v.begin() + from, v.begin() + to, k);
+  };
+  // One thread faster: the trial's windows, then one thread to the next trial, which runs again
+  // and, keeping one thread, comes next twice as late.
+  const int third = cycle + 2 * W + 2 * P;
+  std::vector<int> v = trial_teams(3, small, 0.010, 0.008, 0.0, third + 1);
+  EXPECT_EQ(count(v, 0, W, 3), W);
+  EXPECT_EQ(count(v, W, 2 * W, 1), W);
+  EXPECT_EQ(count(v, 2 * W, cycle, 1), P);
+  EXPECT_EQ(count(v, cycle, cycle + W, 3), W);
+  EXPECT_EQ(count(v, cycle + W, third, 1), W + 2 * P);
+  EXPECT_EQ(v[static_cast<size_t>(third)], 3);
+  // The team faster, one thread only 4 % faster, or fast only in the step that ends the team's
+  // threads: the team stays after the windows.
+  for (const auto& [one, cost] : {std::pair{0.012, 0.0}, std::pair{0.0097, 0.0}, std::pair{0.0097, -0.004}}) {
+    v = trial_teams(3, small, 0.010, one, cost, cycle);
+    EXPECT_EQ(count(v, W, 2 * W, 1), W);
+    EXPECT_EQ(count(v, 2 * W, cycle, 3), P) << one << " s a step on one thread";
+  }
+  // A team whose steps vary: its median, not its fastest step, counts.
+  {
+    TeamTrial t;
+    double now = 0.0;
+    std::vector<int> got;
+    for (int s = 0; s < 3 * W; ++s) {
+      const int k = t.team_for_step(3, small, now);
+      now += k == 1 ? 0.008 : (s % 3 == 0 ? 0.006 : 0.012);
+      got.push_back(k);
+    }
+    EXPECT_EQ(count(got, 2 * W, 3 * W, 1), W);
+  }
+  // A slow start of the one-thread window does not hide that it is faster.
+  v = trial_teams(3, small, 0.010, 0.008, 0.005, cycle);
+  EXPECT_EQ(count(v, 2 * W, cycle, 1), P);
+  // Large enough grids and teams of one are not tried.
+  for (const auto& [team, cells] : {std::pair{3, 3 * TeamTrial::kCellsPerThread}, std::pair{1, 500}}) {
+    v = trial_teams(team, cells, 0.010, 0.001, 0.0, cycle);
+    EXPECT_EQ(count(v, 0, cycle, team), cycle) << team << " threads, " << cells << " cells";
+  }
+}
+
 // The team's own barrier: no thread leaves before every thread has arrived and each sees what the
 // others wrote before arriving, whether waiters poll without end, sleep at once or poll, then
 // sleep; many rounds in a row, on a team larger than the processors too.
