@@ -69,7 +69,7 @@ inline int threads_for_free_processors(int team, double busy_elsewhere, int proc
 }
 // On a small grid whether the team pays depends on how the processors behave at the time (on this
 // project's host the 1320-cell coupled_beach example took 0.83 times its one-thread time on three
-// threads in one sitting and 1.1 to 1.5 times it in two others, on a quiet machine). So a run
+// threads in one sitting and 1.2 to 1.5 times it in another, a quiet machine both times). So a run
 // whose team has fewer than kCellsPerThread cells a thread times its steps: kWindow steps on the
 // team, as many on one thread, and until the next trial it keeps one thread where the median of
 // those steps (each window's first left out: it starts or ends the threads) was 5 % shorter. A
