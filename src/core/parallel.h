@@ -67,63 +67,6 @@ inline int threads_for_free_processors(int team, double busy_elsewhere, int proc
   if (large > t) t = large;
   return t < team ? t : team;
 }
-// On a small grid whether the team pays depends on how the processors behave at the time (on this
-// project's host the 1320-cell coupled_beach example took 0.83 times its one-thread time on three
-// threads in one sitting and 1.2 to 1.5 times it in another, a quiet machine both times). So a run
-// whose team has fewer than kCellsPerThread cells a thread times its steps: kWindow steps on the
-// team, as many on one thread, and until the next trial it keeps one thread where the median of
-// those steps (each window's first left out: it starts or ends the threads) was 5 % shorter. A
-// step is the time from one step's start to the next, the sediment and the outputs between
-// included. The next trial comes kPeriod steps later, twice as long after each trial that keeps
-// the choice (up to kMaxPeriod), so that a team that pays loses little to the trials. The
-// results are the same bits on any team.
-class TeamTrial {
- public:
-  static constexpr int kWindow = 9, kPeriod = 200, kMaxPeriod = 3200, kCellsPerThread = 2000;
-  // The team of the step that begins at `now` (seconds), on a grid of `cells` cells whose team
-  // would otherwise be `team`.
-  int team_for_step(int team, int cells, double now) {
-    if (begun_ >= 0.0 && window_ >= 0 && !first_) took_[window_][count_[window_]++] = now - begun_;
-    begun_ = now;
-    window_ = -1;
-    if (team <= 1 || cells >= team * kCellsPerThread) {
-      *this = TeamTrial();
-      begun_ = now;
-      return team;
-    }
-    const long s = step_++;
-    if (s < 2 * kWindow) {
-      if (s == 0) count_[0] = count_[1] = 0;
-      window_ = s < kWindow ? 0 : 1;
-      first_ = s == 0 || s == kWindow;
-      return window_ == 0 ? team : 1;
-    }
-    if (s == 2 * kWindow) {
-      const bool one = median(1) < 0.95 * median(0);
-      period_ = one == one_ ? std::min(2 * period_, static_cast<long>(kMaxPeriod)) : static_cast<long>(kPeriod);
-      one_ = one;
-    }
-    if (s + 1 >= 2 * kWindow + period_) step_ = 0;  // the next step starts a trial
-    return one_ ? 1 : team;
-  }
-
- private:
-  double median(int w) {
-    double* t = took_[w];
-    const int n = count_[w];
-    if (n == 0) return std::numeric_limits<double>::infinity();
-    std::sort(t, t + n);
-    return n % 2 == 1 ? t[n / 2] : 0.5 * (t[n / 2 - 1] + t[n / 2]);
-  }
-  long step_ = 0, period_ = kPeriod / 2;  // the first trial that keeps the team makes it kPeriod
-  int window_ = -1;  // the window the last step ran in: 0 the team's, 1 one thread's, -1 none
-  bool first_ = true;
-  bool one_ = false;
-  double begun_ = -1.0;
-  double took_[2][kWindow] = {};
-  int count_[2] = {};
-};
-
 // The cells a thread needs: kCellsPerThread, or the environment's TAV_CELLS_PER_THREAD where it
 // is a positive whole number (1 gives every phase the run's threads, as the tests that hold
 // small grids to the same bits on several threads need). `given` tells whether the variable is

@@ -8,8 +8,6 @@
 // failed step is computed again with half the step (FLOW_RECALCULATE), as a loop of attempts.
 //
 // The order of the actions is fixed here; what each does belongs to its own file.
-#include <chrono>
-
 #include "boundary/boundary.h"
 #include "core/console.h"
 #include "core/parallel.h"
@@ -82,28 +80,15 @@ bool machine_seen = false;
 // team has its processors to itself. The results are the same bits on any team. The first figure
 // takes the set-up's time, a tenth of a second or more, so that the first steps on a busy
 // computer do not wait a second at the barriers of a team it cannot run.
-// On a small grid the team also follows its steps' times (TeamTrial), unless the environment's
-// TAV_CELLS_PER_THREAD sets the team.
-int free_team = 0;
-TeamTrial team_trial;
-bool team_given = false;
-
 void fit_team_to_free_processors() {
   if (hydro.nthreads <= 1) return;
   const double busy = machine.sample(machine_seen ? 1.0 : 0.1);
-  if (busy >= 0.0) {
-    machine_seen = true;
-    const int processors = processors_online();
-    free_team = threads_for_free_processors(hydro.nthreads, busy, processors, grid.ncells);
-    team_wait_for_machine(static_cast<double>(processors) - busy + 0.5 >= static_cast<double>(free_team));
-  }
-  const int team = free_team > 0 ? free_team : hydro.nthreads;
-  if (team_given) {
-    omp_set_num_threads(team);
-    return;
-  }
-  const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  omp_set_num_threads(team_trial.team_for_step(team, grid.ncells, now));
+  if (busy < 0.0) return;
+  machine_seen = true;
+  const int processors = processors_online();
+  const int team = threads_for_free_processors(hydro.nthreads, busy, processors, grid.ncells);
+  omp_set_num_threads(team);
+  team_wait_for_machine(static_cast<double>(processors) - busy + 0.5 >= static_cast<double>(team));
 }
 
 }  // namespace
@@ -287,9 +272,6 @@ void watch_machine_from_setup() {
   machine = BusyElsewhere();
   machine_seen = false;
   machine.sample(0.0);
-  free_team = 0;
-  team_trial = TeamTrial();
-  team_given = cells_per_thread().given;
 }
 
 }  // namespace tav
