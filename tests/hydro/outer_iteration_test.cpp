@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/dispersion_fields.h"
+#include "support/boundaries.h"
 #include "support/grids.h"
 #include "boundary/boundary.h"
 #include "core/parallel.h"
@@ -782,32 +783,15 @@ TEST_F(OuterIteration, CorrectionByRunsHasTheSameBitsAtEveryThreadCount) {
 TEST_F(OuterIteration, RefreshInTheCorrectionsRegionSeesWhatPvfcLeaves) {
   support::make_uniform_cart(40, 30, 10.0f);
   const auto strings = [] {
-    FLUX_BC west;
-    CROSS_SHORE_BC north;
-    std::vector<std::pair<int, int>> w, no;
+    support::Pairs w, no;
     for (int c = 1; c <= grid.ncells; ++c)
       for (int k = 1; k <= grid.ncface(c); ++k) {
         if (grid.cell2cell(c, k) <= grid.ncells) continue;
         if (grid.idirface(c, k) == 4) w.emplace_back(c, k);
         if (grid.idirface(c, k) == 1) no.emplace_back(c, k);
       }
-    const auto fill = [](BoundaryHead& b, const std::vector<std::pair<int, int>>& faces) {
-      b.nbcells = static_cast<int>(faces.size());
-      b.bcells.resize(b.nbcells);
-      b.bfaces.resize(b.nbcells);
-      for (int m = 1; m <= b.nbcells; ++m) {
-        b.bcells(m) = faces[static_cast<size_t>(m - 1)].first;
-        b.bfaces(m) = faces[static_cast<size_t>(m - 1)].second;
-      }
-    };
-    fill(west, w);
-    fill(north, no);
-    bnd.nflux = 1;
-    bnd.fluxbc = Array1<FLUX_BC>(1);
-    bnd.fluxbc(1) = west;
-    bnd.ncrossshore = 1;
-    bnd.crossshorebc = Array1<CROSS_SHORE_BC>(1);
-    bnd.crossshorebc(1) = north;
+    support::add_record<FLUX_BC>(w);
+    support::add_record<CROSS_SHORE_BC>(no);
   };
   std::vector<float> seen;
   const auto refresh = [&](int lo, int hi) {
