@@ -38,18 +38,21 @@ int run_threads();
 
 // A team pays only where each thread has enough cells to outweigh what the team's wake-ups and
 // barriers cost it: a grid of `cells` cells takes one thread for every kCellsPerThread of them,
-// at least one and at most `cap`. The flow's phases all work on its grid's cells, so the flow
-// takes one team size for all of them: a region whose team differs from the last one's makes the
-// run time end the surplus threads or start new ones, each costing more than a small loop.
-// Results do not depend on it (every reduction is in a fixed order). Since the phases share
-// their regions and a waiting thread spins a little before it sleeps, 400 cells a thread pay:
-// 900 cells took about as long on two threads as on one, 1320 to 2500 cells 0.8-0.9 times as
-// long on three or four, 4900 cells 0.6-0.8 times on eight (5000, the count before, left all of
-// these on one).
-inline constexpr int kCellsPerThread = 400;
+// at most `cap`, and one thread where that makes fewer than kSmallestTeam. The flow's phases all
+// work on its grid's cells, so the flow takes one team size for all of them: a region whose team
+// differs from the last one's makes the run time end the surplus threads or start new ones, each
+// costing more than a small loop. Results do not depend on it (every reduction is in a fixed
+// order). What a barrier costs varies between hosts and sittings by more than the gain of a small
+// team: on a good day 1320 to 2500 cells took 0.8-0.9 times the one-thread time on three or four
+// threads, on another 1.3-1.5 times (coupled_beach, a 1600-cell basin), 4900 to 8100 cells
+// 0.8-1.2 times on two or three; from 10,000 cells four threads took 0.6-0.7 times it and 20,000
+// cells on eight 0.45. So a team starts at four threads' cells and never makes a small grid
+// slower than one thread.
+inline constexpr int kCellsPerThread = 2500;
+inline constexpr int kSmallestTeam = 4;
 inline int threads_for_cells(int cells, int cap, int per_thread = kCellsPerThread) {
   const int t = cells / (per_thread > 0 ? per_thread : 1);
-  return t < 1 ? 1 : (t < cap ? t : (cap < 1 ? 1 : cap));
+  return t < kSmallestTeam ? 1 : (t < cap ? t : (cap < 1 ? 1 : cap));
 }
 // A team that shares the computer keeps to the processors the other programs leave free: of
 // `team` threads it takes `processors` less those busy elsewhere (rounded), at least one. On a
@@ -68,8 +71,8 @@ inline int threads_for_free_processors(int team, double busy_elsewhere, int proc
   return t < team ? t : team;
 }
 // The cells a thread needs: kCellsPerThread, or the environment's TAV_CELLS_PER_THREAD where it
-// is a positive whole number (1 gives every phase the run's threads, as the tests that hold
-// small grids to the same bits on several threads need). `given` tells whether the variable is
+// is a positive whole number (1 gives every phase of a grid of four cells or more the run's
+// threads, as the tests that hold small grids to the same bits on several threads need). `given` tells whether the variable is
 // set, `valid` whether it was taken.
 struct CellsPerThread {
   int cells = kCellsPerThread;

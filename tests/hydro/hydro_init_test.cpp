@@ -215,15 +215,18 @@ TEST_F(HydroInit, TableOfDerivedSettings) {
 }
 
 // The flow's team: NUM_THREADS (the run time's count where it is 0 or less) the most, and one
-// thread for every kCellsPerThread cells of the grid, at least one; reported as the threads used,
-// and the run's cap kept for the wave model of a steered run.
+// thread for every kCellsPerThread cells of the grid, one where that makes a team smaller than
+// kSmallestTeam; reported as the threads used, and the run's cap kept for the wave model of a
+// steered run.
 TEST_F(HydroInit, ThreadCountFollowsTheCardAndTheGrid) {
   struct Row {
     int ni, nj, card, team, cap;
   };
-  const int wide = 2 * kCellsPerThread / 50 + 1;  // 50 rows: a little over two threads' cells
-  for (const Row r : {Row{6, 5, 0, 1, 3}, Row{6, 5, 2, 1, 2}, Row{wide, 50, 0, 2, 3}, Row{wide, 50, -2, 2, 3},
-                      Row{wide, 50, 1, 1, 1}, Row{2 * wide, 50, 3, 3, 3}, Row{2 * wide, 50, 2, 2, 2}}) {
+  // 50 rows: `wide` a little over the cells of the smallest team, `narrow` a little under them.
+  const int wide = kSmallestTeam * kCellsPerThread / 50 + 1, narrow = wide - 2;
+  for (const Row r : {Row{6, 5, 0, 1, 3}, Row{6, 5, 2, 1, 2}, Row{narrow, 50, 0, 1, 3}, Row{narrow, 50, 2, 1, 2},
+                      Row{wide, 50, 0, 3, 3}, Row{wide, 50, -2, 3, 3}, Row{wide, 50, 1, 1, 1}, Row{wide, 50, 2, 2, 2},
+                      Row{2 * wide, 50, 3, 3, 3}}) {
     SCOPED_TRACE(std::to_string(r.ni * r.nj) + " cells, NUM_THREADS " + std::to_string(r.card));
     omp_set_num_threads(3);
     closed_basin(r.ni, r.nj, 10.0f);
