@@ -93,9 +93,13 @@ namespace {
 TeamWait initial_wait() {
   TeamWait w = team_wait_of_environment();
   if (!w.from_user) {
+    w.polls = kShortWaitPolls;
     const char* s = std::getenv("GOMP_SPINCOUNT");
-    const bool long_start = std::getenv(kWaitMark) != nullptr && s != nullptr && std::strcmp(s, kLongWaitSpins) == 0;
-    w.polls = long_start ? kLongWaitPolls : kShortWaitPolls;
+    if (std::getenv(kWaitMark) != nullptr && s != nullptr) {
+      char* end = nullptr;
+      const long v = std::strtol(s, &end, 10);
+      if (end != s && *end == '\0' && v > 0) w.polls = v;
+    }
   }
   return w;
 }
@@ -108,7 +112,24 @@ TeamWait team_wait() { return {wait_polls.load(std::memory_order_relaxed), kEnvi
 
 void team_wait_for_machine(bool processors_free) {
   if (kEnvironmentWait.from_user) return;
-  wait_polls.store(processors_free ? kLongWaitPolls : kShortWaitPolls, std::memory_order_relaxed);
+  wait_polls.store(processors_free ? long_wait_polls() : kShortWaitPolls, std::memory_order_relaxed);
+}
+
+long long_wait_polls() {
+  static const long polls = [] {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kPolls = 20000;
+    // The shortest of three, as a timing the system interrupts only comes out longer.
+    double best = 1e30;
+    for (int r = 0; r < 3; ++r) {
+      const Clock::time_point t0 = Clock::now();
+      for (int k = 0; k < kPolls; ++k) cpu_pause();
+      best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    const double n = kLongWaitSeconds * kPolls / std::max(best, 1e-9);
+    return static_cast<long>(std::clamp(n, 10000.0, 2000000.0));
+  }();
+  return polls;
 }
 
 void TeamBarrier::wait(int nt, long polls) {

@@ -516,8 +516,15 @@ struct TeamWait {
   long polls = 0;          // polls before sleeping; < 0: poll without end
   bool from_user = false;  // set by the user's environment: the machine does not change it
 };
-inline constexpr long kShortWaitPolls = 300;   // the count the program gives the run time
-inline constexpr long kLongWaitPolls = 10000;  // some 200 us here (a poll with its pause about 20 ns)
+inline constexpr long kShortWaitPolls = 300;  // a few microseconds
+// The long wait is a time: a poll's pause takes from about 10 to 60 ns from one processor to the
+// next. On a quiet 8-processor virtual machine whose pause took 11 ns, a 100,000-cell seiche on 4
+// threads ran 1.4 to 1.7 times as fast with 300,000 polls (3.4 ms) as with 10,000 (0.1 ms), and
+// spinning throughout was no faster: threads that sleep between the step's regions run its
+// routines slower once woken.
+inline constexpr double kLongWaitSeconds = 0.004;
+// The polls that take kLongWaitSeconds on this processor (timed once, at the first call).
+long long_wait_polls();
 TeamWait team_wait();
 // The wait of the environment (OMP_WAIT_POLICY, GOMP_SPINCOUNT) where the user set one; the
 // program's own setting (marked by kWaitMark) is not the user's.

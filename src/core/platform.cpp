@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -51,8 +52,9 @@ void set_flush_to_zero() {
 #endif
 }
 
-const char* wait_spins_for_machine(double busy_elsewhere, int processors) {
-  return busy_elsewhere >= 0.0 && 2.0 * busy_elsewhere < static_cast<double>(processors) ? kLongWaitSpins : kWaitSpins;
+long wait_polls_for_machine(double busy_elsewhere, int processors) {
+  return busy_elsewhere >= 0.0 && 2.0 * busy_elsewhere < static_cast<double>(processors) ? long_wait_polls()
+                                                                                         : kShortWaitPolls;
 }
 
 namespace {
@@ -86,10 +88,10 @@ void start_with_bounded_wait(char** argv) {
   others.sample(0.0);
   const timespec tenth{0, 100000000L};
   ::nanosleep(&tenth, nullptr);
-  const char* spins = wait_spins_for_machine(others.sample(0.0), processors_online());
+  const std::string spins = std::to_string(wait_polls_for_machine(others.sample(0.0), processors_online()));
   // Marked as the program's own, so that the team's barriers do not take it for the user's.
   if (::setenv(kWaitMark, "1", 1) != 0) return;
-  if (::setenv("GOMP_SPINCOUNT", spins, 1) != 0) return;
+  if (::setenv("GOMP_SPINCOUNT", spins.c_str(), 1) != 0) return;
   unbind_before_restart();
   // By the program's own path where it can be read: started through /proc/self/exe, the process
   // would be listed as "exe" (ps, top, pgrep), not by its name.

@@ -23,18 +23,16 @@ void set_flush_to_zero();
 // The parallel run-time reads how idle threads wait once, as the program is loaded. Without an
 // OMP_WAIT_POLICY or GOMP_SPINCOUNT of the user's this starts the program again (same arguments,
 // same process) with a GOMP_SPINCOUNT of its own, chosen from the processors other programs keep
-// busy over a tenth of a second first (wait_spins_for_machine). A thread that waits at a barrier,
+// busy over a tenth of a second first (wait_polls_for_machine). A thread that waits at a barrier,
 // or for the team's next region, polls before it sleeps: on a machine with processors to spare
-// kLongWaitSpins, so that the waits between the step's many short regions mostly end within the
-// poll instead of in a wake-up from sleep; on one whose processors are mostly busy kWaitSpins,
+// long_wait_polls(), so that the waits between the step's many short regions mostly end within the
+// poll instead of in a wake-up from sleep; on one whose processors are mostly busy kShortWaitPolls,
 // a few microseconds, since a long poll there takes the time of the threads it waits for. Once
 // the run goes on, the team itself keeps to the processors left free. Returns when either
 // variable is set already or no new start is possible.
-inline constexpr const char* kWaitSpins = "300";
-inline constexpr const char* kLongWaitSpins = "10000";
-// kLongWaitSpins while other programs keep fewer than half of `processors` busy, else kWaitSpins
-// (also when `busy_elsewhere` is unknown: negative).
-const char* wait_spins_for_machine(double busy_elsewhere, int processors);
+// long_wait_polls() while other programs keep fewer than half of `processors` busy, else
+// kShortWaitPolls (also when `busy_elsewhere` is unknown: negative).
+long wait_polls_for_machine(double busy_elsewhere, int processors);
 void start_with_bounded_wait(char** argv);
 
 // Processors available to the parallel run-time.

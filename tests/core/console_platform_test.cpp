@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/console.h"
+#include "core/parallel.h"
 #include "core/platform.h"
 #include "core/stop.h"
 #include "support/scratch.h"
@@ -332,14 +333,15 @@ TEST(BusyElsewhere, TheStartsWaitFollowsTheMachine) {
   struct Case {
     double busy;
     int processors;
-    const char* want;
+    long want;
   };
-  const Case cases[] = {{0.0, 8, kLongWaitSpins}, {3.9, 8, kLongWaitSpins}, {4.0, 8, kWaitSpins},
-                        {8.5, 8, kWaitSpins},     {-1.0, 8, kWaitSpins},    {0.2, 1, kLongWaitSpins},
-                        {0.6, 1, kWaitSpins}};
+  const long lng = long_wait_polls(), shrt = kShortWaitPolls;
+  const Case cases[] = {{0.0, 8, lng},  {3.9, 8, lng},  {4.0, 8, shrt}, {8.5, 8, shrt},
+                        {-1.0, 8, shrt}, {0.2, 1, lng}, {0.6, 1, shrt}};
   for (const Case& c : cases)
-    EXPECT_STREQ(wait_spins_for_machine(c.busy, c.processors), c.want) << c.busy << " of " << c.processors;
+    EXPECT_EQ(wait_polls_for_machine(c.busy, c.processors), c.want) << c.busy << " of " << c.processors;
 }
+
 
 }  // namespace
 }  // namespace tav
