@@ -24,6 +24,7 @@
 
 #include "bench_sizes.h"
 #include "core/console.h"
+#include "core/platform.h"
 #include "wave_bench_frame.h"
 #include "wave/wave.h"
 
@@ -152,3 +153,14 @@ void register_all() {
 const int registered = (register_all(), 0);
 
 }  // namespace
+
+// As the program runs the march: with its own wait, the long one on a quiet machine, chosen as it
+// starts (the benchmark starts itself again as the program does; a wait of the user's decides).
+int main(int argc, char** argv) {
+  tav::start_with_bounded_wait(argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -26,5 +26,5 @@ case " $* " in
   *" --busy "*) ;;
   *)
     echo "load average (1 min) $(cut -d' ' -f1 /proc/loadavg) before the wave march"
-    GOMP_SPINCOUNT=300 build-bench/wave_march_bench --benchmark_filter='BM_SpectralMarch/cells:99856/' ;;
+    build-bench/wave_march_bench --benchmark_filter='BM_SpectralMarch/cells:99856/' ;;
 esac
