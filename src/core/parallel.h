@@ -72,8 +72,8 @@ inline int threads_for_free_processors(int team, double busy_elsewhere, int proc
 }
 // The cells a thread needs: kCellsPerThread, or the environment's TAV_CELLS_PER_THREAD where it
 // is a positive whole number (1 gives every phase of a grid of four cells or more the run's
-// threads, as the tests that hold small grids to the same bits on several threads need). `given` tells whether the variable is
-// set, `valid` whether it was taken.
+// threads, as the tests that hold small grids to the same bits on several threads need). `given`
+// tells whether the variable is set, `valid` whether it was taken.
 struct CellsPerThread {
   int cells = kCellsPerThread;
   bool given = false, valid = true;

@@ -342,6 +342,5 @@ TEST(BusyElsewhere, TheStartsWaitFollowsTheMachine) {
     EXPECT_EQ(wait_polls_for_machine(c.busy, c.processors), c.want) << c.busy << " of " << c.processors;
 }
 
-
 }  // namespace
 }  // namespace tav
