@@ -39,12 +39,13 @@ function(run_tav dir extra_cards)
   if(NOT gen EQUAL 0)
     message(FATAL_ERROR "make_case ${gen_case} ended with status ${gen}")
   endif()
-  # tav2d's threads poll only briefly before they sleep (the wait the program takes on a busy
-  # machine): the tests share the machine, and a long-polling team there makes small runs crawl,
-  # while a run started beside tests that have just ended would take the long wait of a quiet one.
+  # tav2d's threads poll 10,000 times before they sleep (0.1 to 0.6 ms), not the program's long
+  # wait of a quiet machine: the tests share the machine, and a run started just as other tests
+  # ended would keep polling for milliseconds while they start again (the mesh seiches took twice
+  # as long); a wait of a few polls at every barrier made the small runs crawl as well.
   # Every run takes the threads its card asks for, however small its grid, so that the runs at
   # several thread counts are held to the same bits.
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env GOMP_SPINCOUNT=300 TAV_CELLS_PER_THREAD=1 ${TAV_EXE} ${run_cards}
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env GOMP_SPINCOUNT=10000 TAV_CELLS_PER_THREAD=1 ${TAV_EXE} ${run_cards}
                   WORKING_DIRECTORY ${dir} INPUT_FILE /dev/null OUTPUT_VARIABLE console RESULT_VARIABLE status)
   file(WRITE ${dir}/console.txt "${console}")
   if(NOT status EQUAL 0)
