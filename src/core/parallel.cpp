@@ -63,22 +63,32 @@ CellsPerThread cells_per_thread() {
   return c;
 }
 
+namespace {
+
+// GOMP_SPINCOUNT as the run time reads it: a count (with its suffixes k, M, G, T for thousands and
+// on), or "infinite"/"infinity" for no end (-1). False where it is no count.
+bool spin_count_polls(const char* s, long& polls) {
+  if (strncasecmp(s, "inf", 3) == 0) {
+    polls = -1;
+    return true;
+  }
+  char* end = nullptr;
+  const long long v = std::strtoll(s, &end, 10);
+  if (end == s || v < 0) return false;
+  double n = static_cast<double>(v);
+  if (const char* k = std::strchr("kMGT", *end); *end != '\0' && k != nullptr)
+    for (const char* q = "kMGT"; q <= k; ++q) n *= 1000.0;
+  polls = n >= static_cast<double>(LONG_MAX) ? -1 : static_cast<long>(n);
+  return true;
+}
+
+}  // namespace
+
 TeamWait team_wait_of_environment() {
   TeamWait w;
   if (std::getenv(kWaitMark) != nullptr) return w;
-  if (const char* s = std::getenv("GOMP_SPINCOUNT")) {
-    // The run time's own reading: a count (with its suffixes k, M, G, T for thousands and on), or
-    // "infinite"/"infinity" for no end.
-    if (strncasecmp(s, "inf", 3) == 0) return {-1, true};
-    char* end = nullptr;
-    const long long v = std::strtoll(s, &end, 10);
-    if (end != s && v >= 0) {
-      double polls = static_cast<double>(v);
-      if (const char* k = std::strchr("kMGT", *end); *end != '\0' && k != nullptr)
-        for (const char* q = "kMGT"; q <= k; ++q) polls *= 1000.0;
-      return {polls >= static_cast<double>(LONG_MAX) ? -1 : static_cast<long>(polls), true};
-    }
-  }
+  long polls = 0;
+  if (const char* s = std::getenv("GOMP_SPINCOUNT"); s != nullptr && spin_count_polls(s, polls)) return {polls, true};
   if (const char* p = std::getenv("OMP_WAIT_POLICY")) {
     if (strcasecmp(p, "ACTIVE") == 0) return {-1, true};
     if (strcasecmp(p, "PASSIVE") == 0) return {0, true};
@@ -88,18 +98,15 @@ TeamWait team_wait_of_environment() {
 
 namespace {
 
-// Until the first sample of the machine, long where the program chose the run time's long wait
-// at the start (the machine had processors to spare then).
+// Until the first sample of the machine, the wait the program gave the run time as it started
+// (long where the machine had processors to spare then).
 TeamWait initial_wait() {
   TeamWait w = team_wait_of_environment();
   if (!w.from_user) {
     w.polls = kShortWaitPolls;
     const char* s = std::getenv("GOMP_SPINCOUNT");
-    if (std::getenv(kWaitMark) != nullptr && s != nullptr) {
-      char* end = nullptr;
-      const long v = std::strtol(s, &end, 10);
-      if (end != s && *end == '\0' && v > 0) w.polls = v;
-    }
+    long polls = 0;
+    if (std::getenv(kWaitMark) != nullptr && s != nullptr && spin_count_polls(s, polls) && polls > 0) w.polls = polls;
   }
   return w;
 }
