@@ -19,6 +19,7 @@
 #include "hydro/hydro.h"
 #include "numerics/intp_lib.h"
 #include "processes/processes.h"
+#include "processes/structures.h"
 #include "services/run_records.h"
 #include "steering/coupling_data.h"
 
@@ -206,11 +207,47 @@ void eddy_cell_values_pass() {
   eddy_cell_values_cells(r.first, r.last);
 }
 
-void eddy_edges_and_faces() {
+namespace {
+
+// The face values wait for the next pass over the cells (eddy_faces_later).
+bool faces_due = false;
+
+void edges() {
   BOUND_ZEROGRAD(flow.vis);
   extend_at_edges();
+}
+
+void faces() {
   INTP_CELL2FACE(flow.vis, 3, flow.visk);
   STRUCT_EDDYVIS();
+  faces_due = false;
+}
+
+}  // namespace
+
+void eddy_edges_and_faces() {
+  edges();
+  faces();
+}
+
+void eddy_edges_faces_later() {
+  edges();
+  // The mounds set faces of neighbouring cells, after every cell's: no cell can take its own.
+  if (mounds.nrubblemounds > 0) {
+    faces();
+    return;
+  }
+  faces_due = true;
+}
+
+void eddy_faces_cells(int lo, int hi) {
+  if (faces_due) intp_cell2face_cells(flow.vis, 3, flow.visk, lo, hi);
+}
+
+void eddy_faces_done() { faces_due = false; }
+
+void eddy_faces_now() {
+  if (faces_due) faces();
 }
 
 void FLOW_EDDYVIS() {

@@ -202,7 +202,8 @@ void correct_and_refresh() {
   face_depth_mesh_gradient();
   BOUND_FLUX_DIST();
   BOUND_FLUX_FACES();
-  eddy_edges_and_faces();
+  // The viscosity's face values are set by the next pass over the cells: a region fewer.
+  eddy_edges_faces_later();
   if (q3d.q3d_on) Q3D_EVAL();
   step_stat_from_pass(0);
 }
@@ -232,12 +233,17 @@ PassEnd end_pass() {
 void step_close() {
   const SyncPhase phase("step close");
   // The friction reads the clipped velocities of its own cells only; the boundary work writes
-  // dummies, which it does not read.
+  // dummies, which it does not read. Each cell sets its viscosity faces before it copies them.
 #pragma omp parallel
   {
+    {
+      const Range r = thread_range(1, grid.ncells);
+      eddy_faces_cells(r.first, r.last);  // the cells velface_eta_pass takes
+    }
     velface_eta_pass();
     fric_eval_passes();
   }
+  eddy_faces_done();
   velface_eta_boundaries();
   STRUCT_WRITE();
   FLOW_STEP_STAT(1);

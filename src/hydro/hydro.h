@@ -91,6 +91,17 @@ void eddy_cell_values_pass();
 // The cell values of lo..hi alone, on the calling thread: runs of cells may go to any thread.
 void eddy_cell_values_cells(int lo, int hi);
 void eddy_edges_and_faces();
+// The same, with the face values left to the next pass over the cells, where every cell sets
+// its own faces (as the owner of each computes them: the same bits) before it reads them: the
+// momentum systems of the next outer iteration, or the end of the step. eddy_faces_cells sets
+// lo..hi's faces while they are due (any thread, no barrier); eddy_faces_done, after that
+// pass's region, says every cell has; eddy_faces_now sets them all where they are still due
+// (before anything else reads them: a step computed again). Where rubble mounds set faces of
+// neighbouring cells the faces are set at once.
+void eddy_edges_faces_later();
+void eddy_faces_cells(int lo, int hi);
+void eddy_faces_done();
+void eddy_faces_now();
 // Wave fields act on the flow: the run mode says waves are present (3 or more) and the coupling
 // has allocated the flow-side wave fields.
 bool flow_waves_present();

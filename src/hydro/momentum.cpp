@@ -37,6 +37,7 @@ void COEFFSOURCESINK_UV(AcoefFn fn, const std::function<void(int, int)>& run_tai
 #pragma omp parallel
   runs.run([&](int first, int last) {
     const Range r{first, last};
+    eddy_faces_cells(first, last);  // the viscosity's faces, where the last pass left them due
     // The weighting function is the caller's one choice for the scheme: a stateless function
     // called once per face.
     for (int i = r.first; i <= r.last; ++i) {
@@ -101,6 +102,7 @@ void COEFFSOURCESINK_UV(AcoefFn fn, const std::function<void(int, int)>& run_tai
     }
     if (run_tail) run_tail(r.first, r.last);
   });
+  eddy_faces_done();
 }
 
 }  // namespace tav

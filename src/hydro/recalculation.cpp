@@ -68,6 +68,7 @@ void restore_previous_level() {
 }  // namespace
 
 void FLOW_RECALCULATE() {
+  eddy_faces_now();  // as the step left them, for the record of a divergent run
   FLOW_TIME& t = flow_time;
   t.nhalf += 1;
   t.iorder = 1;  // the recomputed step uses the two-level scheme

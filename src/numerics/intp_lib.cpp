@@ -287,9 +287,11 @@ void INTP_CELL2FACE(const Array1<float>& phi, int iopt, FaceArray<float>& phik, 
   cell2face(phi, iopt, phik, &gx, &gy);
 }
 
-void intp_cell2face_cells(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const Array1<float>& gx,
-                          const Array1<float>& gy, int lo, int hi) {
-  const OptionPass o = option_pass_of(phi, phik, &gx, &gy);
+namespace {
+
+void own_slots_pass(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const Array1<float>* gx,
+                    const Array1<float>* gy, int lo, int hi) {
+  const OptionPass o = option_pass_of(phi, phik, gx, gy);
   switch (iopt) {
     case -1: option_pass_own_slots<-1>(o, lo, hi); break;
     case 0: option_pass_own_slots<0>(o, lo, hi); break;
@@ -298,6 +300,21 @@ void intp_cell2face_cells(const Array1<float>& phi, int iopt, FaceArray<float>& 
     case 3: option_pass_own_slots<3>(o, lo, hi); break;
     default: break;
   }
+}
+
+}  // namespace
+
+void intp_cell2face_cells(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const Array1<float>& gx,
+                          const Array1<float>& gy, int lo, int hi) {
+  own_slots_pass(phi, iopt, phik, &gx, &gy, lo, hi);
+}
+
+void intp_cell2face_cells(const Array1<float>& phi, int iopt, FaceArray<float>& phik, int lo, int hi) {
+  if (iopt == -1) {
+    both("ERROR: Face interpolation option -1 needs the cell gradients");
+    stop_run("", false);
+  }
+  own_slots_pass(phi, iopt, phik, nullptr, nullptr, lo, hi);
 }
 
 bool intp_skew_acts() { return hydro.skewcorr && (njoint_listed() > 0 || grid.npolycells > 0); }

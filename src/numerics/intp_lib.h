@@ -42,6 +42,8 @@ void intp_cell2face_in_region(const Array1<float>& phi, int iopt, FaceArray<floa
 // every slot of its cells.
 void intp_cell2face_cells(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const Array1<float>& gx,
                           const Array1<float>& gy, int lo, int hi);
+// The same for an option that reads no gradients (0 to 3).
+void intp_cell2face_cells(const Array1<float>& phi, int iopt, FaceArray<float>& phik, int lo, int hi);
 // Whether the skew corrections act on this grid (the switch on, joint or polygon cells): they
 // read faces of other cells, after every cell's option pass.
 bool intp_skew_acts();

@@ -220,6 +220,59 @@ TEST_F(EddyViscosity, SameResultOnAnyThreadCount) {
   }
 }
 
+// Face values left to the next pass over the cells: whichever runs of cells set them, on any
+// threads, or all at once where a step is computed again, they are the bits the eager pass
+// gives, dummies and dry sides included, on a grid and on a mesh with dry cells.
+TEST_F(EddyViscosity, FacesLaterAreTheFacesNow) {
+  for (const bool mesh : {false, true}) {
+    if (mesh) {
+      support::make_jittered_tri_mesh(6, 10.0f, 0.2f);
+      support::wetdry_state(5, true);
+      hydro.narrowchan = true;  // as set-up has it on a mesh
+      for (Array1<float>* a : {&fricarr.cfrict, &fricarr.ustar}) a->resize(grid.ncellsD);
+    }
+    for (int i = 1; i <= grid.ncellsD; ++i)
+      grid.zb(i) = i > grid.ncells ? 1.0f : (i * 37) % 7 == 0 ? 1.0f : -1.0f - 0.1f * static_cast<float>(i % 5);
+    wetdry();
+    for (int i = 1; i <= grid.ncellsD; ++i) fricarr.ustar(i) = 0.01f * static_cast<float>(i % 11);
+    hydro.iturb = 2;
+    // Slots no pass sets keep what they had.
+    flow.visk.fill(-7.0f);
+    FLOW_EDDYVIS();
+    const FaceArray<float> eager = flow.visk;
+    const auto later = [&](auto set) {
+      flow.visk.fill(-7.0f);
+      eddy_cell_values_begin();
+#pragma omp parallel
+      eddy_cell_values_pass();
+      eddy_edges_faces_later();
+      set();
+      eddy_faces_done();
+    };
+    const int n = grid.ncells;
+    for (const int run : {1, 3, n}) {
+      later([&] {
+        const int runs = (n + run - 1) / run;
+        std::atomic<int> next{0};
+#pragma omp parallel num_threads(3)
+        for (int r = next++; r < runs; r = next++) {
+          const int lo = n - (r + 1) * run + 1;  // the last run first
+          eddy_faces_cells(std::max(lo, 1), lo + run - 1);
+        }
+      });
+      EXPECT_EQ(flow.visk, eager) << (mesh ? "mesh, runs of " : "grid, runs of ") << run;
+    }
+    later([] { eddy_faces_now(); });
+    EXPECT_EQ(flow.visk, eager) << (mesh ? "mesh" : "grid") << ", all at once";
+    // Once set, nothing is due: neither call sets a face again.
+    flow.visk.fill(-7.0f);
+    eddy_faces_cells(1, n);
+    eddy_faces_now();
+    const float* v = flow.visk.data();
+    EXPECT_TRUE(std::all_of(v, v + flow.visk.size(), [](float x) { return x == -7.0f; }));
+  }
+}
+
 class Vegetation : public ::testing::Test {
  protected:
   void SetUp() override {
