@@ -106,7 +106,8 @@ bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std
 // Rows of the refill into `into` (csrval or a copy), in storage order: the lower entries, the
 // diagonal, the upper entries, each off-diagonal read from its face slot. True when a value
 // changed.
-bool refill_rows(Range rows, const FaceArray<float>& acoef, const Array1<float>& ap, Array1<float>& into) {
+bool refill_rows(Range rows, const FaceArray<float>& acoef, const Array1<float>& ap, Array1<float>& into,
+                 const solvers_detail::DiagonalFirst* diagonal = nullptr) {
   const CSR_STORAGE& c = csr;
   const auto row = one_based(c.csrrow);
   const auto diag = one_based(c.csrdiag);
@@ -119,6 +120,7 @@ bool refill_rows(Range rows, const FaceArray<float>& acoef, const Array1<float>&
     val[p] = x;
   };
   for (int i = rows.first; i <= rows.last; ++i) {
+    if (diagonal != nullptr) (*diagonal)(i);
     const auto ai = one_based(&acoef(i, 1));  // acoef(i, k) at ai[k]
     const int pd = diag[i], pend = row[i + 1];
     for (int p = row[i]; p < pd; ++p) put(p, 0.0f - ai[slot[p]]);
@@ -133,14 +135,15 @@ void factors_of_old_values() {
   for (ILU_FACTORS& f : csr.factors) f.lufrom.valid = false;
 }
 
-bool refill(const FaceArray<float>& acoef, const Array1<float>& ap, Array1<float>& into) {
+bool refill(const FaceArray<float>& acoef, const Array1<float>& ap, Array1<float>& into,
+            const solvers_detail::DiagonalFirst* diagonal = nullptr) {
   const int n = grid.ncells;
   bool changed = false;
   if (run_serially(1, n, kTeamMinItems)) {
-    changed = refill_rows({1, n}, acoef, ap, into);
+    changed = refill_rows({1, n}, acoef, ap, into, diagonal);
   } else {
 #pragma omp parallel reduction(|| : changed)
-    changed = refill_rows(thread_range(1, n), acoef, ap, into);
+    changed = refill_rows(thread_range(1, n), acoef, ap, into, diagonal);
   }
   return changed;
 }
@@ -153,6 +156,11 @@ void COEF2CSR(const FaceArray<float>& acoef, const Array1<float>& ap) {
 
 void COEF2CSR_SERIAL(const FaceArray<float>& acoef, const Array1<float>& ap) {
   if (refill_rows({1, grid.ncells}, acoef, ap, csr.csrval)) factors_of_old_values();
+}
+
+void solvers_detail::coef2csr_with_diagonal(const FaceArray<float>& acoef, const Array1<float>& ap,
+                                           const DiagonalFirst& diagonal) {
+  if (refill(acoef, ap, csr.csrval, &diagonal)) factors_of_old_values();
 }
 
 void solvers_detail::csr_values_into(const FaceArray<float>& acoef, const Array1<float>& ap, Array1<float>& val) {

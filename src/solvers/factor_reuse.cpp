@@ -132,7 +132,7 @@ void renew_factors() {
 
 namespace solvers_detail {
 
-bool krylov_factors(const FaceArray<float>& acoef, const Array1<float>& ap, bool serial) {
+bool krylov_factors(const FaceArray<float>& acoef, const Array1<float>& ap, bool serial, const DiagonalFirst* diagonal) {
   CSR_STORAGE& c = csr;
   const int n = grid.ncells;
   // The storage, also when set-up did not prepare it for the type in force.
@@ -148,10 +148,15 @@ bool krylov_factors(const FaceArray<float>& acoef, const Array1<float>& ap, bool
     ++c.reuses;
     return false;
   }
-  if (serial)
+  if (serial) {
+    if (diagonal != nullptr)
+      for (int i = 1; i <= n; ++i) (*diagonal)(i);
     COEF2CSR_SERIAL(acoef, ap);
-  else
+  } else if (diagonal != nullptr) {
+    coef2csr_with_diagonal(acoef, ap, *diagonal);
+  } else {
     COEF2CSR(acoef, ap);
+  }
   use.renew = false;
   ++use.renewals;
   // Factors held of this very matrix, the equation's own or another's: renewal would give them.

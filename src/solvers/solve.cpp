@@ -146,34 +146,17 @@ void solve_in_one_region(const std::array<Equation, N>& eq) {
   std::array<bool, N> fresh{};
   std::array<std::vector<float>, N> rpart;
   std::vector<Relaxation> relax;
-  // The diagonals of the equations that renew, in one pass.
-  std::array<bool, N> renews{};
-  bool any = false;
-  for (size_t s = 0; s < static_cast<size_t>(N); ++s) {
-    const Equation& e = eq[s];
-    solvers_detail::sized(*e.ap, n);
-    csr.equation = factor_equation(e.code);
-    renews[s] = !solvers_detail::krylov_factors_kept();
-    any |= renews[s];
-  }
-  if (any) {
-    std::array<solvers_detail::NeighbourView, N> nv{};
-    std::array<float, N> ralpha{};
-    for (size_t s = 0; s < static_cast<size_t>(N); ++s) {
-      nv[s] = solvers_detail::NeighbourView(*eq[s].acoef);
-      ralpha[s] = 1.0f / hydro.relax(eq[s].code);
-    }
-    parallel_for(1, n, [&](int i) {
-      for (size_t s = 0; s < static_cast<size_t>(N); ++s)
-        if (renews[s]) (*eq[s].ap)(i) = solvers_detail::relaxed_diagonal(nv[s], i, (*eq[s].sink)(i), ralpha[s]);
-    });
-  }
+  for (size_t s = 0; s < static_cast<size_t>(N); ++s) solvers_detail::sized(*eq[s].ap, n);
   for (size_t s = 0; s < static_cast<size_t>(N); ++s) {
     const Equation& e = eq[s];
     solvers_detail::sized(*e.rhs, n);
     solvers_detail::sized(*e.dphi, nd);
     csr.equation = factor_equation(e.code);
-    fresh[s] = solvers_detail::krylov_factors(*e.acoef, *e.ap, false);
+    // A renewal forms the relaxed diagonal in its refill pass, of which the relaxation then forms
+    // the same bits again.
+    const solvers_detail::DiagonalFirst diagonal{solvers_detail::NeighbourView(*e.acoef), e.sink,
+                                                 1.0f / hydro.relax(e.code), e.ap};
+    fresh[s] = solvers_detail::krylov_factors(*e.acoef, *e.ap, false, &diagonal);
     solvers_detail::gmres_work(n, *e.V, *e.Z, *e.unpermute, *e.lu_progress);
     solvers_detail::lu_schedules(n);
     sys[s] = {solver_limit(type, e.code), e.acoef, e.ap, e.rhs, e.dphi, true, &csr.lu(), e.V, e.Z, e.unpermute,

@@ -163,7 +163,18 @@ void fv_product(const FaceArray<float>& acoef, const Array1<float>& ap, const Ar
 // The factors of equation csr.equation for a Krylov solve of the relaxed system (acoef, ap), by
 // the renewal rule of CSR_STORAGE: the CSR copy refilled (on the calling thread with serial) and
 // factorised when the rule renews them. True when the factors are fresh, of this very matrix.
-bool krylov_factors(const FaceArray<float>& acoef, const Array1<float>& ap, bool serial);
+// With `diagonal`, a renewal forms the relaxed diagonal into ap in its refill pass, each row's
+// just before the row is copied (a region fewer than a pass of its own); a solve that keeps its
+// factors forms none (its relaxation does).
+struct DiagonalFirst {
+  NeighbourView nv;
+  const Array1<float>* sink = nullptr;
+  float ralpha = 1.0f;
+  Array1<float>* ap = nullptr;
+  void operator()(int i) const { (*ap)(i) = relaxed_diagonal(nv, i, (*sink)(i), ralpha); }
+};
+bool krylov_factors(const FaceArray<float>& acoef, const Array1<float>& ap, bool serial,
+                    const DiagonalFirst* diagonal = nullptr);
 // After the solve: its iterations (GMRES's Arnoldi steps, BiCGSTAB's iterations) and whether it
 // reached its tolerance, which decide whether the next solve renews.
 void krylov_factors_used(bool fresh, int iterations, bool converged);
@@ -188,6 +199,8 @@ bool krylov_factors_kept();
 void ilutp_of_values(int n, const float* val, ILU_FACTORS& F, IlutpWork& work);
 // The CSR values of (acoef, ap) into val (csrval's size), on every thread.
 void csr_values_into(const FaceArray<float>& acoef, const Array1<float>& ap, Array1<float>& val);
+// COEF2CSR, each row's diagonal formed first by `diagonal` (krylov_factors).
+void coef2csr_with_diagonal(const FaceArray<float>& acoef, const Array1<float>& ap, const DiagonalFirst& diagonal);
 
 // Factors of the five-point solvers (work data of one call, exposed for their tests):
 // the DIC inverse pivots of ICCG5 (pivots floored at 1e-15; d must be zero at the dummy cells),
