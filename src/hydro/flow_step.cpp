@@ -232,21 +232,22 @@ PassEnd end_pass() {
 
 void step_close() {
   const SyncPhase phase("step close");
-  // The friction reads the clipped velocities of its own cells only; the boundary work writes
-  // dummies, which it does not read. Each cell sets its viscosity faces before it copies them.
+  // The friction and the step maxima read the clipped velocities of their own cells only; the
+  // boundary work writes dummies, which neither reads. Each cell sets its viscosity faces before
+  // it copies them.
+  step_stat_begin();
 #pragma omp parallel
   {
-    {
-      const Range r = thread_range(1, grid.ncells);
-      eddy_faces_cells(r.first, r.last);  // the cells velface_eta_pass takes
-    }
+    const Range r = thread_range(1, grid.ncells);  // the cells velface_eta_pass takes
+    eddy_faces_cells(r.first, r.last);
     velface_eta_pass();
+    step_stat_cells(r.first, r.last);
     fric_eval_passes();
   }
   eddy_faces_done();
   velface_eta_boundaries();
   STRUCT_WRITE();
-  FLOW_STEP_STAT(1);
+  step_stat_from_pass(1);
 }
 
 }  // namespace flow_step_detail
