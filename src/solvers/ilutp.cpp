@@ -499,6 +499,80 @@ void join_part(ILU_FACTORS& F, const ILU_FACTORS& P, int i0, int m, int at) {
   }
 }
 
+// For the sweeps (F.groups, F.needs): where no border row of a group reads another group's row,
+// the groups and the groups each block's interior reads; else none. Columns are factor columns:
+// each block's interior and group are first put in the sweeps' order (order_for_sweeps, in the
+// same pass: a border made in groups exchanged no columns, so the numbering is final). Block b's
+// part reads and rewrites only the rows of its interior and its group (and the start of the row
+// after them); finish() after every block's.
+class GroupReads {
+ public:
+  GroupReads(ILU_FACTORS& F, int n, int nb, const std::vector<int>& gfirst)
+      : F_(F), nb_(nb), s0_(gfirst[0]), gfirst_(gfirst), li_(one_based(F.luidx.data())),
+        needs_(2 * static_cast<size_t>(nb)), reads_(2 * static_cast<size_t>(nb)), sweep_order_(F, F.perm.data() + n) {
+    F.groups.clear();
+    F.needs.clear();
+    F.reads.clear();
+  }
+  void block(int b) {
+    const std::vector<int>& first = F_.first;
+    const auto li = li_;
+    for (int i = first[static_cast<size_t>(b)]; i < first[static_cast<size_t>(b) + 1]; ++i) sweep_order_(i);
+    for (int i = gfirst_[static_cast<size_t>(b)]; i < gfirst_[static_cast<size_t>(b) + 1]; ++i) sweep_order_(i);
+    int lo = nb_, hi = -1;
+    for (int i = first[static_cast<size_t>(b)]; i < first[static_cast<size_t>(b) + 1]; ++i)
+      for (int p = li[i]; p < li[i + 1]; ++p)
+        if (li[p] >= s0_) {
+          const int g = group_of(li[p]);
+          lo = std::min(lo, g);
+          hi = std::max(hi, g);
+        }
+    needs_[2 * static_cast<size_t>(b)] = lo;
+    needs_[2 * static_cast<size_t>(b) + 1] = hi;
+    lo = nb_;
+    hi = -1;
+    for (int i = gfirst_[static_cast<size_t>(b)]; i < gfirst_[static_cast<size_t>(b) + 1]; ++i)
+      for (int p = li[i]; p < li[i + 1]; ++p) {
+        if (li[p] >= s0_ && group_of(li[p]) != b) shared_.store(true, std::memory_order_relaxed);
+        if (li[p] < s0_) {
+          const int r = block_of_row(li[p]);
+          lo = std::min(lo, r);
+          hi = std::max(hi, r);
+        }
+      }
+    reads_[2 * static_cast<size_t>(b)] = lo;
+    reads_[2 * static_cast<size_t>(b) + 1] = hi;
+  }
+  void finish() {
+    if (shared_.load()) return;
+    F_.groups = gfirst_;
+    F_.needs = std::move(needs_);
+    F_.reads = std::move(reads_);
+  }
+
+ private:
+  int group_of(int col) const {
+    return static_cast<int>(std::upper_bound(gfirst_.begin(), gfirst_.end(), col) - gfirst_.begin()) - 1;
+  }
+  int block_of_row(int row) const {
+    const auto b = F_.first.begin();
+    return static_cast<int>(std::upper_bound(b, b + nb_ + 1, row) - b) - 1;
+  }
+  ILU_FACTORS& F_;
+  int nb_, s0_;
+  const std::vector<int>& gfirst_;
+  OneBased<int> li_;
+  std::vector<int> needs_, reads_;
+  std::atomic<bool> shared_{false};
+  SweepOrder sweep_order_;
+};
+
+void group_reads(ILU_FACTORS& F, int n, int nb, const std::vector<int>& gfirst) {
+  GroupReads reads(F, n, nb, gfirst);
+  parallel_for(0, nb - 1, [&](int b) { reads.block(b); }, 1);
+  reads.finish();
+}
+
 // The border rows s0..n of F (its interiors made, from place f on) in groups side by side: the
 // border rows of each block, which on a grid couple only to the interiors next to them. Each
 // group is factorised into factors of its own, reading the interiors from F, then joined after
@@ -507,7 +581,7 @@ void join_part(ILU_FACTORS& F, const ILU_FACTORS& P, int i0, int m, int at) {
 // the border is then factorised row after row. Where it holds, each row is computed by the same
 // code from the same rows as row after row would, so the factors are those bits; f becomes the
 // place after the border.
-bool border_groups(const CsrView& A, int nb, ILU_FACTORS& F, int s0, int& f, std::vector<int>& gfirst) {
+bool border_groups(const CsrView& A, int nb, ILU_FACTORS& F, int s0, int& f, std::vector<int>& gfirst, bool& read) {
   const int n = A.n;
   SOLVER_WORK& sw = solver_work;
   // Group g: the border rows whose cells lie in block g, consecutive in the border's row order.
@@ -520,9 +594,13 @@ bool border_groups(const CsrView& A, int nb, ILU_FACTORS& F, int s0, int& f, std
   if (sw.border_parts.size() < static_cast<size_t>(nb)) sw.border_parts.resize(static_cast<size_t>(nb));
   std::vector<int> start(static_cast<size_t>(nb) + 1);
   std::atomic<bool> crossed{false};
+  bool grow = false;
   const int border_rows = n + 1 - s0;
   F.luidx(s0) = f;  // where the last interior row ends
   const int fill = solver.ilufill;
+  GroupReads reads(F, n, nb, gfirst);
+  std::vector<DoneCount> joined(static_cast<size_t>(std::max(omp_get_max_threads(), 1)));
+  read = false;
 #pragma omp parallel
   {
     IlutpWork& work = sw.ilutp_team[static_cast<size_t>(omp_get_thread_num())];
@@ -543,71 +621,52 @@ bool border_groups(const CsrView& A, int nb, ILU_FACTORS& F, int s0, int& f, std
         crossed.store(true, std::memory_order_relaxed);
       }
     }
-#pragma omp single
-    if (!crossed.load(std::memory_order_relaxed)) place_parts(F, sw.border_parts, gfirst, nb, f, start);
+    // Every thread works the places out for itself, as for the interiors: no thread waits for
+    // one to do it. F has room for them but where its border rows kept more than the most
+    // reserved for (pivoting); then it grows after the region.
     if (!crossed.load(std::memory_order_relaxed)) {
-#pragma omp for schedule(static) nowait
-      for (int g = 0; g < nb; ++g)
-        join_part(F, sw.border_parts[static_cast<size_t>(g)], gfirst[static_cast<size_t>(g)], rows_of(g),
-                  start[static_cast<size_t>(g)]);
+      std::vector<int> at(static_cast<size_t>(nb) + 1);
+      part_starts(sw.border_parts, gfirst, nb, f, at);
+      const bool short_of_room = F.luval.size() < at[static_cast<size_t>(nb)] + 2 * fill;
+      if (omp_get_thread_num() == 0) {
+        start = at;
+        grow = short_of_room;
+      }
+      if (!short_of_room) {
+        const int t = omp_get_thread_num(), nt = omp_get_num_threads();
+        const Range mine = static_range(0, nb - 1, t, nt);
+        for (int g = mine.first; g <= mine.last; ++g)
+          join_part(F, sw.border_parts[static_cast<size_t>(g)], gfirst[static_cast<size_t>(g)], rows_of(g),
+                    at[static_cast<size_t>(g)]);
+        // Then the reads of the blocks whose groups the thread joined. A group's last row ends
+        // where the next group's first begins: at the end of the thread's blocks it waits for the
+        // thread that joins that group (the last group's end is its own to write).
+        if (mine.last == nb - 1) F.luidx(n + 1) = at[static_cast<size_t>(nb)];
+        joined[static_cast<size_t>(t)].publish(1);
+        for (int b = mine.first; b <= mine.last; ++b) {
+          if (b == mine.last && b + 1 < nb)
+            for (int o = t + 1; o < nt; ++o)
+              if (!static_range(0, nb - 1, o, nt).empty()) {
+                joined[static_cast<size_t>(o)].wait_for(1);
+                break;
+              }
+          reads.block(b);
+        }
+        if (t == 0) read = true;
+      }
     }
   }
   if (crossed.load()) return false;
+  if (read) reads.finish();
+  if (grow) {
+    place_parts(F, sw.border_parts, gfirst, nb, f, start);
+    parallel_for(0, nb - 1, [&](int g) {
+      join_part(F, sw.border_parts[static_cast<size_t>(g)], gfirst[static_cast<size_t>(g)], rows_of(g),
+                start[static_cast<size_t>(g)]);
+    }, 1);
+  }
   f = start[static_cast<size_t>(nb)];
   return true;
-}
-
-// For the sweeps (F.groups, F.needs): where no border row of a group reads another group's row,
-// the groups and the groups each block's interior reads; else none. Columns are factor columns:
-// each block's interior and group are first put in the sweeps' order (order_for_sweeps, in the
-// same pass: a border made in groups exchanged no columns, so the numbering is final).
-void group_reads(ILU_FACTORS& F, int n, int nb, const std::vector<int>& gfirst) {
-  F.groups.clear();
-  F.needs.clear();
-  F.reads.clear();
-  const int s0 = gfirst[0];
-  const auto group_of = [&gfirst](int col) {
-    return static_cast<int>(std::upper_bound(gfirst.begin(), gfirst.end(), col) - gfirst.begin()) - 1;
-  };
-  const auto li = one_based(F.luidx.data());
-  const auto block_of_row = [&F, nb](int row) {
-    return static_cast<int>(std::upper_bound(F.first.begin(), F.first.begin() + nb + 1, row) - F.first.begin()) - 1;
-  };
-  std::vector<int> needs(2 * static_cast<size_t>(nb)), reads(2 * static_cast<size_t>(nb));
-  std::atomic<bool> shared{false};
-  const SweepOrder sweep_order(F, F.perm.data() + n);
-  // Block b's interior and group b's rows.
-  parallel_for(0, nb - 1, [&](int b) {
-    for (int i = F.first[static_cast<size_t>(b)]; i < F.first[static_cast<size_t>(b) + 1]; ++i) sweep_order(i);
-    for (int i = gfirst[static_cast<size_t>(b)]; i < gfirst[static_cast<size_t>(b) + 1]; ++i) sweep_order(i);
-    int lo = nb, hi = -1;
-    for (int i = F.first[static_cast<size_t>(b)]; i < F.first[static_cast<size_t>(b) + 1]; ++i)
-      for (int p = li[i]; p < li[i + 1]; ++p)
-        if (li[p] >= s0) {
-          const int g = group_of(li[p]);
-          lo = std::min(lo, g);
-          hi = std::max(hi, g);
-        }
-    needs[2 * static_cast<size_t>(b)] = lo;
-    needs[2 * static_cast<size_t>(b) + 1] = hi;
-    lo = nb;
-    hi = -1;
-    for (int i = gfirst[static_cast<size_t>(b)]; i < gfirst[static_cast<size_t>(b) + 1]; ++i)
-      for (int p = li[i]; p < li[i + 1]; ++p) {
-        if (li[p] >= s0 && group_of(li[p]) != b) shared.store(true, std::memory_order_relaxed);
-        if (li[p] < s0) {
-          const int r = block_of_row(li[p]);
-          lo = std::min(lo, r);
-          hi = std::max(hi, r);
-        }
-      }
-    reads[2 * static_cast<size_t>(b)] = lo;
-    reads[2 * static_cast<size_t>(b) + 1] = hi;
-  }, 1);
-  if (shared.load()) return;
-  F.groups = gfirst;
-  F.needs = std::move(needs);
-  F.reads = std::move(reads);
 }
 
 // For passes that read a grouped solve's result at cells and their neighbours (F.reach): the
@@ -748,17 +807,18 @@ void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
   int npivots = 0;
   for (int p : pivots) npivots += p;
   std::vector<int> gfirst;
-  const bool grouped = s0 <= n && border_groups(A, nb, F, s0, f, gfirst);
+  bool read = false;
+  const bool grouped = s0 <= n && border_groups(A, nb, F, s0, f, gfirst, read);
   if (s0 <= n && !grouped) {
     size_for(sw.ilutp, n);
     f = ilutp_range(A, F.order.data(), F, sw.ilutp, s0, n, 0, n, f, F.perm.data(), npivots);
   }
   F.luidx(n + 1) = f;  // (the border rows may have moved the arrays)
   F.npivots = npivots;
-  if (grouped)
-    group_reads(F, n, nb, gfirst);
-  else
+  if (!grouped)
     order_for_sweeps(F, n, false, F.perm.data() + n);
+  else if (!read)  // read in the border's region unless F grew after it
+    group_reads(F, n, nb, gfirst);
   block_reach(A, F, n, nb);
 }
 

@@ -725,7 +725,8 @@ TEST_F(SolverTest, BorderedFactorsAreIlutpOfTheReorderedMatrix) {
       solver.ilupivot = pivot;
       std::vector<Factors> by_threads;
       // The last run starts from empty factor arrays: the interiors are joined after F grows.
-      for (int threads : {1, 4, -4}) {
+      // Two and three threads take the blocks' groups and reads in other shares than four.
+      for (int threads : {1, 2, 3, 4, -4}) {
         omp_set_num_threads(std::abs(threads));
         set_matrix(rows);
         csr.factors[0].lufrom = {};
@@ -737,8 +738,7 @@ TEST_F(SolverTest, BorderedFactorsAreIlutpOfTheReorderedMatrix) {
         by_threads.push_back(held(n));
       }
       omp_set_num_threads(1);
-      EXPECT_EQ(by_threads[0], by_threads[1]);
-      EXPECT_EQ(by_threads[0], by_threads[2]);
+      for (size_t r = 1; r < by_threads.size(); ++r) EXPECT_EQ(by_threads[0], by_threads[r]) << "run " << r;
       const Factors F = by_threads[0];
       // The order: a permutation whose interiors keep to their blocks and to themselves.
       ASSERT_EQ(F.order.size(), static_cast<size_t>(n) + 1);
