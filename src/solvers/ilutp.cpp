@@ -19,6 +19,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <optional>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -581,93 +582,142 @@ void group_reads(ILU_FACTORS& F, int n, int nb, const std::vector<int>& gfirst) 
 // the border is then factorised row after row. Where it holds, each row is computed by the same
 // code from the same rows as row after row would, so the factors are those bits; f becomes the
 // place after the border.
-bool border_groups(const CsrView& A, int nb, ILU_FACTORS& F, int s0, int& f, std::vector<int>& gfirst, bool& read) {
-  const int n = A.n;
-  SOLVER_WORK& sw = solver_work;
-  // Group g: the border rows whose cells lie in block g, consecutive in the border's row order.
-  gfirst.assign(static_cast<size_t>(nb) + 1, n + 1);
-  for (int i = s0, g = 0; g < nb; ++g) {
-    gfirst[static_cast<size_t>(g)] = i;
-    while (i <= n && block_of(F.order[static_cast<size_t>(i)], n, nb) == g) ++i;
+//
+// In parts, so that the team may go on to it in the interiors' region: the set-up before the
+// region, team() by every thread of it, end() after it. In the interiors' region a group first
+// waits (wait_for(lo, hi)) for the threads that joined the interiors its rows reach, lo..hi
+// (and the interior after hi, whose first row ends hi's last); else the region's start did.
+class BorderGroups {
+ public:
+  BorderGroups(const CsrView& A, int nb, ILU_FACTORS& F, int s0)
+      : A_(A), nb_(nb), n_(A.n), s0_(s0), F_(F), sw_(solver_work),
+        gfirst_(static_cast<size_t>(nb) + 1, A.n + 1), reach_(2 * static_cast<size_t>(nb)),
+        joined_(static_cast<size_t>(std::max(omp_get_max_threads(), 1))) {
+    // Group g: the border rows whose cells lie in block g, consecutive in the border's row order.
+    for (int i = s0, g = 0; g < nb; ++g) {
+      gfirst_[static_cast<size_t>(g)] = i;
+      while (i <= n_ && block_of(F.order[static_cast<size_t>(i)], n_, nb) == g) ++i;
+    }
+    if (sw_.border_parts.size() < static_cast<size_t>(nb)) sw_.border_parts.resize(static_cast<size_t>(nb));
+    // The interiors each group's rows reach (fill stays within an interior and the border).
+    std::vector<unsigned char> border(static_cast<size_t>(n_) + 1, 0);
+    for (int i = s0; i <= n_; ++i) border[static_cast<size_t>(F.order[static_cast<size_t>(i)])] = 1;
+    for (int g = 0; g < nb; ++g) {
+      int lo = nb, hi = -1;
+      for (int i = gfirst_[static_cast<size_t>(g)]; i < gfirst_[static_cast<size_t>(g) + 1]; ++i) {
+        const int cell = F.order[static_cast<size_t>(i)];
+        for (int p = A.row[cell - 1]; p < A.row[cell]; ++p) {
+          const int c = A.col[p - 1];
+          if (border[static_cast<size_t>(c)] != 0) continue;
+          const int b = block_of(c, n_, nb);
+          lo = std::min(lo, b);
+          hi = std::max(hi, b);
+        }
+      }
+      reach_[2 * static_cast<size_t>(g)] = lo;
+      reach_[2 * static_cast<size_t>(g) + 1] = hi;
+    }
   }
-  const auto rows_of = [&gfirst](int g) { return gfirst[static_cast<size_t>(g) + 1] - gfirst[static_cast<size_t>(g)]; };
-  if (sw.border_parts.size() < static_cast<size_t>(nb)) sw.border_parts.resize(static_cast<size_t>(nb));
-  std::vector<int> start(static_cast<size_t>(nb) + 1);
-  std::atomic<bool> crossed{false};
-  bool grow = false;
-  const int border_rows = n + 1 - s0;
-  F.luidx(s0) = f;  // where the last interior row ends
-  const int fill = solver.ilufill;
-  GroupReads reads(F, n, nb, gfirst);
-  std::vector<DoneCount> joined(static_cast<size_t>(std::max(omp_get_max_threads(), 1)));
-  read = false;
-#pragma omp parallel
-  {
-    IlutpWork& work = sw.ilutp_team[static_cast<size_t>(omp_get_thread_num())];
+  const std::vector<int>& gfirst() const { return gfirst_; }
+  bool read() const { return read_; }
+
+  // Every thread of the region; f: where the border's entries start. With a waiting interiors'
+  // region, wait(lo, hi) before a group reads interiors lo..hi.
+  template <typename Wait>
+  void team(int f, Wait wait) {
+    const int n = n_, nb = nb_, s0 = s0_, fill = solver.ilufill;
+    ILU_FACTORS& F = F_;
+    const int t = omp_get_thread_num(), nt = omp_get_num_threads();
+    IlutpWork& work = sw_.ilutp_team[static_cast<size_t>(t)];
+    const int border_rows = n + 1 - s0;
 #pragma omp for schedule(dynamic, 1)
     for (int g = 0; g < nb; ++g) {
-      const int i0 = gfirst[static_cast<size_t>(g)], m = rows_of(g), i1 = i0 + m - 1;
-      if (m == 0 || crossed.load(std::memory_order_relaxed)) continue;
+      const int i0 = gfirst_[static_cast<size_t>(g)], m = rows_of(g), i1 = i0 + m - 1;
+      if (m == 0 || crossed_.load(std::memory_order_relaxed)) continue;
+      const int lo = reach_[2 * static_cast<size_t>(g)], hi = reach_[2 * static_cast<size_t>(g) + 1];
+      if (lo <= hi) wait(lo, std::min(hi + 1, nb - 1));
       size_for(work, n, std::max(4 * m, border_rows));
-      ILU_FACTORS& P = sw.border_parts[static_cast<size_t>(g)];
+      ILU_FACTORS& P = sw_.border_parts[static_cast<size_t>(g)];
       if (P.luupper.size() != m) P.luupper.resize(m);
-      reserve_factors(P, m + 1 + m * (2 * fill) + entries_of_rows(A, F.order, i0, i1));
+      reserve_factors(P, m + 1 + m * (2 * fill) + entries_of_rows(A_, F.order, i0, i1));
       BorderGroup group{&F, s0};
       int pivots = 0;
-      ilutp_range_of<true>(A, F.order.data(), P, work, i0, i1, i0 - 1, n, m + 2, F.perm.data(), pivots, &group);
+      ilutp_range_of<true>(A_, F.order.data(), P, work, i0, i1, i0 - 1, n, m + 2, F.perm.data(), pivots, &group);
       if (group.crossed) {
         // Its marks back to 0 for the next factorisation's rows.
         for (int j = 1; j <= n; ++j) work.wd[2 * static_cast<size_t>(j) + 1] = 0.0f;
-        crossed.store(true, std::memory_order_relaxed);
+        crossed_.store(true, std::memory_order_relaxed);
       }
     }
     // Every thread works the places out for itself, as for the interiors: no thread waits for
     // one to do it. F has room for them but where its border rows kept more than the most
     // reserved for (pivoting); then it grows after the region.
-    if (!crossed.load(std::memory_order_relaxed)) {
-      std::vector<int> at(static_cast<size_t>(nb) + 1);
-      part_starts(sw.border_parts, gfirst, nb, f, at);
-      const bool short_of_room = F.luval.size() < at[static_cast<size_t>(nb)] + 2 * fill;
-      if (omp_get_thread_num() == 0) {
-        start = at;
-        grow = short_of_room;
-      }
-      if (!short_of_room) {
-        const int t = omp_get_thread_num(), nt = omp_get_num_threads();
-        const Range mine = static_range(0, nb - 1, t, nt);
-        for (int g = mine.first; g <= mine.last; ++g)
-          join_part(F, sw.border_parts[static_cast<size_t>(g)], gfirst[static_cast<size_t>(g)], rows_of(g),
-                    at[static_cast<size_t>(g)]);
-        // Then the reads of the blocks whose groups the thread joined. A group's last row ends
-        // where the next group's first begins: at the end of the thread's blocks it waits for the
-        // thread that joins that group (the last group's end is its own to write).
-        if (mine.last == nb - 1) F.luidx(n + 1) = at[static_cast<size_t>(nb)];
-        joined[static_cast<size_t>(t)].publish(1);
-        for (int b = mine.first; b <= mine.last; ++b) {
-          if (b == mine.last && b + 1 < nb)
-            for (int o = t + 1; o < nt; ++o)
-              if (!static_range(0, nb - 1, o, nt).empty()) {
-                joined[static_cast<size_t>(o)].wait_for(1);
-                break;
-              }
-          reads.block(b);
-        }
-        if (t == 0) read = true;
-      }
+    if (crossed_.load(std::memory_order_relaxed)) return;
+    std::vector<int> at(static_cast<size_t>(nb) + 1);
+    part_starts(sw_.border_parts, gfirst_, nb, f, at);
+    const bool short_of_room = F.luval.size() < at[static_cast<size_t>(nb)] + 2 * fill;
+    if (t == 0) {
+      start_ = at;
+      grow_ = short_of_room;
+      read_ = !short_of_room;
+    }
+    if (short_of_room) return;
+    const Range mine = static_range(0, nb - 1, t, nt);
+    for (int g = mine.first; g <= mine.last; ++g)
+      join_part(F, sw_.border_parts[static_cast<size_t>(g)], gfirst_[static_cast<size_t>(g)], rows_of(g),
+                at[static_cast<size_t>(g)]);
+    // Then the reads of the blocks whose groups the thread joined. A group's last row ends
+    // where the next group's first begins: at the end of the thread's blocks it waits for the
+    // thread that joins that group (the last group's end is its own to write).
+    if (mine.last == nb - 1) F.luidx(n + 1) = at[static_cast<size_t>(nb)];
+    joined_[static_cast<size_t>(t)].publish(generation_);
+    for (int b = mine.first; b <= mine.last; ++b) {
+      if (b == mine.last && b + 1 < nb)
+        for (int o = t + 1; o < nt; ++o)
+          if (!static_range(0, nb - 1, o, nt).empty()) {
+            joined_[static_cast<size_t>(o)].wait_for(generation_);
+            break;
+          }
+      reads_->block(b);
     }
   }
-  if (crossed.load()) return false;
-  if (read) reads.finish();
-  if (grow) {
-    place_parts(F, sw.border_parts, gfirst, nb, f, start);
-    parallel_for(0, nb - 1, [&](int g) {
-      join_part(F, sw.border_parts[static_cast<size_t>(g)], gfirst[static_cast<size_t>(g)], rows_of(g),
-                start[static_cast<size_t>(g)]);
-    }, 1);
+  // Before the region: the reads of the groups (their rows' order for the sweeps), which keep
+  // F's arrays as they stand.
+  void prepare(int f) {
+    F_.luidx(s0_) = f;  // where the last interior row ends
+    prepare_reads();
   }
-  f = start[static_cast<size_t>(nb)];
-  return true;
-}
+  // The same where the region sets F.luidx(s0) itself (the interiors' region).
+  void prepare_reads() { reads_.emplace(F_, n_, nb_, gfirst_); }
+  // After the region: false where a group crossed (F's border untouched); else f becomes the
+  // place after the border.
+  bool end(int& f) {
+    if (crossed_.load()) return false;
+    if (grow_) {
+      place_parts(F_, sw_.border_parts, gfirst_, nb_, f, start_);
+      parallel_for(0, nb_ - 1, [&](int g) {
+        join_part(F_, sw_.border_parts[static_cast<size_t>(g)], gfirst_[static_cast<size_t>(g)], rows_of(g),
+                  start_[static_cast<size_t>(g)]);
+      }, 1);
+    }
+    if (read_) reads_->finish();
+    f = start_[static_cast<size_t>(nb_)];
+    return true;
+  }
+
+ private:
+  int rows_of(int g) const { return gfirst_[static_cast<size_t>(g) + 1] - gfirst_[static_cast<size_t>(g)]; }
+  const CsrView& A_;
+  int nb_, n_, s0_;
+  ILU_FACTORS& F_;
+  SOLVER_WORK& sw_;
+  std::vector<int> gfirst_, reach_, start_;
+  std::vector<DoneCount> joined_;
+  std::optional<GroupReads> reads_;
+  std::atomic<bool> crossed_{false};
+  bool grow_ = false, read_ = false;
+  int generation_ = 1;
+};
 
 // For passes that read a grouped solve's result at cells and their neighbours (F.reach): the
 // blocks whose threads write each run of kReachCells cells and their neighbours. A block's
@@ -764,9 +814,18 @@ void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
     return static_cast<int>(std::min<long>(r, std::numeric_limits<int>::max()));
   };
   bool grow = false;
+  // The border's groups follow in the same region where F has room for the interiors: each
+  // group once the interiors it reaches are joined, waiting only for the threads that join them.
+  std::optional<BorderGroups> border;
+  if (s0 <= n) {
+    border.emplace(A, nb, F, s0);
+    border->prepare_reads();
+  }
+  std::vector<DoneCount> joined(nt);
 #pragma omp parallel
   {
-    IlutpWork& work = sw.ilutp_team[static_cast<size_t>(omp_get_thread_num())];
+    const int t = omp_get_thread_num(), team = omp_get_num_threads();
+    IlutpWork& work = sw.ilutp_team[static_cast<size_t>(t)];
 #pragma omp for schedule(dynamic, 1)
     for (int b = 0; b < nb; ++b) {
       const int i0 = first[static_cast<size_t>(b)], m = rows_of(b), i1 = i0 + m - 1;
@@ -786,19 +845,29 @@ void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
     std::vector<int> at(static_cast<size_t>(nb) + 1);
     part_starts(sw.ilutp_parts, first, nb, n + 2, at);
     const bool short_of_room = F.luval.size() < room(at);
-    if (omp_get_thread_num() == 0) {
+    if (t == 0) {
       start = at;
       grow = short_of_room;
     }
     if (!short_of_room) {
-#pragma omp for schedule(static) nowait
-      for (int b = 0; b < nb; ++b)
+      const Range mine = static_range(0, nb - 1, t, team);
+      for (int b = mine.first; b <= mine.last; ++b)
         join_part(F, sw.ilutp_parts[static_cast<size_t>(b)], first[static_cast<size_t>(b)], rows_of(b),
                   at[static_cast<size_t>(b)]);
+      if (mine.last == nb - 1) F.luidx(s0) = at[static_cast<size_t>(nb)];  // where the last interior row ends
+      joined[static_cast<size_t>(t)].publish(1);
+      if (border)
+        border->team(at[static_cast<size_t>(nb)], [&](int lo, int hi) {
+          for (int o = 0; o < team; ++o) {
+            const Range r = static_range(0, nb - 1, o, team);
+            if (!r.empty() && r.first <= hi && r.last >= lo) joined[static_cast<size_t>(o)].wait_for(1);
+          }
+        });
     }
   }
   // F grows (on the first factorisation of a grid, mostly) outside the region, where the team
-  // zeroes the new room: on one thread inside it, it cost a million-cell grid 40 ms.
+  // zeroes the new room: on one thread inside it, it cost a million-cell grid 40 ms. The border
+  // then takes a region of its own.
   if (grow) {
     reserve_factors(F, room(start));
     parallel_for(0, nb - 1, join, 1);
@@ -807,8 +876,17 @@ void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
   int npivots = 0;
   for (int p : pivots) npivots += p;
   std::vector<int> gfirst;
-  bool read = false;
-  const bool grouped = s0 <= n && border_groups(A, nb, F, s0, f, gfirst, read);
+  bool read = false, grouped = false;
+  if (border) {
+    if (grow) {
+      border->prepare(f);
+#pragma omp parallel
+      border->team(f, [](int, int) {});
+    }
+    grouped = border->end(f);
+    gfirst = border->gfirst();
+    read = border->read();
+  }
   if (s0 <= n && !grouped) {
     size_for(sw.ilutp, n);
     f = ilutp_range(A, F.order.data(), F, sw.ilutp, s0, n, 0, n, f, F.perm.data(), npivots);
