@@ -132,7 +132,8 @@ void renew_factors() {
 
 namespace solvers_detail {
 
-bool krylov_factors(const FaceArray<float>& acoef, const Array1<float>& ap, bool serial, const DiagonalFirst* diagonal) {
+bool krylov_factors(const FaceArray<float>& acoef, const Array1<float>& ap, bool serial, const DiagonalFirst* diagonal,
+                    bool held) {
   CSR_STORAGE& c = csr;
   const int n = grid.ncells;
   // The storage, also when set-up did not prepare it for the type in force.
@@ -148,7 +149,9 @@ bool krylov_factors(const FaceArray<float>& acoef, const Array1<float>& ap, bool
     ++c.reuses;
     return false;
   }
-  if (serial) {
+  if (held) {
+    // csrval is this matrix already: nothing to copy, no factors made stale.
+  } else if (serial) {
     if (diagonal != nullptr)
       for (int i = 1; i <= n; ++i) (*diagonal)(i);
     COEF2CSR_SERIAL(acoef, ap);

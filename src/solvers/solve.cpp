@@ -1,5 +1,6 @@
 // The equation solve dispatcher: one entry for every cell-centred system of the model.
 #include <array>
+#include <bit>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -147,6 +148,16 @@ void solve_in_one_region(const std::array<Equation, N>& eq) {
   std::array<std::vector<float>, N> rpart;
   std::vector<Relaxation> relax;
   for (size_t s = 0; s < static_cast<size_t>(N); ++s) solvers_detail::sized(*eq[s].ap, n);
+  const auto renews = [](const Equation& e) {
+    csr.equation = factor_equation(e.code);
+    return !solvers_detail::krylov_factors_kept();
+  };
+  // u and v of one set of coefficients are one matrix where their sinks and relaxations make the
+  // same diagonal: where both renew, v's diagonal is formed in u's copy of the matrix, and where
+  // no row's differs that copy serves v too.
+  const bool twins = N == 2 && csr.csrrow.size() == n + 1 && eq[0].acoef == eq[N - 1].acoef && renews(eq[0]) &&
+                     renews(eq[N - 1]);
+  solvers_detail::DiagonalTwin twin{eq[N - 1].sink, 1.0f / hydro.relax(eq[N - 1].code), eq[N - 1].ap};
   for (size_t s = 0; s < static_cast<size_t>(N); ++s) {
     const Equation& e = eq[s];
     solvers_detail::sized(*e.rhs, n);
@@ -155,8 +166,10 @@ void solve_in_one_region(const std::array<Equation, N>& eq) {
     // A renewal forms the relaxed diagonal in its refill pass, of which the relaxation then forms
     // the same bits again.
     const solvers_detail::DiagonalFirst diagonal{solvers_detail::NeighbourView(*e.acoef), e.sink,
-                                                 1.0f / hydro.relax(e.code), e.ap};
-    fresh[s] = solvers_detail::krylov_factors(*e.acoef, *e.ap, false, &diagonal);
+                                                 1.0f / hydro.relax(e.code), e.ap,
+                                                 twins && s == 0 ? &twin : nullptr};
+    const bool held = twins && s == 1 && !twin.differs.load();
+    fresh[s] = solvers_detail::krylov_factors(*e.acoef, *e.ap, false, held ? nullptr : &diagonal, held);
     solvers_detail::gmres_work(n, *e.V, *e.Z, *e.unpermute, *e.lu_progress);
     solvers_detail::lu_schedules(n);
     sys[s] = {solver_limit(type, e.code), e.acoef, e.ap, e.rhs, e.dphi, true, &csr.lu(), e.V, e.Z, e.unpermute,

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "core/array.h"
@@ -52,11 +55,14 @@ struct NeighbourView {
 
 // The relaxed diagonal of cell i, (sum of a - sink) / relax: the same sum in the same order as
 // the relaxation forms it, the same bits, for the factors wanted before that relaxation runs.
-inline float relaxed_diagonal(const NeighbourView& nv, int i, float sink, float ralpha) {
+inline float coefficient_sum(const NeighbourView& nv, int i) {
   const auto ai = nv.coefs(i);
   float s = 0.0f;
   for (int k = 1; k <= nv.nf[i]; ++k) s += ai[k];
-  return (s - sink) * ralpha;
+  return s;
+}
+inline float relaxed_diagonal(const NeighbourView& nv, int i, float sink, float ralpha) {
+  return (coefficient_sum(nv, i) - sink) * ralpha;
 }
 
 // Threads of a parallel sweep over n rows: the threads in force, or 1 below 20000 rows, where
@@ -166,15 +172,37 @@ void fv_product(const FaceArray<float>& acoef, const Array1<float>& ap, const Ar
 // With `diagonal`, a renewal forms the relaxed diagonal into ap in its refill pass, each row's
 // just before the row is copied (a region fewer than a pass of its own); a solve that keeps its
 // factors forms none (its relaxation does).
+// With a twin, an equation of the same coefficients (v beside u), its diagonal is formed in the
+// same pass, and whether any row's differs from the first's: where none does, the refill holds
+// its matrix as well (`held`).
+struct DiagonalTwin {
+  const Array1<float>* sink = nullptr;
+  float ralpha = 1.0f;
+  Array1<float>* ap = nullptr;
+  std::atomic<bool> differs{false};
+};
 struct DiagonalFirst {
   NeighbourView nv;
   const Array1<float>* sink = nullptr;
   float ralpha = 1.0f;
   Array1<float>* ap = nullptr;
-  void operator()(int i) const { (*ap)(i) = relaxed_diagonal(nv, i, (*sink)(i), ralpha); }
+  DiagonalTwin* twin = nullptr;
+  void operator()(int i) const {
+    const float s = coefficient_sum(nv, i);
+    const float d = (s - (*sink)(i)) * ralpha;  // relaxed_diagonal's
+    (*ap)(i) = d;
+    if (twin == nullptr) return;
+    const float d2 = (s - (*twin->sink)(i)) * twin->ralpha;
+    (*twin->ap)(i) = d2;
+    if (std::bit_cast<std::uint32_t>(d2) != std::bit_cast<std::uint32_t>(d) &&
+        !twin->differs.load(std::memory_order_relaxed))
+      twin->differs.store(true, std::memory_order_relaxed);
+  }
 };
+// `held`: the CSR copy already holds this very matrix (its twin's renewal copied it): a renewal
+// copies nothing, as a copy would change no value.
 bool krylov_factors(const FaceArray<float>& acoef, const Array1<float>& ap, bool serial,
-                    const DiagonalFirst* diagonal = nullptr);
+                    const DiagonalFirst* diagonal = nullptr, bool held = false);
 // After the solve: its iterations (GMRES's Arnoldi steps, BiCGSTAB's iterations) and whether it
 // reached its tolerance, which decide whether the next solve renews.
 void krylov_factors_used(bool fresh, int iterations, bool converged);

@@ -433,6 +433,32 @@ TEST_F(SolveTest, PairOfSolvesGivesTheBitsOfTheSolvesInTurn) {
         for (int e = 0; e < 2; ++e) {
           EXPECT_TRUE(same_bits(turn[static_cast<size_t>(e)].phi, want[static_cast<size_t>(e)].phi));
         }
+        // Both due, as at a step's first solves: the second's diagonal is formed in the first's
+        // copy of the matrix, which serves the second too where their sinks give the same
+        // diagonal. The bits of the solves in turn, each renewing, either way.
+        for (const bool same_sink : {false, true}) {
+          std::array<Eq, 2> alone = in, pair = in;
+          if (same_sink) alone[1].sink = pair[1].sink = in[0].sink;
+          const auto due = [] { csr.use[2].renew = csr.use[3].renew = true; };
+          due();
+          SOLVE(linsys.acoef, alone[0].src, alone[0].sink, alone[0].res, alone[0].phi, 2);
+          due();
+          SOLVE(linsys.acoef, alone[1].src, alone[1].sink, alone[1].res, alone[1].phi, 3);
+          due();
+          SOLVE_PAIR(linsys.acoef, pair[0].src, pair[0].sink, pair[0].res, pair[0].phi, 2, pair[1].src,
+                     pair[1].sink, pair[1].res, pair[1].phi, 3);
+          for (int e = 0; e < 2; ++e) {
+            const Eq &w = alone[static_cast<size_t>(e)], &g = pair[static_cast<size_t>(e)];
+            EXPECT_TRUE(same_bits(g.phi, w.phi)) << "equation " << 2 + e << (same_sink ? ", one sink" : "");
+            EXPECT_TRUE(same_bits(g.res, w.res)) << "equation " << 2 + e << (same_sink ? ", one sink" : "");
+          }
+        }
+        // The factors of the systems above again, for the next thread count.
+        for (int e = 0; e < 2; ++e) {
+          Eq q = eq[static_cast<size_t>(e)];
+          csr.use[static_cast<size_t>(2 + e)].renew = true;
+          SOLVE(linsys.acoef, q.src, q.sink, q.res, q.phi, 2 + e);
+        }
       }
     }
   }
