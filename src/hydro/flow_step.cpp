@@ -108,7 +108,7 @@ void step_begin() {
   if (run_control.waveon) WAVE_WETDRY();
   wind_pressure_eval();
   write_flow_step_header();
-  FLOW_SRCSNK_STATIC();
+  flow_srcsnk_static_later();  // formed in the first momentum systems' pass
   hydro.iter = 1;
 }
 

@@ -181,6 +181,13 @@ void flux_boundary_check();
 // Time terms of the step (two- or three-level by flow_time.iorder), wave forcing and the
 // fixed-frame wind stress: su0, sv0, sp0, sup0, spp0 of the active cells.
 void FLOW_SRCSNK_STATIC();
+// The same left to the first momentum systems' pass of the step, each run of cells its own
+// sources before it reads them (flow_srcsnk_static_cells while they are due, any thread, no
+// barrier; flow_srcsnk_static_done after that pass's region): a region fewer a step. Nothing
+// reads them before that pass.
+void flow_srcsnk_static_later();
+void flow_srcsnk_static_cells(int lo, int hi);
+void flow_srcsnk_static_done();
 // The u and v systems in linsys (acoef by the weighting function f of the scheme, su, sv, the
 // common sink sp) and fricsink, from the static sources and the current iterate. run_tail(first,
 // last), where given, follows each run of cells' passes on the thread that did them.

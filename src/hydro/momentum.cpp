@@ -38,6 +38,7 @@ void COEFFSOURCESINK_UV(AcoefFn fn, const std::function<void(int, int)>& run_tai
   runs.run([&](int first, int last) {
     const Range r{first, last};
     eddy_faces_cells(first, last);  // the viscosity's faces, where the last pass left them due
+    flow_srcsnk_static_cells(first, last);  // the step's static sources, at its first pass
     // The weighting function is the caller's one choice for the scheme: a stateless function
     // called once per face.
     for (int i = r.first; i <= r.last; ++i) {
@@ -103,6 +104,7 @@ void COEFFSOURCESINK_UV(AcoefFn fn, const std::function<void(int, int)>& run_tai
     if (run_tail) run_tail(r.first, r.last);
   });
   eddy_faces_done();
+  flow_srcsnk_static_done();
 }
 
 }  // namespace tav

@@ -13,10 +13,15 @@
 
 namespace tav {
 
-void FLOW_SRCSNK_STATIC() {
+namespace {
+
+// The step's static sources wait for the first pass over the cells (flow_srcsnk_static_later).
+bool sources_due = false;
+
+// The sources of the cells lo..hi, each cell's terms in the order of the whole pass's loops.
+void static_sources_cells(int lo, int hi) {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
-  const int n = g.ncells;
   const float rdt = 1.0f / flow_time.dt;
   const float rgdt = 1.0f / (9.81f * flow_time.dt);
   const bool twolevel = flow_time.iorder == 1;
@@ -31,48 +36,55 @@ void FLOW_SRCSNK_STATIC() {
   const auto own_level = [&](int i, const Array1<float>& p, const Array1<int>& wet, const Array1<float>& held) {
     return wet(i) == 1 ? p(i) : 9.81f * (g.zb(i) + held(i));
   };
-#pragma omp parallel
-  {
-    for (const int i : share_of(1, n)) {
-      const float a = g.areap(i);
-      // The storage source of the two-level scheme is the storage coefficient times the old
-      // level, rounded alike, so that a level that has not changed leaves exactly no imbalance:
-      // rounded otherwise, cells of different areas would each make or lose a little water every
-      // step. (The three-level sum cancels only to rounding whichever way it is formed.)
-      const float s = a * rgdt;
-      f.spp0(i) = -s;
-      if (twolevel) {
-        f.sup0(i) = s * own_level(i, f.p1, f.iwet1, f.hheld1);
-        f.sp0(i) = -a * f.h1(i) * rdt;
-        f.su0(i) = a * f.h1(i) * f.u1(i) * rdt;
-        f.sv0(i) = a * f.h1(i) * f.v1(i) * rdt;
-      } else {
-        f.sup0(i) = a * (c2 * own_level(i, f.p1, f.iwet1, f.hheld1) -
-                         c3 * own_level(i, f.p2, f.iwet2, f.hheld2)) * rgdt;
-        f.sp0(i) = -a * (c2 * f.h1(i) - c3 * f.h2(i)) * rdt;
-        f.su0(i) = a * (c2 * f.h1(i) * f.u1(i) - c3 * f.h2(i) * f.u2(i)) * rdt;
-        f.sv0(i) = a * (c2 * f.h1(i) * f.v1(i) - c3 * f.h2(i) * f.v2(i)) * rdt;
-      }
+  for (int i = lo; i <= hi; ++i) {
+    const float a = g.areap(i);
+    // The storage source of the two-level scheme is the storage coefficient times the old
+    // level, rounded alike, so that a level that has not changed leaves exactly no imbalance:
+    // rounded otherwise, cells of different areas would each make or lose a little water every
+    // step. (The three-level sum cancels only to rounding whichever way it is formed.)
+    const float s = a * rgdt;
+    f.spp0(i) = -s;
+    if (twolevel) {
+      f.sup0(i) = s * own_level(i, f.p1, f.iwet1, f.hheld1);
+      f.sp0(i) = -a * f.h1(i) * rdt;
+      f.su0(i) = a * f.h1(i) * f.u1(i) * rdt;
+      f.sv0(i) = a * f.h1(i) * f.v1(i) * rdt;
+    } else {
+      f.sup0(i) = a * (c2 * own_level(i, f.p1, f.iwet1, f.hheld1) - c3 * own_level(i, f.p2, f.iwet2, f.hheld2)) * rgdt;
+      f.sp0(i) = -a * (c2 * f.h1(i) - c3 * f.h2(i)) * rdt;
+      f.su0(i) = a * (c2 * f.h1(i) * f.u1(i) - c3 * f.h2(i) * f.u2(i)) * rdt;
+      f.sv0(i) = a * (c2 * f.h1(i) * f.v1(i) - c3 * f.h2(i) * f.v2(i)) * rdt;
     }
-    // Each loop reads and writes only its own cells, each thread the same ones: no barrier.
     if (waves) {
-      for (const int i : share_of(1, n)) {
-        f.su0(i) += wavefields.wavestrx(i) * g.areap(i);
-        f.sv0(i) += wavefields.wavestry(i) * g.areap(i);
-      }
+      f.su0(i) += wavefields.wavestrx(i) * g.areap(i);
+      f.sv0(i) += wavefields.wavestry(i) * g.areap(i);
     }
     if (curve) {
-      for (const int i : share_of(1, n)) {
-        f.su0(i) += wind.tauwindcx * g.areap(i);
-        f.sv0(i) += wind.tauwindcy * g.areap(i);
-      }
+      f.su0(i) += wind.tauwindcx * g.areap(i);
+      f.sv0(i) += wind.tauwindcy * g.areap(i);
     } else if (field) {
-      for (const int i : share_of(1, n)) {
-        f.su0(i) += wind.tauwindx(i) * g.areap(i);
-        f.sv0(i) += wind.tauwindy(i) * g.areap(i);
-      }
+      f.su0(i) += wind.tauwindx(i) * g.areap(i);
+      f.sv0(i) += wind.tauwindy(i) * g.areap(i);
     }
   }
 }
+
+}  // namespace
+
+void FLOW_SRCSNK_STATIC() {
+  sources_due = false;
+#pragma omp parallel
+  {
+    const ShareTimer timer;
+    const Range r = thread_range(1, grid.ncells);
+    static_sources_cells(r.first, r.last);
+  }
+}
+
+void flow_srcsnk_static_later() { sources_due = true; }
+void flow_srcsnk_static_cells(int lo, int hi) {
+  if (sources_due) static_sources_cells(lo, hi);
+}
+void flow_srcsnk_static_done() { sources_due = false; }
 
 }  // namespace tav
