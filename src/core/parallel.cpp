@@ -124,6 +124,11 @@ void team_wait_for_machine(bool processors_free) {
 
 long long_wait_polls() {
   static const long polls = [] {
+    // The program started again with its long wait has this processor's count already.
+    long given = 0;
+    if (const char* s = std::getenv("GOMP_SPINCOUNT");
+        std::getenv(kWaitMark) != nullptr && s != nullptr && spin_count_polls(s, given) && given > kShortWaitPolls)
+      return given;
     using Clock = std::chrono::steady_clock;
     constexpr int kPolls = 20000;
     // The shortest of three, as a timing the system interrupts only comes out longer.

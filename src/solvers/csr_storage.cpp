@@ -159,8 +159,10 @@ void COEF2CSR_SERIAL(const FaceArray<float>& acoef, const Array1<float>& ap) {
 }
 
 void solvers_detail::coef2csr_with_diagonal(const FaceArray<float>& acoef, const Array1<float>& ap,
-                                           const DiagonalFirst& diagonal) {
-  if (refill(acoef, ap, csr.csrval, &diagonal)) factors_of_old_values();
+                                           const DiagonalFirst* diagonal, bool serial) {
+  const bool changed = serial ? refill_rows({1, grid.ncells}, acoef, ap, csr.csrval, diagonal)
+                              : refill(acoef, ap, csr.csrval, diagonal);
+  if (changed) factors_of_old_values();
 }
 
 void solvers_detail::csr_values_into(const FaceArray<float>& acoef, const Array1<float>& ap, Array1<float>& val) {

@@ -149,17 +149,8 @@ bool krylov_factors(const FaceArray<float>& acoef, const Array1<float>& ap, bool
     ++c.reuses;
     return false;
   }
-  if (held) {
-    // csrval is this matrix already: nothing to copy, no factors made stale.
-  } else if (serial) {
-    if (diagonal != nullptr)
-      for (int i = 1; i <= n; ++i) (*diagonal)(i);
-    COEF2CSR_SERIAL(acoef, ap);
-  } else if (diagonal != nullptr) {
-    coef2csr_with_diagonal(acoef, ap, *diagonal);
-  } else {
-    COEF2CSR(acoef, ap);
-  }
+  // Where csrval is this very matrix already there is nothing to copy and no factor goes stale.
+  if (!held) coef2csr_with_diagonal(acoef, ap, diagonal, serial);
   use.renew = false;
   ++use.renewals;
   // Factors held of this very matrix, the equation's own or another's: renewal would give them.

@@ -19,12 +19,12 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <optional>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -585,7 +585,7 @@ void group_reads(ILU_FACTORS& F, int n, int nb, const std::vector<int>& gfirst) 
 //
 // In parts, so that the team may go on to it in the interiors' region: the set-up before the
 // region, team() by every thread of it, end() after it. In the interiors' region a group first
-// waits (wait_for(lo, hi)) for the threads that joined the interiors its rows reach, lo..hi
+// waits (wait(lo, hi)) for the threads that joined the interiors its rows reach, lo..hi
 // (and the interior after hi, whose first row ends hi's last); else the region's start did.
 class BorderGroups {
  public:
@@ -670,12 +670,12 @@ class BorderGroups {
     // where the next group's first begins: at the end of the thread's blocks it waits for the
     // thread that joins that group (the last group's end is its own to write).
     if (mine.last == nb - 1) F.luidx(n + 1) = at[static_cast<size_t>(nb)];
-    joined_[static_cast<size_t>(t)].publish(generation_);
+    joined_[static_cast<size_t>(t)].publish(1);
     for (int b = mine.first; b <= mine.last; ++b) {
       if (b == mine.last && b + 1 < nb)
         for (int o = t + 1; o < nt; ++o)
           if (!static_range(0, nb - 1, o, nt).empty()) {
-            joined_[static_cast<size_t>(o)].wait_for(generation_);
+            joined_[static_cast<size_t>(o)].wait_for(1);
             break;
           }
       reads_->block(b);
@@ -716,7 +716,6 @@ class BorderGroups {
   std::optional<GroupReads> reads_;
   std::atomic<bool> crossed_{false};
   bool grow_ = false, read_ = false;
-  int generation_ = 1;
 };
 
 // For passes that read a grouped solve's result at cells and their neighbours (F.reach): the

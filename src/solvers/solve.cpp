@@ -1,6 +1,5 @@
 // The equation solve dispatcher: one entry for every cell-centred system of the model.
 #include <array>
-#include <bit>
 #include <cmath>
 #include <utility>
 #include <vector>

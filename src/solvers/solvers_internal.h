@@ -227,8 +227,10 @@ bool krylov_factors_kept();
 void ilutp_of_values(int n, const float* val, ILU_FACTORS& F, IlutpWork& work);
 // The CSR values of (acoef, ap) into val (csrval's size), on every thread.
 void csr_values_into(const FaceArray<float>& acoef, const Array1<float>& ap, Array1<float>& val);
-// COEF2CSR, each row's diagonal formed first by `diagonal` (krylov_factors).
-void coef2csr_with_diagonal(const FaceArray<float>& acoef, const Array1<float>& ap, const DiagonalFirst& diagonal);
+// COEF2CSR (on the calling thread with serial), each row's diagonal formed first by `diagonal`
+// where given (krylov_factors).
+void coef2csr_with_diagonal(const FaceArray<float>& acoef, const Array1<float>& ap, const DiagonalFirst* diagonal,
+                            bool serial);
 
 // Factors of the five-point solvers (work data of one call, exposed for their tests):
 // the DIC inverse pivots of ICCG5 (pivots floored at 1e-15; d must be zero at the dummy cells),
