@@ -631,6 +631,11 @@ class NeighbourWaits {
   // counts with run_done(r, 2) and the third waits for it with wait_for_reach(r, 2).
   int runs() const { return static_cast<int>(lo_.size()); }
   Range run_cells(int r) const { return {r * kRun + 1, std::min(n_, (r + 1) * kRun)}; }
+  // The cells run r's stencil reaches, its own among them.
+  Range reach_cells(int r) const {
+    const Range own = run_cells(r);
+    return {std::min(own.first, lo_[static_cast<size_t>(r)]), std::max(own.last, hi_[static_cast<size_t>(r)])};
+  }
   void begin_runs(int passes = 1) {
     if (run_done_.size() != lo_.size()) {
       run_done_ = std::vector<DoneCount>(lo_.size());

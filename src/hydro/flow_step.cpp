@@ -71,6 +71,11 @@ void wind_pressure_eval() {
 
 bool failed() { return run_control.solstatus == STATUS_FAILED; }
 
+// Whether the correction and the refresh went on in the pressure-correction solve's region, and
+// the pressure-correction system in the momentum solves'.
+bool corrected_in_solve = false;
+bool pp_system_in_solves = false;
+
 BusyElsewhere machine;
 bool machine_seen = false;
 
@@ -125,22 +130,53 @@ bool momentum_solves() {
   const SyncPhase phase("momentum solves");
   FLOW_STATE& f = flow;
   LINSYS_COEFS& L = linsys;
-  // u, then v unless u failed; side by side where both keep their factors.
-  SOLVE_PAIR(L.acoef, L.su, L.spu, f.resu, f.u, 2, L.sv, L.spv, f.resv, f.v, 3);
+  // u, then v unless u failed; side by side where both keep their factors. Where it can, the
+  // pressure-correction system follows in their region (the same bits): a region fewer.
+  // BOUND_PP's dry cells' rows are set in the assembly's last pass.
+  pp_system_in_solves = SOLVE_UV_COEFSOURCESINK_PP(true);
+  if (!pp_system_in_solves) SOLVE_PAIR(L.acoef, L.su, L.spu, f.resu, f.u, 2, L.sv, L.spv, f.resv, f.v, 3);
   return !failed();
 }
 
 void pressure_correction_system() {
   const SyncPhase phase("pressure-correction assembly");
-  // BOUND_PP, its dry cells' rows set in the assembly's last pass.
-  COEFSOURCESINK_PP(true);
+  if (!pp_system_in_solves) COEFSOURCESINK_PP(true);
   bound_pp_open();
   if (run_control.debugmode) COEF_NAN_CHECK(1);
 }
 
+namespace {
+
+// The face values of p (all the faces of a cell, set by whoever takes the cell), the face depths,
+// the friction, the eddy viscosity's cell values and the step maxima each read and write only the
+// cell itself: one pass without a barrier. What follows writes dummies, boundary faces and the
+// viscosity's edges, which none of them reads.
+void refresh_begin() {
+  eddy_cell_values_begin();
+  step_stat_begin();
+}
+void refresh_cells(int lo, int hi) {
+  FLOW_STATE& f = flow;
+  intp_cell2face_cells(f.p, 1, f.pk, f.dpx, f.dpy, lo, hi);
+  face_depth_cells(lo, hi);
+  fric_eval_cells(lo, hi);
+  eddy_cell_values_cells(lo, hi);
+  step_stat_cells(lo, hi);
+}
+
+
+}  // namespace
+
 bool pressure_correction_solve() {
   const SyncPhase phase("pressure-correction solve");
-  SOLVE(linsys.acoef, linsys.su, linsys.sp, flow.respp, flow.pp, 1);
+  // Where the skew corrections do not act, the correction and the refresh follow the solve in its
+  // region (the same bits): a region fewer.
+  corrected_in_solve = false;
+  if (!intp_skew_acts()) {
+    refresh_begin();
+    corrected_in_solve = solve_pp_pvfc_and_refresh(refresh_cells);
+  }
+  if (!corrected_in_solve) SOLVE(linsys.acoef, linsys.su, linsys.sp, flow.respp, flow.pp, 1);
   return !failed();
 }
 
@@ -161,23 +197,12 @@ bool solve_pass() {
 void correct_and_refresh() {
   const SyncPhase phase("correction and refresh");
   FLOW_STATE& f = flow;
-  // The face values of p (all the faces of a cell, set by whoever takes the cell), the face
-  // depths, the friction, the eddy viscosity's cell values and the step maxima each read and
-  // write only the cell itself: one pass without a barrier. What follows writes dummies,
-  // boundary faces and the viscosity's edges, which none of them reads.
-  eddy_cell_values_begin();
-  step_stat_begin();
-  const auto refresh_cells = [&](int lo, int hi) {
-    intp_cell2face_cells(f.p, 1, f.pk, f.dpx, f.dpy, lo, hi);
-    face_depth_cells(lo, hi);
-    fric_eval_cells(lo, hi);
-    eddy_cell_values_cells(lo, hi);
-    step_stat_cells(lo, hi);
-  };
   // Where the skew corrections do not act, the refresh is the correction's third pass, each run
-  // of cells once it and its neighbours are corrected: one region for both.
+  // of cells once it and its neighbours are corrected: one region for both (the solve's, where
+  // it could take them).
   const bool skew = intp_skew_acts();
-  if (skew || !pvfc_and_refresh(refresh_cells)) {
+  if (!corrected_in_solve) refresh_begin();
+  if (!corrected_in_solve && (skew || !pvfc_and_refresh(refresh_cells))) {
     PVFC(true);
     if (skew) {
       // The skew corrections read other cells' faces: every thread its own share, a barrier

@@ -202,6 +202,10 @@ void FLOW_IMP_FLUX_SKEW();
 // dry_rows: the dry cells' rows and sources also as BOUND_PP then sets them (bound_pp_dry_cell, in
 // the same pass), so that bound_pp_open does the rest of BOUND_PP.
 void COEFSOURCESINK_PP(bool dry_rows = false);
+// The u and v momentum solves (SOLVE_PAIR of codes 2 and 3 with linsys's momentum systems), then
+// COEFSOURCESINK_PP in their region, each run of cells once the solves' last update has reached
+// it: true where done; false, with nothing done, where the two cannot share a region.
+bool SOLVE_UV_COEFSOURCESINK_PP(bool dry_rows);
 // Right after the momentum systems, at an outer iteration whose pressure-correction solve renews
 // its factors: the pressure-correction matrix that COEFSOURCESINK_PP and BOUND_PP are expected to
 // assemble, factorised ahead on a side thread while u and v are solved (factorise_ahead). False
@@ -219,5 +223,9 @@ void PVFC(bool velocity_gradients = false);
 // writes at its cells alone). False, with nothing done, where the correction cannot go that way:
 // the caller then calls PVFC and refreshes after it.
 bool pvfc_and_refresh(const std::function<void(int, int)>& refresh);
+// The pressure correction's SOLVE (code 1), then pvfc_and_refresh's passes in the solve's region,
+// each run of cells once the solve's last update has reached the cells it reads: true where done;
+// false, with nothing done, where the solve or the correction cannot share a region.
+bool solve_pp_pvfc_and_refresh(const std::function<void(int, int)>& refresh);
 
 }  // namespace tav

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <type_traits>
 
 #include "boundary/boundary.h"
@@ -78,12 +79,17 @@ void add_skew(int i) {
 // neighbouring cells, and reads the neighbours' coupling: a cell's faces wait until its
 // neighbours' first loop is through (the team's barrier, or, where the grid's neighbour waits are
 // made, only the runs of cells that its own run reaches); the end of the region ends the face
-// loop. Where the neighbour waits are made, then(first, last), if given, runs in the same region
-// over each run of cells whose neighbours' runs are through the face loop (every face of its
-// cells set), and true is returned; else then() is left to the caller.
+// loop. Where the neighbour waits are made (runs_with_waits), then(first, last), if given, runs in
+// the same region over each run of cells whose neighbours' runs are through the face loop (every
+// face of its cells set), and true is returned; else then() is left to the caller. in_solve, where
+// the waits are made: the region is a solve's (SOLVE_PAIR_FOLLOWED's), whose last update of the
+// momentum a run waits for at its own cells, the only ones its first loop reads it at.
+bool runs_with_waits() { return numerics_work.cell_waits.cells() == grid.ncells && omp_get_max_threads() > 1; }
+using InSolve = std::function<void(const SolveFollowOn&)>;
 template <class EachCell, class EachFace, class Then = std::nullptr_t>
 bool coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Array1<float>& dcoef,
-                           Array1<float>& dsum, EachCell each_cell, EachFace each_face, Then then = nullptr) {
+                           Array1<float>& dsum, EachCell each_cell, EachFace each_face, Then then = nullptr,
+                           const InSolve* in_solve = nullptr) {
   const GRID_DATA& g = grid;
   const FLOW_STATE& f = flow;
   const int n = g.ncells;
@@ -126,15 +132,15 @@ bool coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Arra
   const int nt = omp_get_max_threads();
   NeighbourWaits& waits = numerics_work.cell_waits;
   constexpr bool kThen = !std::is_same_v<Then, std::nullptr_t>;
-  if (waits.cells() == n && nt > 1) {
+  if (runs_with_waits()) {
     waits.begin_runs(kThen ? 2 : 1);
     StealRanges first_runs(0, waits.runs() - 1, nt), second_runs(0, waits.runs() - 1, nt),
         third_runs(0, waits.runs() - 1, nt);
-#pragma omp parallel
-    {
+    const auto passes = [&](const SolveFinalAt* final_at) {
       first_runs.run([&](int r0, int r1) {
         for (int r = r0; r <= r1; ++r) {
           const Range c = waits.run_cells(r);
+          if (final_at) (*final_at)(c.first, c.last);
           cells_of(c.first, c.last);
           waits.run_done(r);
         }
@@ -156,6 +162,12 @@ bool coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Arra
           }
         });
       }
+    };
+    if (in_solve) {
+      (*in_solve)([&](const SolveFinalAt& final_at) { passes(&final_at); });
+    } else {
+#pragma omp parallel
+      passes(nullptr);
     }
     return kThen;
   }
@@ -200,26 +212,56 @@ bool PRESSURE_CORRECTION_AHEAD() {
   return true;
 }
 
+namespace {
+
+void pseudo_velocities(int i, float wet) {
+  FLOW_STATE& f = flow;
+  f.uhat(i) = wet * (f.u(i) + f.dcoef(i) * f.h(i) * f.dpx(i));
+  f.vhat(i) = wet * (f.v(i) + f.dcoef(i) * f.h(i) * f.dpy(i));
+}
+
+// The source and sink of cell i's pressure-correction row, once the fluxes of its faces are set.
+struct PpSources {
+  bool dry_rows;
+  float c = flow_time.iorder == 1 ? 1.0f : flow_time.ctime1;
+  void operator()(int i) const {
+    FLOW_STATE& f = flow;
+    LINSYS_COEFS& ls = linsys;
+    ls.sp(i) = f.spp0(i);
+    float q = 0.0f;
+    for (int k = 1; k <= grid.ncface(i); ++k) q += f.flux(i, k);
+    ls.su(i) = f.sup0(i) + c * ls.sp(i) * f.p(i) - q;
+    // The skewed parts below read no dry row and add nothing to a dry cell's source.
+    if (dry_rows && f.iwet(i) == 0) bound_pp_dry_cell(i);
+  }
+};
+
+}  // namespace
+
+bool SOLVE_UV_COEFSOURCESINK_PP(bool dry_rows) {
+  if (hydro.skewcorr || !bound_flux_faces_idle() || !runs_with_waits() || !SOLVE_PAIR_CAN_FOLLOW(2, 3)) return false;
+  FLOW_STATE& f = flow;
+  LINSYS_COEFS& ls = linsys;
+  const PpSources sources{dry_rows};
+  const InSolve in_solve = [&](const SolveFollowOn& then) {
+    SOLVE_PAIR_FOLLOWED(ls.acoef, ls.su, ls.spu, f.resu, f.u, 2, ls.sv, ls.spv, f.resv, f.v, 3, then);
+  };
+  return coupling_coefficients(
+      ls.acoef, ls.sp, f.dcoef, f.dsum, pseudo_velocities, face_flux::noskew,
+      [&](int first, int last) {
+        for (int i = first; i <= last; ++i) sources(i);
+      },
+      &in_solve);
+}
+
 void COEFSOURCESINK_PP(bool dry_rows) {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
   LINSYS_COEFS& ls = linsys;
   const int n = grid.ncells;
-  const auto pseudo_velocities = [&f](int i, float wet) {
-    f.uhat(i) = wet * (f.u(i) + f.dcoef(i) * f.h(i) * f.dpx(i));
-    f.vhat(i) = wet * (f.v(i) + f.dcoef(i) * f.h(i) * f.dpy(i));
-  };
-  const float c = flow_time.iorder == 1 ? 1.0f : flow_time.ctime1;
   const bool skew = hydro.skewcorr;
   const float r = 1.0f - hydro.relaxcorr;
-  const auto sources = [&](int i) {
-    ls.sp(i) = f.spp0(i);
-    float q = 0.0f;
-    for (int k = 1; k <= g.ncface(i); ++k) q += f.flux(i, k);
-    ls.su(i) = f.sup0(i) + c * ls.sp(i) * f.p(i) - q;
-    // The skewed parts below read no dry row and add nothing to a dry cell's source.
-    if (dry_rows && f.iwet(i) == 0) bound_pp_dry_cell(i);
-  };
+  const PpSources sources{dry_rows};
   if (skew) {
     coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, pseudo_velocities, kNoFaceWork);
     FLOW_IMP_FLUX_SKEW();

@@ -12,6 +12,7 @@
 #include "hydro/skewness.h"
 #include "numerics/der_lib.h"
 #include "numerics/numerics.h"
+#include "solvers/solvers.h"
 
 namespace tav {
 namespace {
@@ -119,8 +120,10 @@ struct RunDummies {
 
 RunDummies run_dummies;
 
-// refresh: null, or a third pass over each run's cells (see pvfc_and_refresh).
-bool pvfc(bool velocity_gradients, const std::function<void(int, int)>* refresh) {
+// refresh: null, or a third pass over each run's cells (see pvfc_and_refresh). after_solve: the
+// pressure correction is solved first, and the passes go on in its region (see
+// solve_pp_pvfc_and_refresh); false, with nothing done, where they cannot.
+bool pvfc(bool velocity_gradients, const std::function<void(int, int)>* refresh, bool after_solve = false) {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
   const LINSYS_COEFS& ls = linsys;
@@ -137,16 +140,23 @@ bool pvfc(bool velocity_gradients, const std::function<void(int, int)>* refresh)
   const bool by_runs = neighbours_only && !limit && gradients_by_cells(method);
   // The refresh joins the region only where the runs can set their own dummies; otherwise the
   // caller refreshes after the correction.
+  if (after_solve && !(refresh && SOLVE_CAN_FOLLOW(1))) return false;
   if (refresh && !(by_runs && uv_here && run_dummies.make(waits))) return false;
 
   // Dummy pp before its gradient: a linear extrapolation with the previous gradient behind walls,
-  // the cell's own value behind flux and cross-shore faces (no correction through them).
-  for (int w = 1; w <= b.nwallfaces; ++w) {
-    const int c = b.wallcell(w), k = b.wallface(w);
-    f.pp(g.cell2cell(c, k)) = f.pp(c) + 2.0f * (f.dppx(c) * g.rx(c, k) + f.dppy(c) * g.ry(c, k));
-  }
+  // the cell's own value behind flux and cross-shore faces (no correction through them). After
+  // the solve in its region, each run sets its own before its first pass.
+  const auto wall_pp = [&](int c, int k, int o) {
+    f.pp(o) = f.pp(c) + 2.0f * (f.dppx(c) * g.rx(c, k) + f.dppy(c) * g.ry(c, k));
+  };
   const auto same_pp = [&](int c, int, int o) { f.pp(o) = f.pp(c); };
-  flux_and_cross_shore_faces(same_pp, same_pp);
+  if (!after_solve) {
+    for (int w = 1; w <= b.nwallfaces; ++w) {
+      const int c = b.wallcell(w), k = b.wallface(w);
+      wall_pp(c, k, g.cell2cell(c, k));
+    }
+    flux_and_cross_shore_faces(same_pp, same_pp);
+  }
   // Without a slope limiter the gradients are passes of this region: the first loop reads the
   // gradient of pp at its own cells only, and the velocity gradients, which read u and v at the
   // neighbours, follow that loop's barrier. The lagged copies of the reconstruction are one set,
@@ -199,16 +209,26 @@ bool pvfc(bool velocity_gradients, const std::function<void(int, int)>* refresh)
     // The passes by runs of cells that a thread through its own share takes from a slowed one:
     // a run's second pass waits for the first passes of the runs its cells' stencil reaches. With
     // a refresh, each run sets its own dummies after its cells, and its refresh waits for the
-    // second passes of the runs it reaches.
+    // second passes of the runs it reaches. After the solve in its region, a run's first pass
+    // waits for the solve's last update of the cells it reaches, then sets its dummies' pp.
     const RunDummies& d = run_dummies;
     waits.begin_runs(refresh ? 2 : 1);
     const int nt = omp_get_max_threads();
     StealRanges first_runs(0, waits.runs() - 1, nt), second_runs(0, waits.runs() - 1, nt),
         third_runs(0, waits.runs() - 1, nt);
-#pragma omp parallel
-    {
+    const auto passes = [&](const SolveFinalAt* final_at) {
       first_runs.run([&](int r0, int r1) {
         for (int r = r0; r <= r1; ++r) {
+          if (final_at) {
+            const Range reach = waits.reach_cells(r);
+            (*final_at)(reach.first, reach.last);
+            const size_t q = static_cast<size_t>(r);
+            for (int j = d.fstart[q]; j < d.fstart[q + 1]; ++j) {
+              const RunDummies::Face& e = d.faces[static_cast<size_t>(j)];
+              if (e.kind == RunDummies::kWall) wall_pp(e.c, e.k, e.o);
+              else same_pp(e.c, e.k, e.o);
+            }
+          }
           const Range c = waits.run_cells(r);
           gradxy_cells(f.pp, 1, f.dppx, f.dppy, c.first, c.last);
           for (int i = c.first; i <= c.last; ++i) first_pass(i);
@@ -243,6 +263,13 @@ bool pvfc(bool velocity_gradients, const std::function<void(int, int)>* refresh)
             (*refresh)(c.first, c.last);
           }
         });
+    };
+    if (after_solve) {
+      SOLVE_FOLLOWED(linsys.acoef, linsys.su, linsys.sp, f.respp, f.pp, 1,
+                     [&](const SolveFinalAt& final_at) { passes(&final_at); });
+    } else {
+#pragma omp parallel
+      passes(nullptr);
     }
     if (refresh) {
       for (const int o : d.unread) advance(o);
@@ -307,5 +334,7 @@ bool pvfc(bool velocity_gradients, const std::function<void(int, int)>* refresh)
 void PVFC(bool velocity_gradients) { pvfc(velocity_gradients, nullptr); }
 
 bool pvfc_and_refresh(const std::function<void(int, int)>& refresh) { return pvfc(true, &refresh); }
+
+bool solve_pp_pvfc_and_refresh(const std::function<void(int, int)>& refresh) { return pvfc(true, &refresh, true); }
 
 }  // namespace tav

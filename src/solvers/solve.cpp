@@ -137,8 +137,9 @@ bool in_one_region(int type, int code) { return type == SOLVER_GMRES && solver_l
 // wanted only for the record, are formed from their partials after the region. An equation that
 // renews its factors (its first solve of a step) has them made before the region, of the relaxed
 // diagonal that its relaxation then forms again, the same bits.
+// then: work after the solves in their region (SOLVE_FOLLOWED), or null.
 template <int N>
-void solve_in_one_region(const std::array<Equation, N>& eq) {
+void solve_in_one_region(const std::array<Equation, N>& eq, const SolveFollowOn* then = nullptr) {
   const int n = grid.ncells, nd = grid.ncellsD;
   const int type = solver_type();
   run_control.solstatus = STATUS_ITERATING;
@@ -178,6 +179,12 @@ void solve_in_one_region(const std::array<Equation, N>& eq) {
   }
   csr.equation = 0;
   std::array<solvers_detail::GmresOutcome, N> out{};
+  std::vector<solvers_detail::DoneCount>& final_parts = solver_work.krylov.final_parts;
+  if (then) {
+    const size_t nt = static_cast<size_t>(team_threads(n));
+    if (final_parts.size() < nt) final_parts = std::vector<solvers_detail::DoneCount>(nt);
+    for (solvers_detail::DoneCount& d : final_parts) d.done.store(0, std::memory_order_relaxed);
+  }
   team_run(n, [&](Team& tm) {
     if (tm.lead())
       for (const Equation& e : eq)
@@ -188,12 +195,22 @@ void solve_in_one_region(const std::array<Equation, N>& eq) {
           const Equation& e = eq[static_cast<size_t>(s)];
           (*e.phi)(i) += (*e.dphi)(i);
         });
+    // The last update of phi took this thread's part of the cells (Team::for_each).
+    if (then) final_parts[static_cast<size_t>(tm.thread())].publish(1);
     // Every residual was written before the cycles' first barrier.
     for (size_t s = 0; s < static_cast<size_t>(N); ++s) {
       const auto res = one_based(std::as_const(*eq[s].residual));
       tm.block_partials<7>(n, [](int) {}, [&](int i) { return res[i] * res[i]; }, rpart[s].data());
     }
     if (tm.lead()) out = o;
+    if (then)
+      (*then)([&](int lo, int hi) {
+        for (int t = 0; t < tm.size(); ++t) {
+          const Range r = static_range(1, n, t, tm.size());
+          if (t != tm.thread() && r.first <= r.last && r.first <= hi && r.last >= lo)
+            final_parts[static_cast<size_t>(t)].wait_for(1);
+        }
+      });
   });
   for (size_t s = 0; s < static_cast<size_t>(N); ++s) {
     const int code = eq[s].code;
@@ -290,21 +307,45 @@ void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<fl
   nan_check(phi, code);
 }
 
+bool SOLVE_CAN_FOLLOW(int code) { return !run_control.debugmode && in_one_region(solver_type(), code); }
+
+bool SOLVE_FOLLOWED(const FaceArray<float>& acoef, Array1<float>& source, const Array1<float>& sink,
+                    Array1<float>& residual, Array1<float>& phi, int code, const SolveFollowOn& then) {
+  if (!SOLVE_CAN_FOLLOW(code)) return false;
+  solve_in_one_region<1>({first_equation(acoef, source, sink, residual, phi, code)}, &then);
+  return true;
+}
+
 void SOLVE_PAIR(const FaceArray<float>& acoef, Array1<float>& source1, const Array1<float>& sink1,
                 Array1<float>& residual1, Array1<float>& phi1, int code1, Array1<float>& source2,
                 const Array1<float>& sink2, Array1<float>& residual2, Array1<float>& phi2, int code2) {
-  const int type = solver_type();
   // Debug mode checks the first solve before the second starts.
-  if (run_control.debugmode || !in_one_region(type, code1) || !in_one_region(type, code2)) {
+  if (!SOLVE_PAIR_CAN_FOLLOW(code1, code2)) {
     SOLVE(acoef, source1, sink1, residual1, phi1, code1);
     if (run_control.solstatus == STATUS_FAILED) return;
     SOLVE(acoef, source2, sink2, residual2, phi2, code2);
     return;
   }
+  SOLVE_PAIR_FOLLOWED(acoef, source1, sink1, residual1, phi1, code1, source2, sink2, residual2, phi2, code2,
+                      nullptr);
+}
+
+bool SOLVE_PAIR_CAN_FOLLOW(int code1, int code2) {
+  const int type = solver_type();
+  return !run_control.debugmode && in_one_region(type, code1) && in_one_region(type, code2);
+}
+
+bool SOLVE_PAIR_FOLLOWED(const FaceArray<float>& acoef, Array1<float>& source1, const Array1<float>& sink1,
+                         Array1<float>& residual1, Array1<float>& phi1, int code1, Array1<float>& source2,
+                         const Array1<float>& sink2, Array1<float>& residual2, Array1<float>& phi2, int code2,
+                         const SolveFollowOn& then) {
+  if (!SOLVE_PAIR_CAN_FOLLOW(code1, code2)) return false;
   SOLVER_WORK::Second& w = solver_work.second;
   solve_in_one_region<2>({first_equation(acoef, source1, sink1, residual1, phi1, code1),
                           Equation{&acoef, &source2, &sink2, &residual2, &phi2, code2, &w.ap, &w.rhs, &w.dphi, &w.V,
-                                   &w.Z, &w.unpermute, &w.lu_progress}});
+                                   &w.Z, &w.unpermute, &w.lu_progress}},
+                         then ? &then : nullptr);
+  return true;
 }
 
 }  // namespace tav

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -246,6 +247,8 @@ struct SOLVER_WORK {
     // The team's triangular solves' counts a block (TeamLuSolve), of the first and the second
     // equation.
     std::vector<solvers_detail::DoneCount> lu_progress;
+    // Each thread's part of phi's last update done (SOLVE_FOLLOWED).
+    std::vector<solvers_detail::DoneCount> final_parts;
   } krylov;
   // Stone's factors of SIP5 (zero at the dummy cells).
   struct SipFactors {
@@ -316,12 +319,33 @@ void SOLVER_BLOCK(int unit, SOLVER_REC& rec);
 // and adds it; with DEBUG_MODE reports the first NaN in phi.
 void SOLVE(const FaceArray<float>& acoef, Array1<float>& source, const Array1<float>& sink,
            Array1<float>& residual, Array1<float>& phi, int code);
+// Work that goes on in SOLVE's region once the solve is done, so that no join and fork stand
+// between them: every thread runs it after its own part of phi's last update; final_at(lo, hi)
+// waits, on the calling thread, until phi is final at the cells lo..hi (dummies excepted). The
+// solve reads none of its matrix, sink or source by then.
+using SolveFinalAt = std::function<void(int, int)>;
+using SolveFollowOn = std::function<void(const SolveFinalAt&)>;
+// Whether SOLVE of equation `code` runs in one region that can take work after it: GMRES with a
+// limit of at least one cycle, and no debug check after the solve.
+bool SOLVE_CAN_FOLLOW(int code);
+// SOLVE with `then` in its region, where SOLVE_CAN_FOLLOW(code); elsewhere false, having done
+// nothing (the caller then calls SOLVE and does its work after it).
+bool SOLVE_FOLLOWED(const FaceArray<float>& acoef, Array1<float>& source, const Array1<float>& sink,
+                    Array1<float>& residual, Array1<float>& phi, int code, const SolveFollowOn& then);
 // SOLVE of two equations with the same coefficients (the u and v momentum), the second only when
 // the first did not fail: the same results. Where both keep their GMRES factors (and no debug
 // check stands between them) the two run side by side in one region, sharing its barriers.
 void SOLVE_PAIR(const FaceArray<float>& acoef, Array1<float>& source1, const Array1<float>& sink1,
                 Array1<float>& residual1, Array1<float>& phi1, int code1, Array1<float>& source2,
                 const Array1<float>& sink2, Array1<float>& residual2, Array1<float>& phi2, int code2);
+
+// SOLVE_PAIR with `then` in its region (after both solves), where SOLVE_PAIR would run the two in
+// one region and no debug check stands after them; elsewhere false, having done nothing.
+bool SOLVE_PAIR_CAN_FOLLOW(int code1, int code2);
+bool SOLVE_PAIR_FOLLOWED(const FaceArray<float>& acoef, Array1<float>& source1, const Array1<float>& sink1,
+                         Array1<float>& residual1, Array1<float>& phi1, int code1, Array1<float>& source2,
+                         const Array1<float>& sink2, Array1<float>& residual2, Array1<float>& phi2, int code2,
+                         const SolveFollowOn& then);
 
 // Report of a failed solve of equation `code` (1..5) at cell i: the equation, the outer
 // iteration, the cell and its position, and the cell's flow variables, on the console and in

@@ -28,6 +28,7 @@
 #include "numerics/intp_lib.h"
 #include "processes/processes.h"
 #include "services/run_records.h"
+#include "solvers/solvers.h"
 #include "steering/coupling_data.h"
 
 namespace tav {
@@ -843,6 +844,116 @@ TEST_F(OuterIteration, RefreshInTheCorrectionsRegionSeesWhatPvfcLeaves) {
     else EXPECT_TRUE(std::memcmp(ref.data(), got.data(), ref.size() * sizeof(float)) == 0) << nt << " threads";
   }
   set_team_shares(0, nullptr);
+}
+
+// The momentum solves with the pressure-correction system in their region, and the
+// pressure-correction solve with the correction and a refresh in its region: the bits of the
+// phases in turn, at any team and shares, with dry cells, walls, and flux and cross-shore strings
+// for the correction. u and v end at different cycles. A run that went on before the solves' last
+// update reached the cells it reads would read a u, v or pp of an earlier cycle.
+TEST_F(OuterIteration, WorkInTheSolvesRegionsHasTheBitsOfThePhasesInTurn) {
+  support::make_uniform_cart(40, 30, 10.0f);
+  const auto strings = [] {
+    support::Pairs w, no;
+    for (int c = 1; c <= grid.ncells; ++c)
+      for (int k = 1; k <= grid.ncface(c); ++k) {
+        if (grid.cell2cell(c, k) <= grid.ncells) continue;
+        if (grid.idirface(c, k) == 4) w.emplace_back(c, k);
+        if (grid.idirface(c, k) == 1) no.emplace_back(c, k);
+      }
+    support::add_record<FLUX_BC>(w);
+    support::add_record<CROSS_SHORE_BC>(no);
+  };
+  std::vector<float> seen;
+  const auto refresh = [&](int lo, int hi) {
+    for (int i = lo; i <= hi; ++i) {
+      float* out = &seen[static_cast<size_t>(i - 1) * 4 * 5];
+      const auto put = [&](int m, int j) {
+        const float v[4] = {flow.p(j), flow.u(j) + flow.dux(j), flow.v(j) + flow.dvy(j), flow.pp(j)};
+        std::copy(v, v + 4, out + 4 * m);
+      };
+      put(0, i);
+      for (int k = 1; k <= grid.ncface(i); ++k) put(k, grid.cell2cell(i, k));
+    }
+  };
+  std::vector<float> ref;
+  const double skew[4] = {0.6, 1.9, 1.0, 0.5};
+  struct Case {
+    int nt;
+    bool skewed, in_region;
+  };
+  for (const Case& c : {Case{1, false, false}, Case{4, false, false}, Case{2, false, true}, Case{3, false, true},
+                        Case{8, false, true}, Case{4, true, true}}) {
+    SCOPED_TRACE(std::to_string(c.nt) + " threads" + (c.skewed ? ", skewed shares" : "") +
+                 (c.in_region ? ", in the solves' regions" : ", in turn"));
+    set_team_shares(c.skewed ? c.nt : 0, skew);
+    omp_set_num_threads(c.nt);
+    bnd = BC_RECORDS{};
+    state();
+    hydro.skewcorr = false;  // as the set-up leaves it on a grid of neither joints nor polygons
+    SOLVER_DEFAULT();
+    csr = CSR_STORAGE{};
+    solver_work = SOLVER_WORK{};
+    renew_factors();
+    hydro.isolver = SOLVER_GMRES;
+    hydro.iterlim(1) = 2;
+    hydro.iterlim(2) = 1;
+    hydro.iterlim(3) = 3;
+    hydro.relax(1) = 1.0f;
+    for (const int cell : {5, 300, 301, 777, 1200}) dry(cell);
+    FLOW_SRCSNK_STATIC();
+    COEFFSOURCESINK_UV(ACOEF_HYBRID);
+    fricarr.z0b.resize(grid.ncellsD);
+    fricarr.z0b.fill(0.001f);
+    BOUND_UV();  // the dry cells' rows, and friction at the walls: u's and v's sinks differ
+    LINSYS_COEFS& L = linsys;
+    if (c.in_region) {
+      ASSERT_TRUE(SOLVE_UV_COEFSOURCESINK_PP(true));
+    } else {
+      SOLVE_PAIR(L.acoef, L.su, L.spu, flow.resu, flow.u, 2, L.sv, L.spv, flow.resv, flow.v, 3);
+      COEFSOURCESINK_PP(true);
+    }
+    std::vector<float> got;
+    for (int i = 1; i <= grid.ncells; ++i) {
+      got.insert(got.end(), {flow.u(i), flow.v(i), flow.resu(i), flow.resv(i), flow.dcoef(i), flow.dsum(i),
+                             flow.uhat(i), flow.vhat(i), L.su(i), L.sv(i), L.sp(i)});
+      for (int k = 1; k <= grid.ncface(i); ++k) got.insert(got.end(), {L.acoef(i, k), flow.flux(i, k)});
+    }
+    got.insert(got.end(), {hydro.rmsres(2), hydro.rmsres(3)});
+    strings();  // the correction reads their faces alone
+    for (int i = 1; i <= grid.ncells; ++i) {
+      flow.dppx(i) = 0.001f * static_cast<float>(i % 7);
+      flow.dppy(i) = -0.001f * static_cast<float>(i % 5);
+    }
+    seen.assign(static_cast<size_t>(grid.ncells) * 4 * 5, 0.0f);
+    if (c.in_region) {
+      ASSERT_TRUE(solve_pp_pvfc_and_refresh(refresh));
+    } else {
+      SOLVE(L.acoef, L.su, L.sp, flow.respp, flow.pp, 1);
+      if (c.nt == 1 || !pvfc_and_refresh(refresh)) {
+        PVFC(true);
+        refresh(1, grid.ncells);
+      }
+    }
+    got.insert(got.end(), seen.begin(), seen.end());
+    for (int i = 1; i <= grid.ncellsD; ++i) {
+      got.insert(got.end(), {flow.p(i), flow.h(i), flow.u(i), flow.v(i), flow.pp(i), flow.dppx(i), flow.dppy(i),
+                             flow.dux(i), flow.duy(i), flow.dvx(i), flow.dvy(i), flow.respp(i)});
+      for (int k = 1; k <= grid.ncface(i); ++k) got.push_back(flow.flux(i, k));
+    }
+    if (ref.empty()) {
+      ref = got;
+      ASSERT_TRUE(std::none_of(ref.begin(), ref.end(), [](float x) { return std::isnan(x); }));
+    } else {
+      EXPECT_TRUE(std::memcmp(ref.data(), got.data(), ref.size() * sizeof(float)) == 0);
+    }
+  }
+  set_team_shares(0, nullptr);
+  // Where a debug check follows the solves they keep their own regions: nothing done.
+  run_control.debugmode = true;
+  EXPECT_FALSE(SOLVE_UV_COEFSOURCESINK_PP(true));
+  EXPECT_FALSE(solve_pp_pvfc_and_refresh(refresh));
+  run_control.debugmode = false;
 }
 
 // The dispersion force of set coefficient fields, as the quasi-3D evaluation leaves them. On
