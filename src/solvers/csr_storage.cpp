@@ -165,6 +165,11 @@ void solvers_detail::coef2csr_with_diagonal(const FaceArray<float>& acoef, const
   if (changed) factors_of_old_values();
 }
 
+void solvers_detail::csr_row_with_diagonal(int i, const FaceArray<float>& acoef, const Array1<float>& ap,
+                                           const DiagonalFirst* diagonal) {
+  refill_rows({i, i}, acoef, ap, csr.csrval, diagonal);
+}
+
 void solvers_detail::csr_values_into(const FaceArray<float>& acoef, const Array1<float>& ap, Array1<float>& val) {
   if (val.size() != csr.csrval.size()) val.resize(csr.csrval.size());
   refill(acoef, ap, val);

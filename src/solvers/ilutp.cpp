@@ -768,7 +768,10 @@ void block_reach(const CsrView& A, ILU_FACTORS& F, int n, int nb) {
 // border rows after them (by groups side by side where they allow it, border_groups). Each row is
 // computed by the same serial code whatever thread takes it, so the factors do not depend on the
 // threads.
-void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
+// copy: null, or the rows' copy into A's values (ilutp_copying), each block's interior and border
+// rows copied by the thread that takes the block, before it factorises the interior; the border's
+// are read only after the interiors' loop.
+void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F, const solvers_detail::RowCopy* copy = nullptr) {
   const int n = A.n;
   SOLVER_WORK& sw = solver_work;
   size_factors(F, n, A.nnz);
@@ -828,6 +831,14 @@ void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F) {
 #pragma omp for schedule(dynamic, 1)
     for (int b = 0; b < nb; ++b) {
       const int i0 = first[static_cast<size_t>(b)], m = rows_of(b), i1 = i0 + m - 1;
+      if (copy) {
+        for (int k = i0; k <= i1; ++k) (*copy)(F.order[static_cast<size_t>(k)]);
+        if (border) {
+          const std::vector<int>& g = border->gfirst();
+          for (int k = g[static_cast<size_t>(b)]; k < g[static_cast<size_t>(b) + 1]; ++k)
+            (*copy)(F.order[static_cast<size_t>(k)]);
+        }
+      }
       unexchanged(i0, i1);
       // An interior row reaches only its interior and the border: the lists need no more, and a
       // thread that takes no block allocates nothing.
@@ -907,7 +918,9 @@ int ilu_blocks(int n) {
   return std::clamp((n + s.ilublockrows - 1) / s.ilublockrows, 1, std::max(s.ilublockmax, 1));
 }
 
-void ILUTP(int n, int& status) {
+namespace {
+
+void ilutp(int n, const solvers_detail::RowCopy* copy) {
   CSR_STORAGE& c = csr;
   const SOLVER_DATA& s = solver;
   ILU_FACTORS& F = c.lu();
@@ -916,13 +929,24 @@ void ILUTP(int n, int& status) {
   ++c.factorisations;
   const int nb = ilu_blocks(n);
   const CsrView A{n, c.csrnnz, c.csrrow.data(), c.csrcol.data(), c.csrval.data()};
-  if (nb == 1)
+  if (nb == 1) {
+    if (copy)
+      for (int i = 1; i <= n; ++i) (*copy)(i);
     ilutp_rows(A, F, solver_work.ilutp, false);
-  else
-    ilutp_bordered(A, nb, F);
+  } else {
+    ilutp_bordered(A, nb, F, copy);
+  }
   F.lufrom = {true, true, n, s.ilufill, s.iludrop, s.ilupivot};
+}
+
+}  // namespace
+
+void ILUTP(int n, int& status) {
+  ilutp(n, nullptr);
   status = 0;
 }
+
+void solvers_detail::ilutp_copying(int n, const RowCopy& copy) { ilutp(n, &copy); }
 
 namespace solvers_detail {
 

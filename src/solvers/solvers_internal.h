@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 #include "core/array.h"
@@ -225,6 +226,15 @@ bool krylov_factors_kept();
 // csrval's order, from element 1) into F, with the work arrays `work`: the factors ILUTP makes
 // of that matrix, whatever other thread runs meanwhile (it reads only the pattern and settings).
 void ilutp_of_values(int n, const float* val, ILU_FACTORS& F, IlutpWork& work);
+// ILUTP of the matrix whose rows copy(cell) writes into csrval, each row copied, whatever thread
+// takes it, just before the first read of it (the copies of bordered blocks are made by the
+// threads that factorise them, in the factorisation's region): the factors ILUTP makes once the
+// copy is whole, and csrval whole after it.
+using RowCopy = std::function<void(int)>;
+void ilutp_copying(int n, const RowCopy& copy);
+// Row i of COEF2CSR into csrval, its diagonal formed first by `diagonal` where given.
+void csr_row_with_diagonal(int i, const FaceArray<float>& acoef, const Array1<float>& ap,
+                           const DiagonalFirst* diagonal);
 // The CSR values of (acoef, ap) into val (csrval's size), on every thread.
 void csr_values_into(const FaceArray<float>& acoef, const Array1<float>& ap, Array1<float>& val);
 // COEF2CSR (on the calling thread with serial), each row's diagonal formed first by `diagonal`

@@ -671,7 +671,8 @@ TEST_F(SolverTest, FactorsMatchThePlainRowByRowFactorisation) {
 // blocks never share an entry, and every row stands once in the order. Without column exchanges
 // the factors are bit for bit ILUTP's of the reordered matrix (its rows in the bordered order,
 // their entries as given); with exchanges, and a complete fill, they still solve exactly, in
-// place too. The same bits on 1 and 4 threads.
+// place too. The same bits on 1 and 4 threads, also where each row is copied into the matrix by
+// the thread that factorises it (the matrix then whole after).
 TEST_F(SolverTest, BorderedFactorsAreIlutpOfTheReorderedMatrix) {
   solver.ilublockmin = 1000;
   solver.ilublockrows = 300;
@@ -726,17 +727,28 @@ TEST_F(SolverTest, BorderedFactorsAreIlutpOfTheReorderedMatrix) {
       std::vector<Factors> by_threads;
       // The last run starts from empty factor arrays: the interiors are joined after F grows.
       // Two and three threads take the blocks' groups and reads in other shares than four.
-      for (int threads : {1, 2, 3, 4, -4}) {
-        omp_set_num_threads(std::abs(threads));
-        set_matrix(rows);
-        csr.factors[0].lufrom = {};
-        if (threads < 0) {
-          csr.lu().luval.resize(0);
-          csr.lu().luidx.resize(0);
+      for (int threads : {1, 2, 3, 4, -4})
+        for (const bool copying : {false, true}) {
+          omp_set_num_threads(std::abs(threads));
+          set_matrix(rows);
+          csr.factors[0].lufrom = {};
+          if (threads < 0) {
+            csr.lu().luval.resize(0);
+            csr.lu().luidx.resize(0);
+          }
+          if (copying) {
+            const Array1<float> whole = csr.csrval;
+            csr.csrval.fill(std::numeric_limits<float>::quiet_NaN());
+            solvers_detail::ilutp_copying(n, [&](int i) {
+              for (int p = csr.csrrow(i); p < csr.csrrow(i + 1); ++p) csr.csrval(p) = whole(p);
+            });
+            EXPECT_EQ(std::memcmp(whole.data(), csr.csrval.data(), sizeof(float) * whole.size()), 0)
+                << threads << " threads";
+          } else {
+            ILUTP(n, status);
+          }
+          by_threads.push_back(held(n));
         }
-        ILUTP(n, status);
-        by_threads.push_back(held(n));
-      }
       omp_set_num_threads(1);
       for (size_t r = 1; r < by_threads.size(); ++r) EXPECT_EQ(by_threads[0], by_threads[r]) << "run " << r;
       const Factors F = by_threads[0];
