@@ -133,7 +133,7 @@ bool momentum_solves() {
   // u, then v unless u failed; side by side where both keep their factors. Where it can, the
   // pressure-correction system follows in their region (the same bits): a region fewer.
   // BOUND_PP's dry cells' rows are set in the assembly's last pass.
-  pp_system_in_solves = SOLVE_UV_COEFSOURCESINK_PP(true);
+  pp_system_in_solves = solve_uv_pp_system(true);
   if (!pp_system_in_solves) SOLVE_PAIR(L.acoef, L.su, L.spu, f.resu, f.u, 2, L.sv, L.spv, f.resv, f.v, 3);
   return !failed();
 }
@@ -163,7 +163,6 @@ void refresh_cells(int lo, int hi) {
   eddy_cell_values_cells(lo, hi);
   step_stat_cells(lo, hi);
 }
-
 
 }  // namespace
 

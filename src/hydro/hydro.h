@@ -205,7 +205,7 @@ void COEFSOURCESINK_PP(bool dry_rows = false);
 // The u and v momentum solves (SOLVE_PAIR of codes 2 and 3 with linsys's momentum systems), then
 // COEFSOURCESINK_PP in their region, each run of cells once the solves' last update has reached
 // it: true where done; false, with nothing done, where the two cannot share a region.
-bool SOLVE_UV_COEFSOURCESINK_PP(bool dry_rows);
+bool solve_uv_pp_system(bool dry_rows);
 // Right after the momentum systems, at an outer iteration whose pressure-correction solve renews
 // its factors: the pressure-correction matrix that COEFSOURCESINK_PP and BOUND_PP are expected to
 // assemble, factorised ahead on a side thread while u and v are solved (factorise_ahead). False

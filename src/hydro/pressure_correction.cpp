@@ -238,7 +238,7 @@ struct PpSources {
 
 }  // namespace
 
-bool SOLVE_UV_COEFSOURCESINK_PP(bool dry_rows) {
+bool solve_uv_pp_system(bool dry_rows) {
   if (hydro.skewcorr || !bound_flux_faces_idle() || !runs_with_waits() || !SOLVE_PAIR_CAN_FOLLOW(2, 3)) return false;
   FLOW_STATE& f = flow;
   LINSYS_COEFS& ls = linsys;

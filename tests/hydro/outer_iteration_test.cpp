@@ -908,7 +908,7 @@ TEST_F(OuterIteration, WorkInTheSolvesRegionsHasTheBitsOfThePhasesInTurn) {
     BOUND_UV();  // the dry cells' rows, and friction at the walls: u's and v's sinks differ
     LINSYS_COEFS& L = linsys;
     if (c.in_region) {
-      ASSERT_TRUE(SOLVE_UV_COEFSOURCESINK_PP(true));
+      ASSERT_TRUE(solve_uv_pp_system(true));
     } else {
       SOLVE_PAIR(L.acoef, L.su, L.spu, flow.resu, flow.u, 2, L.sv, L.spv, flow.resv, flow.v, 3);
       COEFSOURCESINK_PP(true);
@@ -951,7 +951,7 @@ TEST_F(OuterIteration, WorkInTheSolvesRegionsHasTheBitsOfThePhasesInTurn) {
   set_team_shares(0, nullptr);
   // Where a debug check follows the solves they keep their own regions: nothing done.
   run_control.debugmode = true;
-  EXPECT_FALSE(SOLVE_UV_COEFSOURCESINK_PP(true));
+  EXPECT_FALSE(solve_uv_pp_system(true));
   EXPECT_FALSE(solve_pp_pvfc_and_refresh(refresh));
   run_control.debugmode = false;
 }
