@@ -28,6 +28,7 @@ void CSR_PATTERN() {
   CSR_STORAGE& c = csr;
   const int n = g.ncells, nf = g.nmaxfaces;
   csr_pattern_changed();
+  c.copied_by = 0;
   c.csrrow.resize(n + 1);
   c.csrcol.resize(n * (nf + 1));
   c.csrval.resize(n * (nf + 1));
@@ -151,10 +152,12 @@ bool refill(const FaceArray<float>& acoef, const Array1<float>& ap, Array1<float
 }  // namespace
 
 void COEF2CSR(const FaceArray<float>& acoef, const Array1<float>& ap) {
+  csr.copied_by = 0;
   if (refill(acoef, ap, csr.csrval)) factors_of_old_values();
 }
 
 void COEF2CSR_SERIAL(const FaceArray<float>& acoef, const Array1<float>& ap) {
+  csr.copied_by = 0;
   if (refill_rows({1, grid.ncells}, acoef, ap, csr.csrval)) factors_of_old_values();
 }
 

@@ -156,18 +156,22 @@ bool krylov_factors(const FaceArray<float>& acoef, const Array1<float>& ap, bool
     const ILU_FACTORS::FactorStamp& f = c.factors[static_cast<size_t>(slot)].lufrom;
     return f.valid && fits(f, n);
   };
-  // Where another equation's copy came after this one's last factors (the flow's equations take
-  // turns), this copy changes csrval and the renewal factorises: where the factors come in
-  // bordered blocks, each row is copied by the thread that factorises it, in that region (a
-  // region fewer). Should the matrices be the same bits after all, so are the factors.
-  if (!held && !serial && !of_matrix(use.slot) && c.ahead.equation != e && ilu_blocks(n) > 1) {
+  // Where csrval holds another equation's copy (the flow's equations take turns), this copy
+  // changes it and the renewal factorises: where the factors come in bordered blocks, each row is
+  // copied by the thread that factorises it, in that region (a region fewer). Should the matrices
+  // be the same bits after all, so are the factors.
+  if (!held && !serial && c.copied_by != e && c.ahead.equation != e && ilu_blocks(n) > 1) {
     for (ILU_FACTORS& f : c.factors) f.lufrom.valid = false;  // of the matrix before
     if (shared(use.slot, e)) use.slot = free_slot();
     ilutp_copying(n, [&](int i) { csr_row_with_diagonal(i, acoef, ap, diagonal); });
+    c.copied_by = e;
     return true;
   }
   // Where csrval is this very matrix already there is nothing to copy and no factor goes stale.
-  if (!held) coef2csr_with_diagonal(acoef, ap, diagonal, serial);
+  if (!held) {
+    coef2csr_with_diagonal(acoef, ap, diagonal, serial);
+    c.copied_by = e;
+  }
   if (of_matrix(use.slot)) {
     drop_ahead();
     ++c.reuses;

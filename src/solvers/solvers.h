@@ -210,6 +210,7 @@ struct CSR_STORAGE {
   };
   std::array<EquationFactors, kFactorEquations> use{{{0}, {1}, {2}, {3}, {4}, {5}}};
   int equation = 0;  // the equation whose factors ILUTP and LU_SOLVE use (SOLVE sets it)
+  int copied_by = 0;  // the equation whose renewal copied the matrix in csrval (0: another caller)
   // ILUTP calls, and Krylov solves that kept or took held factors instead, for benchmarks;
   // renewals that took factors made ahead, and factorisations ahead whose matrix was not the one
   // solved.
