@@ -170,11 +170,8 @@ bool pressure_correction_solve() {
   const SyncPhase phase("pressure-correction solve");
   // Where the skew corrections do not act, the correction and the refresh follow the solve in its
   // region (the same bits): a region fewer.
-  corrected_in_solve = false;
-  if (!intp_skew_acts()) {
-    refresh_begin();
-    corrected_in_solve = solve_pp_pvfc_and_refresh(refresh_cells);
-  }
+  refresh_begin();
+  corrected_in_solve = !intp_skew_acts() && solve_pp_pvfc_and_refresh(refresh_cells);
   if (!corrected_in_solve) SOLVE(linsys.acoef, linsys.su, linsys.sp, flow.respp, flow.pp, 1);
   return !failed();
 }
@@ -200,7 +197,6 @@ void correct_and_refresh() {
   // of cells once it and its neighbours are corrected: one region for both (the solve's, where
   // it could take them).
   const bool skew = intp_skew_acts();
-  if (!corrected_in_solve) refresh_begin();
   if (!corrected_in_solve && (skew || !pvfc_and_refresh(refresh_cells))) {
     PVFC(true);
     if (skew) {

@@ -131,10 +131,6 @@ bool refill_rows(Range rows, const FaceArray<float>& acoef, const Array1<float>&
   return diff;
 }
 
-// The values in csrval changed: no factors are of them any more.
-void factors_of_old_values() {
-  for (ILU_FACTORS& f : csr.factors) f.lufrom.valid = false;
-}
 
 bool refill(const FaceArray<float>& acoef, const Array1<float>& ap, Array1<float>& into,
             const solvers_detail::DiagonalFirst* diagonal = nullptr) {
@@ -151,14 +147,18 @@ bool refill(const FaceArray<float>& acoef, const Array1<float>& ap, Array1<float
 
 }  // namespace
 
+void solvers_detail::factors_of_old_values() {
+  for (ILU_FACTORS& f : csr.factors) f.lufrom.valid = false;
+}
+
 void COEF2CSR(const FaceArray<float>& acoef, const Array1<float>& ap) {
   csr.copied_by = 0;
-  if (refill(acoef, ap, csr.csrval)) factors_of_old_values();
+  if (refill(acoef, ap, csr.csrval)) solvers_detail::factors_of_old_values();
 }
 
 void COEF2CSR_SERIAL(const FaceArray<float>& acoef, const Array1<float>& ap) {
   csr.copied_by = 0;
-  if (refill_rows({1, grid.ncells}, acoef, ap, csr.csrval)) factors_of_old_values();
+  if (refill_rows({1, grid.ncells}, acoef, ap, csr.csrval)) solvers_detail::factors_of_old_values();
 }
 
 void solvers_detail::coef2csr_with_diagonal(const FaceArray<float>& acoef, const Array1<float>& ap,

@@ -151,17 +151,12 @@ bool krylov_factors(const FaceArray<float>& acoef, const Array1<float>& ap, bool
   }
   use.renew = false;
   ++use.renewals;
-  // Factors held of this very matrix, the equation's own or another's: renewal would give them.
-  const auto of_matrix = [&](int slot) {
-    const ILU_FACTORS::FactorStamp& f = c.factors[static_cast<size_t>(slot)].lufrom;
-    return f.valid && fits(f, n);
-  };
   // Where csrval holds another equation's copy (the flow's equations take turns), this copy
   // changes it and the renewal factorises: where the factors come in bordered blocks, each row is
   // copied by the thread that factorises it, in that region (a region fewer). Should the matrices
   // be the same bits after all, so are the factors.
   if (!held && !serial && c.copied_by != e && c.ahead.equation != e && ilu_blocks(n) > 1) {
-    for (ILU_FACTORS& f : c.factors) f.lufrom.valid = false;  // of the matrix before
+    factors_of_old_values();
     if (shared(use.slot, e)) use.slot = free_slot();
     ilutp_copying(n, [&](int i) { csr_row_with_diagonal(i, acoef, ap, diagonal); });
     c.copied_by = e;
@@ -172,6 +167,11 @@ bool krylov_factors(const FaceArray<float>& acoef, const Array1<float>& ap, bool
     coef2csr_with_diagonal(acoef, ap, diagonal, serial);
     c.copied_by = e;
   }
+  // Factors held of this very matrix, the equation's own or another's: renewal would give them.
+  const auto of_matrix = [&](int slot) {
+    const ILU_FACTORS::FactorStamp& f = c.factors[static_cast<size_t>(slot)].lufrom;
+    return f.valid && fits(f, n);
+  };
   if (of_matrix(use.slot)) {
     drop_ahead();
     ++c.reuses;

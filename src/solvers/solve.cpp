@@ -319,15 +319,12 @@ bool SOLVE_FOLLOWED(const FaceArray<float>& acoef, Array1<float>& source, const 
 void SOLVE_PAIR(const FaceArray<float>& acoef, Array1<float>& source1, const Array1<float>& sink1,
                 Array1<float>& residual1, Array1<float>& phi1, int code1, Array1<float>& source2,
                 const Array1<float>& sink2, Array1<float>& residual2, Array1<float>& phi2, int code2) {
-  // Debug mode checks the first solve before the second starts.
-  if (!SOLVE_PAIR_CAN_FOLLOW(code1, code2)) {
-    SOLVE(acoef, source1, sink1, residual1, phi1, code1);
-    if (run_control.solstatus == STATUS_FAILED) return;
-    SOLVE(acoef, source2, sink2, residual2, phi2, code2);
+  if (SOLVE_PAIR_FOLLOWED(acoef, source1, sink1, residual1, phi1, code1, source2, sink2, residual2, phi2, code2, {}))
     return;
-  }
-  SOLVE_PAIR_FOLLOWED(acoef, source1, sink1, residual1, phi1, code1, source2, sink2, residual2, phi2, code2,
-                      nullptr);
+  // Debug mode checks the first solve before the second starts.
+  SOLVE(acoef, source1, sink1, residual1, phi1, code1);
+  if (run_control.solstatus == STATUS_FAILED) return;
+  SOLVE(acoef, source2, sink2, residual2, phi2, code2);
 }
 
 bool SOLVE_PAIR_CAN_FOLLOW(int code1, int code2) {

@@ -232,6 +232,8 @@ void ilutp_of_values(int n, const float* val, ILU_FACTORS& F, IlutpWork& work);
 // copy is whole, and csrval whole after it.
 using RowCopy = std::function<void(int)>;
 void ilutp_copying(int n, const RowCopy& copy);
+// The values in csrval changed: no factors are of them any more.
+void factors_of_old_values();
 // Row i of COEF2CSR into csrval, its diagonal formed first by `diagonal` where given.
 void csr_row_with_diagonal(int i, const FaceArray<float>& acoef, const Array1<float>& ap,
                            const DiagonalFirst* diagonal);

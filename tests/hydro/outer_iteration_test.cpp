@@ -108,6 +108,19 @@ class OuterIteration : public ::testing::Test {
       for (int k = 1; k <= grid.ncface(i); ++k) flow.visk(i, k) = 0.3f;
     FLOW_CONVFLUX();
   }
+  // A flux string on the west edge and a cross-shore string on the north one (their faces also
+  // walls).
+  static void edge_strings() {
+    support::Pairs w, no;
+    for (int c = 1; c <= grid.ncells; ++c)
+      for (int k = 1; k <= grid.ncface(c); ++k) {
+        if (grid.cell2cell(c, k) <= grid.ncells) continue;
+        if (grid.idirface(c, k) == 4) w.emplace_back(c, k);
+        if (grid.idirface(c, k) == 1) no.emplace_back(c, k);
+      }
+    support::add_record<FLUX_BC>(w);
+    support::add_record<CROSS_SHORE_BC>(no);
+  }
   // Dries cell c (and its depth to hdry).
   void dry(int c) {
     flow.iwet(c) = 0;
@@ -783,17 +796,6 @@ TEST_F(OuterIteration, CorrectionByRunsHasTheSameBitsAtEveryThreadCount) {
 // p, h, u, v and the gradients at each cell, its neighbours and dummies.
 TEST_F(OuterIteration, RefreshInTheCorrectionsRegionSeesWhatPvfcLeaves) {
   support::make_uniform_cart(40, 30, 10.0f);
-  const auto strings = [] {
-    support::Pairs w, no;
-    for (int c = 1; c <= grid.ncells; ++c)
-      for (int k = 1; k <= grid.ncface(c); ++k) {
-        if (grid.cell2cell(c, k) <= grid.ncells) continue;
-        if (grid.idirface(c, k) == 4) w.emplace_back(c, k);
-        if (grid.idirface(c, k) == 1) no.emplace_back(c, k);
-      }
-    support::add_record<FLUX_BC>(w);
-    support::add_record<CROSS_SHORE_BC>(no);
-  };
   std::vector<float> seen;
   const auto refresh = [&](int lo, int hi) {
     for (int i = lo; i <= hi; ++i) {
@@ -820,7 +822,7 @@ TEST_F(OuterIteration, RefreshInTheCorrectionsRegionSeesWhatPvfcLeaves) {
     FLOW_SRCSNK_STATIC();
     COEFFSOURCESINK_UV(ACOEF_HYBRID);
     COEFSOURCESINK_PP(true);
-    strings();  // the correction reads their faces alone
+    edge_strings();  // the correction reads their faces alone
     for (int i = 1; i <= grid.ncells; ++i) {
       flow.pp(i) = 0.01f * static_cast<float>((i * 7919) % 101 - 50);
       flow.dpx(i) = 0.001f * static_cast<float>(i % 7);
@@ -853,17 +855,6 @@ TEST_F(OuterIteration, RefreshInTheCorrectionsRegionSeesWhatPvfcLeaves) {
 // update reached the cells it reads would read a u, v or pp of an earlier cycle.
 TEST_F(OuterIteration, WorkInTheSolvesRegionsHasTheBitsOfThePhasesInTurn) {
   support::make_uniform_cart(40, 30, 10.0f);
-  const auto strings = [] {
-    support::Pairs w, no;
-    for (int c = 1; c <= grid.ncells; ++c)
-      for (int k = 1; k <= grid.ncface(c); ++k) {
-        if (grid.cell2cell(c, k) <= grid.ncells) continue;
-        if (grid.idirface(c, k) == 4) w.emplace_back(c, k);
-        if (grid.idirface(c, k) == 1) no.emplace_back(c, k);
-      }
-    support::add_record<FLUX_BC>(w);
-    support::add_record<CROSS_SHORE_BC>(no);
-  };
   std::vector<float> seen;
   const auto refresh = [&](int lo, int hi) {
     for (int i = lo; i <= hi; ++i) {
@@ -920,7 +911,7 @@ TEST_F(OuterIteration, WorkInTheSolvesRegionsHasTheBitsOfThePhasesInTurn) {
       for (int k = 1; k <= grid.ncface(i); ++k) got.insert(got.end(), {L.acoef(i, k), flow.flux(i, k)});
     }
     got.insert(got.end(), {hydro.rmsres(2), hydro.rmsres(3)});
-    strings();  // the correction reads their faces alone
+    edge_strings();  // the correction reads their faces alone
     for (int i = 1; i <= grid.ncells; ++i) {
       flow.dppx(i) = 0.001f * static_cast<float>(i % 7);
       flow.dppy(i) = -0.001f * static_cast<float>(i % 5);
