@@ -1,14 +1,18 @@
 #!/usr/bin/python3
 """The whole program, timed from outside: tav2d on the seiche basin of the flow-step benchmarks
-(side x side cells of 100 m, 10 m deep, dt 10 s, no friction, no mixing, tilted 5 cm) and on the
-shipped coupled_beach example, at several thread counts, as a user runs it (its own default
-waits). A step's time comes from the run's own step lines ("ntime=", read as they are written,
+(side x side cells of 100 m, 10 m deep, dt 10 s, no friction, no mixing, tilted 5 cm; "seiche:N"
+of about N cells, "seiche:NXxNY" of NX columns and NY rows), on the same basin as a mesh of
+triangles ("mesh:N": side x side squares of 100 m, each split in two, interior nodes moved by up to
+a fifth of the spacing; "mesh_random:N" the same mesh with its nodes and elements numbered in a
+pseudo-random order) and on the shipped coupled_beach example, at several thread counts, as a
+user runs it (its own default waits). A step's time comes from the run's own step lines ("ntime=", read as they are written,
 the console made line-buffered with stdbuf): the time from the start of the second step to the
 start of the last, divided by the steps between, so that the set-up, the reading of the inputs,
 the first step's factorising and the closing writes drop out, and a host that stalls during the
 set-up does not move the figure. Rounds are interleaved (every case, thread count and executable once
 per round), so that a host whose speed drifts treats them alike; the table gives the minimum and
-the median over the rounds, the speed-up against one thread (medians), and, from a counting
+the median over the rounds, the speed-up against one thread (medians), the outer iterations per
+step (the mean over the timed steps, from the step's last iteration line), and, from a counting
 build's tav2d (cmake -DTAV_SYNC_COUNT=ON), the synchronisation points per step and per outer
 iteration and their phases.
 
@@ -31,7 +35,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 SEICHE_CARDS = """TAV_VERSION 3.8
-HYDRO_TIMESTEP 10
+{grid_card}HYDRO_TIMESTEP 10
 DURATION_RUN {duration} sec
 DURATION_RAMP 0
 MANNINGS_N_CONSTANT 0.0
@@ -50,16 +54,28 @@ class Case:
         self.name = name
         self.dir = os.path.join(work, name.replace(":", "_"))
         os.makedirs(self.dir, exist_ok=True)
-        if name.startswith("seiche:"):
-            side = max(2, round(int(name.split(":")[1]) ** 0.5))
-            self.cells = side * side
+        if name.startswith(("seiche:", "mesh:", "mesh_random:")):
+            kind, size = name.split(":")
             self.kind = "seiche"
+            self.grid_file = "basin.2dm" if kind != "seiche" else None
+            if kind == "seiche" and "x" in size:
+                nx, ny = (max(2, int(v)) for v in size.split("x"))
+                args = ["bench_seiche", "basin", str(nx), str(ny)]
+                self.cells = nx * ny
+            elif kind == "seiche":
+                side = max(2, round(int(size) ** 0.5))
+                args = ["bench_seiche", "basin", str(side)]
+                self.cells = side * side
+            else:
+                side = max(2, round((int(size) / 2) ** 0.5))
+                args = ["bench_mesh", "basin", str(side)] + (["random"] if kind == "mesh_random" else [])
+                self.cells = 2 * side * side
             # Enough steps to outweigh the host's noise and to pass the first second, after which
             # the program's waits follow the machine; few enough that the one-thread run of 10^6
             # cells stays under a minute.
             self.steps = 30 if self.cells <= 200000 else 8
             if not os.path.exists(os.path.join(self.dir, "ic.h5")):
-                subprocess.run([make_case, "bench_seiche", "basin", str(side)], cwd=self.dir, check=True)
+                subprocess.run([make_case] + args, cwd=self.dir, check=True)
         elif name == "coupled_beach":
             self.kind = name
             src = os.path.join(ROOT, "examples", "coupled_beach")
@@ -84,7 +100,8 @@ class Case:
             if os.path.isfile(src) and not name.endswith(".tavcards") and not os.path.lexists(dst):
                 os.symlink(src, dst)
         if self.kind == "seiche":
-            text = SEICHE_CARDS.format(duration=steps * 10, threads=threads)
+            grid_card = f"GRID_FILE {self.grid_file}\n" if self.grid_file else ""
+            text = SEICHE_CARDS.format(duration=steps * 10, threads=threads, grid_card=grid_card)
         else:
             text = re.sub(r"(?m)^DURATION_RUN\s.*$", f"DURATION_RUN {steps * 10} sec", self.cards)
             text = f"NUM_THREADS {threads}\n" + text
@@ -92,6 +109,23 @@ class Case:
         with open(path, "w") as f:
             f.write(text)
         return path
+
+
+def outer_iterations(console):
+    """Outer iterations per step over the timed steps (the second to the one before the last): each
+    step's last iteration line, the number that begins it."""
+    per_step, last, in_step = [], None, False
+    for line in console.splitlines():
+        if line.startswith("ntime="):
+            if last is not None:
+                per_step.append(last)
+            last, in_step = None, True
+            continue
+        m = re.match(r"\s+(\d+)(\s+[-+]?\d\.\d+E[-+]\d+){3}\s*$", line)
+        if m and in_step:
+            last = int(m.group(1))
+    timed = per_step[1:]
+    return statistics.mean(timed) if timed else None
 
 
 def run(exe, cards, env):
@@ -137,7 +171,8 @@ def main():
     ap.add_argument("--exe", action="append", default=[], help="[label=]path of a tav2d to time (repeatable)")
     ap.add_argument("--count-exe", help="tav2d of a counting build (-DTAV_SYNC_COUNT=ON)")
     ap.add_argument("--make-case", help="make_case of a test build (writes the seiche basins)")
-    ap.add_argument("--cases", default="seiche:100000,seiche:1000000,coupled_beach")
+    ap.add_argument("--cases", default="seiche:100000,seiche:1000x100,seiche:1000000,mesh:100000,"
+                    "mesh_random:100000,coupled_beach")
     ap.add_argument("--threads", default="1,2,4,8")
     ap.add_argument("--rounds", type=int, default=3)
     ap.add_argument("--busy", type=int, default=0, help="one-thread runs kept going beside the timed ones")
@@ -147,15 +182,15 @@ def main():
     ap.add_argument("--smoke", action="store_true", help="the smallest setting once")
     a = ap.parse_args()
     if a.smoke:
-        a.cases, a.threads, a.rounds = "seiche:400", "1,2", 1
+        a.cases, a.threads, a.rounds = "seiche:400,seiche:30x10,mesh_random:400", "1,2", 1
     exes = []
     for e in a.exe or ([a.count_exe] if a.count_exe else []):
         label, _, path = e.rpartition("=")
         exes.append((label or os.path.basename(os.path.dirname(os.path.abspath(path))), os.path.abspath(path)))
     if not exes:
         sys.exit("program_bench.py: give --exe (or --count-exe)")
-    if any(c.startswith("seiche") for c in a.cases.split(",")) and not a.make_case:
-        sys.exit("program_bench.py: the seiche cases need --make-case")
+    if any(c.startswith(("seiche", "mesh")) for c in a.cases.split(",")) and not a.make_case:
+        sys.exit("program_bench.py: the seiche and mesh cases need --make-case")
     threads = [int(t) for t in a.threads.split(",")]
     os.makedirs(a.work, exist_ok=True)
     make_case = os.path.abspath(a.make_case) if a.make_case else None
@@ -185,12 +220,14 @@ def main():
         with open("/proc/loadavg") as f:
             load_before = f.read().split()[0]
         times = {}  # (label, case, threads) -> seconds per step, one per round
+        iters = {}  # (label, case) -> outer iterations per step (the same at every thread count)
         for _ in range(a.rounds):
             for case in cases:
                 for t in threads:
                     for label, exe in exes:
-                        per_step, _ = run(exe, case.control_file(case.steps, t, label), env)
+                        per_step, console = run(exe, case.control_file(case.steps, t, label), env)
                         times.setdefault((label, case.name, t), []).append(per_step)
+                        iters.setdefault((label, case.name), outer_iterations(console))
         with open("/proc/loadavg") as f:
             load_after = f.read().split()[0]
         counts = {}
@@ -211,8 +248,8 @@ def main():
     # Both speed-ups: the host's one-thread speed can swing by half within a sitting, and then the
     # medians' ratio says more about the host than the program; the minima's less so.
     print("| program | case | cells | threads | µs per step and cell, min | median | speed-up (median) "
-          "| speed-up (min) | sync points per step | per outer iteration |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
+          "| speed-up (min) | outer iterations per step | sync points per step | per outer iteration |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
     for label, _ in exes:
         for case in cases:
             base = base_min = None
@@ -225,8 +262,10 @@ def main():
                 # The counting build is built from the first executable's code.
                 total = counts.get((case.name, t), (None, []))[0] if label == exes[0][0] else None
                 sync = f"{total[1]:.1f} | {total[2]:.1f}" if total else "- | -"
+                it = iters.get((label, case.name))
+                its = f"{it:.1f}" if it is not None else "-"
                 print(f"| {label} | {case.name} | {case.cells} | {t} | {min(us):.3f} | {med:.3f} | "
-                      f"{base / med:.2f} | {base_min / min(us):.2f} | {sync} |")
+                      f"{base / med:.2f} | {base_min / min(us):.2f} | {its} | {sync} |")
     if counts:
         print()
         print("Synchronisation points per outer iteration by phase (regions + barriers; "

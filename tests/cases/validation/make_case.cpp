@@ -11,8 +11,10 @@
 //                                 channel_series, weir_channel, structure_basins, storage_basins,
 //                                 gate_basins, runnel_beach, hump_channel, flat_channel, steered_calm,
 //                                 steered_current, drain_basin, open_beach, open_beach_fine
-//   make_case bench_seiche <base> <side>
+//   make_case bench_seiche <base> <side> [<rows>]   (side columns of rows rows; rows = side if absent)
+//   make_case bench_mesh <base> <side> [random]     (side x side squares, each split in two triangles)
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -245,11 +247,15 @@ bool write_ic_salinity(const Grid& g, const std::function<double(double)>& eta,
   return good;
 }
 
-bool write_ic(const Grid& g, const std::function<double(double)>& eta) {
+bool write_ic_xy(const Grid& g, const std::function<double(double, double)>& eta) {
   std::vector<float> values;
   for (int j = 1; j <= g.ny; ++j)
-    for (int i = 1; i <= g.nx; ++i) values.push_back(static_cast<float>(eta(g.x(i))));
+    for (int i = 1; i <= g.nx; ++i) values.push_back(static_cast<float>(eta(g.x(i), g.y(j))));
   return write_ic_values(values);
+}
+
+bool write_ic(const Grid& g, const std::function<double(double)>& eta) {
+  return write_ic_xy(g, [&eta](double x, double) { return eta(x); });
 }
 
 // The seiche basin on a telescoping grid whose middle third (x from 3400 to 6600 m) is refined to
@@ -339,12 +345,28 @@ bool write_mesh_seiche(const std::string& name, double shift) {
 // A mesh over nx x ny squares of size d whose interior nodes are moved by up to `shift` of d in
 // each direction (a fixed pseudo-random sequence), as a mesh generator leaves a mesh: the rows
 // below `quad_rows` stay quadrilaterals, the others are split into two triangles along
-// alternating diagonals. Bed (positive up) and initial level are given at the nodes.
+// alternating diagonals. Bed (positive up) and initial level are given at the nodes. With
+// `shuffled`, the nodes and the elements take their IDs in a fixed pseudo-random order and are
+// written in the order of their IDs, as a mesh edited many times may come: the same mesh, none of
+// its lattice order in the file.
 struct JitteredMesh {
   int nx = 0, ny = 0, quad_rows = 0;
   double d = 0.0, shift = 0.0;
   std::function<double(double, double)> zb, eta;
+  bool shuffled = false;
 };
+
+// A fixed pseudo-random permutation of 1..n (new ID of item k at [k - 1]).
+std::vector<int> shuffled_ids(int n, unsigned seed) {
+  std::vector<int> ids(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) ids[static_cast<size_t>(k)] = k + 1;
+  for (int k = n - 1; k > 0; --k) {
+    seed = seed * 1103515245u + 12345u;
+    const unsigned r = (seed >> 4) ^ (seed << 7);
+    std::swap(ids[static_cast<size_t>(k)], ids[r % static_cast<unsigned>(k + 1)]);
+  }
+  return ids;
+}
 
 bool write_jittered_mesh(const JitteredMesh& m, const std::string& name) {
   unsigned seed = 12345u;
@@ -353,35 +375,63 @@ bool write_jittered_mesh(const JitteredMesh& m, const std::string& name) {
     return (((seed >> 8) % 10001u) / 10000.0 * 2.0 - 1.0) * m.shift;
   };
   std::vector<double> x, y;
-  auto node = [&](int i, int j) { return j * (m.nx + 1) + i + 1; };
   for (int j = 0; j <= m.ny; ++j)
     for (int i = 0; i <= m.nx; ++i) {
       const bool inside = i > 0 && i < m.nx && j > 0 && j < m.ny;
       x.push_back(i * m.d + (inside ? jitter() * m.d : 0.0));
       y.push_back(j * m.d + (inside ? jitter() * m.d : 0.0));
     }
-  FILE* f = std::fopen(name.c_str(), "w");
-  if (!f) return false;
-  std::fprintf(f, "MESH2D\n");
-  int e = 0;
+  const int nnodes = static_cast<int>(x.size());
+  const std::vector<int> node_id = m.shuffled ? shuffled_ids(nnodes, 4242u) : std::vector<int>{};
+  auto node = [&](int i, int j) {
+    const int k = j * (m.nx + 1) + i;
+    return m.shuffled ? node_id[static_cast<size_t>(k)] : k + 1;
+  };
+  // Elements in lattice order, each its node IDs (the fourth 0 for a triangle).
+  std::vector<std::array<int, 4>> elements;
   for (int j = 0; j < m.ny; ++j)
     for (int i = 0; i < m.nx; ++i) {
       const int a = node(i, j), b = node(i + 1, j), c = node(i + 1, j + 1), d = node(i, j + 1);
       if (j < m.quad_rows) {
-        std::fprintf(f, "E4Q %d %d %d %d %d 1\n", ++e, a, b, c, d);
+        elements.push_back({a, b, c, d});
       } else if ((i + j) % 2 == 0) {
-        std::fprintf(f, "E3T %d %d %d %d 1\n", ++e, a, b, c);
-        std::fprintf(f, "E3T %d %d %d %d 1\n", ++e, a, c, d);
+        elements.push_back({a, b, c, 0});
+        elements.push_back({a, c, d, 0});
       } else {
-        std::fprintf(f, "E3T %d %d %d %d 1\n", ++e, a, b, d);
-        std::fprintf(f, "E3T %d %d %d %d 1\n", ++e, b, c, d);
+        elements.push_back({a, b, d, 0});
+        elements.push_back({b, c, d, 0});
       }
     }
+  const int nelem = static_cast<int>(elements.size());
+  std::vector<int> order(static_cast<size_t>(nelem));  // lattice element at each ID
+  for (int k = 0; k < nelem; ++k) order[static_cast<size_t>(k)] = k;
+  if (m.shuffled) {
+    const std::vector<int> id = shuffled_ids(nelem, 777u);
+    for (int k = 0; k < nelem; ++k) order[static_cast<size_t>(id[static_cast<size_t>(k)] - 1)] = k;
+  }
+  FILE* f = std::fopen(name.c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "MESH2D\n");
+  for (int e = 1; e <= nelem; ++e) {
+    const std::array<int, 4>& n = elements[static_cast<size_t>(order[static_cast<size_t>(e - 1)])];
+    if (n[3] != 0)
+      std::fprintf(f, "E4Q %d %d %d %d %d 1\n", e, n[0], n[1], n[2], n[3]);
+    else
+      std::fprintf(f, "E3T %d %d %d %d 1\n", e, n[0], n[1], n[2]);
+  }
+  std::vector<int> at(static_cast<size_t>(nnodes));  // lattice node of each ID
+  for (int k = 0; k < nnodes; ++k) at[static_cast<size_t>(m.shuffled ? node_id[static_cast<size_t>(k)] - 1 : k)] = k;
   // Depth positive down; %.9g keeps every float bit.
-  for (size_t k = 0; k < x.size(); ++k) std::fprintf(f, "ND %zu %.9g %.9g %.9g\n", k + 1, x[k], y[k], -m.zb(x[k], y[k]));
+  for (int id = 1; id <= nnodes; ++id) {
+    const size_t k = static_cast<size_t>(at[static_cast<size_t>(id - 1)]);
+    std::fprintf(f, "ND %d %.9g %.9g %.9g\n", id, x[k], y[k], -m.zb(x[k], y[k]));
+  }
   if (std::fclose(f) != 0) return false;
   std::vector<float> eta;
-  for (size_t k = 0; k < x.size(); ++k) eta.push_back(static_cast<float>(m.eta(x[k], y[k])));
+  for (int id = 1; id <= nnodes; ++id) {
+    const size_t k = static_cast<size_t>(at[static_cast<size_t>(id - 1)]);
+    eta.push_back(static_cast<float>(m.eta(x[k], y[k])));
+  }
   return write_ic_values(eta);
 }
 
@@ -866,18 +916,35 @@ int main(int argc, char** argv) {
     // Waves at normal incidence on the open beach in 2 m cells, 10 rows along the shore.
     good = write_open_beach(g, base, 2.0, 10, 0.0, 40.0);
   } else if (c == "bench_seiche") {
-    // The whole-program benchmark's basin (bench/program_bench.py): side x side cells of 100 m
-    // (the side is the third argument), 10 m deep, tilted 5 cm as its fundamental mode, as the
-    // flow-step benchmarks' basin.
+    // The whole-program benchmark's basin (bench/program_bench.py): side x rows cells of 100 m
+    // (rows = side where not given), 10 m deep, tilted 5 cm as its fundamental mode along its
+    // longer side, as the flow-step benchmarks' basin: a basin and its transpose make the same flow.
     const int side = argc > 3 ? std::atoi(argv[3]) : 0;
-    if (side < 2) {
-      std::fprintf(stderr, "make_case bench_seiche <base> <side>: the side must be at least 2\n");
+    const int rows = argc > 4 ? std::atoi(argv[4]) : side;
+    if (side < 2 || rows < 2) {
+      std::fprintf(stderr, "make_case bench_seiche <base> <side> [<rows>]: the side and rows must be at least 2\n");
       return 2;
     }
-    g = {side, side, 100.0, [](double) { return -10.0; }};
+    g = {side, rows, 100.0, [](double) { return -10.0; }};
+    const bool along_x = side >= rows;
+    const double length = (along_x ? side : rows) * 100.0;
+    good = write_tel(g, base + ".tel") && write_ic_xy(g, [length, along_x](double x, double y) {
+             return 0.05 * std::cos(3.14159265358979 * (along_x ? x : y) / length);
+           });
+  } else if (c == "bench_mesh") {
+    // The benchmark's basin as a mesh: side x side squares of 100 m split into triangles, interior
+    // nodes moved by up to a fifth of the spacing, 10 m deep, tilted 5 cm along x; with "random",
+    // the same mesh with its nodes and elements numbered in a pseudo-random order.
+    const int side = argc > 3 ? std::atoi(argv[3]) : 0;
+    const bool random = argc > 4 && std::string(argv[4]) == "random";
+    if (side < 2 || (argc > 4 && !random)) {
+      std::fprintf(stderr, "make_case bench_mesh <base> <side> [random]: the side must be at least 2\n");
+      return 2;
+    }
     const double length = side * 100.0;
-    good = write_tel(g, base + ".tel") &&
-           write_ic(g, [length](double x) { return 0.05 * std::cos(3.14159265358979 * x / length); });
+    JitteredMesh m{side, side, 0, 100.0, 0.2, [](double, double) { return -10.0; },
+                   [length](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / length); }, random};
+    good = write_jittered_mesh(m, base + ".2dm");
   } else {
     std::fprintf(stderr, "make_case: unknown case %s\n", c.c_str());
     return 2;
