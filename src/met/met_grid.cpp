@@ -6,10 +6,11 @@
 // grid's projection when their coordinate system differs.
 //
 // Finding the met cell of every flow cell is a search over the met grid; its result is kept in
-// "Intpcoef_wndfl.bin" (sequential little-endian records: version 3; ncells, ncellsD, nrowwind,
+// "Intpcoef_wndfl.bin" (sequential little-endian records: version 4; ncells, ncellsD, nrowwind,
 // ncolwind; then per cell its met cell and its four weights) and reused while the counts match.
 // Anything else in that place (another version, other counts, a short or damaged file) is
-// replaced; the new file is written under a temporary name and renamed when complete.
+// replaced; the new file is written under a temporary name and renamed when complete. (Caches of
+// version 3 placed a cell centre just outside a met cell at its mirror image inside.)
 #include <array>
 #include <cmath>
 #include <string>
@@ -35,7 +36,7 @@ namespace tav {
 
 namespace {
 
-constexpr int32_t kCacheVersion = 3;
+constexpr int32_t kCacheVersion = 4;
 
 [[noreturn]] void unreadable(const std::string& file, int line) {
   fatal_stop(Channel::Both, {"ERROR: Could not read " + file + ", line " + std::to_string(line)});

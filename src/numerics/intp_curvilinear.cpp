@@ -12,20 +12,59 @@ namespace tav {
 
 namespace {
 
-// Half the absolute cross product, from the coordinates as they stand (met cells are large).
-float area3(float x1, float y1, float x2, float y2, float x3, float y3) {
-  return 0.5f * std::fabs(x1 * (y2 - y3) + x2 * (y3 - y1) + x3 * (y1 - y2));
+// Twice the signed area of the triangle (x1, y1), (x2, y2), (x3, y3), from the coordinates as they
+// stand (met cells are large): positive when its corners turn anticlockwise.
+float cross3(float x1, float y1, float x2, float y2, float x3, float y3) {
+  return x1 * (y2 - y3) + x2 * (y3 - y1) + x3 * (y1 - y2);
 }
 
 // The windowed search over the points 1..npts at (X(k), Y(k)); row k of idx and w.
+//
+// A cell holds a point when the four triangles the point makes with its sides add up to less
+// than 1.02 times its area; the 2 per cent let points on an edge, and a thin band outside it,
+// find a cell. Within that band a point lies in the neighbour's cell too, and the first cell of
+// the scan is not always that one: a point just beyond the line of points i + 1 is found in
+// cell (i, j) before (i + 1, j). So the cell found first places the point only when it holds it
+// strictly (no side has the point outside); otherwise the first of its neighbours that holds it
+// strictly does, and only a point that no cell holds strictly (outside the grid by the band, or
+// on an edge within rounding) stays with the first cell. The weights come from the triangles'
+// signed areas (oriented as the cell's corners turn), clamped to the cell: taken as absolute
+// areas they would place a point outside an edge at its mirror image inside, reversing every
+// gradient across the band. A point outside the grid by the band thus takes the values of the
+// nearest edge.
 void curv_search(int nx, int ny, const Array2<float>& xm, const Array2<float>& ym, int npts, const Array1<float>& X,
                  const Array1<float>& Y, Array2<int>& idx, Array3<float>& w) {
   const int ni = nx - 1, nj = ny - 1;
   Array2<float> A(std::max(ni, 0), std::max(nj, 0));
+  Array2<float> orient(std::max(ni, 0), std::max(nj, 0));  // +0.5 or -0.5: half, with the turn of the corners
   for (int j = 1; j <= nj; ++j)
-    for (int i = 1; i <= ni; ++i)
-      A(i, j) = area3(xm(i, j), ym(i, j), xm(i + 1, j), ym(i + 1, j), xm(i + 1, j + 1), ym(i + 1, j + 1)) +
-                area3(xm(i, j), ym(i, j), xm(i + 1, j + 1), ym(i + 1, j + 1), xm(i, j + 1), ym(i, j + 1));
+    for (int i = 1; i <= ni; ++i) {
+      const float c1 = cross3(xm(i, j), ym(i, j), xm(i + 1, j), ym(i + 1, j), xm(i + 1, j + 1), ym(i + 1, j + 1));
+      const float c2 = cross3(xm(i, j), ym(i, j), xm(i + 1, j + 1), ym(i + 1, j + 1), xm(i, j + 1), ym(i, j + 1));
+      A(i, j) = 0.5f * std::fabs(c1) + 0.5f * std::fabs(c2);
+      orient(i, j) = c1 + c2 < 0.0f ? -0.5f : 0.5f;
+    }
+  // The four triangles of P with the sides of cell (i, j), signed so that a point inside has all
+  // four at least 0: S on the side (i, j)-(i + 1, j), E on (i + 1, j)-(i + 1, j + 1), N on
+  // (i + 1, j + 1)-(i, j + 1), W on (i, j + 1)-(i, j).
+  struct Sides {
+    float S, E, N, W;
+    bool strict() const { return S >= 0.0f && E >= 0.0f && N >= 0.0f && W >= 0.0f; }
+    float sum_abs() const { return std::fabs(S) + std::fabs(E) + std::fabs(N) + std::fabs(W); }
+  };
+  auto sides = [&](int i, int j, float px, float py) {
+    const float o = orient(i, j);
+    return Sides{o * cross3(px, py, xm(i, j), ym(i, j), xm(i + 1, j), ym(i + 1, j)),
+                 o * cross3(px, py, xm(i + 1, j), ym(i + 1, j), xm(i + 1, j + 1), ym(i + 1, j + 1)),
+                 o * cross3(px, py, xm(i + 1, j + 1), ym(i + 1, j + 1), xm(i, j + 1), ym(i, j + 1)),
+                 o * cross3(px, py, xm(i, j + 1), ym(i, j + 1), xm(i, j), ym(i, j))};
+  };
+  // The position between opposite sides, 0 on the first and 1 on the second, kept within them.
+  auto position = [](float first, float second) {
+    const float d = first + second;
+    const float r = d > 0.0f ? first / d : 0.5f;
+    return std::min(1.0f, std::max(0.0f, r));
+  };
   // The window of the search and the part of it already searched in vain for this point (empty
   // at first): a widened window is searched only where it is new, in the order of a full search
   // of it (rows, then columns), so the cell found is the one the full search finds. Searching it
@@ -38,17 +77,13 @@ void curv_search(int nx, int ny, const Array2<float>& xm, const Array2<float>& y
     int silo = 1, sihi = 0, sjlo = 1, sjhi = 0;
     for (;;) {
       int fi = 0, fj = 0;
-      float s = 0.0f, t = 0.0f;
+      Sides found{};
       auto holds = [&](int i, int j) {
-        const float S = area3(px, py, xm(i, j), ym(i, j), xm(i + 1, j), ym(i + 1, j));
-        const float E = area3(px, py, xm(i + 1, j), ym(i + 1, j), xm(i + 1, j + 1), ym(i + 1, j + 1));
-        const float N = area3(px, py, xm(i + 1, j + 1), ym(i + 1, j + 1), xm(i, j + 1), ym(i, j + 1));
-        const float W = area3(px, py, xm(i, j + 1), ym(i, j + 1), xm(i, j), ym(i, j));
-        if (S + E + N + W < 1.02f * A(i, j)) {
+        const Sides q = sides(i, j, px, py);
+        if (q.sum_abs() < 1.02f * A(i, j)) {
           fi = i;
           fj = j;
-          t = S / (S + N);
-          s = W / (W + E);
+          found = q;
           return true;
         }
         return false;
@@ -65,6 +100,22 @@ void curv_search(int nx, int ny, const Array2<float>& xm, const Array2<float>& y
         }
       }
       if (fi > 0) {
+        if (!found.strict()) {
+          bool moved = false;
+          for (int i = std::max(fi - 1, 1); i <= std::min(fi + 1, ni) && !moved; ++i)
+            for (int j = std::max(fj - 1, 1); j <= std::min(fj + 1, nj) && !moved; ++j) {
+              if (i == fi && j == fj) continue;
+              const Sides q = sides(i, j, px, py);
+              if (q.strict() && q.sum_abs() < 1.02f * A(i, j)) {
+                fi = i;
+                fj = j;
+                found = q;
+                moved = true;
+              }
+            }
+        }
+        const float t = position(found.S, found.N);  // from the edge j (0) to the edge j + 1 (1)
+        const float s = position(found.W, found.E);  // from the edge i (0) to the edge i + 1 (1)
         idx(m, 1) = fi;
         idx(m, 2) = fj;
         w(m, 1, 1) = (1.0f - s) * (1.0f - t);

@@ -3,9 +3,12 @@
 //
 // Met cell (i, j), 1 <= i < nx and 1 <= j < ny, is the quadrilateral of the points (i, j),
 // (i+1, j), (i+1, j+1), (i, j+1). A target point lies in it when the four triangles it makes with
-// the sides add up to less than 1.02 times the cell's area. Its coefficients: corner indices
-// idx(m, 1..2) = (i, j) (left as the caller set them, 0, when no cell holds the point) and weights
-// w(m, a, b) of the point (i + a - 1, j + b - 1), bilinear on a parallelogram.
+// the sides add up to less than 1.02 times the cell's area; a cell that holds it strictly (inside
+// or on its sides) goes before one that holds it only within those 2 per cent. Its coefficients:
+// corner indices idx(m, 1..2) = (i, j) (left as the caller set them, 0, when no cell holds the
+// point) and weights w(m, a, b) of the point (i + a - 1, j + b - 1), bilinear on a parallelogram,
+// from the triangles' signed areas and kept within the cell: a point just outside the grid takes
+// the values of its nearest edge, never those of its mirror image inside.
 #pragma once
 
 #include "core/array.h"

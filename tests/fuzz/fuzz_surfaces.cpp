@@ -1212,7 +1212,7 @@ FuzzCase cache_case(Rng& r, size_t rounds) {
     c.set_file("met.dat", met_single(4, false));
     // A dummy cell behind each face of the two open strings.
     std::vector<int32_t> counts = {kChanCells, kChanCells + 2 * kChanNj, kMetRows, kMetCols};
-    int version = 3;
+    int version = 4;
     std::vector<std::pair<int, std::pair<int, float>>> body;  // cell, (what, value)
     for (size_t k = 0; k < rounds; ++k) {
       switch (r.below(5)) {

@@ -82,8 +82,8 @@ TEST_F(MetGrid, CacheIsWrittenReadAndReplaced) {
   EXPECT_EQ(idx(1, 2), 1);
   EXPECT_NEAR(wgt(1, 1, 1), 0.25f, 1e-6f);
 
-  // The bytes, read by a reader of its own: version 3, the counts, every cell's records.
-  std::string expected = "version 3\ncounts " + std::to_string(grid.ncells) + " " + std::to_string(grid.ncellsD) + " 3 5\n";
+  // The bytes, read by a reader of its own: version 4, the counts, every cell's records.
+  std::string expected = "version 4\ncounts " + std::to_string(grid.ncells) + " " + std::to_string(grid.ncellsD) + " 3 5\n";
   for (int i = 1; i <= grid.ncellsD; ++i) {
     expected += std::to_string(i) + " " + std::to_string(idx(i, 1)) + " " + std::to_string(idx(i, 2));
     for (float v : {wgt(i, 1, 1), wgt(i, 2, 1), wgt(i, 1, 2), wgt(i, 2, 2)}) expected += " " + format_g9(v);
@@ -110,7 +110,7 @@ TEST_F(MetGrid, CacheIsWrittenReadAndReplaced) {
     std::function<void()> damage;
   };
   const std::vector<Case> cases = {
-      {"version 2", [&] { std::string b = good; b[4] = 2; rewrite(b); }},
+      {"version 3, whose weights mirrored points outside a cell", [&] { std::string b = good; b[4] = 3; rewrite(b); }},
       {"ncells + 1", [&] { std::string b = good; b[16] = static_cast<char>(b[16] + 1); rewrite(b); }},
       {"cut short", [&] { rewrite(good.substr(0, good.size() - 10)); }},
       {"a met cell outside the grid", [&] { std::string b = good; b[40] = 9; rewrite(b); }},

@@ -77,6 +77,69 @@ TEST(MetCoefficients, CentreOfACellQuartersAndAGridPointTakesAll) {
   EXPECT_NEAR(c.w(2, 1, 1) + c.w(2, 2, 1) + c.w(2, 1, 2), 0.0f, 1e-6f);
 }
 
+// The value a linear field f = x + 2 y of the met points takes at each point: exact wherever the
+// weights place the point where it is (bilinear weights reproduce a linear field).
+std::vector<float> linear_values(const MetGrid& m, const std::vector<std::pair<float, float>>& p, Coefs& c) {
+  c = place(m, p);
+  Array2<float> phi(m.nx, m.ny);
+  for (int j = 1; j <= m.ny; ++j)
+    for (int i = 1; i <= m.nx; ++i) phi(i, j) = m.xm(i, j) + 2.0f * m.ym(i, j);
+  const int n = static_cast<int>(p.size());
+  Array1<float> out(n);
+  INTP_CURV2TEL(m.nx, m.ny, n, n, c.idx, c.w, -9999.0f, -1e6f, 1e6f, -1.0f, phi, out);
+  return std::vector<float>(out.begin(), out.end());
+}
+
+// A point in the 2 % band just beyond a line of met points lies in the cell on the far side,
+// but the scan meets the near cell first, which holds it by the tolerance: the point takes the
+// cell that holds it strictly, and a point outside the grid by the band the value of the nearest
+// edge. Taken with absolute triangle areas, both were placed at their mirror images across the
+// line (x = 10.1 as 9.9, y = 20.2 as 19.8, x = -0.1 as 0.1), turning the gradient round there.
+// The grid's cells turn anticlockwise; the same grid with y negated turns clockwise, and must
+// place every point alike.
+TEST(MetCoefficients, PointsNearALineOfMetPointsTakeTheirOwnPlace) {
+  struct Case {
+    const char* what;
+    float x, y;
+    int i, j;   // the met cell
+    float fx, fy;  // where its value is taken
+  };
+  const std::vector<Case> cases = {
+      {"just beyond x = 10, in the band of cell (1, 2)", 10.1f, 30.0f, 2, 2, 10.1f, 30.0f},
+      {"just before x = 10", 9.9f, 30.0f, 1, 2, 9.9f, 30.0f},
+      {"on x = 10", 10.0f, 30.0f, 1, 2, 10.0f, 30.0f},
+      {"just beyond y = 20, in the band of cell (2, 1)", 15.0f, 20.2f, 2, 2, 15.0f, 20.2f},
+      {"outside the grid by less than the band, west", -0.1f, 30.0f, 1, 2, 0.0f, 30.0f},
+      {"outside the grid by less than the band, north", 15.0f, 40.3f, 2, 2, 15.0f, 40.0f},
+      {"outside a corner by less than the band", -0.1f, -0.1f, 1, 1, 0.0f, 0.0f},
+      {"far inside", 25.0f, 5.0f, 3, 1, 25.0f, 5.0f},
+  };
+  for (const float ysign : {1.0f, -1.0f}) {
+    MetGrid m(4, 3);  // x 0..30 by 10 (i), y 0..40 by 20 (j)
+    for (int j = 1; j <= m.ny; ++j)
+      for (int i = 1; i <= m.nx; ++i) m.ym(i, j) *= ysign;
+    std::vector<std::pair<float, float>> pts;
+    for (const Case& c : cases) pts.push_back({c.x, ysign * c.y});
+    Coefs coefs;
+    const std::vector<float> got = linear_values(m, pts, coefs);
+    for (size_t k = 0; k < cases.size(); ++k) {
+      const Case& c = cases[k];
+      SCOPED_TRACE(std::string(c.what) + (ysign > 0.0f ? ", anticlockwise cells" : ", clockwise cells"));
+      const int row = static_cast<int>(k) + 1;
+      EXPECT_EQ(coefs.idx(row, 1), c.i);
+      EXPECT_EQ(coefs.idx(row, 2), c.j);
+      float sum = 0.0f;
+      for (int a = 1; a <= 2; ++a)
+        for (int b = 1; b <= 2; ++b) {
+          EXPECT_GE(coefs.w(row, a, b), 0.0f);
+          sum += coefs.w(row, a, b);
+        }
+      EXPECT_NEAR(sum, 1.0f, 1e-6f);
+      EXPECT_NEAR(got[k], c.fx + 2.0f * ysign * c.fy, 1e-4f);
+    }
+  }
+}
+
 TEST(MetCoefficients, OutsideTheGridWidensTheWindowThenReports) {
   const MetGrid m(6, 6);  // cells 1..5 each way
   ConsoleCapture cap;  // first: it clears the log path

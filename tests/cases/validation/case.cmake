@@ -77,6 +77,9 @@ validation_case(seiche_mesh mesh_seiche mesh_seiche mesh_seiche.tavcards)
 validation_case(seiche_rough_mesh mesh_seiche_rough mesh_seiche_rough mesh_seiche_rough.tavcards)
 validation_case(wind_setup wind_setup wind_setup wind_setup.tavcards)
 validation_case(met_field met_field met_field met_field.tavcards)
+# A pressure falling across a met-grid row: the cells just south of the row take their own
+# pressure, not the one as far north of it.
+validation_case(met_row met_row met_row met_row.tavcards)
 # Real meshes under the default settings (skewness correction on): a lake at rest on jittered
 # triangles and on quadrilaterals and triangles, and the seiche on jittered triangles against the
 # Cartesian basin at the same step and scheme.

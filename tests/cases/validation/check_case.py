@@ -948,6 +948,48 @@ def check_met_field(r, run, base):
     r.line("largest stress error at 12 h (m^2/s^2)", 0.0, float(np.max(np.abs(tx - kin))), 1e-5 * kin)
 
 
+def check_met_row(r, run, base):
+    """A pressure falling northwards by 2 mb per km over a closed basin 40 m x 400 m, on a met
+    grid of 1000 m whose row at y = 200 m crosses it. A cell centre less than 2 % of the met
+    spacing (20 m) south of the row also lies within the cell search's tolerance of the met cell
+    north of it, which the search meets first; placed there by absolute triangle areas, the
+    centres at y = 195 and 185 took the pressure of y = 205 and 215, their mirror images, and the
+    gradient across those rows turned round.
+
+    Checked at 1 h: every cell's pressure against the linear field at its centre, the step
+    between the two rows south of the met row, and the water at rest, every inner face's slope
+    along y against -(dp/dy) / (rho g) = 1.989e-5 (rho 1025).
+    Tolerances. The pressure is interpolated bilinearly from float coordinates and values of
+    about 1013 mb (spacing 6e-5 mb): 1e-3 mb is sixteen times that and a twentieth of the smallest
+    mirror error (0.02 mb at y = 195). The level: the ramp ends at 0.25 h, eight periods of the
+    basin's seiche (114 s) after it started, and the outputs at 0.25 to 1 h agree to a few tenths
+    of a per cent on every face, so no seiche is left that matters. The faces of the end rows
+    feel the closed wall, where the dummy cells take their cell's pressure and its gradient is
+    one-sided (0.78 of the slope, as the end columns of wind_setup): the inner faces are checked,
+    as there, to 2 % each and 1 % for the fit (the float pressures, 0.008 Pa against 2 Pa between
+    neighbours, move a face by 0.4 %). The mirrored faces had -1, 0 and 4 times the slope."""
+    nx, ny, d = 4, 40, 10.0
+    _, zb, x, y = read_tel(os.path.join(run, base + ".tel"))
+    t, p = dataset(os.path.join(run, base + "_wind.h5"), "Atm_Pressure")
+    r.line("last output time (h)", 1.0, float(t[-1]), 1e-6)
+    expect = 1013.0 - 2e-3 * y
+    err = p[-1].astype(np.float64) - expect
+    r.line("largest pressure error at 1 h (mb)", 0.0, float(err[np.argmax(np.abs(err))]), 1e-3)
+    rows = p[-1].astype(np.float64).reshape(ny, nx).mean(axis=1)
+    ys = y.reshape(ny, nx)[:, 0]
+    j185 = int(np.argmin(np.abs(ys - 185.0)))
+    r.line("pressure step from y 185 to 195 m (mb)", -0.02, float(rows[j185 + 1] - rows[j185]), 1e-3)
+    slope0 = 2e-3 * 100.0 / (1025.0 * G)
+    _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    e = eta[-1].astype(np.float64).reshape(ny, nx)[1:ny - 1, :]
+    inner = ys[1:ny - 1]
+    fit = np.polyfit(np.repeat(inner, nx), e.ravel(), 1)[0]
+    r.line("fitted slope along y, inner rows, 1 h", slope0, float(fit), 0.01 * slope0)
+    ratio = (e[1:, :] - e[:-1, :]) / d / slope0
+    worst = float(ratio.ravel()[np.argmax(np.abs(ratio.ravel() - 1.0))])
+    r.line("worst inner face slope / barometric slope, 1 h", 1.0, worst, 0.02)
+
+
 def read_xys(path):
     with open(path) as f:
         f.readline()

@@ -4,9 +4,9 @@
 // "Datasets/Water_Elevation", one value per cell), as the OLVA library writes it.
 //   make_case <case> [<base>]     case: lake, lake_slosh, seiche, channel, beach, slosh, tidal, fill,
 //                                 mesh_seiche, mesh_seiche_rough, tel_seiche, tidal_db, mesh_lake,
-//                                 mixed_lake, skew_seiche, wind_setup, met_field, culvert_basins, met_stations,
-//                                 steered_beach, longshore, nested_parent, nested_channel, sediment_basin,
-//                                 sediment_basin_deep, coupled_beach, salt_channel, salt_seiche,
+//                                 mixed_lake, skew_seiche, wind_setup, met_field, met_row, culvert_basins,
+//                                 met_stations, steered_beach, longshore, nested_parent, nested_channel,
+//                                 sediment_basin, sediment_basin_deep, coupled_beach, salt_channel, salt_seiche,
 //                                 salt_diffusion, salt_fill, sediment_inflow, avalanche_mound,
 //                                 channel_series, weir_channel, structure_basins, storage_basins,
 //                                 gate_basins, runnel_beach, hump_channel, flat_channel, steered_calm,
@@ -125,6 +125,17 @@ bool write_met_single(const std::string& name, int nrow, int ncol, double x0, do
   for (int r = 0; r < records; ++r)
     for (int i = 1; i <= nrow; ++i)
       for (int j = 1; j <= ncol; ++j) std::fprintf(f, "%.9g %.9g %.9g\n", u, v, p(x0 + (j - 1) * dx));
+  return std::fclose(f) == 0;
+}
+
+// The same without wind, the pressure varying with the row's y: row 1 at y0, dy apart southwards.
+bool write_met_rows(const std::string& name, int nrow, int ncol, double y0, double dy, int records,
+                    const std::function<double(double)>& p) {
+  FILE* f = std::fopen(name.c_str(), "w");
+  if (!f) return false;
+  for (int r = 0; r < records; ++r)
+    for (int i = 1; i <= nrow; ++i)
+      for (int j = 1; j <= ncol; ++j) std::fprintf(f, "0 0 %.9g\n", p(y0 - (i - 1) * dy));
   return std::fclose(f) == 0;
 }
 
@@ -798,6 +809,15 @@ int main(int argc, char** argv) {
     good = write_tel(g, base + ".tel") &&
            write_met_single("met.dat", 3, 11, -500.0, 1100.0, 4, 10.0, 0.0,
                             [](double x) { return 1013.0 - 2e-4 * x; });
+  } else if (c == "met_row") {
+    // A closed basin 40 m x 400 m, 5 m deep, of 10 m cells, under a pressure falling northwards
+    // by 2 mb per km on a met grid of 3 x 2 points 1000 m apart: rows at y 1200, 200 and -800,
+    // columns at x -500 and 500. The row at y 200 crosses the basin; the centres at y 185 and 195
+    // lie within the 20 m south of it that the cell search's 2 % tolerance admits to the met
+    // cell north of the row.
+    g = {4, 40, 10.0, [](double) { return -5.0; }};
+    good = write_tel(g, base + ".tel") &&
+           write_met_rows("met.dat", 3, 2, 1200.0, 1000.0, 2, [](double y) { return 1013.0 - 2e-3 * y; });
   } else if (c == "met_stations") {
     // 6 km x 4 km, 5 m deep, closed, 200 m cells; the origin (cards) on UTM zone 17.
     g = {30, 20, 200.0, [](double) { return -5.0; }};
