@@ -43,25 +43,32 @@ void sediment_datasets(const DebugWriter& w) {
   OUTPUT_WORK& s = output_work;
   w.scal("Concentration_Debug", sd.Ct, "kg/m^3", kWetCells);
   if (sedpar.SED_TRAN_FORMULATION != 3) w.scal("Capacity_Debug", sd.Ctstar, "kg/m^3", kWetCells);
-  w.vec("Total_Sediment_Transport_Debug", sd.Qtx, sd.Qty, "m^2/s", kWetCells);
+  w.vec("Total_Sediment_Transport_Debug", sd.Qtx, sd.Qty, "kg/m/s", kWetCells);
   w.scal("alphat_Debug", cell_field_or_zero(s.s1, sd.alphat), "", kWetCells);
   w.scal("vLsus_Debug", cell_field_or_zero(s.s1, sd.vLsus), "", kWetCells);
   w.scal("vLtot_Debug", cell_field_or_zero(s.s1, sd.vLtot), "", kWetCells);
   w.scal("Beta_t_Debug", class_column(s.s1, sd.btk, 1), "", kWetCells);
   w.scal("Beta_s_Debug", class_column(s.s1, sd.bsk, 1), "", kWetCells);
-  if (sedpar.constant_grain_size) return;
-  w.scal("D50", fill_cells(s.s1, [&](int i) { return cell_value(sd.d50, i) * 1000.0f; }), "mm", kAllCells);
-  // Columns of the percentile table: 16 is the 3rd, 35 the 6th, 84 the 9th, 90 the 10th.
-  auto percentile = [&](const char* name, int col) {
-    const Array1<float>& d = class_column(s.s2, sd.dper, col);
-    w.scal(name, fill_cells(s.s1, [&](int i) { return d(i) * 1000.0f; }), "mm", kAllCells);
+  // The bed's diameters as the run holds them: none for a single constant grain size; D50 and
+  // D90 follow the surface; the other percentiles exist only where the bed composition of
+  // several classes asked for them (one grain size has no D35).
+  const SED_PARAMS& p = sedpar;
+  if (p.single_grain_size && (p.constant_grain_size || p.sediment_grain_size)) return;
+  auto mm = [&](const char* name, const Array1<float>& d) {
+    w.scal(name, fill_cells(s.s1, [&](int i) { return cell_value(d, i) * 1000.0f; }), "mm", kAllCells);
   };
+  auto percentile = [&](const char* name, int pc) {
+    const int slot = p.perc_slot(pc);
+    if (p.single_grain_size || !p.perc_needed(slot)) return;
+    mm(name, class_column(s.s2, sd.dper, slot));
+  };
+  mm("D50", sd.d50);
   if (bed_layer1_comp_mode() != 2) {
-    percentile("D35", 6);
-    percentile("D90", 10);
+    percentile("D35", 35);
+    mm("D90", sd.d90);
   } else {
-    percentile("D16", 3);
-    percentile("D84", 9);
+    percentile("D16", 16);
+    percentile("D84", 84);
   }
 }
 

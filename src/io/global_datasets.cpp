@@ -157,7 +157,8 @@ void sed_group(const Writer& w, bool& announced) {
     w.scal(GROUP_SED, "Capacity", sd.Ctstar, "kg/m^3", kWetCells);
   w.vec(GROUP_SED, "Total_Sediment_Transport", sd.Qtx, sd.Qty, "kg/m/s", kWetCells);
   if (output.FRAC_SUSP_OUTPUT) w.scal(GROUP_SED, "Fraction_Suspended", sd.rs, "none", kWetCells);
-  // The wave-induced transport of all classes, onshore along the waves.
+  // The wave-induced transport of all classes, onshore along the waves: a mass rate, as the
+  // total transport it is part of.
   if (sedpar.WAVE_INDUCED_SED_TRANS && sd.Qws.size1() >= grid.ncellsD) {
     OUTPUT_WORK& s = output_work;
     const WAVE_FORCING_FIELDS& wf = wavefields;
@@ -166,10 +167,10 @@ void sed_group(const Writer& w, bool& announced) {
       for (int k = 1; k <= sd.Qws.size2(); ++k) q += sd.Qws(i, k);
       return q;
     });
-    w.scal(GROUP_SED, "Wave_Sed_Trans_Onshore", s.s1, "m^2/s", kWetCells);
+    w.scal(GROUP_SED, "Wave_Sed_Trans_Onshore", s.s1, "kg/m/s", kWetCells);
     fill_cells(s.s2, [&](int i) { return s.s1(i) * cell_value(wf.wunitx, i); });
     fill_cells(s.s3, [&](int i) { return s.s1(i) * cell_value(wf.wunity, i); });
-    w.vec(GROUP_SED, "Wave_Sed_Trans", s.s2, s.s3, "m^2/s", kWetCells);
+    w.vec(GROUP_SED, "Wave_Sed_Trans", s.s2, s.s3, "kg/m/s", kWetCells);
   }
 }
 

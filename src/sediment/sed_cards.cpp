@@ -447,8 +447,10 @@ bool class_and_layer_cards(SED_PARAMS& p, const std::string& k) {
     p.grain_size_from_d50 = false;
   } else if (keyword_is(k, {"SEDIMENT_GRAIN_SIZE"})) {
     single_class(p);
+    p.sediment_grain_size = true;
   } else if (keyword_is(k, {"TRANSPORT_GRAIN_SIZE"})) {
     single_class(p);
+    p.sediment_grain_size = false;
     p.variable_d50 = true;
     p.transport_grain_size = true;
     p.grain_size_from_d50 = false;

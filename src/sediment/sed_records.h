@@ -184,6 +184,7 @@ struct SED_PARAMS {
   bool transport_grain_size = false;
   bool grain_size_from_d50 = false;
   bool constant_grain_size = false;
+  bool sediment_grain_size = false;  // the one grain size is SEDIMENT_GRAIN_SIZE's
   SlotArray<bool, kPercentileSlots> perc_needed{};  // per slot: that percentile's diameters are needed
   SlotArray<int, 99> perc_slot = percentile_slots();
   bool GLOBAL_SEDIMENT_BUDGET = false;

@@ -360,7 +360,8 @@ TEST_F(GlobalOutput, WaveGroupWithoutTheRoller) {
 }
 
 // The wave-induced transport of a run with WAVE_INDUCED_SED_TRANS: the sum of the classes'
-// rates, and that sum along the wave direction; nothing of it without the switch.
+// rates, and that sum along the wave direction, in kg/m/s as the total transport it is part of;
+// nothing of it without the switch.
 TEST_F(GlobalOutput, WaveInducedSedimentTransport) {
   sedpar.CALC_SEDIMENT_TRANSPORT = true;
   sedpar.nsed = 2;
@@ -390,10 +391,10 @@ TEST_F(GlobalOutput, WaveInducedSedimentTransport) {
     EXPECT_EQ(d.count("Simulation/Wave_Sed_Trans"), on ? 1u : 0u);
     if (!on) continue;
     // Cell 1: 0.003; cell 2 is dry; cell 3: 0.005.
-    EXPECT_NE(d.at("Simulation/Wave_Sed_Trans_Onshore").find("scalar|m^2/s|0.0|0.003000000026077032,-999.0,0.004999999888241291,"),
+    EXPECT_NE(d.at("Simulation/Wave_Sed_Trans_Onshore").find("scalar|kg/m/s|0.0|0.003000000026077032,-999.0,0.004999999888241291,"),
               std::string::npos)
         << d.at("Simulation/Wave_Sed_Trans_Onshore");
-    EXPECT_NE(d.at("Simulation/Wave_Sed_Trans").find("vector|m^2/s|0.0|" + std::string("0.0018000000854954123:-0.002400000113993883,") +
+    EXPECT_NE(d.at("Simulation/Wave_Sed_Trans").find("vector|kg/m/s|0.0|" + std::string("0.0018000000854954123:-0.002400000113993883,") +
                                                      "-999.0:-999.0,0.003000000026077032:-0.004000000189989805,"),
               std::string::npos)
         << d.at("Simulation/Wave_Sed_Trans");

@@ -241,28 +241,57 @@ TEST_F(SuperDebugOutput, DebugDatasetsOfAFlowRunAndASecondFailure) {
   EXPECT_TRUE(dat_files().empty());  // no polygon cells: no text copies
 }
 
+// The bed's diameters among the debug datasets are those the run holds: none for one constant
+// grain size (CONSTANT_GRAIN_SIZE or SEDIMENT_GRAIN_SIZE); D50 and D90 as the surface has them;
+// D35, or D16 and D84, only where a bed of several classes computed them. One grain size holds
+// no percentile table: its D35 and D90 were once written from it, all zeros.
 TEST_F(SuperDebugOutput, DebugSedimentAndPercentileDatasets) {
   sedpar.CALC_SEDIMENT_TRANSPORT = true;
   const int n = grid.ncellsD;
-  for (Array1<float>* a : {&sedstate.Ct, &sedstate.Ctstar, &sedstate.Qtx, &sedstate.Qty, &sedstate.d50}) {
+  for (Array1<float>* a : {&sedstate.Ct, &sedstate.Ctstar, &sedstate.Qtx, &sedstate.Qty}) {
     a->resize(n);
     a->fill(0.0002f);
   }
-  sedstate.dper.resize(n, 11);
-  sedstate.dper.fill(0.0003f);
+  sedstate.d50.resize(n);
+  sedstate.d50.fill(0.0002f);
+  sedstate.d90.resize(n);
+  sedstate.d90.fill(0.0005f);
   struct Case {
-    bool constgrain, exner;
+    const char* what;
+    bool single, constgrain, sedgrain, exner;
     int laycomp1;
-    std::vector<std::string> extra;
+    std::vector<int> needed;  // percentiles computed by a bed of several classes
+    std::map<std::string, float> extra;  // dataset: its value (mm), 0 for the capacity
   };
   const std::vector<std::string> sed = {"Beta_s_Debug", "Beta_t_Debug", "Concentration_Debug",
                                         "Total_Sediment_Transport_Debug", "alphat_Debug", "vLsus_Debug",
                                         "vLtot_Debug"};
-  for (const Case& c : {Case{true, false, 0, {"Capacity_Debug"}}, Case{false, true, 0, {"D35", "D50", "D90"}},
-                        Case{false, false, 2, {"Capacity_Debug", "D16", "D50", "D84"}}}) {
-    SCOPED_TRACE(c.laycomp1);
+  const std::vector<Case> cases = {
+      {"CONSTANT_GRAIN_SIZE", true, true, false, false, 0, {}, {{"Capacity_Debug", 0.0f}}},
+      {"SEDIMENT_GRAIN_SIZE", true, false, true, false, 0, {}, {{"Capacity_Debug", 0.0f}}},
+      {"TRANSPORT_GRAIN_SIZE, EXNER", true, false, false, true, 0, {}, {{"D50", 0.2f}, {"D90", 0.5f}}},
+      {"classes from D35, D50, D90", false, false, false, false, 3, {35, 50, 90},
+       {{"Capacity_Debug", 0.0f}, {"D35", 0.6f}, {"D50", 0.2f}, {"D90", 0.5f}}},
+      {"classes from percentiles without D35", false, false, false, false, 6, {16, 50, 84},
+       {{"Capacity_Debug", 0.0f}, {"D50", 0.2f}, {"D90", 0.5f}}},
+      {"classes from D16, D50, D84", false, false, false, false, 2, {16, 50, 84},
+       {{"Capacity_Debug", 0.0f}, {"D16", 0.3f}, {"D50", 0.2f}, {"D84", 0.9f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sedpar.single_grain_size = c.single;
     sedpar.constant_grain_size = c.constgrain;
+    sedpar.sediment_grain_size = c.sedgrain;
     sedpar.SED_TRAN_FORMULATION = c.exner ? 3 : 1;
+    sedpar.perc_needed.fill(false);
+    for (int pc : c.needed) sedpar.perc_needed(sedpar.perc_slot(pc)) = true;
+    if (c.single) {
+      sedstate.dper = Array2<float>{};
+    } else {
+      sedstate.dper.resize(n, kPercentileSlots);
+      for (int slot = 1; slot <= kPercentileSlots; ++slot)
+        for (int i = 1; i <= n; ++i) sedstate.dper(i, slot) = 0.0001f * static_cast<float>(slot);
+    }
     bed_layers.resize(1);
     bed_layers(1).comp_mode = c.laycomp1;
     std::filesystem::remove(path("run_diag.h5"));
@@ -270,11 +299,17 @@ TEST_F(SuperDebugOutput, DebugSedimentAndPercentileDatasets) {
     std::set<std::string> names;
     for (const auto& [name, k] : steps("run_diag.h5")) names.insert(name.substr(name.find('/') + 1));
     for (const std::string& e : sed) EXPECT_EQ(names.count(e), 1u) << e;
-    for (const std::string& e : c.extra) EXPECT_EQ(names.count(e), 1u) << e;
+    for (const auto& [e, mm] : c.extra) {
+      EXPECT_EQ(names.count(e), 1u) << e;
+      if (e == "Capacity_Debug" || names.count(e) == 0) continue;
+      // Diameters in millimetres: the first cell's value, and every cell alike.
+      const std::string line = dataset_line("Simulation/" + e);
+      EXPECT_NE(line.find("|mm|0.0|"), std::string::npos) << line;
+      const std::string values = line.substr(line.rfind('|') + 1);
+      EXPECT_FLOAT_EQ(std::stof(values.substr(0, values.find(','))), mm) << line;
+    }
     EXPECT_EQ(names.size(), 20u + sed.size() + c.extra.size());
   }
-  // Percentiles in millimetres.
-  EXPECT_NE(dataset_line("Simulation/D84").find("|0.30000001192092896,"), std::string::npos);
 }
 
 // A failure in a run with waves (steered, or on wave datasets) also writes the wave fields on the

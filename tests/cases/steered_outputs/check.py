@@ -8,7 +8,8 @@ Prints one line per check and exits 1 on any fault.
   about 1 m, none on the dry beach).
 - Wave-induced sediment transport (_sed.h5): "Wave_Sed_Trans_Onshore" q at every output time,
   somewhere non-zero in the surf zone, and "Wave_Sed_Trans" equal to q along the wave direction
-  (the height vector over the height), to float rounding.
+  (the height vector over the height), to float rounding; both in the unit of
+  "Total_Sediment_Transport", whose wave part they are.
 - Tecplot: the snapshot (last even step, the 0.5 h output) and every 12th step of the history
   file carry the seven wave variables; at 0.5 h each equals its dataset at the wet cells (the
   direction through the height vector), exactly as written (shortest-exact floats).
@@ -16,7 +17,8 @@ Prints one line per check and exits 1 on any fault.
   0.25 h, equal to the datasets at each point's nearest cell to the 5 significant digits of the
   ES11.4 layout.
 - Debug datasets (_diag.h5 of the failing run): the five wave datasets beside the flow ones, one
-  step each, consistent with each other (|height vector| = height, |forcing| = its magnitude).
+  step each, consistent with each other (|height vector| = height, |forcing| = its magnitude);
+  no bed diameters, which the one constant grain size of SEDIMENT_GRAIN_SIZE does not vary.
 """
 import math
 import os
@@ -40,6 +42,12 @@ def dataset(path, name):
     with h5py.File(path, "r") as f:
         g = f["Simulation/" + name]
         return np.array(g["Times"][:], dtype=np.float64), np.array(g["Values"][:])
+
+
+def units(path, name):
+    with h5py.File(path, "r") as f:
+        u = np.atleast_1d(f["Simulation/" + name].attrs["DatasetUnits"])[0]
+        return u.decode() if isinstance(u, bytes) else str(u)
 
 
 def tecplot(path):
@@ -104,6 +112,11 @@ def wave_sediment_transport(run, base, t, H, Hv):
     _, qv = dataset(sed, "Wave_Sed_Trans")
     check("Wave_Sed_Trans_Onshore and Wave_Sed_Trans at every output time",
           list(tq) == list(t) and qv.shape[0] == len(t))
+    total = units(sed, "Total_Sediment_Transport")
+    for name in ("Wave_Sed_Trans_Onshore", "Wave_Sed_Trans"):
+        u = units(sed, name)
+        check("%s in the unit of Total_Sediment_Transport (kg/m/s)" % name, u == total == "kg/m/s",
+              "%s against %s" % (u, total))
     for k in range(1, len(t)):
         w = (q[k] != NULL) & (H[k] != NULL) & (H[k] > 0.0)
         c = Hv[k][w, 0].astype(np.float64) / H[k][w]
@@ -175,6 +188,8 @@ def debug_datasets(fail, base):
             "Wave_Rad_Str_Mag_Debug"]
     missing = [k for k in need + ["Depth_Debug"] if k not in names]
     check("debug: the wave datasets beside the flow ones", not missing, "missing " + ",".join(missing) if missing else "")
+    held = [k for k in ("D16", "D35", "D50", "D84", "D90") if k in names]
+    check("debug: no bed diameters of one constant grain size", not held, ",".join(held))
     check("debug: one step in every dataset", set(steps.values()) == {1},
           ",".join("%s:%d" % (k, v) for k, v in steps.items() if v != 1))
     _, dh = dataset(diag, "Wave_Height_Debug")
