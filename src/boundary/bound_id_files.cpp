@@ -101,12 +101,24 @@ void end_cell_pairs(int end, int nb, std::vector<std::pair<int, int>>& pairs) {
   }
 }
 
-// Full-grid IDs become active cells (an inactive one stops the run), then pairs.
+bool has_open_slot(int c) {
+  for (int k = 1; k <= grid.ncface(c); ++k)
+    if (open_slot(c, k)) return true;
+  return false;
+}
+
+// Full-grid IDs become active cells (an inactive one stops the run), then pairs. A cell with no
+// face on the grid's edge would give no pair and drop out of the boundary unseen: it stops the
+// run, named by the ID the file gives it.
 void finish_cell_string(const std::string& file, const std::string& where, int& n, Array1<int>& cells,
                         Array1<int>& faces) {
   if (n < 2)
     string_stop("A cell string needs at least two cells; it has" + num(n), file, where);
+  const Array1<int> ids = cells;
   CHECK_CELL_ID(n, cells);
+  for (int i = 1; i <= n; ++i)
+    if (!has_open_slot(cells(i)))
+      string_stop("Cell" + num(ids(i)) + " of the cell string has no face on the edge of the grid", file, where);
   CELLSTRING_FACES(n, cells, faces);
   if (n == 0) string_stop("No cell of the cell string opens to the outside of the grid", file, where);
 }

@@ -7,8 +7,9 @@
 //    of its own and its IDs from the next line on, over as many lines as needed;
 //  - ".2dm": a node string of the grid's own mesh, by its number in file order.
 // Every fault of the input (a missing file, a string that is not there, an inactive cell, a
-// string of fewer than two cells or nodes, a segment that is no face of an active cell, a string
-// without an open face) stops the run naming the file; nothing half-loaded is kept.
+// string of fewer than two cells or nodes, a cell with no face on the grid's edge, a segment that
+// is no face of an active cell, a string without an open face) stops the run naming the file;
+// nothing half-loaded is kept.
 #pragma once
 
 #include <string>

@@ -315,9 +315,14 @@ void BOUND_TIDAL_BLOCK(BoundBlockValues& w) {
       CardReread c = reread_card(card_unit(), CardMode::Line);
       c.values.read(name, 6).read(a).read(p);
       check_card_values(c, card_unit());
-      // A name the table does not hold (or in lower case) would drop that tide without a word.
+      // A name the table does not hold (or in lower case) would drop that tide without a word;
+      // the stop lists the names it holds, as they must be written.
       const int idx = named.index(name);
-      if (idx == 0) invalid_card_word(c.keyword, name);
+      if (idx == 0) {
+        std::string known;
+        for (int k = 1; k <= named.names.size(); ++k) known += (k > 1 ? " " : "") + rtrim(named.names(k));
+        invalid_card_word(c.keyword, name, known);
+      }
       named.add(idx, a, p);
     } else if (!keyword_is(k, {"SPEED_UNITS"})) {  // the speeds are the table's
       units.take(k, w);

@@ -33,7 +33,8 @@ constexpr float kHalfY[kSlots + 1] = {0, 0.75f, 0.75f, 0.25f, -0.25f, -0.75f, -0
 
 struct TelRecords {
   Array1<float> x, y, dx, dy, depth;
-  Array2<int> nb;  // (slot 1..8, record)
+  Array2<int> nb;    // (slot 1..8, record)
+  Array1<int> line;  // the file's line where each record starts
 };
 
 std::string record_text(int i) { return "  Cell record" + list_item(i) + " of " + rtrim(grid.telfile); }
@@ -92,6 +93,7 @@ void read_records(TextUnit& unit, TelRecords& t) {
   t.dy.resize(n);
   t.depth.resize(n);
   t.nb.resize(kSlots, n);
+  t.line.resize(n);
   // A grid of millions of cells is mostly read here. Files give each record on a line of its own:
   // those lines are read side by side, each as a read of its line alone, which takes the same
   // items as a read of the file there. From the first record that is not whole on its line (or
@@ -104,6 +106,7 @@ void read_records(TextUnit& unit, TelRecords& t) {
   const int serial_from = first_not_whole != 0 ? first_not_whole : n + 1;
   unit.skip_to(before + serial_from - 1);
   for (int i = 1; i <= n; ++i) {
+    t.line(i) = i < serial_from ? before + i : unit.position() + 1;
     if (i >= serial_from) {
       // What a read of the wrong line left here must not stand for a null item of the right one.
       clear_record(t, i);
@@ -136,6 +139,59 @@ void read_records(TextUnit& unit, TelRecords& t) {
       }
     }
   }
+}
+
+std::string num(int v) { return " " + std::to_string(v); }
+
+const char* side_name(int dir) {
+  switch (dir) {
+    case 1: return "north";
+    case 2: return "east";
+    case 3: return "south";
+    default: return "west";
+  }
+}
+
+// Two active cells must list each other, each on the side that faces the other: a cell that
+// names a neighbour on its north side is named by it on its south side. A list that disagrees
+// would leave a face with one side only, which the geometry cannot mend; the first such record
+// (by number) stops the run with both records' lines and the side that disagrees.
+void check_neighbour_lists(const TelRecords& t) {
+  const int n = grid.ncellsfull;
+  auto active = [&](int id) { return id > 0 && !inactive_depth(t.depth(id)); };
+  // The slot of record j's list that names record i on side `dir`, 0 for none.
+  auto slot_naming = [&](int j, int i, int dir) {
+    for (int s = 1; s <= kSlots; ++s)
+      if (t.nb(s, j) == i && (dir == 0 || kSlotDir[s] == dir)) return s;
+    return 0;
+  };
+  // The first slot of record i whose active neighbour does not name i back on the facing side.
+  auto disagreeing_slot = [&](int i) {
+    if (!active(i)) return 0;
+    for (int s = 1; s <= kSlots; ++s) {
+      const int j = t.nb(s, i);
+      if (active(j) && slot_naming(j, i, (kSlotDir[s] + 1) % 4 + 1) == 0) return s;
+    }
+    return 0;
+  };
+  const int i = first_failing(1, n, [&](int c) { return disagreeing_slot(c) != 0; });
+  if (i == 0) return;
+  const int s = disagreeing_slot(i);
+  const int j = t.nb(s, i);
+  const int facing = (kSlotDir[s] + 1) % 4 + 1;
+  const int elsewhere = slot_naming(j, i, 0);
+  const std::string other = "cell" + num(i) + " on its " + side_name(facing) + " side";
+  fatal_stop(Channel::Both,
+             {"ERROR: Cells" + num(i) + " and" + num(j) +
+                  " of the telescoping grid file do not list each other as neighbours",
+              "  Line" + num(t.line(i)) + ": cell" + num(i) + " has cell" + num(j) + " on its " +
+                  side_name(kSlotDir[s]) + " side",
+              "  Line" + num(t.line(j)) + ": cell" + num(j) +
+                  (elsewhere == 0 ? " does not have " + other
+                                  : " has cell" + num(i) + " on its " + side_name(kSlotDir[elsewhere]) +
+                                        " side, not its " + side_name(facing) + " side"),
+              "  File: " + rtrim(grid.telfile)},
+             "", false);
 }
 
 // Numbers the active records and marks the open faces in the working neighbour slots; returns
@@ -267,6 +323,7 @@ void READ_GRID_TEL() {
   unit.close();
 
   const int ndummy = mark_open_faces(t);
+  check_neighbour_lists(t);
   grid.ncellsD = grid.ncells + ndummy;
   check_active_cells(grid.telfile);
   build_cells(t);

@@ -294,6 +294,21 @@ TEST_F(BoundBlocks, ValuesOutsideTheirRange) {
   }
 }
 
+// A constituent name the table does not hold stops the run with the names it holds, in the
+// table's order and spelling, so that `m2` shows what to write.
+TEST_F(BoundBlocks, UnknownConstituentListsTheKnownNames) {
+  const std::string known =
+      "M2 S2 N2 K1 M4 O1 M6 MK3 S4 MN4 NU2 S6 MU2 2N2 OO1 LDA2 S1 M1 J1 MM SSA SA MSF MF RHO1 Q1 T2 R2 2Q1 P1 "
+      "2SM2 M3 L2 2MK3 K2 M8 MS4";
+  for (const char* name : {"m2", "XX", "Z0"}) {
+    SCOPED_TRACE(name);
+    const std::string card = std::string("CONSTITUENT ") + name + " 0.5 0\nTIDAL_END\n";
+    EXPECT_EQ(lines_of_stop([&] { sub_block(BOUND_TIDAL_BLOCK, card); }),
+              (std::vector<std::string>{std::string("ERROR: Invalid value for card CONSTITUENT: ") + name,
+                                        "  Valid values are: " + known, "  Press any key to continue."}));
+  }
+}
+
 // The kind a block comes to from its sub-blocks, in the order they stand; 0: no record.
 TEST_F(BoundBlocks, KindDecision) {
   const std::string wse_data = "WSE_BEGIN\nWSE_DATA wse.h5 B/WSE\nWSE_END\n";

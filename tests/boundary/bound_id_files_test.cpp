@@ -264,7 +264,13 @@ TEST_F(BidFiles, BadFilesAndStringsStop) {
         " cell strings and structures."}},
       {"one cell", "1\n1\n5\n", 1,
        {"ERROR: A cell string needs at least two cells; it has 1", " File: " + file, " Boundary ID: 1"}},
-      {"no open face", "1\n2\n6 7\n", 1,
+      {"an interior cell at the start", "1\n2\n6 7\n", 1,
+       {"ERROR: Cell 6 of the cell string has no face on the edge of the grid", " File: " + file, " Boundary ID: 1"}},
+      {"an interior cell in the middle, after edge cells", "1\n5\n1 2 6 3 4\n", 1,
+       {"ERROR: Cell 6 of the cell string has no face on the edge of the grid", " File: " + file, " Boundary ID: 1"}},
+      {"an interior cell at the end", "1\n3\n4 8 7\n", 1,
+       {"ERROR: Cell 7 of the cell string has no face on the edge of the grid", " File: " + file, " Boundary ID: 1"}},
+      {"edge cells whose open faces point different ways", "1\n2\n2 5\n", 1,
        {"ERROR: No cell of the cell string opens to the outside of the grid", " File: " + file, " Boundary ID: 1"}},
   };
   for (const Case& c : cases) {
@@ -299,6 +305,7 @@ class OlvaIdFiles : public BoundaryFilesTest {
     OlvaWriter w(file_);
     w.ints("Boundaries/West", "Cells", {1, 5, 9});
     w.ints("Boundaries/Unknown", "Cells", {1, 5, 13});
+    w.ints("Boundaries/Inner", "Cells", {1, 2, 6});
     w.ints("Boundaries/Long", "Cells", {1, 2, 3, 4, 8, 12, 11, 10, 9, 5, 1, 2, 3});
     w.floats("Boundaries/Real", "Cells", {1.0f, 5.0f});
     w.group("Boundaries/Empty");
@@ -338,6 +345,9 @@ TEST_F(OlvaIdFiles, BadGroupsAndStringsStop) {
   EXPECT_EQ(stop_lines(file_, "Boundaries/Long"),
             olva_error("ERROR: The Cells dataset lists 13 cells; the grid has 12 active cells", "Boundaries/Long"));
   EXPECT_EQ(stop_lines(file_, "Boundaries/Unknown")[0], "ERROR: Invalid cell ID:           13");
+  EXPECT_EQ(stop_lines(file_, "Boundaries/Inner"),
+            (std::vector<std::string>{"ERROR: Cell 6 of the cell string has no face on the edge of the grid",
+                                      " File: " + file_, " Path: Boundaries/Inner"}));
 }
 
 }  // namespace

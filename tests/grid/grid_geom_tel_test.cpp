@@ -195,13 +195,6 @@ TEST_F(GridGeomTel, FaceFaultsStopNamingCellAndFace) {
     const char* line;
   };
   const Case cases[] = {
-      // Cell 1 names cell 2 to the east; cell 2 does not name cell 1 back.
-      {"one-sided neighbour",
-       "x\n0 0 0 3\n"
-       "1  5 5 10 10  0 0 2 0 0 0 0 0  1.0\n"
-       "2 15 5 10 10  0 0 3 0 0 0 0 0  1.0\n"
-       "3 25 5 10 10  0 0 0 0 0 0 2 0  1.0\n",
-       "ERROR: Problem in deriving llec2llec at cell            1, face            2"},
       {"zero-sized cell",
        "x\n0 0 0 2\n"
        "1  5 5 10 10  0 0 2 0 0 0 0 0  1.0\n"
@@ -225,6 +218,20 @@ TEST_F(GridGeomTel, FaceFaultsStopNamingCellAndFace) {
     EXPECT_FALSE(s.wait);
     EXPECT_EQ(console_lines(), std::vector<std::string>{c.line});
   }
+}
+
+// A face whose neighbour does not point back (the reader refuses such a file; here the grid is
+// damaged after it) stops the geometry naming the cell and the slot.
+TEST_F(GridGeomTel, OneSidedFaceStopsNamingCellAndFace) {
+  write_tel(kRowOfThree);
+  READ_GRID_TEL();
+  // Cell 2's west face (slot 4) pointed back to cell 1; now it names cell 3.
+  ASSERT_EQ(grid.cell2cell(2, 4), 1);
+  grid.cell2cell(2, 4) = 3;
+  const RunStop s = expect_stop([] { GRID_GEOM_TEL(); });
+  EXPECT_FALSE(s.wait);
+  EXPECT_EQ(console_lines(),
+            std::vector<std::string>{"ERROR: Problem in deriving llec2llec at cell            1, face            2"});
 }
 
 // On a grid large enough for a team, the first faulty cell by number is named, wherever the

@@ -236,6 +236,62 @@ TEST_F(ReadGridTel, MalformedFilesAreRefusedNamingTheRecord) {
   }
 }
 
+// Two active cells must name each other, each on the side facing the other. A list that
+// disagrees stops the run with both records' lines, the two cells and the side in question
+// (once it came out of the geometry as "Problem in deriving llec2llec at cell 1, face 2").
+TEST_F(ReadGridTel, NeighbourListsThatDisagreeNameBothLinesAndTheSide) {
+  struct Case {
+    const char* what;
+    const char* text;
+    std::vector<std::string> lines;  // before the file's
+  };
+  auto head = [](int a, int b) {
+    return "ERROR: Cells " + std::to_string(a) + " and " + std::to_string(b) +
+           " of the telescoping grid file do not list each other as neighbours";
+  };
+  const Case cases[] = {
+      {"cell 2 does not name cell 1",
+       "x\n0 0 0 3\n"
+       "1  5 5 10 10  0 0 2 0 0 0 0 0  1.0\n"
+       "2 15 5 10 10  0 0 3 0 0 0 0 0  1.0\n"
+       "3 25 5 10 10  0 0 0 0 0 0 2 0  1.0\n",
+       {head(1, 2), "  Line 3: cell 1 has cell 2 on its east side",
+        "  Line 4: cell 2 does not have cell 1 on its west side"}},
+      {"cell 2 names cell 1 on another side",
+       "x\n0 0 0 2\n"
+       "1  5 5 10 10  0 0 2 0 0 0 0 0  1.0\n"
+       "2 15 5 10 10  1 0 0 0 0 0 0 0  1.0\n",
+       {head(1, 2), "  Line 3: cell 1 has cell 2 on its east side",
+        "  Line 4: cell 2 has cell 1 on its north side, not its west side"}},
+      {"the first record by number that names a neighbour not naming it back",
+       "x\n0 0 0 2\n"
+       "1  5 5 10 10  0 0 0 0 0 0 0 0  1.0\n"
+       "2 15 5 10 10  0 0 0 0 0 0 1 0  1.0\n",
+       {head(2, 1), "  Line 4: cell 2 has cell 1 on its west side",
+        "  Line 3: cell 1 does not have cell 2 on its east side"}},
+      // Record 1 runs over two lines: the lines are the file's, not the record numbers + 2.
+      {"a record over two lines before",
+       "x\n0 0 0 3\n"
+       "1  5 5 10 10\n  0 0 2 0 0 0 0 0  1.0\n"
+       "2 15 5 10 10  0 0 0 0 0 0 1 0  1.0\n"
+       "3 25 5 10 10  0 0 0 0 0 0 2 0  1.0\n",
+       {head(3, 2), "  Line 6: cell 3 has cell 2 on its west side",
+        "  Line 5: cell 2 does not have cell 3 on its east side"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console_.clear();
+    grid = GRID_DATA{};
+    GRID_DEFAULT();
+    write_tel(c.text);
+    const RunStop s = expect_stop([] { READ_GRID_TEL(); });
+    EXPECT_FALSE(s.wait);
+    std::vector<std::string> want = c.lines;
+    want.push_back("  File: " + grid.telfile);
+    EXPECT_EQ(console_lines(), want);
+  }
+}
+
 TEST_F(ReadGridTel, BadRecordMessageNamesRecordAndFile) {
   write_tel("x\n0 0 0 2\n1 5 5 10 10 0 0 2 0 0 0 0 0 1\n2 15 5 10 10 0 0 0 0 0 0 9 0 1\n");
   expect_stop([] { READ_GRID_TEL(); });
