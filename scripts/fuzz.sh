@@ -8,7 +8,9 @@
 # shared machine run it under nice. A long pass may be split into passes of other seeds whose
 # counts add up; TAV_FUZZ_BUDGET (seconds) ends a pass early, with its summary. Every failing
 # input is written to <build>/fuzz/findings as a case; keep it (with an "expect" line once it is
-# mended) under tests/fuzz/regressions.
+# mended) under tests/fuzz/regressions. TAV_FUZZ_KIND runs the inputs of one kind only (a name of
+# the summary, such as "second run"); the summary gives the runs and outcomes per kind and the
+# pass's rate.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -28,4 +30,5 @@ exes=(--exe "$build/tav2d" --sanitized "$build/tav2d_asan")
 if [[ -e "$build/tav2d" && "$build/tav2d" -nt "$build/tav2d_asan" ]]; then exes=(--exe "$build/tav2d_asan"); fi
 "$build/tav_fuzz" valid "${exes[@]}" --runs 130 --jobs "$jobs" --timeout 120 --scratch "$scratch"
 "$build/tav_fuzz" fuzz "${exes[@]}" --runs "${1:-50000}" --seed "${2:-1000}" --jobs "$jobs" --timeout 60 \
-  ${TAV_FUZZ_BUDGET:+--budget "$TAV_FUZZ_BUDGET"} --findings "$build/fuzz/findings" --scratch "$scratch"
+  ${TAV_FUZZ_BUDGET:+--budget "$TAV_FUZZ_BUDGET"} ${TAV_FUZZ_KIND:+--kind "$TAV_FUZZ_KIND"} \
+  --findings "$build/fuzz/findings" --scratch "$scratch"

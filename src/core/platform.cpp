@@ -249,6 +249,7 @@ ChildEnd run_in_child(const std::function<void()>& body, unsigned seconds) {
   const pid_t pid = ::fork();
   if (pid < 0) return ChildEnd::Fault;
   if (pid == 0) {
+    drop_folder_locks_in_child();
     const int null = ::open("/dev/null", O_WRONLY);
     if (null >= 0) {
       ::dup2(null, 1);

@@ -86,6 +86,33 @@ bool write_file_atomically(const std::string& path, const std::string& content);
 std::string temp_name_for(const std::string& path);
 bool commit_temp_file(const std::string& temp, const std::string& path);
 
+// A run's hold on a folder where it writes its log and outputs: the lock file TAV_RUN.lock there,
+// held with flock, which the kernel lets go when the process ends however it ends (a killed run
+// leaves no stale lock; a lock file it leaves behind is taken by the next run). The holder writes
+// one line into the file, `holder` (which process runs what), for the message of a run refused.
+// Busy: another process holds it (`other` gets its line, or "" when it has written none yet);
+// Unavailable: the folder or the file cannot be used for a lock (`other` says why). A folder this
+// process holds already is Taken again, whatever the spelling of its path.
+enum class FolderLock { Taken, Busy, Unavailable };
+FolderLock take_folder_lock(const std::string& dir, const std::string& holder, std::string& other);
+// Lets go of every folder this process holds and removes their lock files.
+void release_folder_locks();
+// For a child made by fork: closes its copies of the lock files, so that a child that outlives
+// its parent (killed) does not keep the parent's folders.
+void drop_folder_locks_in_child();
+// The folder as an absolute path without links ("" as the working directory), for messages; the
+// path as given when it cannot be resolved.
+std::string absolute_folder(const std::string& dir);
+
+// Removes, in folder dir ("" for the working directory), the temporaries (temp_name_for: name.tmp
+// and the process number) that a process which no longer lives left behind, of the file named
+// `name` only when one is given. A temporary whose process lives is kept, unless that process
+// started after the temporary was last written (its number has been taken again). Regular files
+// only; returns how many were removed.
+int remove_dead_temporaries(const std::string& dir, const std::string& name = "");
+// The same for the temporaries of one file path.
+int remove_dead_temporaries_of(const std::string& path);
+
 // Runs body in a child process (fork) and tells how it ended: the way to try out of harm's way
 // what may bring the process down (the HDF5 library decodes a damaged file's headers without
 // bounds checks). The child leaves no trace: its standard streams go to /dev/null, the log is

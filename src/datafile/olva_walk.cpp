@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform.h"
 #include "datafile/olva.h"
 
 namespace tav {
@@ -136,7 +137,10 @@ int ovWalkInChild(std::string_view name, unsigned seconds) {
   const std::string path(name);
   const pid_t pid = ::fork();
   if (pid < 0) return kOvFailure;
-  if (pid == 0) walk_and_exit(path, seconds);
+  if (pid == 0) {
+    drop_folder_locks_in_child();
+    walk_and_exit(path, seconds);
+  }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return kOvFailure;

@@ -602,6 +602,8 @@ void READ_HOTSTART_FILE() {
   SPLIT_PATH(ic, dir, name, ext);
   ScratchCopy scratch;
   {
+    // The copies of runs killed while they read a hot-start file here.
+    remove_dead_temporaries_of(rtrim(dir) + "temp.h5");
     const std::string copy = temp_name_for(rtrim(dir) + "temp.h5");
     std::error_code ec;
     std::filesystem::copy_file(ic, copy, std::filesystem::copy_options::overwrite_existing, ec);

@@ -128,8 +128,11 @@ void STRUCT_RESET();
 // Cell IDs to active indexes (tide gates, weirs, culvert ends 1 then 2, mounds), then the bed
 // raised to gate bottoms and weir crests and lowered to culvert inverts, in that order. Every
 // check (IDs, a schedule for the gates, a back and a front face for every gate and weir cell)
-// comes before the first bed change. A circular culvert whose height is not its diameter gets a
-// warning (its part-full depth is limited to the diameter).
+// comes before the first bed change, as does the refusal of a cell given to two structures (two
+// of the gates, weirs and mounds, or a culvert end in a gate or weir cell) and of a method-1 gate
+// or weir cell whose back or front faces do not all lead to active cells. A circular culvert
+// whose height is not its diameter gets a warning (its part-full depth is limited to the
+// diameter).
 void STRUCT_INIT();
 // "  Structures                    ON" and the counts, or OFF (rubble mounds alone count as OFF),
 // on the console and then in the log.

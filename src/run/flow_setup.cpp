@@ -26,6 +26,7 @@
 #include "services/run_records.h"
 #include "solvers/solvers.h"
 #include "steering/steering.h"
+#include "wave/wave.h"
 
 namespace tav {
 
@@ -167,7 +168,12 @@ void FLOW_SETUP() {
   // An earlier hot-start file stays until this run writes its own over it (renamed over it
   // whole), so a run that stops on its input, or crashes, leaves the last restart in place. A
   // place where no hot-start file can be written is refused now, not at its first write.
-  if (hotstart.hs_out_on) check_output_directory(hotstart.hs_file, "hot-start file");
+  if (hotstart.hs_out_on) {
+    check_output_directory(hotstart.hs_file, "hot-start file");
+    // A run killed while it wrote its hot-start file left the file's temporary beside it (also
+    // in a folder other than the run's, which its lock does not cover).
+    remove_dead_temporaries_of(rtrim(hotstart.hs_file));
+  }
   flow_setup_read_grid();
   init_modules();
   summaries();
@@ -181,10 +187,13 @@ void FLOW_SETUP() {
   const bool steered = run_control.runmode == RUN_STEERING;
   if (steered) stop_if_signalled("during the set-up");
   STEERING_START();
+  // The wave outputs of that first run stay held until the earlier results give way.
+  if (steered) replace_at_start(wave_release_held_outputs);
   START_TIMING();
   if (!hotstart.cold_start) HOTSTART_REINIT();
   initial_flow_state();
-  // Every input is read and checked: only now do the earlier run's results give way.
+  // Every input is read and checked: only now do the earlier run's results give way (the wave
+  // outputs of the first wave run too).
   stop_if_signalled(steered ? "after the first wave run of the set-up" : "during the set-up");
   REPLACE_EARLIER_RESULTS();
 

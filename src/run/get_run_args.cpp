@@ -1,7 +1,11 @@
 // Which files the run works on and in which mode: from up to six command-line arguments, or
 // from console prompts when there are none.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+
+#include <fmt/format.h>
 
 #include "core/console.h"
 #include "core/platform.h"
@@ -107,7 +111,7 @@ NameKind take_name(const std::string& name) {
 // simulation file when the control file has no directory or there is none (beside the first name
 // when neither kind is given). The names' checks and the steering cards may still move it (a
 // simulation file named on a card); until then, a line written to the log starts it here.
-std::string log_place(const std::vector<std::string>& names) {
+std::string log_dir(const std::vector<std::string>& names) {
   std::string cards_dir, sim_dir, first_dir;
   bool known_kind = false;
   for (const std::string& name : names) {
@@ -118,8 +122,48 @@ std::string log_place(const std::vector<std::string>& names) {
     if (ext == "sim" && sim_dir.empty()) sim_dir = rtrim(dir);
     known_kind = known_kind || ext == "tavcards" || ext == "sim";
   }
-  const std::string dir = !cards_dir.empty() ? cards_dir : !sim_dir.empty() ? sim_dir : known_kind ? "" : first_dir;
-  return dir + "TAV_DIAG.txt";
+  return !cards_dir.empty() ? cards_dir : !sim_dir.empty() ? sim_dir : known_kind ? "" : first_dir;
+}
+
+std::string log_place(const std::vector<std::string>& names) { return log_dir(names) + "TAV_DIAG.txt"; }
+
+// The folder that the file system takes a directory prefix for: up to its last "/" (a "\" in a
+// name is part of the name there).
+std::string os_folder(const std::string& dir) {
+  const std::string probe = rtrim(dir) + "x";
+  const size_t slash = probe.find_last_of('/');
+  return slash == std::string::npos ? "" : probe.substr(0, slash + 1);
+}
+
+// Holds a folder where this run writes its log or outputs, so that a second run there cannot write
+// over them. A run that finds the folder held stops at once, on the console only: the log there
+// is the running one's. A folder that cannot be locked is noted in `unlocked` (and the run goes
+// on); a folder newly held loses the temporaries that ended runs left in it.
+void hold_folder(const std::string& dir, const std::vector<std::string>& names, std::vector<std::string>* unlocked) {
+  const std::string folder = os_folder(dir);
+  std::string holder = "process " + std::to_string(static_cast<long>(::getpid())) + " running";
+  for (const std::string& n : names) holder += " " + rtrim(n);
+  const LocalDateTime t = local_datetime();
+  holder += fmt::format(" since {:04d}-{:02d}-{:02d} {:02d}:{:02d}:{:02d}", t.year, t.month, t.day, t.hour, t.minute,
+                        t.second);
+  std::string other;
+  switch (take_folder_lock(folder, holder, other)) {
+    case FolderLock::Taken:
+      if (unlocked) remove_dead_temporaries(folder);
+      return;
+    case FolderLock::Busy:
+      diag_set_path("");
+      fatal_stop(Channel::Console,
+                 {"ERROR: The folder " + absolute_folder(folder) + " is in use by another run: " +
+                      (other.empty() ? std::string("a process that has just started") : other),
+                  "  A second run there would write over its log and outputs: wait for it to end,",
+                  "  or give this run a folder of its own."},
+                 kPressAnyKeyAtMargin);
+    case FolderLock::Unavailable:
+      if (unlocked) unlocked->push_back("WARNING: The folder " + absolute_folder(folder) +
+                                        " cannot be held against a second run: " + other);
+      return;
+  }
 }
 
 // Starts this run's log at its place, so that a run that fails later never leaves an earlier
@@ -227,7 +271,9 @@ void GET_RUN_ARGS(const std::vector<std::string>& args) {
     if (n >= 2) names.push_back(fixlen(args[1], kNameLen));
   }
   // An error found from here on reaches the log where it would go so far; the log is started at
-  // its place once that is known, so no other place is touched when nothing goes wrong.
+  // its place once that is known, so no other place is touched when nothing goes wrong. A run
+  // working there already keeps its log: this one stops first.
+  hold_folder(log_dir(names), names, nullptr);
   diag_set_path(log_place(names));
   std::vector<NameKind> kinds;
   for (const std::string& name : names) kinds.push_back(take_name(name));
@@ -249,6 +295,7 @@ void GET_RUN_ARGS(const std::vector<std::string>& args) {
       const std::string answer = prompt_answer();
       if (!means_no_file(answer)) {
         names.push_back(first_item(answer));
+        hold_folder(log_dir(names), names, nullptr);
         diag_set_path(log_place(names));
         take_sim_name(names.back());
       }
@@ -258,6 +305,7 @@ void GET_RUN_ARGS(const std::vector<std::string>& args) {
       const std::string answer = prompt_answer();
       if (!means_no_file(answer)) {
         names.push_back(first_item(answer));
+        hold_folder(log_dir(names), names, nullptr);
         diag_set_path(log_place(names));
         take_cards_name(names.back());
       }
@@ -304,7 +352,13 @@ void GET_RUN_ARGS(const std::vector<std::string>& args) {
     rf.diagfile = rtrim(rf.flowdir) + "TAV_DIAG.txt";
   else if (rc.waveon && !is_blank(rf.wavedir))
     rf.diagfile = rtrim(rf.wavedir) + "TAV_DIAG.txt";
+  // Every folder of the run's log and outputs is held before the log is started there.
+  std::vector<std::string> unlocked;
+  hold_folder(rf.diagfile, names, &unlocked);
+  if (rc.flowon) hold_folder(rf.flowdir, names, &unlocked);
+  if (rc.waveon) hold_folder(rf.wavedir, names, &unlocked);
   start_log(rf.diagfile);
+  for (const std::string& line : unlocked) both(line);
   if (rc.runmode == RUN_WAVE_ONLY) return;
   rf.cardfile = fixlen(rtrim(rf.flowdir) + rf.cardfile, kNameLen);
   grid.gridfile = fixlen(rtrim(rf.flowdir) + rtrim(rf.cardbase) + "_grid.h5", kNameLen);

@@ -85,6 +85,8 @@ int model_main(const std::vector<std::string>& args, const Console& console) {
     status = 1;
   }
   report_end();
+  // A steered run stopped in its set-up leaves the earlier wave outputs as they were.
+  wave_drop_held_outputs();
   // The Tecplot history file keeps every zone written, also when the run stopped.
   OUTPUT_CLOSE();
   con_flush();
@@ -93,6 +95,8 @@ int model_main(const std::vector<std::string>& args, const Console& console) {
   // them at its shutdown, nor the next run in this process.
   ovCloseOpenIds(H5F_OBJ_ALL);
   diag_reset();
+  // Last: the folders stay held until everything of this run is written.
+  release_folder_locks();
   return status;
 }
 

@@ -3,6 +3,7 @@
 #include "boundary/boundary.h"
 #include "core/console.h"
 #include "core/parallel.h"
+#include "core/platform.h"
 #include "core/text_input.h"
 #include "grid/grid.h"
 #include "hydro/friction.h"
@@ -28,6 +29,7 @@ void reset_modules() {
   restore_startup_threads();
   close_all_units();
   diag_reset();
+  release_folder_locks();
   run_control = RUN_CONTROL{};
   run_files = RUN_FILES{};
   flow_time = FLOW_TIME{};
@@ -74,6 +76,7 @@ void reset_modules() {
   saldata = SAL_DATA{};
   q3d = Q3D_DATA{};
   watch_data = WATCH_DATA{};
+  wave_drop_held_outputs();
   wave = WAVE_STATIC_ARRAYS{};
 }
 

@@ -143,14 +143,27 @@ void WAVE_OLVA_OUTPUT() {
 
   ovInitialize();
   // What holds the name and cannot be removed keeps the results from being written: the run
-  // stops rather than go on to a success without them.
-  if (w.spec_count == 1 && !remove_output_file(name))
+  // stops rather than go on to a success without them. Held outputs leave the place as it is
+  // until their release, which renames over it.
+  const bool held = w.outputs_held && w.spec_count == 1;
+  if (held && !output_place_problem(name).empty())
+    fatal_stop(Channel::Both, {"ERROR: Could not access: " + name.substr(0, 50)}, "Press <RETURN> to continue");
+  if (w.spec_count == 1 && !held && !remove_output_file(name))
     fatal_stop(Channel::Both, {"ERROR: Could not access: " + name.substr(0, 50)}, "Press <RETURN> to continue");
   // A new file is made under a temporary name and renamed into place once closed, so that a run
   // killed during its first write leaves no half-made file.
   NewOlvaFile created;
   OlvaHandles h;
-  if (ovOpenFile(name, false, h.file) < 0) {
+  if (held) {
+    created.temp = temp_name_for(name);
+    if (path_exists(created.temp)) remove_file(created.temp);
+    if (ovCreateFile(created.temp, false, h.file) < 0) {
+      h.file = -1;
+      both("ERROR CREATING OLVA FILE " + name);
+      stop_run("", false);
+    }
+    con("BINARY FILE CREATED: " + name);
+  } else if (ovOpenFile(name, false, h.file) < 0) {
     h.file = -1;
     con("");
     if (!path_exists(name)) {
@@ -226,6 +239,11 @@ void WAVE_OLVA_OUTPUT() {
   const int file_closed = ovCloseFile(h.file);
   h.file = -1;
   if (data_closed < 0 || file_closed < 0) fatal_stop(Channel::Both, write_failed_lines("Dataset"), "", false);
+  if (held) {
+    w.olva_held = std::move(created.temp);
+    created.temp.clear();
+    return;
+  }
   if (!created.temp.empty()) {
     const bool committed = commit_temp_file(created.temp, name);
     created.temp.clear();

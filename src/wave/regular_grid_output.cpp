@@ -112,7 +112,8 @@ void wave_regular_grid_output() {
   }
   if (!w.pts_out.is_open()) {
     w.pts_out.open("wave.pts");
-    w.pts_out.commit();
+    // Held outputs are committed together when they are released.
+    if (!w.outputs_held) w.pts_out.commit();
   }
   w.pts_out.line(wave_stamp_line());
   for (int ip = 1; ip <= g.nxs; ++ip) {

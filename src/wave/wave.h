@@ -261,6 +261,12 @@ struct WAVE_STATIC_ARRAYS {
   int iwindf = 0;          // a wind field file is open
   int windcyc = 0;         // wind records to skip (the cycle number of "wind1.dat")
   bool set_up = false;     // the first call's set-up is complete
+  // A steered run's set-up runs the wave model once before the run's own results begin: its
+  // outputs are held (the text lines in memory, the OLVA file under a temporary name, olva_held)
+  // until the flow set-up is complete, so that a stop before then leaves an earlier run's
+  // outputs as they were.
+  bool outputs_held = false;
+  std::string olva_held;
   // No pass of the last spectrum marched waves: its outputs are the placeholders of a pass
   // without waves (0.01 m, 1 s), which stand for a calm sea.
   bool no_waves = false;
@@ -460,6 +466,13 @@ void WAVE_MODEL();
 
 // A message that a steered run also writes to the diagnostic log.
 void wave_note(std::string_view line);
+
+// The outputs of a steered run's set-up, held back by its first call: written in their places
+// (the OLVA file renamed over the earlier one) once the flow set-up has read and checked every
+// input, or dropped (the temporary removed) when the run stops before. Both do nothing when
+// nothing is held.
+void wave_release_held_outputs();
+void wave_drop_held_outputs();
 
 // ---- Data ----------------------------------------------------------------------------------
 

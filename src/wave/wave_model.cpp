@@ -47,6 +47,12 @@ void commit_outputs() {
   for (WaveOutFile* f : wave_out_files()) f->commit();
 }
 
+// Every place is checked now, so that the release cannot fail on one that was known to be bad.
+void hold_outputs() {
+  for (const WaveOutFile* f : wave_out_files()) f->check_place();
+  wave.outputs_held = true;
+}
+
 // Steps of the first call up to the spectrum loop. False when the spectral input ended during
 // the set-up (a steered restart that skips past its end).
 bool first_call() {
@@ -82,9 +88,13 @@ bool first_call() {
   wave_output_setup();
   const bool more = wave_spectral_header();
   wave_check_block_cells();
-  // Only now, with every input read, are the previous run's outputs replaced.
+  // Only now, with every input read, are the previous run's outputs replaced; in a steered run
+  // only once the flow's set-up is complete too.
   stop_if_signalled("during the set-up");
-  commit_outputs();
+  if (steered())
+    hold_outputs();
+  else
+    commit_outputs();
   w.set_up = true;
   if (!more) return false;
 
@@ -156,6 +166,25 @@ void wave_note(std::string_view line) {
     both(line);
   else
     con(line);
+}
+
+void wave_release_held_outputs() {
+  WAVE_STATIC_ARRAYS& w = wave;
+  if (!w.outputs_held) return;
+  w.outputs_held = false;
+  commit_outputs();
+  if (w.olva_held.empty()) return;
+  const std::string temp = std::move(w.olva_held);
+  w.olva_held.clear();
+  if (!commit_temp_file(temp, w.files.olva))
+    fatal_stop(Channel::Both, {"ERROR: COULD NOT WRITE DATASET - Dataset", " File: " + w.files.olva}, "", false);
+}
+
+void wave_drop_held_outputs() {
+  WAVE_STATIC_ARRAYS& w = wave;
+  if (!w.olva_held.empty()) remove_file(w.olva_held);
+  w.olva_held.clear();
+  w.outputs_held = false;
 }
 
 void WAVE_MODEL() {

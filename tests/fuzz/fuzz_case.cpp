@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -50,7 +51,18 @@ bool save_case(const FuzzCase& c, const std::string& dir) {
   fs::create_directories(dir, ec);
   std::ostringstream t;
   for (const std::string& n : c.notes) t << "# " << n << "\n";
+  auto kill_line = [&t](const Kill& k) {
+    if (k.after >= 0.0) t << "kill " << k.after << "\n";
+    if (k.temporary > 0) t << "kill-in-write " << k.temporary << " " << k.delay_ms << "\n";
+  };
   for (const std::string& a : c.args) t << "arg" << (a.empty() ? "" : " " + a) << "\n";
+  kill_line(c.kill);
+  for (const LaterRun& l : c.later) {
+    t << "run\n";
+    if (l.start >= 0.0) t << "start " << l.start << "\n";
+    for (const std::string& a : l.args) t << "arg" << (a.empty() ? "" : " " + a) << "\n";
+    kill_line(l.kill);
+  }
   for (const std::string& l : c.stdin_lines) t << "stdin " << l << "\n";
   for (const Special& s : c.specials)
     t << s.kind << " " << s.name << (s.kind == "link" ? " " + s.target : "") << "\n";
@@ -81,8 +93,19 @@ bool load_case(const std::string& dir, FuzzCase& c) {
     const size_t sp = line.find(' ');
     const std::string key = line.substr(0, sp);
     const std::string rest = sp == std::string::npos ? "" : line.substr(sp + 1);
+    std::vector<std::string>& args = c.later.empty() ? c.args : c.later.back().args;
+    Kill& kill = c.later.empty() ? c.kill : c.later.back().kill;
     if (key == "arg") {
-      c.args.push_back(rest);
+      args.push_back(rest);
+    } else if (key == "run") {
+      c.later.emplace_back();
+    } else if (key == "start" && !c.later.empty()) {
+      c.later.back().start = std::strtod(rest.c_str(), nullptr);
+    } else if (key == "kill") {
+      kill.after = std::strtod(rest.c_str(), nullptr);
+    } else if (key == "kill-in-write") {
+      std::istringstream in(rest);
+      if (!(in >> kill.temporary >> kill.delay_ms)) return false;
     } else if (key == "stdin") {
       c.stdin_lines.push_back(rest);
     } else if (key == "expect" || key == "expect-line") {

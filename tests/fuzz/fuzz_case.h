@@ -14,6 +14,13 @@
 //   unchanged <name>      the file must be left as the case gives it (an earlier run's output)
 //   earlier <name>        an earlier run's result: a run that stops before its own results begin
 //                         (before its time loop or first output) must leave it as it was
+//   kill <seconds>        the run (the first, or the later one begun last) is killed by SIGKILL
+//                         that long after it started
+//   kill-in-write <n> <ms> the same, <ms> milliseconds after the n-th temporary of the run
+//                         (name.tmp<pid>, a file it writes whole) appeared in the directory
+//   run                   a later run in the same directory: the "arg" lines after it are its own;
+//                         it starts once the run before it has ended, or
+//   start <seconds>       that long after the run before it started (beside it)
 // Lines beginning with "#" say why the case is kept.
 #pragma once
 
@@ -29,6 +36,22 @@ struct Special {
   std::string target;  // link only
 };
 
+// A SIGKILL planned for a run: `after` seconds after its start, or `delay_ms` after its
+// `temporary`-th temporary file appeared; none when both are unset.
+struct Kill {
+  double after = -1.0;
+  int temporary = 0;
+  double delay_ms = 0.0;
+  bool planned() const { return after >= 0.0 || temporary > 0; }
+};
+
+// A run after the case's first, in the same directory.
+struct LaterRun {
+  std::vector<std::string> args;
+  double start = -1.0;  // seconds after the run before it started; < 0: once that one has ended
+  Kill kill;
+};
+
 struct FuzzCase {
   std::string name;
   std::vector<std::pair<std::string, std::string>> files;  // name, bytes
@@ -41,6 +64,10 @@ struct FuzzCase {
   std::vector<std::string> unchanged;
   std::vector<std::string> earlier;
   std::vector<std::string> notes;
+  Kill kill;                    // of the first run
+  std::vector<LaterRun> later;  // runs after it, in order
+
+  bool several_runs() const { return kill.planned() || !later.empty(); }
 
   std::string* file(const std::string& name);
   void set_file(const std::string& name, std::string bytes);

@@ -43,6 +43,10 @@ const char* target_name(Target t) {
     case Target::Quasi3D: return "quasi-3D cards";
     case Target::Steered: return "steered run";
     case Target::Caches: return "interpolation caches";
+    case Target::StructureCells: return "structure cells";
+    case Target::CrossShore: return "cross-shore strings";
+    case Target::HotStartKills: return "hot-start kills";
+    case Target::SecondRun: return "second run";
   }
   return "?";
 }

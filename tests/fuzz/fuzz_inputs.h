@@ -18,7 +18,10 @@ namespace tav::fuzz {
 // and series, wind and pressure curves, met fields and stations, tidal constituents, tidal
 // databases, parent runs, structures, salinity, quasi-3D cards, a steered run beside a real wave
 // simulation, and the interpolation caches of steered and met-field runs. Earlier results lie
-// beside the runs, and a run that stops in its set-up must leave them as they were.
+// beside the runs, and a run that stops in its set-up must leave them as they were. The last
+// targets put structures on the grid's edge and on shared cells, dry and inactive cells beside
+// cross-shore strings, kill runs while they write or read hot-start files (and run again in the
+// folder), and start a second run beside a first.
 enum class Target {
   Control,
   Telescoping,
@@ -46,9 +49,13 @@ enum class Target {
   Salinity,
   Quasi3D,
   Steered,
-  Caches
+  Caches,
+  StructureCells,
+  CrossShore,
+  HotStartKills,
+  SecondRun
 };
-inline constexpr int kTargets = 27;
+inline constexpr int kTargets = 31;
 const char* target_name(Target t);
 
 // The first of the targets whose valid runs go on to the end (the surfaces of the modules after

@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -240,8 +241,10 @@ int fuzz(const Options& o) {
     std::printf("%-20s %6ld runs %6.2f s %6ld completed %4ld catch-all:%s\n", target.c_str(), n,
                 seconds[target] / std::max(n, 1L), completed[target], catch_all[target], line.c_str());
   }
-  std::printf("%ld inputs, %ld failures%s\n", total, failures,
-              started < o.runs ? " (the time budget ended the pass early)" : "");
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%ld inputs, %ld failures%s; %.0f s, %.2f inputs a second\n", total, failures,
+              started < o.runs ? " (the time budget ended the pass early)" : "", elapsed,
+              static_cast<double>(total) / std::max(elapsed, 1e-9));
   return failures == 0 && total == started ? 0 : 1;
 }
 
@@ -340,6 +343,23 @@ int selfcheck(const Options& o) {
     Verdict want;
     std::vector<Special> specials;
     std::vector<std::string> earlier;  // earlier results, each a file holding "old"
+    std::function<void(FuzzCase&)> runs = nullptr;  // later runs and kills (the script's first argument: a role)
+  };
+  // The stand-in of a pair of runs: "slow" prints its banner and then a line every 10 ms for
+  // 0.3 s; "temp" writes a temporary of its own and waits to be killed; "refuse" stops as a run
+  // refused for its folder; "plain" prints its banner and ends.
+  const char* pair = "case \"$1\" in\n"
+                     "slow) echo 'TAV2D, Version 1.0'; for i in $(seq 30); do echo line; sleep 0.01; done;;\n"
+                     "temp) echo 'TAV2D, Version 1.0'; echo > x.h5.tmp$$; exec sleep 30;;\n"
+                     "refuse) echo 'ERROR: The folder /w is in use by another run: process 1'; exit 1;;\n"
+                     "*) echo 'TAV2D, Version 1.0';;\n"
+                     "esac";
+  auto later = [](std::vector<std::string> first, std::vector<std::string> second, double start, Kill kill) {
+    return [=](FuzzCase& c) {
+      c.args = first;
+      c.kill = kill;
+      c.later.push_back({second, start, {}});
+    };
   };
   const std::vector<Probe> probes = {
       {"a clean stop", "echo 'ERROR: bad card'; echo 'ERROR: bad card' > TAV_DIAG.txt; exit 1", Verdict::Pass, {}, {}},
@@ -360,6 +380,11 @@ int selfcheck(const Options& o) {
        Verdict::LostResults, {}, {"bay_wse.h5"}},
       {"a run that replaced a result", "echo 'ntime= 1' > bay_wse.h5; cat bay_wse.h5; echo 'ERROR: x' | tee TAV_DIAG.txt; exit 1",
        Verdict::Pass, {}, {"bay_wse.h5"}},
+      {"a second run beside the first", pair, Verdict::Doubled, {}, {}, later({"slow"}, {"slow"}, 0.05, {})},
+      {"a second run refused", pair, Verdict::Pass, {}, {}, later({"slow"}, {"refuse"}, 0.05, {})},
+      {"a refusal with no run beside", pair, Verdict::StaleLock, {}, {}, later({"plain"}, {"refuse"}, -1.0, {})},
+      {"a killed run's temporary left", pair, Verdict::LeftTemporaries, {}, {}, later({"temp"}, {"plain"}, -1.0, {-1.0, 1, 0.0})},
+      {"a killed run, then a clean one", pair, Verdict::Pass, {}, {}, later({"slow"}, {"plain"}, -1.0, {0.05, 0, 0.0})},
   };
   const std::string dir = o.scratch + "/stand-ins";
   fs::create_directories(dir);
@@ -371,12 +396,13 @@ int selfcheck(const Options& o) {
     ::chmod(script.c_str(), 0755);
     RunSettings s;
     s.exe = script;
-    s.timeout = 1.0;
+    s.timeout = p.runs ? 5.0 : 1.0;
     FuzzCase c;
     c.name = p.what;
     c.specials = p.specials;
     for (const std::string& e : p.earlier) c.set_file(e, "old\n");
     c.earlier = p.earlier;
+    if (p.runs) p.runs(c);
     Verdict got = Verdict::Pass;
     run_cases([&](long i, FuzzCase& x) { return i == 0 ? (x = c, true) : false; }, s, 1, o.scratch + "/runs",
               [&](long, const FuzzCase&, const Outcome& out) { got = judge(out); });

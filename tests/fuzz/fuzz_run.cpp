@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,10 @@ const char* verdict_name(Verdict v) {
     case Verdict::NotLogged: return "ERROR line missing from TAV_DIAG.txt";
     case Verdict::LostResults: return "earlier results changed by a run that stopped in its set-up";
     case Verdict::Unexpected: return "regression case did not stop as kept";
+    case Verdict::Doubled: return "a run worked beside another in the same folder";
+    case Verdict::StaleLock: return "a run refused its folder while no other run lived";
+    case Verdict::LeftTemporaries: return "a killed run's temporaries outlived a later run in the folder";
+    case Verdict::DamagedByKill: return "a killed run left a hot-start file the next run cannot read";
   }
   return "?";
 }
@@ -121,6 +126,210 @@ struct Slot {
   _exit(126);
 }
 
+// ---- Cases of several runs --------------------------------------------------------------------
+//
+// The forked child becomes a driver: it starts the case's runs in its work directory (each in the
+// driver's process group, so that a time out ends them all), kills them as planned, waits for
+// them, and writes what happened to "driver.txt" beside the work directory, one line per run:
+//   run <index> <pid> <wait status> <killed 0|1> <start s> <end s> <hot start present 0|1>
+// then, for every run alive when a later one started, "alive <later> <earlier> <console bytes>".
+
+double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+std::string console_name(size_t r, const char* stream) {
+  return r == 0 ? std::string(stream) : std::string(stream) + "." + std::to_string(r);
+}
+
+long file_bytes(const fs::path& p) {
+  std::error_code ec;
+  const auto n = fs::file_size(p, ec);
+  return ec ? 0 : static_cast<long>(n);
+}
+
+// The temporaries of process pid in the directory (name.tmp<pid>).
+std::vector<std::string> temporaries_of(const fs::path& dir, long pid) {
+  std::vector<std::string> found;
+  const std::string tail = ".tmp" + std::to_string(pid);
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
+      found.push_back(name);
+  }
+  return found;
+}
+
+[[noreturn]] void drive_runs(const Slot& slot, const RunSettings& s) {
+  ::setpgid(0, 0);
+  if (::chdir((slot.root / "work").c_str()) != 0) _exit(125);
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit fsize{64L << 20, 64L << 20};
+  ::setrlimit(RLIMIT_FSIZE, &fsize);
+  ::setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
+  ::setenv("ASAN_OPTIONS", "detect_leaks=1:max_allocation_size_mb=1024:allocator_may_return_null=1", 1);
+  ::setenv("UBSAN_OPTIONS", "print_stacktrace=1", 1);
+  ::setenv("LSAN_OPTIONS", ("suppressions=" + s.lsan_suppressions + ":print_suppressions=0").c_str(), 1);
+  struct Run {
+    const std::vector<std::string>* args = nullptr;
+    double start = -1.0;
+    Kill kill;
+    pid_t pid = -1;
+    double t0 = 0.0, t1 = -1.0;
+    int wstatus = 0;
+    bool sent = false, kill_due = false, hot_start = false;
+    double kill_at = 0.0;
+    std::vector<std::string> temporaries;
+  };
+  std::vector<Run> runs(1 + slot.c.later.size());
+  runs[0].args = &slot.c.args;
+  runs[0].kill = slot.c.kill;
+  for (size_t r = 1; r < runs.size(); ++r) {
+    runs[r].args = &slot.c.later[r - 1].args;
+    runs[r].start = slot.c.later[r - 1].start;
+    runs[r].kill = slot.c.later[r - 1].kill;
+  }
+  std::ostringstream alive;
+  const auto t0 = Clock::now();
+  size_t next = 0;
+  for (;;) {
+    const double now = seconds_since(t0);
+    if (next < runs.size()) {
+      const Run* before = next == 0 ? nullptr : &runs[next - 1];
+      const bool due = !before || (runs[next].start < 0.0 ? before->t1 >= 0.0 : now >= before->t0 + runs[next].start);
+      if (due) {
+        Run& run = runs[next];
+        for (size_t k = 0; k < next; ++k)
+          if (runs[k].t1 < 0.0)
+            alive << "alive " << next << " " << k << " " << file_bytes(slot.root / console_name(k, "stdout")) << "\n";
+        run.hot_start = fs::exists("Hot_Start.h5");
+        run.t0 = seconds_since(t0);
+        run.pid = ::fork();
+        if (run.pid == 0) {
+          const int in = ::open((slot.root / "stdin").c_str(), O_RDONLY);
+          const int out = ::open((slot.root / console_name(next, "stdout")).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+          const int err = ::open((slot.root / console_name(next, "stderr")).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+          if (in < 0 || out < 0 || err < 0) _exit(125);
+          ::dup2(in, 0);
+          ::dup2(out, 1);
+          ::dup2(err, 2);
+          std::vector<char*> argv;
+          argv.push_back(const_cast<char*>(s.exe.c_str()));
+          for (const std::string& a : *run.args) argv.push_back(const_cast<char*>(a.c_str()));
+          argv.push_back(nullptr);
+          if (!s.sanitized) {
+            rlimit as{4L << 30, 4L << 30};
+            ::setrlimit(RLIMIT_AS, &as);
+          }
+          ::execv(s.exe.c_str(), argv.data());
+          _exit(126);
+        }
+        if (run.pid < 0) _exit(125);
+        ++next;
+        continue;
+      }
+    }
+    int wstatus = 0;
+    for (pid_t pid; (pid = ::waitpid(-1, &wstatus, WNOHANG)) > 0;) {
+      for (Run& run : runs) {
+        if (run.pid != pid) continue;
+        run.wstatus = wstatus;
+        run.t1 = seconds_since(t0);
+      }
+    }
+    bool all_ended = next == runs.size();
+    for (Run& run : runs) {
+      if (run.pid <= 0 || run.t1 >= 0.0) continue;
+      all_ended = false;
+      const double t = seconds_since(t0);
+      if (run.kill.after >= 0.0 && !run.kill_due) {
+        run.kill_due = true;
+        run.kill_at = run.t0 + run.kill.after;
+      }
+      if (run.kill.temporary > 0 && !run.kill_due) {
+        for (const std::string& name : temporaries_of(".", run.pid))
+          if (std::find(run.temporaries.begin(), run.temporaries.end(), name) == run.temporaries.end())
+            run.temporaries.push_back(name);
+        if (static_cast<int>(run.temporaries.size()) >= run.kill.temporary) {
+          run.kill_due = true;
+          run.kill_at = t + 1e-3 * run.kill.delay_ms;
+        }
+      }
+      if (run.kill_due && !run.sent && t >= run.kill_at) {
+        ::kill(run.pid, SIGKILL);
+        run.sent = true;
+      }
+    }
+    if (all_ended) break;
+    ::usleep(500);
+  }
+  std::ofstream d(slot.root / "driver.txt");
+  for (size_t r = 0; r < runs.size(); ++r) {
+    const Run& run = runs[r];
+    const bool killed = run.sent && WIFSIGNALED(run.wstatus) && WTERMSIG(run.wstatus) == SIGKILL;
+    d << "run " << r << " " << run.pid << " " << run.wstatus << " " << (killed ? 1 : 0) << " " << run.t0 << " "
+      << run.t1 << " " << (run.hot_start ? 1 : 0) << "\n";
+  }
+  d << alive.str();
+  d.close();
+  _exit(0);
+}
+
+std::string folder_of_args(const std::vector<std::string>& args) {
+  if (args.empty()) return "";
+  const size_t slash = args[0].find_last_of('/');
+  return slash == std::string::npos ? "" : args[0].substr(0, slash);
+}
+
+void fill_outcome(Outcome& o, const fs::path& root, size_t r, int wstatus) {
+  o.status = -1;
+  o.signal = 0;
+  if (WIFEXITED(wstatus)) o.status = WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) o.signal = WTERMSIG(wstatus);
+  o.console = read_capped(root / console_name(r, "stdout"));
+  o.errors = read_capped(root / console_name(r, "stderr"));
+}
+
+// The outcomes of a driver's runs (the first in o, the others in o.later).
+void finish_runs(const Slot& slot, Outcome& o) {
+  std::ifstream d(slot.root / "driver.txt");
+  std::vector<Outcome*> all = {&o};
+  o.later.resize(slot.c.later.size());
+  for (Outcome& l : o.later) all.push_back(&l);
+  o.folder = folder_of_args(slot.c.args);
+  for (size_t r = 1; r < all.size(); ++r) all[r]->folder = folder_of_args(slot.c.later[r - 1].args);
+  // The consoles as they stand, also of a driver ended by the time limit.
+  for (size_t r = 0; r < all.size(); ++r) fill_outcome(*all[r], slot.root, r, 0);
+  for (std::string key; d >> key;) {
+    if (key == "run") {
+      size_t r = 0;
+      long pid = 0;
+      int wstatus = 0, killed = 0, hot = 0;
+      double t0 = 0.0, t1 = 0.0;
+      d >> r >> pid >> wstatus >> killed >> t0 >> t1 >> hot;
+      if (r >= all.size()) break;
+      Outcome& x = *all[r];
+      fill_outcome(x, slot.root, r, wstatus);
+      x.pid = pid;
+      x.killed = killed != 0;
+      x.seconds = t1 - t0;
+      x.hot_start_present = hot != 0;
+    } else if (key == "alive") {
+      size_t later = 0, earlier = 0;
+      long bytes = 0;
+      d >> later >> earlier >> bytes;
+      if (later < all.size() && earlier < later) {
+        all[later]->before_ended = false;
+        // The console bytes of the run that lived, when this one started: kept as the most of them.
+        all[later]->before_console_bytes = std::max(all[later]->before_console_bytes, bytes);
+      }
+    }
+  }
+  for (Outcome* x : all) {
+    collect_logs(slot.root / "work", x->logs);
+    if (x->killed) x->left_temporaries = temporaries_of(slot.root / "work", x->pid);
+  }
+}
+
 bool start(Slot& slot, const RunSettings& s, std::string& problem) {
   std::error_code ec;
   fs::remove_all(slot.root, ec);
@@ -137,7 +346,10 @@ bool start(Slot& slot, const RunSettings& s, std::string& problem) {
     problem = "fork failed";
     return false;
   }
-  if (slot.pid == 0) exec_child(slot, s);
+  if (slot.pid == 0) {
+    if (slot.c.several_runs()) drive_runs(slot, s);
+    exec_child(slot, s);
+  }
   ::setpgid(slot.pid, slot.pid);
   return true;
 }
@@ -150,6 +362,17 @@ Outcome finish(Slot& slot, int wstatus) {
   if (WIFSIGNALED(wstatus)) o.signal = WTERMSIG(wstatus);
   // Whatever the run left behind in its process group goes with it.
   ::kill(-slot.pid, SIGKILL);
+  if (slot.c.several_runs()) {
+    // The driver's own status says nothing of the runs; earlier results and files kept unchanged
+    // are a single run's checks.
+    const bool timed_out = o.timed_out;
+    const double seconds = o.seconds;
+    finish_runs(slot, o);
+    o.timed_out = timed_out;
+    if (timed_out) o.seconds = seconds;
+    slot.pid = -1;
+    return o;
+  }
   o.console = read_capped(slot.root / "stdout");
   o.errors = read_capped(slot.root / "stderr");
   collect_logs(slot.root / "work", o.logs);
@@ -240,11 +463,17 @@ std::vector<std::string> error_lines(const std::string& console) {
   return lines;
 }
 
-Verdict judge(const Outcome& o) {
-  if (o.timed_out) return holds(o.console, "START OF SIMULATION") ? Verdict::LongRun : Verdict::Hang;
-  if (holds(o.errors, "ERROR: AddressSanitizer") || holds(o.errors, "ERROR: LeakSanitizer") ||
-      holds(o.errors, "runtime error:") || holds(o.errors, "UndefinedBehaviorSanitizer"))
-    return Verdict::Sanitizer;
+namespace {
+
+bool sanitizer_report(const Outcome& o) {
+  return holds(o.errors, "ERROR: AddressSanitizer") || holds(o.errors, "ERROR: LeakSanitizer") ||
+         holds(o.errors, "runtime error:") || holds(o.errors, "UndefinedBehaviorSanitizer");
+}
+
+// One run's outcome. `own_log`: the log in the directory is this run's (no later run started its
+// own over it).
+Verdict judge_one(const Outcome& o, bool own_log) {
+  if (sanitizer_report(o)) return Verdict::Sanitizer;
   if (o.signal != 0) return Verdict::Crash;
   if (o.status != 0 && o.status != 1) return Verdict::BadStatus;
   const std::vector<std::string> errors = error_lines(o.console);
@@ -255,7 +484,8 @@ Verdict judge(const Outcome& o) {
   const bool results_begun = holds(o.console, "ntime=") || holds(o.console, "WRITING GLOBAL OUTPUT") ||
                              holds(o.console, "inside time loop");
   if (o.status == 1 && !results_begun && !o.earlier_changed.empty()) return Verdict::LostResults;
-  if (!o.logs.empty()) {
+  // A run refused for its folder leaves the log there to the run that holds it.
+  if (own_log && !o.logs.empty() && !refused_folder(o)) {
     for (const std::string& e : errors) {
       bool logged = false;
       for (const std::string& log : o.logs) logged = logged || holds(log, (e + "\n").c_str());
@@ -265,17 +495,80 @@ Verdict judge(const Outcome& o) {
   return Verdict::Pass;
 }
 
+// A run that got past its file names and folders (its banner is out).
+bool started_own_log(const Outcome& o) { return holds(o.console, "TAV2D, Version"); }
+
+// Cases of several runs: each run judged alone (a killed one only for a sanitizer's report), then
+// what they did to each other.
+Verdict judge_runs(const Outcome& o) {
+  std::vector<const Outcome*> all = {&o};
+  for (const Outcome& l : o.later) all.push_back(&l);
+  if (o.timed_out) {
+    for (const Outcome* x : all)
+      if (holds(x->console, "START OF SIMULATION")) return Verdict::LongRun;
+    return Verdict::Hang;
+  }
+  for (size_t r = 0; r < all.size(); ++r) {
+    const Outcome& x = *all[r];
+    if (x.killed) {
+      if (sanitizer_report(x)) return Verdict::Sanitizer;
+      continue;
+    }
+    bool own_log = true;
+    for (size_t k = r + 1; k < all.size(); ++k) own_log = own_log && !started_own_log(*all[k]);
+    const Verdict v = judge_one(x, own_log);
+    if (v != Verdict::Pass) return v;
+    if (r == 0) continue;
+    // Whether a run of the same folder lived when this one started (the driver notes every run
+    // alive then; the cases put at most one beside another).
+    const Outcome& before = *all[r - 1];
+    const bool beside = !x.before_ended && before.folder == x.folder;
+    if (refused_folder(x) && x.before_ended) return Verdict::StaleLock;
+    // Started beside a run of its folder while that one still wrote to its console.
+    if (beside && started_own_log(x) && before.console.size() > static_cast<size_t>(x.before_console_bytes))
+      return Verdict::Doubled;
+    if (before.killed && x.hot_start_present && x.before_ended) {
+      for (const std::string& e : error_lines(x.console))
+        if (holds(e, "ERROR: Hot Start File") && holds(e, "Hot_Start.h5")) return Verdict::DamagedByKill;
+    }
+  }
+  // A killed run's temporaries go with the next run of its folder that took the folder.
+  for (size_t k = 0; k < all.size(); ++k) {
+    if (!all[k]->killed || all[k]->left_temporaries.empty()) continue;
+    for (size_t j = k + 1; j < all.size(); ++j)
+      if (all[j]->folder == all[k]->folder && all[j]->before_ended && started_own_log(*all[j]))
+        return Verdict::LeftTemporaries;
+  }
+  return Verdict::Pass;
+}
+
+}  // namespace
+
+bool refused_folder(const Outcome& o) {
+  for (const std::string& e : error_lines(o.console))
+    if (holds(e, "is in use by another run")) return true;
+  return false;
+}
+
+Verdict judge(const Outcome& o) {
+  if (!o.later.empty() || o.killed) return judge_runs(o);
+  if (o.timed_out) return holds(o.console, "START OF SIMULATION") ? Verdict::LongRun : Verdict::Hang;
+  return judge_one(o, true);
+}
+
 Verdict judge_regression(const Outcome& o, const FuzzCase& c) {
   const Verdict v = judge(o);
   if (c.expect.empty()) return v;
   // A case kept for its stop must stop: still running at the time limit is no pass.
   if (v == Verdict::LongRun) return Verdict::Unexpected;
   if (v != Verdict::Pass) return v;
-  if (o.status != 1 || !o.changed.empty()) return Verdict::Unexpected;
-  for (const std::string& e : error_lines(o.console)) {
+  // In a case of several runs the expected stop is the last run's.
+  const Outcome& last = o.later.empty() ? o : o.later.back();
+  if (last.status != 1 || !o.changed.empty()) return Verdict::Unexpected;
+  for (const std::string& e : error_lines(last.console)) {
     if (c.expect_whole_line ? e != c.expect : e.find(c.expect) == std::string::npos) continue;
     if (c.nolog) return Verdict::Pass;
-    for (const std::string& log : o.logs)
+    for (const std::string& log : last.logs)
       if (holds(log, (e + "\n").c_str())) return Verdict::Pass;
   }
   return Verdict::Unexpected;

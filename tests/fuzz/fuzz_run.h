@@ -1,7 +1,12 @@
 // Runs the real executable on a case, in a scratch directory, with a time limit, and judges
 // the outcome. A run passes when it ends by itself with status 0 or 1, without a sanitizer report,
 // and says what happened: status 1 comes with an "ERROR" line, status 0 never does, and every
-// ERROR line is in the run's TAV_DIAG.txt too (when the run could create one).
+// ERROR line is in the run's TAV_DIAG.txt too (when the run could create one). A case of several
+// runs in one directory (kills, later runs, a run started beside another) is run by a driver
+// process; each run is judged alone (a run the harness killed only for a sanitizer's report),
+// and then by what the runs did to each other: no two working in one folder at once, no refusal
+// while no other run lives, no temporaries of a killed run left once a later run took the folder,
+// no hot-start file that a kill left unreadable.
 #pragma once
 
 #include <functional>
@@ -22,6 +27,19 @@ struct Outcome {
   std::vector<std::string> logs;  // every regular TAV_DIAG.txt left in the directory tree
   std::vector<std::string> changed;  // files the case keeps unchanged that the run changed
   std::vector<std::string> earlier_changed;  // the case's earlier results that the run changed
+  // Cases of several runs (FuzzCase::several_runs): this outcome is the first run's, `later` the
+  // others' in order. Per run: its process, whether the harness killed it as planned, what the
+  // run before it had done when it started (ended; the bytes of its console so far), whether a
+  // hot-start file lay in the directory then; after the last run, the temporaries
+  // (name.tmp<pid>) of this run left in the directory.
+  long pid = 0;
+  bool killed = false;
+  bool before_ended = true;
+  long before_console_bytes = 0;
+  bool hot_start_present = false;
+  std::string folder;  // the directory of its control file, as the arguments give it
+  std::vector<std::string> left_temporaries;
+  std::vector<Outcome> later;
 };
 
 enum class Verdict {
@@ -36,6 +54,11 @@ enum class Verdict {
   NotLogged,     // an ERROR line missing from TAV_DIAG.txt
   LostResults,   // a run that stopped in its set-up changed an earlier run's results
   Unexpected,    // a kept regression case did not stop as it must
+  // Cases of several runs in one directory:
+  Doubled,          // a run worked beside another in the same folder
+  StaleLock,        // a run refused its folder while no other run lived
+  LeftTemporaries,  // a killed run's temporaries outlived a later run in the folder
+  DamagedByKill,    // a killed run left a hot-start file that the next run cannot read
 };
 
 const char* verdict_name(Verdict v);
@@ -57,6 +80,9 @@ void run_cases(const std::function<bool(long, FuzzCase&)>& next, const RunSettin
 // The ERROR lines of a console transcript: a line whose first word begins with "ERROR", or
 // that holds "ERROR:" ("MAPPING ERROR: ...").
 std::vector<std::string> error_lines(const std::string& console);
+
+// A run refused because another works in its folder (its ERROR line).
+bool refused_folder(const Outcome& o);
 
 Verdict judge(const Outcome& o);
 // A kept regression case: it must pass, stop with status 1, and show an ERROR line holding the

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1295,6 +1296,310 @@ FuzzCase cache_case(Rng& r, size_t rounds) {
   return c;
 }
 
+// ---- Structures at the grid's edge and on shared cells ----------------------------------------
+
+// A gate, weir or mound: its cells, direction code and method.
+struct StructureLine {
+  std::vector<int> cells;
+  int dir = 2, method = 1;
+};
+
+int chan_id(int i, int j) { return (j - 1) * kChanNi + i; }
+
+std::string ends_and_cells(const std::vector<StructureLine>& s) {
+  std::string t;
+  size_t end = 0;
+  for (const StructureLine& l : s) t += " " + std::to_string(end += l.cells.size());
+  for (const StructureLine& l : s)
+    for (const int c : l.cells) t += " " + std::to_string(c);
+  for (const StructureLine& l : s)
+    for (size_t k = 0; k < l.cells.size(); ++k) t += " 1";
+  return t;
+}
+
+std::string structure_cards(const std::vector<StructureLine>& gates, const std::vector<StructureLine>& weirs,
+                            const std::vector<StructureLine>& mounds, const std::vector<std::pair<int, int>>& culverts) {
+  std::string t;
+  if (!gates.empty()) {
+    t += "TIDE_GATE " + std::to_string(gates.size()) + ends_and_cells(gates);
+    for (const StructureLine& g : gates) t += "  " + std::to_string(g.dir) + " 0.8 0.6 1.5 -2.0 " + std::to_string(g.method);
+    t += "\nTIDE_GATE_OPERATION_SCHEDULE";
+    for (size_t k = 0; k < gates.size(); ++k) t += " 4";
+    for (size_t k = 0; k < gates.size(); ++k) t += " 0";
+    t += "\n";
+  }
+  if (!weirs.empty()) {
+    t += "WEIR " + std::to_string(weirs.size()) + ends_and_cells(weirs);
+    for (const StructureLine& w : weirs) t += "  " + std::to_string(w.dir) + " 1 0.8 0.8 -1.0 " + std::to_string(w.method);
+    t += "\n";
+  }
+  if (!mounds.empty()) {
+    std::string m = ends_and_cells(mounds);
+    // A mound's line has no widths: drop the ones ends_and_cells put after the cells.
+    size_t cells = 0;
+    for (const StructureLine& l : mounds) cells += l.cells.size();
+    m.resize(m.size() - 2 * cells);
+    t += "RUBBLE_MOUND " + std::to_string(mounds.size()) + m;
+    for (size_t k = 0; k < mounds.size(); ++k) t += "  1.0 0.4 1";
+    t += "\n";
+  }
+  if (!culverts.empty()) {
+    t += "CULVERT " + std::to_string(culverts.size());
+    for (const auto& [a, b] : culverts)
+      t += "  " + std::to_string(a) + " " + std::to_string(b) + " 1 0  1.0 1.0  -1.0 -1.0  20.0  0.5 1.0 0.5 1.0  0.02 0.02  180 0";
+    t += "\n";
+  }
+  return t;
+}
+
+// A line of cells along a column (or a row) of the channel, whole or in part.
+StructureLine structure_line_at(Rng& r) {
+  StructureLine l;
+  if (r.chance(0.7)) {
+    const int i = 1 + static_cast<int>(r.below(kChanNi));
+    const int j0 = 1 + static_cast<int>(r.below(kChanNj)), n = 1 + static_cast<int>(r.below(kChanNj - j0 + 1));
+    for (int j = j0; j < j0 + n; ++j) l.cells.push_back(chan_id(i, j));
+    l.dir = r.chance(0.5) ? 2 : 4;
+  } else {
+    const int j = 1 + static_cast<int>(r.below(kChanNj));
+    const int i0 = 2 + static_cast<int>(r.below(kChanNi - 2)), n = 1 + static_cast<int>(r.below(2));
+    for (int i = i0; i < std::min(i0 + n, kChanNi); ++i) l.cells.push_back(chan_id(i, j));
+    l.dir = r.chance(0.5) ? 1 : 3;
+  }
+  // Now and then a code across the line, or any code at all.
+  if (r.chance(0.2)) l.dir = 1 + static_cast<int>(r.below(4));
+  l.method = r.chance(0.75) ? 1 : 2;
+  return l;
+}
+
+// Sets the depth of a cell of a telescoping text grid (its record's last value).
+void set_tel_depth(std::string& tel, int id, const std::string& depth) {
+  std::vector<std::string> lines = split_lines(tel);
+  const std::string head = std::to_string(id) + " ";
+  for (size_t k = 2; k < lines.size(); ++k) {
+    if (lines[k].rfind(head, 0) != 0) continue;
+    const size_t last = lines[k].find_last_of(' ');
+    lines[k] = lines[k].substr(0, last + 1) + depth;
+  }
+  tel = join_lines(lines);
+}
+
+FuzzCase structure_cells_case(Rng& r, size_t rounds) {
+  FuzzCase c = channel_files({"fort.107", "fort.108", "fort.207", "fort.208"});
+  // Valid: a gate across column 3 and a weir across column 4, both passing water eastwards.
+  std::vector<StructureLine> gates = {{{3, 9, 15}, 2, 1 + static_cast<int>(r.below(2))}};
+  std::vector<StructureLine> weirs = {{{4, 10, 16}, 2, 1 + static_cast<int>(r.below(2))}};
+  std::vector<StructureLine> mounds;
+  std::vector<std::pair<int, int>> culverts;
+  std::string tel = channel_tel();
+  for (size_t k = 0; k < rounds; ++k) {
+    switch (r.below(9)) {
+      case 0:  // another gate or weir anywhere, edges included
+      case 1:
+        (r.chance(0.5) ? gates : weirs).push_back(structure_line_at(r));
+        break;
+      case 2: {  // the same cells given to another structure
+        const StructureLine l = r.chance(0.5) ? gates.front() : weirs.front();
+        const size_t to = r.below(3);
+        if (to == 0) gates.push_back(l);
+        if (to == 1) weirs.push_back(l);
+        if (to == 2) mounds.push_back(l);
+        break;
+      }
+      case 3: {  // one cell twice in a line
+        std::vector<StructureLine>& v = r.chance(0.5) ? gates : weirs;
+        if (!v.empty()) v.back().cells.push_back(v.back().cells[r.below(v.back().cells.size())]);
+        break;
+      }
+      case 4:  // a mound, on its own cells or on a structure's
+        mounds.push_back({{chan_id(2 + static_cast<int>(r.below(4)), 1 + static_cast<int>(r.below(3)))}, 2, 1});
+        break;
+      case 5: {  // culverts: ends in a gate or weir cell, in a mound, shared with another culvert
+        const int a = 1 + static_cast<int>(r.below(kChanCells)), b = 1 + static_cast<int>(r.below(kChanCells));
+        culverts.push_back({a, b});
+        if (r.chance(0.4)) culverts.push_back({a, b});
+        break;
+      }
+      case 6: {  // an inactive or dry cell beside a structure
+        const int id = chan_id(2 + static_cast<int>(r.below(4)), 1 + static_cast<int>(r.below(3)));
+        set_tel_depth(tel, id, r.chance(0.6) ? "-999" : "-1.5");
+        break;
+      }
+      case 7:  // codes and methods changed
+        for (StructureLine& l : gates) l.dir = r.chance(0.3) ? 1 + static_cast<int>(r.below(4)) : l.dir;
+        for (StructureLine& l : weirs) l.method = r.chance(0.5) ? 3 - l.method : l.method;
+        break;
+      default:
+        break;
+    }
+  }
+  c.set_file("bay.tel", tel);
+  set_cards(c, kHead + west_wse() + east_flux() + structure_cards(gates, weirs, mounds, culverts) + kOutputs);
+  // Now and then the cards themselves.
+  if (rounds > 0 && r.chance(0.2)) mutate_text(r, cards_of(c), structure_line);
+  return c;
+}
+
+// ---- Cross-shore strings beside dry and inactive cells -----------------------------------------
+
+// A beach of 10 x 4 cells of 50 m: 3 m deep at its west end (the sea's water level) rising to 0.5
+// m at its east end, with cross-shore strings along its south and north rows.
+constexpr int kBeachNi = 10, kBeachNj = 4;
+
+int beach_id(int i, int j) { return (j - 1) * kBeachNi + i; }
+
+std::string beach_tel(const std::function<std::string(int, int)>& depth) {
+  std::string t = "a beach of 10 x 4 cells of 50 m\n0.0 0.0 0.0 " + std::to_string(kBeachNi * kBeachNj) + "\n";
+  for (int j = 1; j <= kBeachNj; ++j) {
+    for (int i = 1; i <= kBeachNi; ++i) {
+      const int n = j < kBeachNj ? beach_id(i, j + 1) : 0, e = i < kBeachNi ? beach_id(i + 1, j) : 0;
+      const int so = j > 1 ? beach_id(i, j - 1) : 0, w = i > 1 ? beach_id(i - 1, j) : 0;
+      t += std::to_string(beach_id(i, j)) + " " + number(50.0 * i - 25.0) + " " + number(50.0 * j - 25.0) +
+           " 50 50  " + std::to_string(n) + " 0 " + std::to_string(e) + " 0 " + std::to_string(so) + " 0 " +
+           std::to_string(w) + " 0  " + depth(i, j) + "\n";
+    }
+  }
+  return t;
+}
+
+std::string beach_bid() {
+  std::string t = "3\n" + std::to_string(kBeachNj) + "\n";
+  for (int j = 1; j <= kBeachNj; ++j) t += std::to_string(beach_id(1, j)) + (j < kBeachNj ? " " : "\n");
+  for (const int j : {1, kBeachNj}) {
+    t += std::to_string(kBeachNi) + "\n";
+    for (int i = 1; i <= kBeachNi; ++i) t += std::to_string(beach_id(i, j)) + (i < kBeachNi ? " " : "\n");
+  }
+  return t;
+}
+
+std::string cross_shore_line(Rng& r) {
+  static const std::vector<std::string> kKeys = {"CROSS_SHORE_CELLSTRING", "CROSS-SHORE_CELLSTRING", "WSE_CELLSTRING"};
+  static const std::vector<std::string> kWords = {"beach.bid", "beach.bid 1", "beach.bid 2", "beach.bid 3",
+                                                  "beach.bid 4", "nosuch.bid 2", "strings.h5 Strings/South"};
+  return pick(r, kKeys) + " " + (r.chance(0.6) ? pick(r, kWords) : "beach.bid " + extreme(r));
+}
+
+FuzzCase cross_shore_case(Rng& r, size_t rounds) {
+  FuzzCase c;
+  std::vector<std::vector<std::string>> depth(kBeachNi + 1, std::vector<std::string>(kBeachNj + 1));
+  for (int i = 1; i <= kBeachNi; ++i)
+    for (int j = 1; j <= kBeachNj; ++j) depth[static_cast<size_t>(i)][static_cast<size_t>(j)] = number(3.0 - 0.25 * (i - 1));
+  const bool wind = r.chance(0.6);
+  std::string cards = std::string(kHead) +
+                      boundary("Sea", "CELLSTRING beach.bid 1", "  WSE_BEGIN\n    WSE_CURVE west.xys\n  WSE_END\n") +
+                      "CROSS_SHORE_CELLSTRING    beach.bid 2\nCROSS_SHORE_CELLSTRING    beach.bid 3\n";
+  if (wind) {
+    cards += "WIND_SPEED_CURVE          speed.xys\nWIND_DIRECTION_CURVE      dir.xys\n";
+    c.set_file("speed.xys", xys("speed", 5, 12.0, 2.0));
+    c.set_file("dir.xys", xys("dir", 5, 200.0, 20.0));
+  }
+  if (r.chance(0.3)) cards += "DRYING_DEPTH              0.05\nWATER_PONDING             ON\n";
+  for (size_t k = 0; k < rounds; ++k) {
+    const int i = 2 + static_cast<int>(r.below(kBeachNi - 1));
+    switch (r.below(6)) {
+      case 0:  // a dry islet beside a string
+      case 1: {
+        const int j = r.chance(0.5) ? 2 : kBeachNj - 1;
+        for (int di = 0, n = 1 + static_cast<int>(r.below(3)); di < n && i + di <= kBeachNi; ++di)
+          depth[static_cast<size_t>(i + di)][static_cast<size_t>(j)] = r.chance(0.8) ? "-1.0" : "0.02";
+        break;
+      }
+      case 2:  // an inactive cell beside a string
+        depth[static_cast<size_t>(i)][static_cast<size_t>(r.chance(0.5) ? 2 : kBeachNj - 1)] = "-999";
+        break;
+      case 3:  // a string cell itself dry or inactive
+        depth[static_cast<size_t>(i)][static_cast<size_t>(r.chance(0.5) ? 1 : kBeachNj)] = r.chance(0.7) ? "-1.0" : "-999";
+        break;
+      case 4:  // the beach's east end dry land
+        for (int j = 1; j <= kBeachNj; ++j) depth[kBeachNi][static_cast<size_t>(j)] = "-0.5";
+        break;
+      default:
+        mutate_text(r, cards, cross_shore_line);
+        break;
+    }
+  }
+  c.set_file("beach.tel", beach_tel([&](int i, int j) { return depth[static_cast<size_t>(i)][static_cast<size_t>(j)]; }));
+  c.set_file("beach.bid", beach_bid());
+  c.set_file("west.xys", xys("west", 13, 0.0, 0.2));
+  c.set_file("beach.tavcards", cards + kOutputs + "END_PARAMETERS\n");
+  c.args = {"beach.tavcards"};
+  add_earlier_results(c, {"beach_wse.h5", "beach_vel.h5"});
+  return c;
+}
+
+// ---- Killed runs and a second run in the same folder ----------------------------------------------
+
+// The channel writing a hot-start file at every step of ten minutes for two hours.
+std::string hot_start_cards(bool resume) {
+  std::string head = kHead;
+  head.replace(head.find("SIMULATION_DURATION       1.0"), 29, "SIMULATION_DURATION       2.0");
+  return head + (resume ? "INITIAL_CONDITION_FILE    Hot_Start.h5\n" : "") + west_wse() + east_flux() + kOutputs +
+         "AUTO_HOT_START_INTERVAL   0.16666667\n";
+}
+
+Kill random_kill(Rng& r) {
+  Kill k;
+  if (r.chance(0.7)) {
+    static const double kDelays[] = {0.0, 0.1, 0.3, 1.0, 2.0, 5.0};
+    k.temporary = 1 + static_cast<int>(r.below(4));
+    k.delay_ms = kDelays[r.below(6)];
+  } else {
+    k.after = 0.05 * static_cast<double>(1 + r.below(60));
+  }
+  return k;
+}
+
+// A channel run killed in (or near) one of its hot-start writes, then a run resumed from what it
+// left (killed in turn now and then while it copies that file), then the first run again.
+FuzzCase hot_start_kill_case(Rng& r, size_t rounds) {
+  FuzzCase c = channel_files({});
+  c.earlier.clear();
+  c.set_file("bay.tavcards", hot_start_cards(false) + "END_PARAMETERS\n");
+  c.set_file("resume.tavcards", hot_start_cards(true) + "END_PARAMETERS\n");
+  c.set_file("resume.tel", channel_tel());
+  if (rounds == 0) return c;
+  c.kill = random_kill(r);
+  LaterRun resume;
+  resume.args = {"resume.tavcards"};
+  if (r.chance(0.4)) resume.kill = r.chance(0.6) ? Kill{-1.0, 1, 0.0} : random_kill(r);
+  c.later.push_back(resume);
+  if (r.chance(0.6)) c.later.push_back({{r.chance(0.5) ? "bay.tavcards" : "resume.tavcards"}, -1.0, {}});
+  return c;
+}
+
+// A channel run (sometimes a steered one) and a second run started beside it: of the same control
+// file, of another in the same folder, or of a copy in a folder of its own; now and then the
+// first is killed and the second starts after it.
+FuzzCase second_run_case(Rng& r, size_t rounds) {
+  FuzzCase c = r.chance(0.3) ? steered_base(false) : channel_files({});
+  c.earlier.clear();
+  if (!c.file("bay.sim")) set_cards(c, kHead + west_wse() + east_flux() + kOutputs + "HOT_START_TIME            0.5\n");
+  if (rounds == 0) return c;
+  LaterRun second;
+  second.args = c.args;
+  second.start = 0.05 * static_cast<double>(r.below(40));
+  const size_t how = r.below(5);
+  if (how == 0) {
+    c.set_file("bay2.tavcards", *c.file("bay.tavcards"));
+    c.set_file("bay2.tel", *c.file("bay.tel"));
+    second.args = {"bay2.tavcards"};
+  } else if (how == 1) {
+    std::vector<std::pair<std::string, std::string>> copies;
+    for (const auto& [name, bytes] : c.files)
+      if (name.find('/') == std::string::npos) copies.emplace_back("other/" + name, bytes);
+    for (auto& [name, bytes] : copies) c.set_file(name, std::move(bytes));
+    second.args = {"other/bay.tavcards"};
+  } else if (how == 2) {
+    // The first killed outright; the second, after it, must find the folder free.
+    c.kill.after = 0.05 * static_cast<double>(1 + r.below(40));
+    second.start = -1.0;
+  }
+  c.later.push_back(second);
+  // Once both have ended, the folder is free again.
+  if (r.chance(0.3)) c.later.push_back({c.args, -1.0, {}});
+  return c;
+}
+
 }  // namespace
 
 FuzzCase surface_input(Rng& r, Target t, size_t rounds, long index) {
@@ -1312,6 +1617,10 @@ FuzzCase surface_input(Rng& r, Target t, size_t rounds, long index) {
     case Target::Quasi3D: return q3d_case(r, rounds);
     case Target::Steered: return steered_case(r, rounds);
     case Target::Caches: return cache_case(r, rounds);
+    case Target::StructureCells: return structure_cells_case(r, rounds);
+    case Target::CrossShore: return cross_shore_case(r, rounds);
+    case Target::HotStartKills: return hot_start_kill_case(r, rounds);
+    case Target::SecondRun: return second_run_case(r, rounds);
     default: return FuzzCase{};
   }
 }

@@ -47,33 +47,83 @@ class StructureSetup : public ::testing::Test {
 };
 
 // Gate cells rise to the gate bottom, weir cells to the crest, culvert ends sink to their
-// inverts, one step after the other: a cell of several structures keeps the last one's result.
+// inverts (where these lie below the bed); mounds keep their bed. Active cells by row:
+// 1-4, 5-8, 9-12 (IDs 5-16).
 TEST_F(StructureSetup, IdsBecomeCellsAndBedsTakeTheStructures) {
-  grid.zb(4) = 0.0f;
-  cards("TIDE_GATE 2 2 3 6 7 8 1 1 1 2 1 1 1 -0.5 1 2 1 1 1 -0.5 1\n"
+  grid.zb(7) = 0.0f;
+  cards("TIDE_GATE 2 2 3 6 10 11 1 1 1 2 1 1 1 -0.5 1 2 1 1 1 -0.5 1\n"
         "TIDE_GATE_OPERATION_SCHEDULE 4 4 0 0\n"
-        "WEIR 1 1 6 1 4 0 1 1 0.2 1\n"
-        "CULVERT 2 10 11 2 0 1 1 -2 0 10 0.5 0.5 0.5 0.5 0.02 0.02 0 0 7 16 2 0 1 1 -0.8 -3 10 0.5 0.5 0.5 0.5 0.02 "
+        "WEIR 1 1 7 1 2 0 1 1 0.2 1\n"
+        "CULVERT 2 8 16 2 0 1 1 -2 0 10 0.5 0.5 0.5 0.5 0.02 0.02 0 0 13 5 2 0 1 1 -0.8 -3 10 0.5 0.5 0.5 0.5 0.02 "
         "0.02 0 0\n"
-        "RUBBLE_MOUND 1 2 13 14 1 0.4 1\n");
+        "RUBBLE_MOUND 1 2 14 15 1 0.4 1\n");
   STRUCT_INIT();
-  EXPECT_EQ(list(tidegates.tg_cells), (std::vector<int>{2, 3, 4}));
-  EXPECT_EQ(list(weirs.wr_cells), (std::vector<int>{2}));
-  EXPECT_EQ(culverts.cv_cells(1, 1), 6);
-  EXPECT_EQ(culverts.cv_cells(1, 2), 7);
-  EXPECT_EQ(culverts.cv_cells(2, 1), 3);
-  EXPECT_EQ(culverts.cv_cells(2, 2), 12);
-  EXPECT_EQ(list(mounds.rm_cells), (std::vector<int>{9, 10}));
+  EXPECT_EQ(list(tidegates.tg_cells), (std::vector<int>{2, 6, 7}));
+  EXPECT_EQ(list(weirs.wr_cells), (std::vector<int>{3}));
+  EXPECT_EQ(culverts.cv_cells(1, 1), 4);
+  EXPECT_EQ(culverts.cv_cells(1, 2), 12);
+  EXPECT_EQ(culverts.cv_cells(2, 1), 9);
+  EXPECT_EQ(culverts.cv_cells(2, 2), 1);
+  EXPECT_EQ(list(mounds.rm_cells), (std::vector<int>{10, 11}));
   const Array1<float>& zb = grid.zb;
-  EXPECT_EQ(zb(2), 0.2f);   // gate -0.5, then the weir's crest
-  EXPECT_EQ(zb(3), -0.8f);  // gate -0.5, then culvert 2's invert at end 1
-  EXPECT_EQ(zb(4), 0.0f);   // above the gate bottom: stays
-  EXPECT_EQ(zb(6), -2.0f);  // lowered to the invert
-  EXPECT_EQ(zb(7), -1.0f);  // the invert lies above the bed: stays
-  EXPECT_EQ(zb(12), -3.0f);
-  EXPECT_EQ(zb(9), -1.0f);  // mounds keep their bed
-  EXPECT_EQ(zb(10), -1.0f);
-  EXPECT_EQ(zb(1), -1.0f);
+  EXPECT_EQ(zb(2), -0.5f);  // raised to the gate bottom
+  EXPECT_EQ(zb(6), -0.5f);
+  EXPECT_EQ(zb(7), 0.0f);   // above the gate bottom: stays
+  EXPECT_EQ(zb(3), 0.2f);   // the weir's crest
+  EXPECT_EQ(zb(4), -2.0f);  // lowered to the invert
+  EXPECT_EQ(zb(12), -1.0f);  // the invert lies above the bed: stays
+  EXPECT_EQ(zb(9), -1.0f);
+  EXPECT_EQ(zb(1), -3.0f);
+  EXPECT_EQ(zb(10), -1.0f);  // mounds keep their bed
+  EXPECT_EQ(zb(11), -1.0f);
+  EXPECT_EQ(zb(5), -1.0f);
+}
+
+// A cell given to two structures (gates, weirs and mounds take their cells whole; a culvert end
+// may not lie in a gate or weir cell), and a method-1 gate or weir whose back or front faces do
+// not all lead to active cells (it could never pass water), stop the run before any bed changes.
+// Culvert ends that share a cell or lie in a mound, and a method-2 weir on the grid's edge, are
+// taken.
+TEST_F(StructureSetup, SharedCellsAndSidesOnTheEdgeStopBeforeAnyBedChange) {
+  const std::string gate = "TIDE_GATE_OPERATION_SCHEDULE 4 0\n";
+  const std::string culvert = " 2 0 1 1 -2 -2 10 0.5 0.5 0.5 0.5 0.02 0.02 0 0";
+  struct Row {
+    std::string cards;
+    std::string error;  // "" for a set-up that goes on
+  };
+  const std::vector<Row> rows = {
+      {"TIDE_GATE 1 1 6 1 2 1 1 1 5 1\n" + gate + "WEIR 1 1 6 1 2 0 1 1 5 1\n",
+       "ERROR: Cell 6 is given to two structures: TIDE_GATE 1 and WEIR 1"},
+      {"TIDE_GATE 2 1 2 6 6 1 1 2 1 1 1 5 1 2 1 1 1 5 1\nTIDE_GATE_OPERATION_SCHEDULE 4 4 0 0\n",
+       "ERROR: Cell 6 is given to two structures: TIDE_GATE 1 and TIDE_GATE 2"},
+      {"TIDE_GATE 1 2 10 10 1 1 2 1 1 1 5 1\n" + gate, "ERROR: Cell 10 is given twice to TIDE_GATE 1"},
+      {"WEIR 1 1 7 1 2 0 1 1 5 1\nRUBBLE_MOUND 1 1 7 1 0.4 1\n",
+       "ERROR: Cell 7 is given to two structures: WEIR 1 and RUBBLE_MOUND 1"},
+      {"RUBBLE_MOUND 2 1 2 14 14 1 0.4 1 1 0.4 1\n",
+       "ERROR: Cell 14 is given to two structures: RUBBLE_MOUND 1 and RUBBLE_MOUND 2"},
+      {"WEIR 1 1 7 1 2 0 1 1 5 1\nCULVERT 1 8 7" + culvert + "\n",
+       "ERROR: Cell 7 is given to two structures: WEIR 1 and CULVERT 1 end 2"},
+      {"TIDE_GATE 1 1 8 1 2 1 1 1 5 1\n" + gate, "ERROR: Tide gate 1 cell 8 has no face with direction code 2 to an active cell"},
+      {"WEIR 1 1 9 1 4 0 1 1 5 1\n", "ERROR: Weir 1 cell 9 has no face with direction code 4 to an active cell"},
+      {"TIDE_GATE 1 1 14 1 1 1 1 1 5 1\n" + gate,
+       "ERROR: Tide gate 1 cell 14 has no face with direction code 1 to an active cell"},
+      {"CULVERT 2 8 16" + culvert + " 8 16" + culvert + "\nRUBBLE_MOUND 1 1 16 1 0.4 1\n", ""},
+      {"WEIR 1 1 9 1 4 0 1 1 5 2\n", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.cards);
+    STRUCT_RESET();
+    grid.zb.fill(-1.0f);
+    cards(r.cards);
+    if (r.error.empty()) {
+      STRUCT_INIT();
+      continue;
+    }
+    const auto lines = support::lines_of_stop([] { STRUCT_INIT(); });
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], r.error);
+    for (int c = 1; c <= grid.ncellsD; ++c) ASSERT_EQ(grid.zb(c), -1.0f) << c;
+  }
 }
 
 // A structure cell that is no active cell stops the run before any bed changes, whichever list it

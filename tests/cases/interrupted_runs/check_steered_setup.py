@@ -4,11 +4,13 @@
 
 The steered beach of the validation cases (make_case steered_beach) runs once to its end. Then the
 same run starts again in that folder, `tries` times, each time sent SIGTERM at a random moment of
-its first second (the set-up, whose coupled start runs the wave model once). Whatever the moment:
+its first second (the set-up, whose coupled start runs the wave model once), and three more times
+the moment the set-up's wave run begins to write its results (a temporary of the run appears, or
+an earlier result changes). Whatever the moment:
 
-- a stop "during the set-up" leaves every result of the finished run byte for byte;
-- a stop "after the first wave run of the set-up" leaves the flow results (the wave model has
-  begun its own: its first spectrum is written);
+- a stop "during the set-up" or "after the first wave run of the set-up" leaves every result of
+  the finished run byte for byte (the wave run's outputs are held until the set-up is complete);
+  at least one of the three timed tries stops after the first wave run;
 - any later stop says where the run was, and every stop ends with status 1 and the ERROR line on
   the console and in TAV_DIAG.txt;
 - a signal that comes before the run has taken its file names (and its handler) ends the process
@@ -25,7 +27,6 @@ import sys
 import time
 
 CARDS = "steered_beach.tavcards"
-FLOW_BASE = "steered_beach"  # the flow results are named after the control file, the wave ones not
 
 
 def results(d, inputs):
@@ -55,23 +56,44 @@ def main():
         return 1
     before = results(base, inputs)
     rng = random.Random(SEED)
-    print("steered runs stopped in their first second, seed %d" % SEED)
-    for k in range(1, TRIES + 1):
+    print("steered runs stopped in their first second, seed %d, and as the wave run writes" % SEED)
+    after_wave_run = 0
+    for k in range(1, TRIES + 4):
+        timed = k > TRIES
         d = os.path.join(WORK, "try_%d" % k)
         shutil.rmtree(d, ignore_errors=True)
         shutil.copytree(base, d)
         delay = rng.uniform(0.0, 1.0)
+        stats = {n: os.stat(os.path.join(d, n)) for n in before}
         p = subprocess.Popen([TAV, CARDS], cwd=d, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                              stderr=subprocess.STDOUT, text=True)
-        time.sleep(delay)
+        if timed:
+            stamp = lambda st: (st.st_ino, st.st_mtime_ns, st.st_size)  # noqa: E731
+            t0 = time.monotonic()
+            while p.poll() is None and time.monotonic() - t0 < 120:
+                names = os.listdir(d)
+                if any(n.endswith(".tmp%d" % p.pid) for n in names):
+                    break
+                try:
+                    if any(stamp(os.stat(os.path.join(d, n))) != stamp(st) for n, st in stats.items()):
+                        break
+                except FileNotFoundError:
+                    break
+                time.sleep(0.001)
+            delay = time.monotonic() - t0
+        else:
+            time.sleep(delay)
         p.send_signal(signal.SIGTERM)
         console = p.communicate()[0]
         stops = [l for l in console.splitlines() if l.startswith("ERROR: The run was stopped by SIGTERM")]
         where = stops[0][len("ERROR: The run was stopped by SIGTERM "):] if stops else "(no stop line)"
         after = results(d, inputs)
         changed = sorted(n for n in set(before) | set(after) if before.get(n) != after.get(n))
-        print("try %d, SIGTERM after %.2f s: status %d, %s; changed: %s"
-              % (k, delay, p.returncode, where, ", ".join(changed) or "nothing"))
+        print("try %d, SIGTERM after %.2f s%s: status %d, %s; changed: %s"
+              % (k, delay, " (as the wave run wrote)" if timed else "", p.returncode, where,
+                 ", ".join(changed) or "nothing"))
+        if timed and where == "after the first wave run of the set-up":
+            after_wave_run += 1
         if p.returncode == 0 and not stops:
             continue  # the run ended before the signal
         if p.returncode == -signal.SIGTERM and not stops:
@@ -84,12 +106,10 @@ def main():
         with open(os.path.join(d, "TAV_DIAG.txt")) as f:
             if stops[0] + "\n" not in f.read():
                 failures.append("try %d: the stop line is not in TAV_DIAG.txt" % k)
-        if where == "during the set-up" and changed:
-            failures.append("try %d: stopped during the set-up, yet %s changed" % (k, ", ".join(changed)))
-        if where == "after the first wave run of the set-up":
-            flow = [n for n in changed if n.startswith(FLOW_BASE)]
-            if flow:
-                failures.append("try %d: stopped before its flow results began, yet %s changed" % (k, ", ".join(flow)))
+        if where in ("during the set-up", "after the first wave run of the set-up") and changed:
+            failures.append("try %d: stopped %s, yet %s changed" % (k, where, ", ".join(changed)))
+    if after_wave_run == 0:
+        failures.append("no timed try stopped after the first wave run of the set-up")
     for f in failures:
         print("FAIL " + f)
     return 1 if failures else 0
