@@ -75,17 +75,18 @@ void ROLLER_WRITE() {
   const ROLLER_DATA& r = roller;
   const int n = coupling.nijw;
   std::vector<float>& v = roller_work.values;
-  const std::string name = rtrim(wave.files.olva);
+  // Beside the wave model's steps: in the held file of a steered set-up's first wave run.
+  const std::string name = rtrim(wave.files.olva), place = rtrim(wave_olva_file_for_writing());
   // Hours since the coupled start, formed in single precision as the wave model's own datasets.
   const float hours = static_cast<float>(steering.nwaverec - 1) * steering.steerint / 3600.0f;
   const double time = static_cast<double>(hours);
 
   ovInitialize();
   Handles h;
-  if (ovOpenFile(name, false, h.file) < 0) {
+  if (ovOpenFile(place, false, h.file) < 0) {
     h.file = -1;
     con("");
-    if (ovCreateFile(name, false, h.file) < 0) {
+    if (ovCreateFile(place, false, h.file) < 0) {
       h.file = -1;
       fatal_stop(Channel::Both, {"ERROR CREATING OLVA FILE " + name}, kPressAnyKeyAtMargin);
     }

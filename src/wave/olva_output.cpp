@@ -135,6 +135,16 @@ void write_dataset(OlvaHandles& h, const std::string& name, bool vector, double 
 
 }  // namespace
 
+std::string wave_olva_file_for_writing() {
+  WAVE_STATIC_ARRAYS& w = wave;
+  if (!w.outputs_held || w.files.olva.empty()) return w.files.olva;
+  if (w.olva_held.empty()) {
+    w.olva_held = temp_name_for(w.files.olva);
+    if (path_exists(w.olva_held)) remove_file(w.olva_held);
+  }
+  return w.olva_held;
+}
+
 void WAVE_OLVA_OUTPUT() {
   WAVE_STATIC_ARRAYS& w = wave;
   const WAVE_OPTIONS& o = w.opt;
@@ -145,24 +155,28 @@ void WAVE_OLVA_OUTPUT() {
   // What holds the name and cannot be removed keeps the results from being written: the run
   // stops rather than go on to a success without them. Held outputs leave the place as it is
   // until their release, which renames over it.
-  const bool held = w.outputs_held && w.spec_count == 1;
-  if (held && !output_place_problem(name).empty())
+  const bool held = w.outputs_held;
+  if (held && w.spec_count == 1 && !output_place_problem(name).empty())
     fatal_stop(Channel::Both, {"ERROR: Could not access: " + name.substr(0, 50)}, "Press <RETURN> to continue");
   if (w.spec_count == 1 && !held && !remove_output_file(name))
     fatal_stop(Channel::Both, {"ERROR: Could not access: " + name.substr(0, 50)}, "Press <RETURN> to continue");
   // A new file is made under a temporary name and renamed into place once closed, so that a run
-  // killed during its first write leaves no half-made file.
+  // killed during its first write leaves no half-made file. Held steps go to the held file, which
+  // the release renames into place (and a stop before removes).
   NewOlvaFile created;
   OlvaHandles h;
   if (held) {
-    created.temp = temp_name_for(name);
-    if (path_exists(created.temp)) remove_file(created.temp);
-    if (ovCreateFile(created.temp, false, h.file) < 0) {
+    const std::string place = wave_olva_file_for_writing();
+    if (ovOpenFile(place, false, h.file) < 0) {
       h.file = -1;
-      both("ERROR CREATING OLVA FILE " + name);
-      stop_run("", false);
+      con("");
+      if (ovCreateFile(place, false, h.file) < 0) {
+        h.file = -1;
+        both("ERROR CREATING OLVA FILE " + name);
+        stop_run("", false);
+      }
+      con("BINARY FILE CREATED: " + name);
     }
-    con("BINARY FILE CREATED: " + name);
   } else if (ovOpenFile(name, false, h.file) < 0) {
     h.file = -1;
     con("");
@@ -239,11 +253,6 @@ void WAVE_OLVA_OUTPUT() {
   const int file_closed = ovCloseFile(h.file);
   h.file = -1;
   if (data_closed < 0 || file_closed < 0) fatal_stop(Channel::Both, write_failed_lines("Dataset"), "", false);
-  if (held) {
-    w.olva_held = std::move(created.temp);
-    created.temp.clear();
-    return;
-  }
   if (!created.temp.empty()) {
     const bool committed = commit_temp_file(created.temp, name);
     created.temp.clear();

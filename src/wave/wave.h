@@ -473,6 +473,10 @@ void wave_note(std::string_view line);
 // nothing is held.
 void wave_release_held_outputs();
 void wave_drop_held_outputs();
+// The file that steps of the OLVA output go to now: the OLVA file itself, or while the outputs
+// are held, the temporary beside it that the release renames into place (every writer of the
+// file's datasets opens this one).
+std::string wave_olva_file_for_writing();
 
 // ---- Data ----------------------------------------------------------------------------------
 

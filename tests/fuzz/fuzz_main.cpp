@@ -156,6 +156,11 @@ void report(const FuzzCase& c, const Outcome& o, Verdict v) {
   std::printf("FAIL %s: %s (status %d, signal %d, %.1f s)\n", c.name.c_str(), verdict_name(v), o.status, o.signal,
               o.seconds);
   std::printf("  console:\n%s\n  stderr:\n%s\n", tail(o.console, 1500).c_str(), tail(o.errors, 3000).c_str());
+  for (size_t r = 0; r < o.later.size(); ++r) {
+    const Outcome& l = o.later[r];
+    std::printf("  run %zu (status %d, signal %d%s):\n%s\n  stderr:\n%s\n", r + 2, l.status, l.signal,
+                l.killed ? ", killed" : "", tail(l.console, 1500).c_str(), tail(l.errors, 1500).c_str());
+  }
   std::fflush(stdout);
 }
 
@@ -221,6 +226,10 @@ int fuzz(const Options& o) {
                           std::to_string(at),
                       std::string("verdict: ") + verdict_name(v)};
         for (const std::string& l : note_lines(tail(out.console, 800))) kept.notes.push_back("  " + l);
+        for (size_t r = 0; r < out.later.size(); ++r) {
+          kept.notes.push_back("run " + std::to_string(r + 2) + ":");
+          for (const std::string& l : note_lines(tail(out.later[r].console, 600))) kept.notes.push_back("  " + l);
+        }
         // Long runs and catch-all stops are kept apart: worth a look, but not failures.
         const std::string prefix = v == Verdict::LongRun ? "long_seed" : v == Verdict::Pass ? "catchall_seed" : "seed";
         save_case(kept, (fs::path(o.findings) / (prefix + std::to_string(o.seed) + "_" + std::to_string(at))).string());
@@ -345,14 +354,14 @@ int selfcheck(const Options& o) {
     std::vector<std::string> earlier;  // earlier results, each a file holding "old"
     std::function<void(FuzzCase&)> runs = nullptr;  // later runs and kills (the script's first argument: a role)
   };
-  // The stand-in of a pair of runs: "slow" prints its banner and then a line every 10 ms for
-  // 0.3 s; "temp" writes a temporary of its own and waits to be killed; "refuse" stops as a run
-  // refused for its folder; "plain" prints its banner and ends.
+  // The stand-in of a pair of runs: "slow" starts its log with its banner, writes for 0.3 s and
+  // ends it; "temp" writes a temporary of its own and waits to be killed; "refuse" stops as a run
+  // refused for its folder; "plain" writes its banner and ends.
   const char* pair = "case \"$1\" in\n"
-                     "slow) echo 'TAV2D, Version 1.0'; for i in $(seq 30); do echo line; sleep 0.01; done;;\n"
+                     "slow) echo 'TAV2D, Version 1.0' | tee TAV_DIAG.txt; sleep 0.3; echo '  END OF SIMULATION' >> TAV_DIAG.txt;;\n"
                      "temp) echo 'TAV2D, Version 1.0'; echo > x.h5.tmp$$; exec sleep 30;;\n"
                      "refuse) echo 'ERROR: The folder /w is in use by another run: process 1'; exit 1;;\n"
-                     "*) echo 'TAV2D, Version 1.0';;\n"
+                     "*) echo 'TAV2D, Version 1.0' | tee TAV_DIAG.txt;;\n"
                      "esac";
   auto later = [](std::vector<std::string> first, std::vector<std::string> second, double start, Kill kill) {
     return [=](FuzzCase& c) {

@@ -34,7 +34,7 @@ const char* verdict_name(Verdict v) {
     case Verdict::NotLogged: return "ERROR line missing from TAV_DIAG.txt";
     case Verdict::LostResults: return "earlier results changed by a run that stopped in its set-up";
     case Verdict::Unexpected: return "regression case did not stop as kept";
-    case Verdict::Doubled: return "a run worked beside another in the same folder";
+    case Verdict::Doubled: return "two runs wrote one log: a run worked beside another in the same folder";
     case Verdict::StaleLock: return "a run refused its folder while no other run lived";
     case Verdict::LeftTemporaries: return "a killed run's temporaries outlived a later run in the folder";
     case Verdict::DamagedByKill: return "a killed run left a hot-start file the next run cannot read";
@@ -132,18 +132,12 @@ struct Slot {
 // driver's process group, so that a time out ends them all), kills them as planned, waits for
 // them, and writes what happened to "driver.txt" beside the work directory, one line per run:
 //   run <index> <pid> <wait status> <killed 0|1> <start s> <end s> <hot start present 0|1>
-// then, for every run alive when a later one started, "alive <later> <earlier> <console bytes>".
+// then, for every run alive when a later one started, "alive <later> <earlier>".
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 std::string console_name(size_t r, const char* stream) {
   return r == 0 ? std::string(stream) : std::string(stream) + "." + std::to_string(r);
-}
-
-long file_bytes(const fs::path& p) {
-  std::error_code ec;
-  const auto n = fs::file_size(p, ec);
-  return ec ? 0 : static_cast<long>(n);
 }
 
 // The temporaries of process pid in the directory (name.tmp<pid>).
@@ -200,7 +194,7 @@ std::vector<std::string> temporaries_of(const fs::path& dir, long pid) {
         Run& run = runs[next];
         for (size_t k = 0; k < next; ++k)
           if (runs[k].t1 < 0.0)
-            alive << "alive " << next << " " << k << " " << file_bytes(slot.root / console_name(k, "stdout")) << "\n";
+            alive << "alive " << next << " " << k << "\n";
         run.hot_start = fs::exists("Hot_Start.h5");
         run.t0 = seconds_since(t0);
         run.pid = ::fork();
@@ -315,17 +309,13 @@ void finish_runs(const Slot& slot, Outcome& o) {
       x.hot_start_present = hot != 0;
     } else if (key == "alive") {
       size_t later = 0, earlier = 0;
-      long bytes = 0;
-      d >> later >> earlier >> bytes;
-      if (later < all.size() && earlier < later) {
-        all[later]->before_ended = false;
-        // The console bytes of the run that lived, when this one started: kept as the most of them.
-        all[later]->before_console_bytes = std::max(all[later]->before_console_bytes, bytes);
-      }
+      d >> later >> earlier;
+      if (later < all.size() && earlier < later) all[later]->before_ended = false;
     }
   }
   for (Outcome* x : all) {
     collect_logs(slot.root / "work", x->logs);
+    x->folder_log = read_capped(slot.root / "work" / x->folder / "TAV_DIAG.txt");
     if (x->killed) x->left_temporaries = temporaries_of(slot.root / "work", x->pid);
   }
 }
@@ -495,6 +485,12 @@ Verdict judge_one(const Outcome& o, bool own_log) {
   return Verdict::Pass;
 }
 
+size_t count_of(const std::string& text, const char* what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 // A run that got past its file names and folders (its banner is out).
 bool started_own_log(const Outcome& o) { return holds(o.console, "TAV2D, Version"); }
 
@@ -518,15 +514,15 @@ Verdict judge_runs(const Outcome& o) {
     for (size_t k = r + 1; k < all.size(); ++k) own_log = own_log && !started_own_log(*all[k]);
     const Verdict v = judge_one(x, own_log);
     if (v != Verdict::Pass) return v;
-    if (r == 0) continue;
-    // Whether a run of the same folder lived when this one started (the driver notes every run
-    // alive then; the cases put at most one beside another).
-    const Outcome& before = *all[r - 1];
-    const bool beside = !x.before_ended && before.folder == x.folder;
-    if (refused_folder(x) && x.before_ended) return Verdict::StaleLock;
-    // Started beside a run of its folder while that one still wrote to its console.
-    if (beside && started_own_log(x) && before.console.size() > static_cast<size_t>(x.before_console_bytes))
+    // Runs one after the other leave one run's log in a folder, with one banner and at most one
+    // end; two runs at once, the second's log with the first's later lines in it. (Consoles
+    // written to files are flushed in blocks, so their sizes cannot tell when a run worked.)
+    if (count_of(x.folder_log, "TAV2D, Version") > 1 || count_of(x.folder_log, "END OF SIMULATION") > 1)
       return Verdict::Doubled;
+    if (r == 0) continue;
+    const Outcome& before = *all[r - 1];
+    // Refused while every run before it had ended (the driver notes the runs alive then).
+    if (refused_folder(x) && x.before_ended) return Verdict::StaleLock;
     if (before.killed && x.hot_start_present && x.before_ended) {
       for (const std::string& e : error_lines(x.console))
         if (holds(e, "ERROR: Hot Start File") && holds(e, "Hot_Start.h5")) return Verdict::DamagedByKill;

@@ -28,16 +28,16 @@ struct Outcome {
   std::vector<std::string> changed;  // files the case keeps unchanged that the run changed
   std::vector<std::string> earlier_changed;  // the case's earlier results that the run changed
   // Cases of several runs (FuzzCase::several_runs): this outcome is the first run's, `later` the
-  // others' in order. Per run: its process, whether the harness killed it as planned, what the
-  // run before it had done when it started (ended; the bytes of its console so far), whether a
-  // hot-start file lay in the directory then; after the last run, the temporaries
-  // (name.tmp<pid>) of this run left in the directory.
+  // others' in order. Per run: its process, whether the harness killed it as planned, whether
+  // every run before it had ended when it started, whether a hot-start file lay in the directory
+  // then; after the last run, the log of its folder and the temporaries (name.tmp<pid>) of this
+  // run left in the directory.
   long pid = 0;
   bool killed = false;
   bool before_ended = true;
-  long before_console_bytes = 0;
   bool hot_start_present = false;
   std::string folder;  // the directory of its control file, as the arguments give it
+  std::string folder_log;
   std::vector<std::string> left_temporaries;
   std::vector<Outcome> later;
 };
@@ -55,7 +55,7 @@ enum class Verdict {
   LostResults,   // a run that stopped in its set-up changed an earlier run's results
   Unexpected,    // a kept regression case did not stop as it must
   // Cases of several runs in one directory:
-  Doubled,          // a run worked beside another in the same folder
+  Doubled,          // two runs wrote one log: one worked beside another in the same folder
   StaleLock,        // a run refused its folder while no other run lived
   LeftTemporaries,  // a killed run's temporaries outlived a later run in the folder
   DamagedByKill,    // a killed run left a hot-start file that the next run cannot read

@@ -1529,6 +1529,13 @@ FuzzCase cross_shore_case(Rng& r, size_t rounds) {
 
 // ---- Killed runs and a second run in the same folder ----------------------------------------------
 
+// Runs that meet in a folder start from a folder of inputs alone: an earlier run's stand-in
+// results (text in place of HDF5 files) would be read as a hot-start file or appended to.
+void without_earlier_results(FuzzCase& c) {
+  for (const std::string& n : c.earlier) c.remove_file(n);
+  c.earlier.clear();
+}
+
 // The channel writing a hot-start file at every step of ten minutes for two hours.
 std::string hot_start_cards(bool resume) {
   std::string head = kHead;
@@ -1553,7 +1560,7 @@ Kill random_kill(Rng& r) {
 // left (killed in turn now and then while it copies that file), then the first run again.
 FuzzCase hot_start_kill_case(Rng& r, size_t rounds) {
   FuzzCase c = channel_files({});
-  c.earlier.clear();
+  without_earlier_results(c);
   c.set_file("bay.tavcards", hot_start_cards(false) + "END_PARAMETERS\n");
   c.set_file("resume.tavcards", hot_start_cards(true) + "END_PARAMETERS\n");
   c.set_file("resume.tel", channel_tel());
@@ -1572,7 +1579,7 @@ FuzzCase hot_start_kill_case(Rng& r, size_t rounds) {
 // first is killed and the second starts after it.
 FuzzCase second_run_case(Rng& r, size_t rounds) {
   FuzzCase c = r.chance(0.3) ? steered_base(false) : channel_files({});
-  c.earlier.clear();
+  without_earlier_results(c);
   if (!c.file("bay.sim")) set_cards(c, kHead + west_wse() + east_flux() + kOutputs + "HOT_START_TIME            0.5\n");
   if (rounds == 0) return c;
   LaterRun second;
