@@ -71,13 +71,14 @@ TEST(FolderLock, OneHolderAtATimeAndNoneAfterItDies) {
   if (parent == 0) {
     std::string ignored;
     if (take_folder_lock(dir.path(), "process parent", ignored) != FolderLock::Taken) ::_exit(1);
-    pid_t grandchild = ::fork();
-    if (grandchild == 0) {
+    if (::fork() == 0) {
       drop_folder_locks_in_child();
+      // Said only once its copy is closed: the parent may end before the child runs at all.
+      const pid_t self = ::getpid();
+      if (::write(p[1], &self, sizeof self) != sizeof self) ::_exit(1);
       ::pause();
       ::_exit(0);
     }
-    if (::write(p[1], &grandchild, sizeof grandchild) != sizeof grandchild) ::_exit(1);
     ::_exit(0);  // ends without letting go
   }
   ::close(p[1]);

@@ -405,7 +405,8 @@ int selfcheck(const Options& o) {
     ::chmod(script.c_str(), 0755);
     RunSettings s;
     s.exe = script;
-    s.timeout = p.runs ? 5.0 : 1.0;
+    // A stand-in takes a few milliseconds alone, but far longer on a machine busy with builds.
+    s.timeout = p.runs ? 5.0 : 3.0;
     FuzzCase c;
     c.name = p.what;
     c.specials = p.specials;

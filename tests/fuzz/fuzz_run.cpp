@@ -433,7 +433,9 @@ void run_cases(const std::function<bool(long, FuzzCase&)>& next, const RunSettin
     }
     const auto now = Clock::now();
     for (Slot& slot : slots) {
-      if (slot.pid > 0 && !slot.timed_out && std::chrono::duration<double>(now - slot.start).count() > s.timeout) {
+      // The limit is a run's: a case of several runs in turn has one for each.
+      const double limit = s.timeout * static_cast<double>(1 + slot.c.later.size());
+      if (slot.pid > 0 && !slot.timed_out && std::chrono::duration<double>(now - slot.start).count() > limit) {
         slot.timed_out = true;
         ::kill(-slot.pid, SIGKILL);
       }
