@@ -11,6 +11,7 @@
 //    that no forcing drives (a tide) would be stopped at the string.
 // The strings are walked in their stored order on the calling thread.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "boundary/bound_setup.h"
@@ -46,11 +47,42 @@ float windwave_step(int a, int k, int b) {
   return setup_step<false>(a, b);
 }
 
-// A cross-shore string runs north-south when the boundary face of its middle pair faces north or
-// south (odd direction code), east-west otherwise.
-bool north_south(const CROSS_SHORE_BC& b) {
+// The side a cross-shore string faces, the direction code of its boundary faces: the side most of
+// its pairs face, the middle pair's where two sides count alike. A pair on another side is a face
+// of one of its cells towards an inactive cell beside the string or in a gap of its row, not
+// towards the coast beyond; taken for the string's, it would turn the whole string the wrong way.
+int string_side(const CROSS_SHORE_BC& b) {
+  std::array<int, 5> count{};
+  for (int i = 1; i <= b.nbcells; ++i) {
+    const int d = grid.idirface(b.bcells(i), b.bfaces(i));
+    if (d >= 1 && d <= 4) ++count[static_cast<size_t>(d)];
+  }
   const int m = reference_pair(b.nbcells);
-  return grid.idirface(b.bcells(m), b.bfaces(m)) % 2 == 1;
+  int side = grid.idirface(b.bcells(m), b.bfaces(m));
+  if (side < 1 || side > 4) side = 1;
+  for (int d = 1; d <= 4; ++d)
+    if (count[static_cast<size_t>(d)] > count[static_cast<size_t>(side)]) side = d;
+  return side;
+}
+
+// A north/south string faces north or south (odd direction code), an east/west string east or west.
+bool north_south(const CROSS_SHORE_BC& b) { return string_side(b) % 2 == 1; }
+
+// Whether the cell c of a pair whose face k is on the string's side can carry the coast's current:
+// some wet active cell lies across its other side. Beside a dry or inactive cell it cannot: water
+// let in could go on only sideways, and the cell's own velocity there is no discharge (no face
+// flux across the shore holds it), so that velocity taken over as the string's current (through
+// the storage) would flow in through the face and drive itself on, faster at every step.
+bool carries_along(int c, int k) {
+  const GRID_DATA& g = grid;
+  const int d = g.idirface(c, k);
+  const int back = d > 2 ? d - 2 : d + 2;
+  for (int j = 1; j <= g.ncface(c); ++j) {
+    if (g.idirface(c, j) != back) continue;
+    const int nb = g.cell2cell(c, j);
+    if (nb >= 1 && nb <= g.ncells && flow.iwet(nb) == 1) return true;
+  }
+  return false;
 }
 
 // Lateral mixing between the cells p and c of a string, cell sizes s along it.
@@ -96,7 +128,8 @@ void longshore_current(CROSS_SHORE_BC& b, int sweeps, bool waves) {
   const int n = b.nbcells;
   if (n < 1) return;
   const FLOW_STATE& f = flow;
-  const bool ns = north_south(b);
+  const int side = string_side(b);
+  const bool ns = side % 2 == 1;
   Array1<float>& v = ns ? b.xsv : b.xsu;
   (ns ? b.xsu : b.xsv).fill(0.0f);
   const Array1<float>& s = ns ? grid.dx : grid.dy;
@@ -105,6 +138,12 @@ void longshore_current(CROSS_SHORE_BC& b, int sweeps, bool waves) {
   for (int sweep = 1; sweep <= sweeps; ++sweep) {
     for (int k = 1; k <= n; ++k) {
       const int c = b.bcells(k);
+      // A face that does not lead to the coast beyond, or whose cell cannot pass the current on,
+      // is held closed: no current.
+      if (grid.idirface(c, b.bfaces(k)) != side || !carries_along(c, b.bfaces(k))) {
+        v(k) = 0.0f;
+        continue;
+      }
       const int o = grid.cell2cell(c, b.bfaces(k));
       float st = 0.0f, src = 0.0f;
       storage(c, v1, v2, st, src);

@@ -228,7 +228,9 @@ void CROSS_SHORE_SETUP();
 // xsu (east/west strings) or xsv (north/south strings) of every cross-shore string: relaxed
 // Gauss-Seidel sweeps of h dV/dt = F + d/ds(vis h dV/ds) - L V along the string, the storage over
 // the string cells' own previous levels as the flow step forms it, 30 - iter^2 sweeps (at least
-// 5) at outer iteration hydro.iter; the other component is set to 0.
+// 5) at outer iteration hydro.iter; the other component is set to 0. A string faces the side most
+// of its pairs face (the middle pair's where two sides count alike); a pair on another side, or
+// whose cell has no wet active cell across its other side, carries 0 (its face stands closed).
 void CROSS_SHORE_CURRENT();
 // Whether pair i of a cross-shore string lets water out: its longshore current (xsu, xsv) points
 // out through the face. The current decides, not the face's flux: an inflowing face imposes that

@@ -2,10 +2,12 @@
 // the longshore current of cross-shore strings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "boundary/bound_id_files.h"
 #include "flow_fixture.h"
 
 namespace tav::testing_boundary {
@@ -234,6 +236,83 @@ TEST_F(AlongString, MixingAndDryCells) {
   CROSS_SHORE_CURRENT();
   EXPECT_EQ(b.xsu(2), 0.0f);
   EXPECT_GT(b.xsu(1), 0.0f);
+}
+
+// A string cell with a dry or inactive cell on its inland side cannot pass the coast's current on,
+// and a face of a string cell towards an inactive cell beside the string or in a gap of its row
+// does not lead to the coast beyond: their pairs carry no current, and the string keeps the side
+// most of its pairs face. The south row of a grid of 7 x 3 cells of 50 m (full-grid IDs row by
+// row, row 1 = 1..7), read as the string reader reads it, under a uniform forcing along y without
+// mixing: every other pair balances forcing and friction on its own.
+TEST_F(AlongString, CellsThatCannotPassTheCurrentOnCarryNone) {
+  struct Case {
+    const char* what;
+    std::vector<int> inactive, string, dry;  // full-grid IDs
+    std::vector<int> closed;                 // string cells whose every pair must carry nothing
+    int stray;                               // pairs facing another side than the south
+  };
+  const std::vector<Case> cases = {
+      {"all wet", {}, {1, 2, 3, 4, 5, 6, 7}, {}, {}, 0},
+      {"a dry cell behind the third", {}, {1, 2, 3, 4, 5, 6, 7}, {10}, {3}, 0},
+      // The third and fourth open north as well, towards the inactive cells.
+      {"inactive cells behind the third and fourth", {10, 11}, {1, 2, 3, 4, 5, 6, 7}, {}, {3, 4}, 2},
+      // The fourth and sixth open east and west into the gap; the middle pair is the fourth's
+      // east face, which once turned the whole string east/west.
+      {"a gap in the row", {5}, {1, 2, 3, 4, 6, 7}, {}, {}, 2},
+  };
+  const float steady = std::sqrt(1e-4f / 0.0025f);
+  for (const Case& k : cases) {
+    std::string tel = "7 x 3\n0 0 0 21\n";
+    for (int j = 1; j <= 3; ++j)
+      for (int i = 1; i <= 7; ++i) {
+        const int id = (j - 1) * 7 + i;
+        const bool off = std::find(k.inactive.begin(), k.inactive.end(), id) != k.inactive.end();
+        tel += std::to_string(id) + " " + std::to_string(50 * i - 25) + " " + std::to_string(50 * j - 25) +
+               " 50 50  " + std::to_string(j < 3 ? id + 7 : 0) + " 0 " + std::to_string(i < 7 ? id + 1 : 0) +
+               " 0 " + std::to_string(j > 1 ? id - 7 : 0) + " 0 " + std::to_string(i > 1 ? id - 1 : 0) + " 0  " +
+               (off ? "-999" : "2") + "\n";
+      }
+    make_tel(tel);
+    flow_on_grid(2.0f);
+    // Active cells by full-grid ID: the inactive ones are left out of the numbering.
+    const auto active = [&k](int id) {
+      return id - static_cast<int>(std::count_if(k.inactive.begin(), k.inactive.end(), [id](int o) { return o < id; }));
+    };
+    for (int id : k.dry) flow.iwet(active(id)) = 0;
+    int m = static_cast<int>(k.string.size());
+    Array1<int> cells(m), faces;
+    for (int i = 1; i <= m; ++i) cells(i) = active(k.string[static_cast<size_t>(i - 1)]);
+    CELLSTRING_FACES(m, cells, faces);
+    Pairs pairs;
+    int stray = 0;
+    for (int i = 1; i <= m; ++i) {
+      pairs.emplace_back(cells(i), faces(i));
+      if (grid.idirface(cells(i), faces(i)) != S) ++stray;
+    }
+    ASSERT_EQ(stray, k.stray) << k.what;
+    if (k.stray > 0 && k.inactive == std::vector<int>{5}) {
+      EXPECT_EQ(grid.idirface(cells(m / 2), faces(m / 2)), E) << k.what;
+    }
+    wind.windcurve_on = true;
+    wind.tauwindcy = 1e-4f;
+    CROSS_SHORE_BC& b = add_record<CROSS_SHORE_BC>(pairs);
+    for (int it = 1; it <= 12; ++it) {
+      hydro.iter = it;
+      CROSS_SHORE_CURRENT();
+    }
+    for (int i = 1; i <= m; ++i) {
+      const int c = b.bcells(i);
+      const bool closed = grid.idirface(c, b.bfaces(i)) != S ||
+                          std::find_if(k.closed.begin(), k.closed.end(),
+                                       [&](int id) { return active(id) == c; }) != k.closed.end();
+      EXPECT_EQ(b.xsu(i), 0.0f) << k.what << " pair " << i;
+      if (closed) {
+        EXPECT_EQ(b.xsv(i), 0.0f) << k.what << " pair " << i;
+      } else {
+        EXPECT_NEAR(b.xsv(i), steady, 1e-5f) << k.what << " pair " << i;
+      }
+    }
+  }
 }
 
 // Strings of one and two pairs: the middle is the first pair, the set-up has one step or none,

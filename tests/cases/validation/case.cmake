@@ -7,9 +7,10 @@ add_executable(make_case ${CMAKE_CURRENT_LIST_DIR}/make_case.cpp)
 target_link_libraries(make_case PRIVATE tavlib)
 
 # validation_case(<test> <generator case> <checker> <control file> [THREADS n...] [LEGS hours [EXACT]]
-#                 [REFERENCE <generator case> <control file>])
+#                 [REFERENCE <generator case> <control file>] [SAME_BITS])
+# SAME_BITS: the runs at the other thread counts must write the first one's files bit for bit.
 function(validation_case name gen checker cards)
-  cmake_parse_arguments(V "EXACT" "LEGS" "THREADS;REFERENCE" ${ARGN})
+  cmake_parse_arguments(V "EXACT;SAME_BITS" "LEGS" "THREADS;REFERENCE" ${ARGN})
   set(ref_case "")
   set(ref_cards "")
   if(V_REFERENCE)
@@ -35,6 +36,7 @@ function(validation_case name gen checker cards)
       -DTHREADS=${threads}
       -DLEGS=${V_LEGS}
       -DEXACT=$<$<BOOL:${V_EXACT}>:--exact>
+      -DSAME_BITS=$<$<BOOL:${V_SAME_BITS}>:--exact>
       -DREF_CASE=${ref_case}
       -DREF_CARDS=${ref_cards}
       -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run_validation.cmake)
@@ -106,6 +108,12 @@ validation_case(longshore_forcing longshore longshore ../../../examples/longshor
 validation_case(open_beach open_beach open_beach open_beach.tavcards)
 validation_case(open_beach_fine open_beach_fine open_beach_fine open_beach_fine.tavcards
                 REFERENCE open_beach_fine closed_beach_fine.tavcards)
+# The same coast with a small dry islet beside the south string, beside the north one, and a
+# groyne of inactive cells beside the south one: the string cells behind them carry no current
+# along the shore and keep the interior's level, the same bits at one and four threads.
+foreach(islet islet_beach islet_beach_north groyne_beach)
+  validation_case(${islet} ${islet} islet_beach islet_beach.tavcards SAME_BITS)
+endforeach()
 # Sand in the Manning channel: clear water adapting to the capacity, the bed free in the last hour.
 validation_case(sediment_channel channel sediment_channel sediment_channel.tavcards)
 # Sand stirred by a seiche in a closed basin: what the water carries and the bed gives keep their sum.

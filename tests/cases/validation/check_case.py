@@ -1378,6 +1378,60 @@ def check_open_beach_fine(r, run, base, ref):
                float(np.max(np.abs(vel[k][both][:, 0].astype(np.float64) - vref[k][both][:, 0]))), 5e-4)
 
 
+def check_islet_beach(r, run, base):
+    """The open coast of open_beach (70 x 8 cells of 5 m, waves at 20 degrees) with three cells of
+    the row next to a cross-shore string, 2 m deep seaward of the breakers, raised to +1 m (a dry
+    islet) or left out of the grid (a groyne). A string cell with such a cell on its inland side
+    cannot pass the coast's current on: what its face let in could leave only sideways. At the
+    last output (0.5 h, 15 min after the ramp), for each string cell beside the islet:
+
+    1. Its current along the shore below a tenth of the interior's largest speed (rows 2 to 7):
+       its own alongshore velocity is the mean of its faces' across the shore, one of them
+       closed (0 here).
+    2. Its speed no more than the interior's largest.
+    3. Its level within 2 cm of the middle row's in the same column: the current piles up before
+       the islet and falls off in its lee by about its velocity head, V^2 / 2g = 9 mm at the
+       0.42 m/s the beach carries without the islet (1.1 cm from the middle row in the lee of the
+       north islet here, next to nothing at the south one).
+    Every step at 10 s, none halved. A string face that took over the cell's own velocity as its
+    current let that cell drive itself on: 1.2 to 3 m/s along the whole shore within 15 min,
+    the string cell 0.4 m above the interior (south) or 1 m below the sea (north); beside the
+    groyne the string passed 0.4 m/s through the cells and out into the land behind them."""
+    nx, ny = 70, 8
+    # The three cases share the control file: each is named by its test's directory.
+    r.case = os.path.basename(os.path.dirname(os.path.normpath(run)))
+    _, zb, _, _ = read_tel(os.path.join(run, base + ".tel"))
+    t, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    _, vel = dataset(os.path.join(run, base + "_vel.h5"), "Current_Velocity")
+    r.line("last output time (h)", 0.5, float(t[-1]), 1e-6)
+    steps_at(r, run, 0.5, 10.0)
+    # The islet: the cells above the datum seaward of the shoreline (x < 300 m), or inactive.
+    bed = zb.reshape(ny, nx)
+    islet = (bed > 0.5) & (np.arange(nx) < 60)
+    rows = sorted(set(np.nonzero(islet)[0]))
+    r.line("rows of the islet", 1, len(rows), 0)
+    row = rows[0]
+    string = 0 if row == 1 else ny - 1
+    r.line("islet beside a string (row)", string + 1 + (1 if string == 0 else -1), row + 1, 0)
+    cols = np.nonzero(islet[row])[0]
+    e = eta[-1].astype(np.float64).reshape(ny, nx)
+    u = vel[-1][:, 0].astype(np.float64).reshape(ny, nx)
+    v = vel[-1][:, 1].astype(np.float64).reshape(ny, nx)
+    r.line("islet cells written dry", len(cols), int(np.sum(e[row, cols] == NULL)), 0)
+    wet = e != NULL
+    inner = np.zeros_like(wet)
+    inner[1:ny - 1] = wet[1:ny - 1]
+    peak = float(np.max(np.hypot(u, v)[inner]))
+    r.line("interior's largest speed (m/s), above 0", 0.0, peak, 0, ok=peak > 0.0)
+    mid = ny // 2
+    for c in cols:
+        where = "string cell %d" % (string * nx + c + 1)
+        r.line(where + ": wet", 1, int(wet[string, c]), 0)
+        r.line(where + ": |V| / interior peak", 0.0, abs(v[string, c]) / peak, 0.1)
+        r.line(where + ": speed / interior peak", 0.0, float(np.hypot(u[string, c], v[string, c])) / peak, 1.0)
+        r.line(where + ": eta - middle row's (m)", 0.0, e[string, c] - e[mid, c], 0.02)
+
+
 def check_longshore(r, run, base):
     """A longshore current on wave datasets (run mode 4): a 1:50 beach, 34 x 48 cells of 5 m,
     level 0 at both alongshore ends, the alongshore forcing of breaking waves read from the grid
@@ -2212,9 +2266,10 @@ def check_avalanche_mound(r, run, base):
         r.line("Depth equal at %s threads" % os.path.basename(other)[1:], 1, int(np.array_equal(depth, d2)), 0)
 
 
-def check_threads(r, a, b, base):
+def check_threads(r, a, b, base, exact=False):
     """The same files from two thread counts. The solvers' norms are sums of per-thread partial
-    sums, so another thread count may differ at round-off: 1e-6 of each quantity's scale."""
+    sums, so another thread count may differ at round-off: 1e-6 of each quantity's scale; with
+    exact, not at all (every sum is taken in the same order on any thread count)."""
     files = sorted(glob.glob(os.path.join(a, base + "_*.h5"))) + sorted(glob.glob(os.path.join(a, base + "_*.txt")))
     pairs, scale = [], {}
     for fa in files:
@@ -2233,15 +2288,17 @@ def check_threads(r, a, b, base):
     # number fails here whatever the thread counts agree on.
     nans = sum(int(np.count_nonzero(np.isnan(np.asarray(v, dtype=float)))) for _, va, vb in pairs for v in (va, vb))
     r.line("values that are not numbers", 0, nans, 0, ok=nans == 0)
-    worst, exact = 0.0, True
+    worst, same = 0.0, True
     for k, va, vb in pairs:
-        exact &= va.shape == vb.shape and np.array_equal(va, vb)
+        same &= va.shape == vb.shape and np.array_equal(va, vb)
         if va.shape != vb.shape:
             worst = math.inf
             continue
         worst = max(worst, float(np.max(np.abs(va - vb))) / max(scale[k], 1e-30))
     r.line("files compared", len(files), len(files), 0, ok=len(files) > 0)
-    r.line("max difference / scale" + (" (bit-identical)" if exact else ""), 0.0, worst, 1e-6)
+    r.line("max difference / scale" + (" (bit-identical)" if same else ""), 0.0, worst, 1e-6)
+    if exact:
+        r.line("files bit-identical", 1, int(same), 0)
 
 
 def check_hotstart(r, whole, legs, base, at, exact):
@@ -2644,7 +2701,7 @@ def main():
     *dirs, base = a.dirs
     r = Report(a.label or base, a.summary)
     if a.check == "threads":
-        check_threads(r, dirs[0], dirs[1], base)
+        check_threads(r, dirs[0], dirs[1], base, a.exact)
     elif a.check == "hotstart":
         r.case = a.label or base + " hot start"
         check_hotstart(r, dirs[0], dirs[1], base, a.at, a.exact)

@@ -10,7 +10,8 @@
 //                                 salt_diffusion, salt_fill, sediment_inflow, avalanche_mound,
 //                                 channel_series, weir_channel, structure_basins, storage_basins,
 //                                 gate_basins, runnel_beach, hump_channel, flat_channel, steered_calm,
-//                                 steered_current, drain_basin, open_beach, open_beach_fine
+//                                 steered_current, drain_basin, open_beach, open_beach_fine,
+//                                 islet_beach, islet_beach_north, groyne_beach
 //   make_case bench_seiche <base> <side> [<rows>]   (side columns of rows rows; rows = side if absent)
 //   make_case bench_mesh <base> <side> [random]     (side x side squares, each split in two triangles)
 #include <algorithm>
@@ -624,10 +625,18 @@ bool write_sediment_inflow(const Grid& g, int i, const std::string& name, const 
 // (waves.*) has a point on every cell centre and reaches `margin` metres beyond each end of the
 // flow grid, so that the waves on the flow grid are the same in every row; 8 s waves of Hm0 1 m
 // come in at `angle` degrees (one frequency and one direction bin of 5 degrees) for every hour.
-bool write_open_beach(Grid& g, const std::string& base, double d, int ny, double angle, double margin) {
+// islet: where given, the bed of flow cell (i, j) from the plane's bed there (999 makes the cell
+// inactive); the wave grid keeps the plane.
+bool write_open_beach(Grid& g, const std::string& base, double d, int ny, double angle, double margin,
+                      const std::function<double(int, int, double)>& islet = nullptr) {
   g = {static_cast<int>(std::lround(350.0 / d)), ny, d, [d](double x) { return -6.0 + 0.02 * (x - 0.5 * d); }};
-  if (!write_tel(g, base + ".tel") || !write_column_bid(g, 1, "sea.bid") || !write_row_bid(g, 1, "south.bid") ||
-      !write_row_bid(g, ny, "north.bid"))
+  const auto bed = [&g, &islet](double x, double y) {
+    const double plane = g.zb(x);
+    if (!islet) return plane;
+    return islet(static_cast<int>(std::lround(x / g.d + 0.5)), static_cast<int>(std::lround(y / g.d + 0.5)), plane);
+  };
+  if (!write_tel_xy(g, bed, base + ".tel") || !write_column_bid(g, 1, "sea.bid") ||
+      !write_row_bid(g, 1, "south.bid") || !write_row_bid(g, ny, "north.bid"))
     return false;
   const int rows = static_cast<int>(std::lround((ny * d + 2.0 * margin) / d));
   FILE* f = std::fopen("waves.dep", "w");
@@ -932,6 +941,16 @@ int main(int argc, char** argv) {
   } else if (c == "open_beach") {
     // Oblique waves (20 degrees) on the open beach in 5 m cells, 8 rows along the shore.
     good = write_open_beach(g, base, 5.0, 8, 20.0, 160.0);
+  } else if (c == "islet_beach" || c == "islet_beach_north" || c == "groyne_beach") {
+    // The open beach under the same oblique waves with three cells beside a cross-shore string,
+    // columns 40 to 42 (2 m deep, just seaward of the breakers): raised to +1 m, a dry islet in
+    // the second row (beside the south string) or the next to last (beside the north string), or
+    // left out of the grid, a groyne in the second row.
+    const int row = c == "islet_beach_north" ? 7 : 2;
+    const double top = c == "groyne_beach" ? 999.0 : 1.0;
+    good = write_open_beach(g, base, 5.0, 8, 20.0, 160.0, [row, top](int i, int j, double plane) {
+      return j == row && i >= 40 && i <= 42 ? top : plane;
+    });
   } else if (c == "open_beach_fine") {
     // Waves at normal incidence on the open beach in 2 m cells, 10 rows along the shore.
     good = write_open_beach(g, base, 2.0, 10, 0.0, 40.0);

@@ -10,6 +10,8 @@
 #   REF_CASE, REF_CARDS  optional: a reference run (another generator case and control file) in
 #                        WORK_DIR/ref, one thread, before the case's own runs (which may read it),
 #                        handed to the checker as --ref <dir>/<base>
+#   SAME_BITS            optional: "--exact" when the runs at the other thread counts must give the
+#                        first one's output files bit for bit
 #   LEGS                 optional: hot-start legs, "hours" of the first leg, run from the same cards
 #                        with HOT_START_TIME, then continued from its hot-start file; EXACT
 #                        "--exact" when the continued run must equal the whole run bit for bit
@@ -79,7 +81,7 @@ endforeach()
 check(${CASE_CHECK} ${WORK_DIR}/t${first} ${base} ${ref_arg})
 foreach(n IN LISTS THREADS)
   if(NOT n EQUAL first)
-    check(threads ${WORK_DIR}/t${first} ${WORK_DIR}/t${n} ${base} --label "${base} ${first}/${n} threads")
+    check(threads ${WORK_DIR}/t${first} ${WORK_DIR}/t${n} ${base} --label "${base} ${first}/${n} threads" ${SAME_BITS})
   endif()
 endforeach()
 if(LEGS)
