@@ -11,8 +11,10 @@
 // at every active cell, the very pressure and currents of the datasets. A file whose datasets
 // were replaced or edited since, or written for another grid or other boundaries, restarts from
 // its levels and currents as a file without the group does, with a warning.
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -20,10 +22,12 @@
 #include "core/console.h"
 #include "core/fortran_format.h"
 #include "core/stop.h"
+#include "core/text.h"
 #include "datafile/olva.h"
 #include "grid/grid.h"
 #include "hydro/flow_state.h"
 #include "hydro/friction.h"
+#include "io/hotstart_carried.h"
 #include "io/hotstart_properties.h"
 #include "io/io.h"
 #include "processes/salinity.h"
@@ -39,41 +43,52 @@ constexpr const char* kStateGroup = "Flow_State";
 
 // The arrays of the group: its name in the file and where it lives in the flow state and in the
 // record that holds it until the set-up puts it back.
+// Each array with the range its values keep to in any run (a value outside, or one that is not a
+// number, is damage: the state is not taken). Levels, depths and currents are bounded by what
+// water can be (100 km, 1 km/s); the quantities derived from them only by their not being huge.
+constexpr double kHuge = 1e15;
+constexpr double kDeep = 1e5;                 // m
+constexpr double kPressureMax = 9.81 * kDeep;  // m^2/s^2
+constexpr double kSpeedMax = 1e3;             // m/s
 template <typename T>
 struct CellField {
   const char* name;
   Array1<T> FLOW_STATE::*live;
   Array1<T> HOTSTART_FLOW_STATE::*held;
+  double lo, hi;
 };
 struct FaceField {
   const char* name;
   FaceArray<float> FLOW_STATE::*live;
   FaceArray<float> HOTSTART_FLOW_STATE::*held;
+  double lo, hi;
 };
 
-const CellField<int> kWet{"Wet", &FLOW_STATE::iwet, &HOTSTART_FLOW_STATE::iwet};
-const CellField<int> kWetBefore{"Previous_Wet", &FLOW_STATE::iwet1, &HOTSTART_FLOW_STATE::iwet1};
-const CellField<float> kHeld{"Held_Depth", &FLOW_STATE::hheld, &HOTSTART_FLOW_STATE::hheld};
-const CellField<float> kHeldBefore{"Previous_Held_Depth", &FLOW_STATE::hheld1, &HOTSTART_FLOW_STATE::hheld1};
+const CellField<int> kWet{"Wet", &FLOW_STATE::iwet, &HOTSTART_FLOW_STATE::iwet, 0, 1};
+const CellField<int> kWetBefore{"Previous_Wet", &FLOW_STATE::iwet1, &HOTSTART_FLOW_STATE::iwet1, 0, 1};
+const CellField<float> kHeld{"Held_Depth", &FLOW_STATE::hheld, &HOTSTART_FLOW_STATE::hheld, -kDeep, kDeep};
+const CellField<float> kHeldBefore{"Previous_Held_Depth", &FLOW_STATE::hheld1, &HOTSTART_FLOW_STATE::hheld1, -kDeep,
+                                   kDeep};
 const std::vector<CellField<float>> kCellFields = {
-    {"Pressure", &FLOW_STATE::p, &HOTSTART_FLOW_STATE::p},
-    {"U", &FLOW_STATE::u, &HOTSTART_FLOW_STATE::u},
-    {"V", &FLOW_STATE::v, &HOTSTART_FLOW_STATE::v},
-    {"Depth", &FLOW_STATE::h, &HOTSTART_FLOW_STATE::h},
-    {"Eddy_Viscosity", &FLOW_STATE::vis, &HOTSTART_FLOW_STATE::vis},
-    {"dP_dx", &FLOW_STATE::dpx, &HOTSTART_FLOW_STATE::dpx},
-    {"dP_dy", &FLOW_STATE::dpy, &HOTSTART_FLOW_STATE::dpy},
-    {"dU_dx", &FLOW_STATE::dux, &HOTSTART_FLOW_STATE::dux},
-    {"dU_dy", &FLOW_STATE::duy, &HOTSTART_FLOW_STATE::duy},
-    {"dV_dx", &FLOW_STATE::dvx, &HOTSTART_FLOW_STATE::dvx},
-    {"dV_dy", &FLOW_STATE::dvy, &HOTSTART_FLOW_STATE::dvy},
+    {"Pressure", &FLOW_STATE::p, &HOTSTART_FLOW_STATE::p, -kPressureMax, kPressureMax},
+    {"U", &FLOW_STATE::u, &HOTSTART_FLOW_STATE::u, -kSpeedMax, kSpeedMax},
+    {"V", &FLOW_STATE::v, &HOTSTART_FLOW_STATE::v, -kSpeedMax, kSpeedMax},
+    {"Depth", &FLOW_STATE::h, &HOTSTART_FLOW_STATE::h, 0.0, kDeep},
+    {"Eddy_Viscosity", &FLOW_STATE::vis, &HOTSTART_FLOW_STATE::vis, 0.0, kHuge},
+    {"dP_dx", &FLOW_STATE::dpx, &HOTSTART_FLOW_STATE::dpx, -kHuge, kHuge},
+    {"dP_dy", &FLOW_STATE::dpy, &HOTSTART_FLOW_STATE::dpy, -kHuge, kHuge},
+    {"dU_dx", &FLOW_STATE::dux, &HOTSTART_FLOW_STATE::dux, -kHuge, kHuge},
+    {"dU_dy", &FLOW_STATE::duy, &HOTSTART_FLOW_STATE::duy, -kHuge, kHuge},
+    {"dV_dx", &FLOW_STATE::dvx, &HOTSTART_FLOW_STATE::dvx, -kHuge, kHuge},
+    {"dV_dy", &FLOW_STATE::dvy, &HOTSTART_FLOW_STATE::dvy, -kHuge, kHuge},
 };
 const std::vector<FaceField> kFaceFields = {
-    {"Face_Flux", &FLOW_STATE::flux, &HOTSTART_FLOW_STATE::flux},
-    {"Face_Eddy_Viscosity", &FLOW_STATE::visk, &HOTSTART_FLOW_STATE::visk},
-    {"Face_Pressure", &FLOW_STATE::pk, &HOTSTART_FLOW_STATE::pk},
-    {"Face_Depth", &FLOW_STATE::hk, &HOTSTART_FLOW_STATE::hk},
+    {"Face_Flux", &FLOW_STATE::flux, &HOTSTART_FLOW_STATE::flux, -kHuge, kHuge},
+    {"Face_Eddy_Viscosity", &FLOW_STATE::visk, &HOTSTART_FLOW_STATE::visk, 0.0, kHuge},
+    {"Face_Pressure", &FLOW_STATE::pk, &HOTSTART_FLOW_STATE::pk, -kPressureMax, kPressureMax},
+    {"Face_Depth", &FLOW_STATE::hk, &HOTSTART_FLOW_STATE::hk, 0.0, kDeep},
 };
+constexpr double kFrictionMin = 0.0, kFrictionMax = kHuge;
 constexpr const char* kFriction = "Friction_Coefficient";
 constexpr const char* kSalRem = "Salinity_Remainder";
 constexpr const char* kSalRemBefore = "Previous_Salinity_Remainder";
@@ -103,6 +118,7 @@ bool read_cells(hid_t g, const char* name, Array1<T>& a) {
 
 void not_taken(const std::string& reason) {
   hotstart_state = HOTSTART_FLOW_STATE{};
+  drop_hotstart_carried();
   both_lines({" WARNING: The flow state of the hot-start file is not taken", "    " + reason,
               "    The run continues from the levels and currents alone: it may not follow the run that wrote them"});
 }
@@ -174,6 +190,10 @@ void WRITE_HOTSTART_FLOW_STATE(const std::string& file) {
     if (three_levels() && write_values(g.group, kSalRemBefore, grid.ncells, saldata.salrem2.data()) < 0)
       write_failed(kSalRemBefore, file);
   }
+  // The carried values open the group again for theirs.
+  ovCloseGroup(g.group);
+  g.group = -1;
+  write_hotstart_carried(fc.file, file);
 }
 
 void READ_HOTSTART_FLOW_STATE(const std::string& file, float time) {
@@ -211,7 +231,8 @@ void READ_HOTSTART_FLOW_STATE(const std::string& file, float time) {
   }
   const auto cells = [&](const auto& field) { return read_cells(g.group, field.name, s.*field.held); };
   bool ok = cells(kWet) && cells(kHeld);
-  if (ok && three_levels() && flow_time.prev_level_read) ok = cells(kWetBefore) && cells(kHeldBefore);
+  const bool before = three_levels() && flow_time.prev_level_read;
+  if (ok && before) ok = cells(kWetBefore) && cells(kHeldBefore);
   for (const CellField<float>& c : kCellFields) ok = ok && cells(c);
   ok = ok && read_cells(g.group, kFriction, s.cfrict);
   for (const FaceField& ff : kFaceFields) {
@@ -227,7 +248,7 @@ void READ_HOTSTART_FLOW_STATE(const std::string& file, float time) {
     if (there) {
       s.salrem.resize(grid.ncells);
       ok = read_exact(g.group, kSalRem, grid.ncells, s.salrem.data());
-      if (ok && three_levels() && flow_time.prev_level_read) {
+      if (ok && before) {
         s.salrem2.resize(grid.ncells);
         ok = read_exact(g.group, kSalRemBefore, grid.ncells, s.salrem2.data());
       }
@@ -237,17 +258,79 @@ void READ_HOTSTART_FLOW_STATE(const std::string& file, float time) {
     not_taken("An array of its group " + std::string(kStateGroup) + " is missing or of another length");
     return;
   }
-  for (int i = 1; i <= n && ok; ++i) ok = (s.iwet(i) == 0 || s.iwet(i) == 1) && std::isfinite(s.hheld(i));
-  if (!ok) {
-    not_taken("Its wet flags or held water are not those of a run");
+  // Every value within what a run holds: a damaged array would be taken as the step's own state.
+  std::string damage;
+  const auto check = [&](const char* name, int count, auto value, double lo, double hi) {
+    for (int i = 1; i <= count && damage.empty(); ++i) {
+      std::string what;
+      if (outside_run_range(static_cast<double>(value(i)), lo, hi, what))
+        damage = "Its array " + std::string(kStateGroup) + "/" + name + " holds " + what + " at entry " +
+                 std::to_string(i);
+    }
+  };
+  const auto check_cells = [&](const auto& field) {
+    const auto& a = s.*field.held;
+    check(field.name, a.size(), [&a](int i) { return a(i); }, field.lo, field.hi);
+  };
+  check_cells(kWet);
+  check_cells(kHeld);
+  if (before) {
+    check_cells(kWetBefore);
+    check_cells(kHeldBefore);
+  }
+  for (const CellField<float>& c : kCellFields) check_cells(c);
+  check(kFriction, s.cfrict.size(), [&s](int i) { return s.cfrict(i); }, kFrictionMin, kFrictionMax);
+  for (const FaceField& ff : kFaceFields) {
+    const FaceArray<float>& a = s.*ff.held;
+    const float* d = a.data();
+    check(ff.name, a.size(), [d](int i) { return d[i - 1]; }, ff.lo, ff.hi);
+  }
+  // The remainder of a salinity is below its float's resolution: at most one unit in its last place.
+  const auto remainders = [&](const char* name, const Array1<float>& rem, const Array1<float>& sal) {
+    for (int i = 1; i <= rem.size() && damage.empty(); ++i) {
+      const float base = i <= sal.size() ? std::fabs(sal(i)) : 0.0f;
+      const double unit = static_cast<double>(std::nextafter(base, std::numeric_limits<float>::infinity()) - base);
+      std::string what;
+      if (outside_run_range(rem(i), -unit, unit, what))
+        damage = "Its array " + std::string(kStateGroup) + "/" + name + " holds " +
+                 (std::isfinite(rem(i)) ? "the value " + trim(list_item(rem(i))) + ", beyond the resolution of the salinity " +
+                                              trim(list_item(i <= sal.size() ? sal(i) : 0.0f))
+                                        : what) +
+                 " at entry " + std::to_string(i);
+    }
+  };
+  if (s.salrem.size() > 0) remainders(kSalRem, s.salrem, saldata.sal);
+  if (s.salrem2.size() > 0) {
+    // The level before's salinity is not read yet: its remainder is held to the largest salinity.
+    Array1<float> largest(s.salrem2.size());
+    float m = 0.0f;
+    for (int i = 1; i <= saldata.sal.size(); ++i)
+      if (std::isfinite(saldata.sal(i))) m = std::max(m, std::fabs(saldata.sal(i)));
+    largest.fill(m);
+    remainders(kSalRemBefore, s.salrem2, largest);
+  }
+  if (!damage.empty()) {
+    not_taken(damage);
     return;
   }
   if (!matches_datasets(s)) {
     not_taken("Its levels and currents are not those of the datasets read (the file was changed since it was written)");
     return;
   }
+  std::vector<std::string> lost;
+  if (!read_hotstart_carried(fc.file, t, damage, lost)) {
+    not_taken(damage);
+    return;
+  }
   s.found = true;
   both_lines({"   Read flow state of the hot start: " + std::string(kStateGroup)});
+  if (!lost.empty()) {
+    std::vector<std::string> lines = {" WARNING: The hot-start file does not hold all that the run carries from step to step",
+                                      "    (a file of an earlier version): the restart cannot carry"};
+    for (const std::string& l : lost) lines.push_back("    - " + l);
+    lines.push_back("    It continues the run that wrote the file closely, but not bit for bit.");
+    both_lines(lines);
+  }
 }
 
 bool HOTSTART_RESTORE_FLOW_STATE() {
@@ -285,6 +368,7 @@ bool HOTSTART_RESTORE_FLOW_STATE() {
     f.eta(i) = w * f.p(i) / 9.81f + (1.0f - w) * (-999.0f);
   }
   s = HOTSTART_FLOW_STATE{};
+  restore_hotstart_carried();
   return true;
 }
 

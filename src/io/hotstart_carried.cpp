@@ -1,0 +1,396 @@
+// The values a straight run carries from step to step beyond "Flow_State" (see hotstart_carried.h),
+// one table of them: where each lives, its group and name in the file, its type, whether this
+// run holds it, and the range a run's values keep to.
+#include "io/hotstart_carried.h"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "boundary/boundary_records.h"
+#include "core/console.h"
+#include "core/fortran_format.h"
+#include "core/stop.h"
+#include "core/text.h"
+#include "grid/grid.h"
+#include "hydro/flow_state.h"
+#include "processes/salinity.h"
+#include "services/run_records.h"
+
+namespace tav {
+
+namespace {
+
+enum class Kind { F32, F64, I32 };
+
+// One carried array. `get` gives the run's values as they stand, `put` takes back values of the
+// length `size` gives (both in the same order); `ok(i, v)` is the range of value i; `lost` says
+// what a restart without it cannot carry.
+struct Carried {
+  const char* group;
+  const char* name;
+  Kind kind;
+  std::function<bool()> present;
+  std::function<int()> size;
+  std::function<void(std::vector<double>&)> get;
+  std::function<void(const std::vector<double>&)> put;
+  std::function<bool(int, double, std::string&)> ok;
+  const char* lost;
+};
+
+constexpr double kHuge = 1e15;  // beyond every quantity a run holds, in any of its units
+
+bool three_levels() { return flow_time.wtime > 1e-4f; }
+
+// A range check: the value lies in [lo, hi].
+std::function<bool(int, double, std::string&)> within(double lo, double hi) {
+  return [lo, hi](int, double v, std::string& what) { return !outside_run_range(v, lo, hi, what); };
+}
+
+// A whole cell array (ncellsD entries) of the flow state.
+template <typename T>
+Carried cell_array(const char* group, const char* name, Array1<T>& a, std::function<bool()> present, double lo,
+                   double hi, const char* lost) {
+  Carried c{group, name, std::is_same_v<T, int> ? Kind::I32 : std::is_same_v<T, double> ? Kind::F64 : Kind::F32,
+            std::move(present), [] { return grid.ncellsD; },
+            [&a](std::vector<double>& v) {
+              v.resize(static_cast<size_t>(a.size()));
+              for (int i = 1; i <= a.size(); ++i) v[static_cast<size_t>(i - 1)] = static_cast<double>(a(i));
+            },
+            [&a](const std::vector<double>& v) {
+              a.resize(static_cast<int>(v.size()));
+              for (int i = 1; i <= a.size(); ++i) a(i) = static_cast<T>(v[static_cast<size_t>(i - 1)]);
+            },
+            within(lo, hi), lost};
+  return c;
+}
+
+// Several arrays of records laid end to end (each record's own length), in the records' order.
+using ArrayList = std::function<std::vector<Array1<float>*>()>;
+Carried joined_arrays(const char* group, const char* name, ArrayList list, double lo, double hi, const char* lost) {
+  const auto total = [list] {
+    int n = 0;
+    for (const Array1<float>* a : list()) n += a->size();
+    return n;
+  };
+  return {group,
+          name,
+          Kind::F32,
+          [total] { return total() > 0; },
+          total,
+          [list](std::vector<double>& v) {
+            v.clear();
+            for (const Array1<float>* a : list())
+              for (int i = 1; i <= a->size(); ++i) v.push_back(a->operator()(i));
+          },
+          [list](const std::vector<double>& v) {
+            size_t k = 0;
+            for (Array1<float>* a : list())
+              for (int i = 1; i <= a->size(); ++i) a->operator()(i) = static_cast<float>(v[k++]);
+          },
+          within(lo, hi),
+          lost};
+}
+
+// A few numbers of a record, read and written through a getter and a setter.
+Carried numbers(const char* group, const char* name, Kind kind, int n, std::function<void(std::vector<double>&)> get,
+                std::function<void(const std::vector<double>&)> put, std::function<bool(int, double, std::string&)> ok,
+                const char* lost) {
+  return {group, name, kind, [] { return true; }, [n] { return n; }, std::move(get), std::move(put), std::move(ok), lost};
+}
+
+// The start values of the ramps: every water-level boundary's levels, in the order of the
+// reader's start values, and the velocities of those that also force them.
+std::vector<Array1<float>*> start_levels() {
+  std::vector<Array1<float>*> l;
+  BC_RECORDS& b = bnd;
+  for (int n = 1; n <= b.ntidal; ++n) l.push_back(&b.tidalbc(n).wsestart);
+  for (int n = 1; n <= b.nwse; ++n) l.push_back(&b.wsebc(n).wsestart);
+  for (int n = 1; n <= b.nmultiwse; ++n) l.push_back(&b.multiwsebc(n).wsestart);
+  for (int n = 1; n <= b.nnestwse; ++n) l.push_back(&b.nestwsebc(n).wsestart);
+  for (int n = 1; n <= b.ntdbwse; ++n) l.push_back(&b.tdbwsebc(n).wsestart);
+  for (int n = 1; n <= b.nmultiwsevel; ++n) l.push_back(&b.multiwsevelbc(n).wsestart);
+  for (int n = 1; n <= b.nnestwsevel; ++n) l.push_back(&b.nestwsevelbc(n).wsestart);
+  for (int n = 1; n <= b.ntdbwsevel; ++n) l.push_back(&b.tdbwsevelbc(n).wsestart);
+  return l;
+}
+template <bool kU>
+std::vector<Array1<float>*> start_velocities() {
+  std::vector<Array1<float>*> l;
+  BC_RECORDS& b = bnd;
+  for (int n = 1; n <= b.nmultiwsevel; ++n) l.push_back(kU ? &b.multiwsevelbc(n).ustart : &b.multiwsevelbc(n).vstart);
+  for (int n = 1; n <= b.nnestwsevel; ++n) l.push_back(kU ? &b.nestwsevelbc(n).ustart : &b.nestwsevelbc(n).vstart);
+  for (int n = 1; n <= b.ntdbwsevel; ++n) l.push_back(kU ? &b.tdbwsevelbc(n).ustart : &b.tdbwsevelbc(n).vstart);
+  return l;
+}
+template <bool kU>
+std::vector<Array1<float>*> longshore_currents() {
+  std::vector<Array1<float>*> l;
+  for (int n = 1; n <= bnd.ncrossshore; ++n) l.push_back(kU ? &bnd.crossshorebc(n).xsu : &bnd.crossshorebc(n).xsv);
+  return l;
+}
+
+constexpr const char* kLostSteps =
+    "the step count and the time step control (the run counts its steps from 1 again, and starts with the full time "
+    "step)";
+constexpr const char* kLostLagged =
+    "the lagged gradients of the face fluxes and of the salinity (on a telescoping grid or a mesh the first steps "
+    "differ in their last bits)";
+constexpr const char* kLostRamp =
+    "the start values of the boundaries' ramps (inside the ramp the boundaries ramp from the levels read)";
+constexpr const char* kLostLongshore = "the longshore currents of the cross-shore strings";
+constexpr const char* kLostSalinityBefore =
+    "the salinity of the level before (the first step takes the two-level scheme for it)";
+
+const std::vector<Carried>& table() {
+  static const std::vector<Carried> t = [] {
+    std::vector<Carried> v;
+    FLOW_TIME& ft = flow_time;
+    // ---- The step control: what TIMESTEP_CONTROL reads of the steps before.
+    v.push_back(numbers(
+        "Run_State", "Step", Kind::I32, 1, [](std::vector<double>& x) { x = {static_cast<double>(flow_time.nstep)}; },
+        [&ft](const std::vector<double>& x) { ft.nstep = static_cast<int>(x[0]); }, within(1, 2147483647.0), kLostSteps));
+    v.push_back(numbers(
+        "Run_State", "Time_Step", Kind::F32, 1, [](std::vector<double>& x) { x = {flow_time.dt}; },
+        [&ft](const std::vector<double>& x) {
+          ft.dt = static_cast<float>(x[0]);
+          ft.dtprev = ft.dt;
+        },
+        [](int, double x, std::string& what) {
+          if (outside_run_range(x, 0.0, kHuge, what)) return false;
+          if (!(x > 0.0)) {
+            what = "the time step " + trim(list_item(x));
+            return false;
+          }
+          return true;
+        },
+        kLostSteps));
+    v.push_back(numbers(
+        "Run_State", "Halvings", Kind::I32, 1, [](std::vector<double>& x) { x = {static_cast<double>(flow_time.nhalf)}; },
+        [&ft](const std::vector<double>& x) { ft.nhalf = static_cast<int>(x[0]); }, within(0, 64), kLostSteps));
+    v.push_back(numbers(
+        "Run_State", "Steady_Steps", Kind::I32, 1,
+        [](std::vector<double>& x) { x = {static_cast<double>(flow_time.nsteady)}; },
+        [&ft](const std::vector<double>& x) { ft.nsteady = static_cast<int>(x[0]); }, within(0, 2147483647.0),
+        kLostSteps));
+    v.push_back(numbers(
+        "Run_State", "Status", Kind::I32, 1,
+        [](std::vector<double>& x) { x = {static_cast<double>(run_control.solstatus)}; },
+        [](const std::vector<double>& x) { run_control.solstatus = static_cast<int>(x[0]); },
+        within(STATUS_FAILED, STATUS_SLOW), kLostSteps));
+    v.push_back(numbers(
+        "Run_State", "Residuals", Kind::F32, 5,
+        [](std::vector<double>& x) {
+          x.clear();
+          for (int k = 1; k <= 5; ++k) x.push_back(hydro.rmsres(k));
+        },
+        [](const std::vector<double>& x) {
+          for (int k = 1; k <= 5; ++k) hydro.rmsres(k) = static_cast<float>(x[static_cast<size_t>(k - 1)]);
+        },
+        within(0.0, kHuge), kLostSteps));
+
+    // ---- Gradients whose corrections lag: each pass corrects with the gradients the last one left.
+    FLOW_STATE& f = flow;
+    const auto always = [] { return true; };
+    v.push_back(cell_array("Flow_State", "dCoupling_dx", f.ddcoefx, always, -kHuge, kHuge, kLostLagged));
+    v.push_back(cell_array("Flow_State", "dCoupling_dy", f.ddcoefy, always, -kHuge, kHuge, kLostLagged));
+    v.push_back(cell_array("Flow_State", "dUhat_dx", f.duhatx, always, -kHuge, kHuge, kLostLagged));
+    v.push_back(cell_array("Flow_State", "dUhat_dy", f.duhaty, always, -kHuge, kHuge, kLostLagged));
+    v.push_back(cell_array("Flow_State", "dVhat_dx", f.dvhatx, always, -kHuge, kHuge, kLostLagged));
+    v.push_back(cell_array("Flow_State", "dVhat_dy", f.dvhaty, always, -kHuge, kHuge, kLostLagged));
+    SAL_DATA& sd = saldata;
+    const auto salinity = [] { return saldata.sal_on && saldata.dsalx.size() == grid.ncellsD; };
+    v.push_back(cell_array("Flow_State", "dSalinity_dx", sd.dsalx, salinity, -kHuge, kHuge, kLostLagged));
+    v.push_back(cell_array("Flow_State", "dSalinity_dy", sd.dsaly, salinity, -kHuge, kHuge, kLostLagged));
+    v.push_back(cell_array(
+        "Flow_State", "Previous_Salinity", sd.sal2,
+        [] { return saldata.sal_on && three_levels() && saldata.sal2.size() == grid.ncellsD; }, -kHuge, kHuge,
+        kLostSalinityBefore));
+
+    // ---- Boundaries: the start values of the ramps, the longshore currents of cross-shore strings.
+    v.push_back(joined_arrays("Boundary_State", "Start_Level", start_levels, -kHuge, kHuge, kLostRamp));
+    v.push_back(joined_arrays("Boundary_State", "Start_Velocity_U", start_velocities<true>, -kHuge, kHuge, kLostRamp));
+    v.push_back(joined_arrays("Boundary_State", "Start_Velocity_V", start_velocities<false>, -kHuge, kHuge, kLostRamp));
+    v.push_back(
+        joined_arrays("Boundary_State", "Longshore_Current_U", longshore_currents<true>, -kHuge, kHuge, kLostLongshore));
+    v.push_back(
+        joined_arrays("Boundary_State", "Longshore_Current_V", longshore_currents<false>, -kHuge, kHuge, kLostLongshore));
+    return v;
+  }();
+  return t;
+}
+
+// The values read, by item, until the set-up puts them back.
+std::map<const Carried*, std::vector<double>> held;
+
+[[noreturn]] void write_failed(const std::string& what, const std::string& file) {
+  fatal_stop(Channel::Both, {"ERROR: COULD NOT WRITE DATASET - " + what, " File: " + file}, kPressReturn);
+}
+
+// The group `name` of the file, made when it is not there yet.
+hid_t open_or_create(hid_t file, const std::string& name, bool& ok) {
+  bool exists = false;
+  hid_t g = -1;
+  ok = ovPathExists(file, name, exists) >= 0;
+  if (!ok) return -1;
+  if (exists)
+    ok = ovOpenGroup(file, name, g) >= 0;
+  else
+    ok = ovCreateGenericGroup(file, name, g) > 0;
+  return ok ? g : -1;
+}
+
+int write_item(hid_t g, const Carried& c, const std::vector<double>& v) {
+  const int n = static_cast<int>(v.size());
+  switch (c.kind) {
+    case Kind::I32: {
+      std::vector<int> x(v.begin(), v.end());
+      return ovWriteIntProperty(g, c.name, n, x.data(), -1);
+    }
+    case Kind::F64:
+      return ovWriteDoubleProperty(g, c.name, n, v.data(), -1);
+    case Kind::F32:
+    default: {
+      std::vector<float> x(v.size());
+      for (size_t i = 0; i < v.size(); ++i) x[i] = static_cast<float>(v[i]);
+      return ovWriteFloatProperty(g, c.name, n, x.data(), -1);
+    }
+  }
+}
+
+// The values of item c in group g: false when missing or of another length.
+bool read_item(hid_t g, const Carried& c, int n, std::vector<double>& v) {
+  int count = -1;
+  if (ovGetPropertyCount(g, c.name, count) < 0 || count != n) return false;
+  v.assign(static_cast<size_t>(n), 0.0);
+  switch (c.kind) {
+    case Kind::I32: {
+      std::vector<int> x(static_cast<size_t>(n));
+      if (ovReadIntProperty(g, c.name, n, x.data()) < 0) return false;
+      for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = x[static_cast<size_t>(i)];
+      return true;
+    }
+    case Kind::F64:
+      return ovReadDoubleProperty(g, c.name, n, v.data()) >= 0;
+    case Kind::F32:
+    default: {
+      std::vector<float> x(static_cast<size_t>(n));
+      if (ovReadFloatProperty(g, c.name, n, x.data()) < 0) return false;
+      for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = x[static_cast<size_t>(i)];
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+bool outside_run_range(double v, double lo, double hi, std::string& what) {
+  if (std::isnan(v)) {
+    what = "a value that is not a number (NaN)";
+    return true;
+  }
+  if (std::isinf(v)) {
+    what = std::string("a value that is not a number (") + (v > 0 ? "Infinity" : "-Infinity") + ")";
+    return true;
+  }
+  if (v < lo || v > hi) {
+    what = "the value " + trim(list_item(v)) + ", beyond what a run holds";
+    return true;
+  }
+  return false;
+}
+
+void write_hotstart_carried(hid_t file, const std::string& name) {
+  std::map<std::string, std::vector<const Carried*>> groups;
+  for (const Carried& c : table())
+    if (c.present()) groups[c.group].push_back(&c);
+  const float t = flow_time.timehrs;
+  for (const auto& [group, items] : groups) {
+    bool ok = false;
+    OvGroupCloser g;
+    g.group = open_or_create(file, group, ok);
+    if (!ok) write_failed(group, name);
+    // Flow_State has its own time already.
+    bool has_time = false;
+    if (ovPropertyExists(g.group, "Time", has_time) < 0) write_failed(group + "/Time", name);
+    if (!has_time && ovWriteFloatProperty(g.group, "Time", 1, &t, -1) < 0) write_failed(group + "/Time", name);
+    std::vector<double> v;
+    for (const Carried* c : items) {
+      c->get(v);
+      if (write_item(g.group, *c, v) < 0) write_failed(group + "/" + c->name, name);
+    }
+  }
+}
+
+bool read_hotstart_carried(hid_t file, float time, std::string& reason, std::vector<std::string>& lost) {
+  held.clear();
+  lost.clear();
+  std::set<std::string> lost_seen;
+  const auto lose = [&](const char* what) {
+    if (lost_seen.insert(what).second) lost.push_back(what);
+  };
+  std::map<std::string, hid_t> opened;  // the groups of this time; -1 where absent or of another time
+  const auto group_of = [&](const std::string& name) {
+    const auto it = opened.find(name);
+    if (it != opened.end()) return it->second;
+    hid_t g = -1;
+    bool exists = false;
+    if (ovPathExists(file, name, exists) >= 0 && exists && ovOpenGroup(file, name, g) >= 0) {
+      float t = 0.0f;
+      int count = 0;
+      if (ovGetPropertyCount(g, "Time", count) < 0 || count != 1 || ovReadFloatProperty(g, "Time", 1, &t) < 0 ||
+          t != time) {
+        ovCloseGroup(g);
+        g = -1;
+      }
+    } else {
+      g = -1;
+    }
+    opened[name] = g;
+    return g;
+  };
+  bool ok = true;
+  std::vector<double> v;
+  for (const Carried& c : table()) {
+    if (!c.present()) continue;
+    const hid_t g = group_of(c.group);
+    if (g < 0 || !read_item(g, c, c.size(), v)) {
+      lose(c.lost);
+      continue;
+    }
+    for (size_t i = 0; i < v.size(); ++i) {
+      std::string what;
+      if (!c.ok(static_cast<int>(i) + 1, v[i], what)) {
+        reason = "Its array " + std::string(c.group) + "/" + c.name + " holds " + what +
+                 (v.size() > 1 ? " at entry " + std::to_string(i + 1) : "");
+        ok = false;
+        break;
+      }
+    }
+    if (!ok) break;
+    held[&c] = v;
+  }
+  for (const auto& [name, g] : opened)
+    if (g >= 0) ovCloseGroup(g);
+  // The step control holds together: all of it or none.
+  bool steps = true;
+  for (const Carried& c : table())
+    if (std::string(c.group) == "Run_State" && c.present() && held.find(&c) == held.end()) steps = false;
+  if (!steps)
+    for (const Carried& c : table())
+      if (std::string(c.group) == "Run_State") held.erase(&c);
+  if (!ok) held.clear();
+  return ok;
+}
+
+void restore_hotstart_carried() {
+  for (const auto& [c, v] : held) c->put(v);
+  held.clear();
+}
+
+void drop_hotstart_carried() { held.clear(); }
+
+}  // namespace tav
