@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <type_traits>
 #include <set>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include "grid/grid.h"
 #include "hydro/flow_state.h"
 #include "processes/salinity.h"
+#include "sediment/sed_records.h"
 #include "services/run_records.h"
 
 namespace tav {
@@ -66,6 +68,34 @@ Carried cell_array(const char* group, const char* name, Array1<T>& a, std::funct
             },
             within(lo, hi), lost};
   return c;
+}
+
+// A whole array of any shape, its values in storage order; `after` runs once they are put back
+// (the levels before that a step starts from are copies of them).
+// `into`, where given, takes the values back in place of `a`: the level before the one written
+// is the level before the next step's previous one.
+template <typename A>
+Carried whole(const char* group, const char* name, A& a, std::function<bool()> present, double lo, double hi,
+              const char* lost, std::function<void()> after = nullptr, A* into = nullptr) {
+  using T = std::remove_reference_t<decltype(*a.data())>;
+  const Kind kind = std::is_same_v<T, int> ? Kind::I32 : std::is_same_v<T, double> ? Kind::F64 : Kind::F32;
+  return {group,
+          name,
+          kind,
+          std::move(present),
+          [&a] { return a.size(); },
+          [&a](std::vector<double>& v) {
+            v.resize(static_cast<size_t>(a.size()));
+            const T* d = a.data();
+            for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<double>(d[i]);
+          },
+          [&a, after, into](const std::vector<double>& v) {
+            T* d = (into ? *into : a).data();
+            for (size_t i = 0; i < v.size(); ++i) d[i] = static_cast<T>(v[i]);
+            if (after) after();
+          },
+          within(lo, hi),
+          lost};
 }
 
 // Several arrays of records laid end to end (each record's own length), in the records' order.
@@ -142,6 +172,9 @@ constexpr const char* kLostLagged =
 constexpr const char* kLostRamp =
     "the start values of the boundaries' ramps (inside the ramp the boundaries ramp from the levels read)";
 constexpr const char* kLostLongshore = "the longshore currents of the cross-shore strings";
+constexpr const char* kLostSediment =
+    "the sediment state beyond its datasets (bed change since the start, concentrations and beds of the boundaries' "
+    "outer cells, load corrections, gradients and the budget)";
 constexpr const char* kLostSalinityBefore =
     "the salinity of the level before (the first step takes the two-level scheme for it)";
 
@@ -205,10 +238,10 @@ const std::vector<Carried>& table() {
     const auto salinity = [] { return saldata.sal_on && saldata.dsalx.size() == grid.ncellsD; };
     v.push_back(cell_array("Flow_State", "dSalinity_dx", sd.dsalx, salinity, -kHuge, kHuge, kLostLagged));
     v.push_back(cell_array("Flow_State", "dSalinity_dy", sd.dsaly, salinity, -kHuge, kHuge, kLostLagged));
-    v.push_back(cell_array(
-        "Flow_State", "Previous_Salinity", sd.sal2,
-        [] { return saldata.sal_on && three_levels() && saldata.sal2.size() == grid.ncellsD; }, -kHuge, kHuge,
-        kLostSalinityBefore));
+    v.push_back(whole(
+        "Flow_State", "Previous_Salinity", sd.sal1,
+        [] { return saldata.sal_on && three_levels() && saldata.sal1.size() == grid.ncellsD && saldata.sal2.size() == grid.ncellsD; },
+        -kHuge, kHuge, kLostSalinityBefore, nullptr, &sd.sal2));
 
     // ---- Boundaries: the start values of the ramps, the longshore currents of cross-shore strings.
     v.push_back(joined_arrays("Boundary_State", "Start_Level", start_levels, -kHuge, kHuge, kLostRamp));
@@ -218,6 +251,71 @@ const std::vector<Carried>& table() {
         joined_arrays("Boundary_State", "Longshore_Current_U", longshore_currents<true>, -kHuge, kHuge, kLostLongshore));
     v.push_back(
         joined_arrays("Boundary_State", "Longshore_Current_V", longshore_currents<false>, -kHuge, kHuge, kLostLongshore));
+
+    // ---- Sediment: the bed and its change since the start (the reference of Morphology_Change),
+    // the concentrations and beds of every cell (the datasets hold the active cells), the previous
+    // levels the storage terms take, the lagged gradients and the budget's sums.
+    SED_STATE& ss = sedstate;
+    GRID_DATA& g = grid;
+    const auto sediment = [] { return sedpar.CALC_SEDIMENT_TRANSPORT; };
+    const auto sized = [sediment](const auto& a, int n) {
+      return [sediment, &a, n] { return sediment() && a.size() == n && n > 0; };
+    };
+    const int* const nd = &g.ncellsD;
+    const auto cells = [sediment, nd](const auto& a) { return [sediment, &a, nd] { return sediment() && a.size() == *nd; }; };
+    const auto per_class = [sediment, nd](const auto& a) {
+      return [sediment, &a, nd] { return sediment() && a.size() == *nd * sedpar.nsed && sedpar.nsed > 0; };
+    };
+    (void)sized;
+    v.push_back(whole("Sediment_State", "Bed_Elevation", g.zb, cells(g.zb), -kHuge, kHuge, kLostSediment,
+                      [] { sedstate.zb1 = grid.zb; }));
+    v.push_back(whole("Sediment_State", "Bed_Elevation_Start", ss.zb0, cells(ss.zb0), -kHuge, kHuge, kLostSediment));
+    v.push_back(whole("Sediment_State", "Bed_Change", ss.dzbsum, cells(ss.dzbsum), -kHuge, kHuge, kLostSediment,
+                      [] { sedstate.dzbsum1 = sedstate.dzbsum; }));
+    v.push_back(whole("Sediment_State", "dBed_dx", g.dzbx, cells(g.dzbx), -kHuge, kHuge, kLostSediment));
+    v.push_back(whole("Sediment_State", "dBed_dy", g.dzby, cells(g.dzby), -kHuge, kHuge, kLostSediment));
+    v.push_back(whole("Sediment_State", "Face_Bed_Elevation", g.zbk,
+                      [sediment] { return sediment() && grid.zbk.ncells() == grid.ncellsD; }, -kHuge, kHuge,
+                      kLostSediment));
+    v.push_back(whole("Sediment_State", "Concentration", ss.Ctk, per_class(ss.Ctk), -kHuge, kHuge, kLostSediment,
+                      [] { sedstate.Ctk1 = sedstate.Ctk; }));
+    v.push_back(whole("Sediment_State", "Previous_Concentration", ss.Ctk1,
+                      [per_class, &ss] { return three_levels() && per_class(ss.Ctk1)() && ss.Ctk2.size() == ss.Ctk1.size(); },
+                      -kHuge, kHuge, kLostSediment, nullptr, &ss.Ctk2));
+    v.push_back(whole("Sediment_State", "dConcentration_dx", ss.dCtkdx, per_class(ss.dCtkdx), -kHuge, kHuge,
+                      kLostSediment));
+    v.push_back(whole("Sediment_State", "dConcentration_dy", ss.dCtkdy, per_class(ss.dCtkdy), -kHuge, kHuge,
+                      kLostSediment));
+    v.push_back(whole("Sediment_State", "Load_Correction", ss.btk, per_class(ss.btk), -kHuge, kHuge, kLostSediment,
+                      [] {
+                        if (sedstate.btk1.size() == sedstate.btk.size()) sedstate.btk1 = sedstate.btk;
+                      }));
+    v.push_back(whole("Sediment_State", "Previous_Load_Correction", ss.btk1,
+                      [per_class, &ss] { return three_levels() && per_class(ss.btk1)() && ss.btk2.size() == ss.btk1.size(); },
+                      -kHuge, kHuge, kLostSediment, nullptr, &ss.btk2));
+    v.push_back(whole("Sediment_State", "Fractions", ss.pbk,
+                      [sediment, &ss] { return sediment() && sedpar.nsed > 1 && ss.pbk.size() > 0; }, -kHuge, kHuge,
+                      kLostSediment, [] {
+                        SED_STATE& s = sedstate;
+                        if (s.pbk1.size1() != s.pbk.size1() || s.pbk1.size2() != s.pbk.size2()) return;
+                        for (int k = 1; k <= s.pbk.size2(); ++k)
+                          for (int i = 1; i <= s.pbk.size1(); ++i) s.pbk1(i, k) = s.pbk(i, k, 1);
+                      }));
+    v.push_back(whole("Sediment_State", "Thicknesses", ss.db,
+                      [sediment, &ss] { return sediment() && sedpar.nsed > 1 && ss.db.size() > 0; }, -kHuge, kHuge,
+                      kLostSediment, [] {
+                        if (sedstate.db1.size() == sedstate.db.size()) sedstate.db1 = sedstate.db;
+                      }));
+    SED_PARAMS& sp = sedpar;
+    v.push_back(numbers(
+        "Sediment_State", "Budget", Kind::F32, 2,
+        [](std::vector<double>& x) { x = {sedpar.sed_cum_efflux, sedpar.sed_storage_start}; },
+        [&sp](const std::vector<double>& x) {
+          sp.sed_cum_efflux = static_cast<float>(x[0]);
+          sp.sed_storage_start = static_cast<float>(x[1]);
+        },
+        within(-kHuge, kHuge), kLostSediment));
+    v.back().present = [] { return sedpar.CALC_SEDIMENT_TRANSPORT && sedpar.GLOBAL_SEDIMENT_BUDGET; };
     return v;
   }();
   return t;
