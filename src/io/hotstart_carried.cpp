@@ -18,8 +18,13 @@
 #include "core/text.h"
 #include "grid/grid.h"
 #include "hydro/flow_state.h"
+#include "hydro/friction.h"
+#include "io/io_records.h"
 #include "processes/salinity.h"
 #include "sediment/sed_records.h"
+#include "steering/coupling_data.h"
+#include "steering/steering.h"
+#include "wave/wave.h"
 #include "services/run_records.h"
 
 namespace tav {
@@ -41,7 +46,11 @@ struct Carried {
   std::function<void(const std::vector<double>&)> put;
   std::function<bool(int, double, std::string&)> ok;
   const char* lost;
+  bool early = false;  // put back as soon as it is read (the set-up acts on it before the rest)
 };
+
+// Groups whose values hold together: all of them or none.
+bool together(const std::string& group) { return group == "Run_State" || group == "Wave_State"; }
 
 constexpr double kHuge = 1e15;  // beyond every quantity a run holds, in any of its units
 
@@ -169,12 +178,17 @@ constexpr const char* kLostSteps =
 constexpr const char* kLostLagged =
     "the lagged gradients of the face fluxes and of the salinity (on a telescoping grid or a mesh the first steps "
     "differ in their last bits)";
+constexpr const char* kLostFriction =
+    "the bed friction's speeds and stresses of the last step (under waves the first step differs)";
 constexpr const char* kLostRamp =
     "the start values of the boundaries' ramps (inside the ramp the boundaries ramp from the levels read)";
 constexpr const char* kLostLongshore = "the longshore currents of the cross-shore strings";
 constexpr const char* kLostSediment =
     "the sediment state beyond its datasets (bed change since the start, concentrations and beds of the boundaries' "
     "outer cells, load corrections, gradients and the budget)";
+constexpr const char* kLostWaves =
+    "the wave fields of the last wave runs and their times (the set-up runs the wave model again at the restart "
+    "time)";
 constexpr const char* kLostSalinityBefore =
     "the salinity of the level before (the first step takes the two-level scheme for it)";
 
@@ -234,6 +248,15 @@ const std::vector<Carried>& table() {
     v.push_back(cell_array("Flow_State", "dUhat_dy", f.duhaty, always, -kHuge, kHuge, kLostLagged));
     v.push_back(cell_array("Flow_State", "dVhat_dx", f.dvhatx, always, -kHuge, kHuge, kLostLagged));
     v.push_back(cell_array("Flow_State", "dVhat_dy", f.dvhaty, always, -kHuge, kHuge, kLostLagged));
+    // The friction law's speed, stress and shear velocity of the last refresh, which the next
+    // momentum systems and the first sediment and eddy viscosity terms read (with waves they are
+    // not those of the levels and currents alone), and the roughness length.
+    FRIC_ARRAYS& fa = fricarr;
+    const auto friction = [] { return fricarr.uelwc.size() == grid.ncellsD; };
+    v.push_back(cell_array("Flow_State", "Friction_Speed", fa.uelwc, friction, -kHuge, kHuge, kLostFriction));
+    v.push_back(cell_array("Flow_State", "Bed_Shear_Stress", fa.taub, friction, -kHuge, kHuge, kLostFriction));
+    v.push_back(cell_array("Flow_State", "Shear_Velocity", fa.ustar, friction, -kHuge, kHuge, kLostFriction));
+    v.push_back(cell_array("Flow_State", "Roughness_Length", fa.z0b, friction, -kHuge, kHuge, kLostFriction));
     SAL_DATA& sd = saldata;
     const auto salinity = [] { return saldata.sal_on && saldata.dsalx.size() == grid.ncellsD; };
     v.push_back(cell_array("Flow_State", "dSalinity_dx", sd.dsalx, salinity, -kHuge, kHuge, kLostLagged));
@@ -316,6 +339,71 @@ const std::vector<Carried>& table() {
         },
         within(-kHuge, kHuge), kLostSediment));
     v.back().present = [] { return sedpar.CALC_SEDIMENT_TRANSPORT && sedpar.GLOBAL_SEDIMENT_BUDGET; };
+
+    // ---- A steered run: the wave records taken, the fields of the last two wave times on the flow
+    // cells and their times, the cells wet since the last exchange, the roller and the wave model's
+    // bed, which the transfers move.
+    // The wave grid is set up after the file is read: its arrays are read at the length the file
+    // gives and checked against the grid when they are put back.
+    const auto steered = [] { return run_control.runmode == RUN_STEERING; };
+    COUPLING_DATA& cp = coupling;
+    v.push_back(numbers(
+        "Wave_State", "Records", Kind::I32, 1, [](std::vector<double>& x) { x = {static_cast<double>(steering.nwaverec)}; },
+        [&cp](const std::vector<double>& x) { cp.resume_records = static_cast<int>(x[0]); }, within(1, 2147483647.0),
+        kLostWaves));
+    v.back().present = steered;
+    v.back().early = true;
+    v.push_back(numbers(
+        "Wave_State", "Times", Kind::F32, 4,
+        [](std::vector<double>& x) {
+          const COUPLING_DATA& c = coupling;
+          x = {c.wave_time_prev, c.wave_time_next, c.tide_flow, c.tide_wave};
+        },
+        [&cp](const std::vector<double>& x) {
+          cp.wave_time_prev = static_cast<float>(x[0]);
+          cp.wave_time_next = static_cast<float>(x[1]);
+          cp.tide_flow = static_cast<float>(x[2]);
+          cp.tide_wave = static_cast<float>(x[3]);
+        },
+        within(-kHuge, kHuge), kLostWaves));
+    v.back().present = steered;
+    WAVE_FORCING_FIELDS& w = wavefields;
+    const std::vector<std::pair<const char*, Array1<float>*>> levels = {
+        {"Next_Forcing_X", &w.wavestrx_next}, {"Next_Forcing_Y", &w.wavestry_next},
+        {"Next_Height", &w.Whgt_next},         {"Next_Period", &w.Wper_next},
+        {"Next_Direction_X", &w.wunitx_next},  {"Next_Direction_Y", &w.wunity_next},
+        {"Next_Breaking", &w.wbrkind_next},    {"Next_Dissipation", &w.wavediss_next},
+        {"Previous_Forcing_X", &w.wavestrx_prev}, {"Previous_Forcing_Y", &w.wavestry_prev},
+        {"Previous_Height", &w.Whgt_prev},         {"Previous_Period", &w.Wper_prev},
+        {"Previous_Direction_X", &w.wunitx_prev},  {"Previous_Direction_Y", &w.wunity_prev},
+        {"Previous_Breaking", &w.wbrkind_prev},    {"Previous_Dissipation", &w.wavediss_prev},
+        {"Wet_Since_Exchange", &w.wetflag_wav}};
+    for (const auto& [name, a] : levels) {
+      v.push_back(whole("Wave_State", name, *a, steered, -kHuge, kHuge, kLostWaves));
+      v.back().size = [] { return grid.ncellsD; };
+    }
+    ROLLER_DATA& r = roller;
+    std::vector<std::pair<const char*, Array2<float>*>> planes = {{"Wave_Depth", &wave.depth0}};
+    for (const auto& pr : std::vector<std::pair<const char*, Array2<float>*>>{
+               {"Roller_Energy", &r.Er2w}, {"Roller_Dissipation", &r.Drw}, {"Roller_Force_X", &r.Frxw},
+               {"Roller_Force_Y", &r.Fryw}})
+      planes.push_back(pr);
+    for (const auto& [name, a] : planes) {
+      const bool is_roller = a != &wave.depth0;
+      v.push_back(whole("Wave_State", name, *a,
+                        [steered, is_roller] { return steered() && (!is_roller || roller.roller_on); }, -kHuge, kHuge,
+                        kLostWaves));
+      v.back().size = [] { return -1; };
+      Array2<float>* plane = a;
+      const std::string full = std::string("Wave_State/") + name;
+      v.back().put = [plane, full](const std::vector<double>& x) {
+        if (plane->size() != static_cast<int>(x.size()) || plane->size() != coupling.nijw)
+          fatal_stop(Channel::Both, {"ERROR: Hot Start File is not of this wave grid: " + rtrim(hotstart.ic_file),
+                                     "  " + full + " holds " + std::to_string(x.size()) + " values; the wave grid has " +
+                                         std::to_string(coupling.nijw) + " points."});
+        for (size_t i = 0; i < x.size(); ++i) plane->data()[i] = static_cast<float>(x[i]);
+      };
+    }
     return v;
   }();
   return t;
@@ -362,7 +450,8 @@ int write_item(hid_t g, const Carried& c, const std::vector<double>& v) {
 // The values of item c in group g: false when missing or of another length.
 bool read_item(hid_t g, const Carried& c, int n, std::vector<double>& v) {
   int count = -1;
-  if (ovGetPropertyCount(g, c.name, count) < 0 || count != n) return false;
+  if (ovGetPropertyCount(g, c.name, count) < 0 || count < 0 || (n >= 0 && count != n)) return false;
+  n = count;
   v.assign(static_cast<size_t>(n), 0.0);
   switch (c.kind) {
     case Kind::I32: {
@@ -473,15 +562,23 @@ bool read_hotstart_carried(hid_t file, float time, std::string& reason, std::vec
   }
   for (const auto& [name, g] : opened)
     if (g >= 0) ovCloseGroup(g);
-  // The step control holds together: all of it or none.
-  bool steps = true;
+  if (!ok) {
+    held.clear();
+    return false;
+  }
+  // The step control and the wave state hold together: all of each or none.
+  std::set<std::string> partial;
   for (const Carried& c : table())
-    if (std::string(c.group) == "Run_State" && c.present() && held.find(&c) == held.end()) steps = false;
-  if (!steps)
-    for (const Carried& c : table())
-      if (std::string(c.group) == "Run_State") held.erase(&c);
-  if (!ok) held.clear();
-  return ok;
+    if (together(c.group) && c.present() && held.find(&c) == held.end()) partial.insert(c.group);
+  for (const Carried& c : table())
+    if (partial.count(c.group) > 0) held.erase(&c);
+  for (const Carried& c : table()) {
+    const auto it = held.find(&c);
+    if (!c.early || it == held.end()) continue;
+    c.put(it->second);
+    held.erase(it);
+  }
+  return true;
 }
 
 void restore_hotstart_carried() {

@@ -63,6 +63,11 @@ struct COUPLING_DATA {
   // the latest wave run and at its wave time.
   float wave_time_prev = 0.0f, wave_time_next = 0.0f;
   float tide_flow = 0.0f, tide_wave = 0.0f;
+
+  // A hot start whose file carries this state (the wave fields of the last runs, their times and
+  // the wave model's bed): the wave records the run that wrote it had taken, which the set-up
+  // skips without running the wave model; 0 on any other start.
+  int resume_records = 0;
 };
 
 extern COUPLING_DATA coupling;

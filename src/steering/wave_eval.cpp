@@ -118,21 +118,38 @@ float start_ramp(float t) {
 }
 
 // The coupled start of a steered run: the first wave run on the wave model's own input, the
-// coupling set-up and the first transfer, whose fields serve as both levels.
+// coupling set-up and the first transfer, whose fields serve as both levels. A hot start that
+// carries the coupling's state instead sets the wave model up past the records already taken and
+// runs no spectrum: the fields, their times and the wave model's bed come back with the rest of
+// the state the run carried, so that the next wave run is the one the uninterrupted run makes.
 void start_steering() {
   const float t = flow_time.timesec;
-  steering.nwaverec += 1;
+  const int resume = coupling.resume_records;
+  if (resume > 0)
+    steering.nwaverec = resume;
+  else
+    steering.nwaverec += 1;
   {
     DiagBlock log_open_while_waves_run;
     // The flow's team is sized to the flow grid; the wave model takes the run's threads.
     const ThreadCount wave_team(run_threads());
-    wave_model_run();
+    if (resume > 0)
+      WAVE_MODEL_RESUME();
+    else
+      wave_model_run();
   }
   COUPLING_SETUP();
   INTPCOEF_FLWAV_CACHE();
   INTPCOEF_WAVFL_CACHE();
   ROLLER_INIT();
   WAVEGRID_GEOM_FREE();
+  if (resume > 0) {
+    start_ramp(t);
+    both_lines({"", " Wave fields of the hot start: the wave model goes on after wave record" + list_item(resume)});
+    con("");
+    con("*** Starting TAV-Flow Run ***");
+    return;
+  }
   GETWAVE();
   con("*** Finished TAV-Wave Run ***");
   con("");

@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "core/text_input.h"
 #include "services/run_records.h"
+#include "steering/coupling_data.h"
 #include "wave/wave.h"
 
 namespace tav {
@@ -82,7 +83,9 @@ void check_cells(const Array2<int>& cells, const Array1<int>& recs, long long n,
   }
 }
 
+// A steered run resumed from a hot start continues the files of the run that wrote it.
 void create(WaveOutFile& f, const std::string& path, bool append = false) {
+  append = append || (run_control.runmode == RUN_STEERING && coupling.resume_records > 0);
   f.open(path, append);
   if (!append) f.line(wave_grid_header());
 }

@@ -320,9 +320,11 @@ bool wave_spectral_header() {
     frequency_lines(w.obse_out);
   }
 
-  // A hot-started steered run skips the spectra of the time already simulated.
-  if (steered() && steering.nwaverec == 1 && !hotstart.cold_start && steering.steerint > 0.0f) {
-    const int k = static_cast<int>(flow_time.timesec / steering.steerint);
+  // A hot-started steered run skips the spectra of the time already simulated: those the run
+  // that wrote the file took, where the file carries its wave state, else one per interval.
+  const int resumed = steered() ? coupling.resume_records : 0;
+  if (resumed > 0 || (steered() && steering.nwaverec == 1 && !hotstart.cold_start && steering.steerint > 0.0f)) {
+    const int k = resumed > 0 ? resumed : static_cast<int>(flow_time.timesec / steering.steerint);
     both("");
     both(" Skipping" + list_item(k) + " spectra");
     for (int n = 0; n < k; ++n) {

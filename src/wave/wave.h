@@ -463,6 +463,10 @@ extern WAVE_STATIC_ARRAYS wave;
 // steered run (run mode 3; calls after the first, with steering.nwaverec > 1, skip the set-up).
 // Fatal input errors stop the run; the orderly stop of a chained nested run ends with status 0.
 void WAVE_MODEL();
+// The first call of a steered run resumed from a hot start that carries the coupling's state: the
+// set-up of WAVE_MODEL, the spectra already taken (coupling.resume_records) skipped, no spectrum
+// run. The next call runs the next spectrum, as in the run that wrote the hot-start file.
+void WAVE_MODEL_RESUME();
 
 // A message that a steered run also writes to the diagnostic log.
 void wave_note(std::string_view line);

@@ -213,6 +213,17 @@ void WAVE_MODEL() {
   wave_exchange_dims(false);
 }
 
+void WAVE_MODEL_RESUME() {
+  WAVE_STATIC_ARRAYS& w = wave;
+  const bool more = first_call();
+  // The spectra of the run that wrote the hot start were counted: the next one is not the first
+  // of a run (which replaces the wave OLVA file an earlier run left).
+  w.spec_count = coupling.resume_records;
+  if (!more && w.i2nd == 1) w.spec2_unit.close();
+  w.opt_unit.close();
+  wave_exchange_dims(false);
+}
+
 void wave_pass_init() {
   WAVE_STATIC_ARRAYS& w = wave;
   w.brk_flag.fill(0);
