@@ -116,6 +116,8 @@ hid_t ovOpenGroup(hid_t parent, std::string_view path, hid_t& group);
 // Whether every link of path ("A/B/C", from parent) is there: exists true or false, status 1; a
 // negative status when a lookup fails (a damaged file), so that absent and unreadable differ.
 int ovPathExists(hid_t parent, std::string_view path, bool& exists);
+// The names of the groups directly under group, in name order.
+int ovListGroupNames(hid_t group, std::vector<std::string>& names);
 int ovCloseGroup(hid_t group);
 // Closes a group when the code that opened it leaves, also through a fatal stop.
 struct OvGroupCloser {

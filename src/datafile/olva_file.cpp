@@ -305,6 +305,27 @@ int ovPathExists(hid_t parent, std::string_view path, bool& exists) {
   return 1;
 }
 
+int ovListGroupNames(hid_t group, std::vector<std::string>& names) {
+  names.clear();
+  ErrorReportOff off;
+  H5G_info_t info;
+  herr_t r = H5Gget_info(group, &info);
+  if (r < 0) return r;
+  for (hsize_t i = 0; i < info.nlinks; ++i) {
+    H5O_info_t oinfo;
+    if (H5Oget_info_by_idx2(group, ".", H5_INDEX_NAME, H5_ITER_INC, i, &oinfo, H5O_INFO_BASIC, H5P_DEFAULT) < 0 ||
+        oinfo.type != H5O_TYPE_GROUP)
+      continue;
+    const ssize_t len = H5Lget_name_by_idx(group, ".", H5_INDEX_NAME, H5_ITER_INC, i, nullptr, 0, H5P_DEFAULT);
+    if (len < 0) return h5status(len);
+    std::vector<char> name(static_cast<size_t>(len) + 1, '\0');
+    const ssize_t got = H5Lget_name_by_idx(group, ".", H5_INDEX_NAME, H5_ITER_INC, i, name.data(), name.size(), H5P_DEFAULT);
+    if (got < 0) return h5status(got);
+    names.emplace_back(name.data());
+  }
+  return 1;
+}
+
 int ovGetGroupPathLength(hid_t handle, int& length) {
   ssize_t n = H5Iget_name(handle, nullptr, 0);
   if (n < 0) return h5status(n);

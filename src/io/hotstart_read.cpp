@@ -427,33 +427,67 @@ void read_previous_level(const std::string& grp) {
   report({name_line("  Read previous time level: ", ppath)});
 }
 
-// The last time already in the water-level output file, -1 when the file or its groups are
-// missing (nothing there to be repeated).
-float last_output_time() {
-  const std::string file = rtrim(output.group(GROUP_WSE).file_name);
+// The last time of the datasets under the simulation label of an output file; -1 when the file,
+// the label or the datasets are missing. A time that is not a number stops the run: it would
+// write no output at all after such a time.
+float last_time_in(const std::string& file, const std::vector<std::string>& names) {
   hid_t f = -1;
-  if (file.empty() || ovOpenFile(file, true, f) < 0) {
-    report({"   Solution file is missing.", "   -Will create new solution file."});
-    return -1.0f;
-  }
+  if (file.empty() || ovOpenFile(file, true, f) < 0) return -1.0f;
   OvFileCloser closer;
   closer.file = f;
   const std::string label = rtrim(output.sim_label);
-  hid_t g = -1;
-  if (ovOpenGroup(f, label + "/Water_Elevation", g) < 0 && ovOpenGroup(f, label + "/Current_Velocity", g) < 0)
-    return -1.0f;
-  float last = -1.0f;
-  int nsteps = 0;
-  if (ovCountTimeSteps(g, nsteps) >= 0 && nsteps > 0) {
-    std::vector<double> times(static_cast<size_t>(nsteps));
-    if (ovReadTimes(g, nsteps, times.data()) >= 0) last = static_cast<float>(times.back());
+  std::vector<std::string> datasets = names;
+  if (datasets.empty()) {
+    OvGroupCloser g;
+    if (ovOpenGroup(f, label, g.group) < 0) {
+      g.group = -1;
+      return -1.0f;
+    }
+    ovListGroupNames(g.group, datasets);
   }
-  ovCloseGroup(g);
-  // The run would write no output at all after such a time.
-  if (!std::isfinite(last)) {
-    fatal_stop(Channel::Both, {"ERROR: The output file " + file + " holds a time that is not a number: " +
-                                   number_text(last),
-                               "  Remove or rename it to start afresh."});
+  float last = -1.0f;
+  for (const std::string& name : datasets) {
+    hid_t g = -1;
+    if (ovOpenGroup(f, label + "/" + name, g) < 0) continue;
+    int nsteps = 0;
+    if (ovCountTimeSteps(g, nsteps) >= 0 && nsteps > 0) {
+      std::vector<double> times(static_cast<size_t>(nsteps));
+      if (ovReadTimes(g, nsteps, times.data()) >= 0) {
+        const float t = static_cast<float>(times.back());
+        if (!std::isfinite(t)) {
+          ovCloseGroup(g);
+          fatal_stop(Channel::Both, {"ERROR: The output file " + file + " holds a time that is not a number: " +
+                                         number_text(t),
+                                     "  Remove or rename it to start afresh."});
+        }
+        last = std::max(last, t);
+      }
+    }
+    ovCloseGroup(g);
+    // The water-level file is judged by its first group found, as it always was.
+    if (!names.empty() && last > -1.0f) break;
+  }
+  return last;
+}
+
+// The last time already in the run's output: that of the water-level file and, since a run may
+// write no water levels, of its other output files; -1 when none holds a time (nothing there to
+// be repeated).
+float last_output_time() {
+  const std::string file = rtrim(output.group(GROUP_WSE).file_name);
+  {
+    hid_t f = -1;
+    if (file.empty() || ovOpenFile(file, true, f) < 0)
+      report({"   Solution file is missing.", "   -Will create new solution file."});
+    else
+      ovCloseFile(f);
+  }
+  float last = last_time_in(file, {"Water_Elevation", "Current_Velocity"});
+  for (int g = 1; g <= kOutputGroups; ++g) {
+    const OUTPUT_GROUP& og = output.group(g);
+    const std::string other = rtrim(og.file_name);
+    if (g == GROUP_WSE || !og.is_on || other == file) continue;
+    last = std::max(last, last_time_in(other, {}));
   }
   return last;
 }
