@@ -3,6 +3,8 @@
 // run holds it, and the range a run's values keep to.
 #include "io/hotstart_carried.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -199,7 +201,7 @@ const std::vector<Carried>& table() {
     // ---- The step control: what TIMESTEP_CONTROL reads of the steps before.
     v.push_back(numbers(
         "Run_State", "Step", Kind::I32, 1, [](std::vector<double>& x) { x = {static_cast<double>(flow_time.nstep)}; },
-        [&ft](const std::vector<double>& x) { ft.nstep = static_cast<int>(x[0]); }, within(1, 2147483647.0), kLostSteps));
+        [&ft](const std::vector<double>& x) { ft.nstep = static_cast<int>(x[0]); }, within(0, 2147483647.0), kLostSteps));
     v.push_back(numbers(
         "Run_State", "Time_Step", Kind::F32, 1, [](std::vector<double>& x) { x = {flow_time.dt}; },
         [&ft](const std::vector<double>& x) {
@@ -484,7 +486,7 @@ bool outside_run_range(double v, double lo, double hi, std::string& what) {
     return true;
   }
   if (v < lo || v > hi) {
-    what = "the value " + trim(list_item(v)) + ", beyond what a run holds";
+    what = fmt::format("the value {}, beyond what a run holds", v);
     return true;
   }
   return false;

@@ -11,6 +11,8 @@
 // at every active cell, the very pressure and currents of the datasets. A file whose datasets
 // were replaced or edited since, or written for another grid or other boundaries, restarts from
 // its levels and currents as a file without the group does, with a warning.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -258,6 +260,11 @@ void READ_HOTSTART_FLOW_STATE(const std::string& file, float time) {
     not_taken("An array of its group " + std::string(kStateGroup) + " is missing or of another length");
     return;
   }
+  for (int i = 1; i <= n && ok; ++i) ok = (s.iwet(i) == 0 || s.iwet(i) == 1) && std::isfinite(s.hheld(i));
+  if (!ok) {
+    not_taken("Its wet flags or held water are not those of a run");
+    return;
+  }
   // Every value within what a run holds: a damaged array would be taken as the step's own state.
   std::string damage;
   const auto check = [&](const char* name, int count, auto value, double lo, double hi) {
@@ -293,8 +300,8 @@ void READ_HOTSTART_FLOW_STATE(const std::string& file, float time) {
       std::string what;
       if (outside_run_range(rem(i), -unit, unit, what))
         damage = "Its array " + std::string(kStateGroup) + "/" + name + " holds " +
-                 (std::isfinite(rem(i)) ? "the value " + trim(list_item(rem(i))) + ", beyond the resolution of the salinity " +
-                                              trim(list_item(i <= sal.size() ? sal(i) : 0.0f))
+                 (std::isfinite(rem(i)) ? fmt::format("the value {}, beyond the resolution of the salinity {}", rem(i),
+                                                      i <= sal.size() ? sal(i) : 0.0f)
                                         : what) +
                  " at entry " + std::to_string(i);
     }

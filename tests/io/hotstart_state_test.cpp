@@ -44,8 +44,8 @@ class HotStartStateTest : public HotStartTest {
     sd.salrem.resize(grid.ncells);
     sd.salrem2.resize(grid.ncells);
     for (int i = 1; i <= grid.ncells; ++i) {
-      sd.salrem(i) = 1e-7f * static_cast<float>(i);
-      sd.salrem2(i) = -2e-7f * static_cast<float>(i);
+      sd.salrem(i) = 1e-7f * static_cast<float>(i) / 16.0f;
+      sd.salrem2(i) = -2e-7f * static_cast<float>(i) / 16.0f;
     }
     for (int i = 1; i <= n; ++i) {
       const float x = static_cast<float>(i);
@@ -62,6 +62,13 @@ class HotStartStateTest : public HotStartTest {
       f.dvx(i) = 3e-4f * x;
       f.dvy(i) = 4e-4f * x;
       f.p1(i) = 9.81f * (0.05f + 0.001f * x);
+      // The gradients that the next step's corrections lag behind.
+      f.ddcoefx(i) = 5e-3f * x;
+      f.ddcoefy(i) = -5e-3f * x;
+      f.duhatx(i) = 6e-4f * x;
+      f.duhaty(i) = 7e-4f * x;
+      f.dvhatx(i) = 8e-4f * x;
+      f.dvhaty(i) = 9e-4f * x;
       fricarr.cfrict(i) = 0.002f + 1e-5f * x;
       for (int k = 1; k <= grid.nmaxfaces; ++k) {
         const float y = x + 0.1f * static_cast<float>(k);
@@ -77,7 +84,7 @@ class HotStartStateTest : public HotStartTest {
   static void scramble_all() {
     FLOW_STATE& f = flow;
     for (Array1<float>* a : {&f.p, &f.u, &f.v, &f.h, &f.vis, &f.dpx, &f.dpy, &f.dux, &f.duy, &f.dvx, &f.dvy, &f.hheld,
-                             &f.hheld1, &f.eta})
+                             &f.hheld1, &f.eta, &f.ddcoefx, &f.ddcoefy, &f.duhatx, &f.duhaty, &f.dvhatx, &f.dvhaty})
       a->fill(-1.0f);
     for (FaceArray<float>* a : {&f.flux, &f.visk, &f.pk, &f.hk}) a->fill(-1.0f);
     f.iwet.fill(1);
@@ -124,7 +131,9 @@ TEST_F(HotStartStateTest, TheStepsStateTravelsWithTheFileBitForBit) {
     EXPECT_EQ(count_lines(stored, "Face_Flux|float32|" + std::to_string(faces) + "|"), 1);
     EXPECT_EQ(count_lines(stored, "Previous_Wet|"), three ? 1 : 0);
     EXPECT_EQ(count_lines(stored, "Salinity_Remainder|float32|" + std::to_string(grid.ncells) + "|"), 1);
-    EXPECT_EQ(stored.size(), (three ? 3u : 0u) + 21u);
+    for (const char* lagged : {"dCoupling_dx", "dCoupling_dy", "dUhat_dx", "dUhat_dy", "dVhat_dx", "dVhat_dy"})
+      EXPECT_EQ(count_lines(stored, std::string(lagged) + "|float32|" + std::to_string(n) + "|"), 1) << lagged;
+    EXPECT_EQ(stored.size(), (three ? 3u : 0u) + 27u);
 
     const FLOW_STATE want = flow;
     const Array1<float> want_cfrict = fricarr.cfrict;
@@ -134,6 +143,7 @@ TEST_F(HotStartStateTest, TheStepsStateTravelsWithTheFileBitForBit) {
     read();
     EXPECT_TRUE(has(console_lines(), "   Read flow state of the hot start: Flow_State"));
     EXPECT_EQ(count_lines(console_lines(), " WARNING"), 0);
+    for (const auto& l : console_lines()) printf("CL %s\n", l.c_str());
     ASSERT_TRUE(HOTSTART_RESTORE_FLOW_STATE());
     const FLOW_STATE& f = flow;
     EXPECT_EQ(f.iwet, want.iwet);
@@ -148,7 +158,9 @@ TEST_F(HotStartStateTest, TheStepsStateTravelsWithTheFileBitForBit) {
                                       {&f.vis, &want.vis}, {&f.dpx, &want.dpx}, {&f.dpy, &want.dpy},
                                       {&f.dux, &want.dux}, {&f.duy, &want.duy}, {&f.dvx, &want.dvx},
                                       {&f.dvy, &want.dvy}, {&f.p1, &want.p}, {&f.u1, &want.u}, {&f.v1, &want.v},
-                                      {&f.h1, &want.h}})
+                                      {&f.h1, &want.h}, {&f.ddcoefx, &want.ddcoefx}, {&f.ddcoefy, &want.ddcoefy},
+                                      {&f.duhatx, &want.duhatx}, {&f.duhaty, &want.duhaty}, {&f.dvhatx, &want.dvhatx},
+                                      {&f.dvhaty, &want.dvhaty}})
       EXPECT_EQ(*got, *wanted);
     EXPECT_EQ(f.flux, want.flux);
     EXPECT_EQ(f.flux1, want.flux);
