@@ -180,11 +180,15 @@ constexpr const char* kLostSteps =
 constexpr const char* kLostLagged =
     "the lagged gradients of the face fluxes and of the salinity (on a telescoping grid or a mesh the first steps "
     "differ in their last bits)";
+constexpr const char* kLostLevelBefore =
+    "the level before of the boundaries' outer cells and the depths of the level before over a moving bed";
 constexpr const char* kLostFriction =
     "the bed friction's speeds and stresses of the last step (under waves the first step differs)";
 constexpr const char* kLostRamp =
     "the start values of the boundaries' ramps (inside the ramp the boundaries ramp from the levels read)";
 constexpr const char* kLostLongshore = "the longshore currents of the cross-shore strings";
+constexpr const char* kLostConcentrationBefore =
+    "the concentrations of the level before (the first step takes the two-level scheme)";
 constexpr const char* kLostSediment =
     "the sediment state beyond its datasets (bed change since the start, concentrations and beds of the boundaries' "
     "outer cells, load corrections, gradients and the budget)";
@@ -192,7 +196,7 @@ constexpr const char* kLostWaves =
     "the wave fields of the last wave runs and their times (the set-up runs the wave model again at the restart "
     "time)";
 constexpr const char* kLostSalinityBefore =
-    "the salinity of the level before (the first step takes the two-level scheme for it)";
+    "the salinity of the level before (the first step takes the two-level scheme)";
 
 const std::vector<Carried>& table() {
   static const std::vector<Carried> t = [] {
@@ -250,6 +254,13 @@ const std::vector<Carried>& table() {
     v.push_back(cell_array("Flow_State", "dUhat_dy", f.duhaty, always, -kHuge, kHuge, kLostLagged));
     v.push_back(cell_array("Flow_State", "dVhat_dx", f.dvhatx, always, -kHuge, kHuge, kLostLagged));
     v.push_back(cell_array("Flow_State", "dVhat_dy", f.dvhaty, always, -kHuge, kHuge, kLostLagged));
+    // With three levels, the level before of every cell: the datasets hold the active cells, and the
+    // depth of a moving bed's level before is not that of its pressure over today's bed.
+    const auto before = [] { return three_levels() && flow.p2.size() == grid.ncellsD && flow.h2.size() == grid.ncellsD; };
+    v.push_back(whole("Flow_State", "Previous_Pressure", f.p1, before, -kHuge, kHuge, kLostLevelBefore, nullptr, &f.p2));
+    v.push_back(whole("Flow_State", "Previous_U", f.u1, before, -kHuge, kHuge, kLostLevelBefore, nullptr, &f.u2));
+    v.push_back(whole("Flow_State", "Previous_V", f.v1, before, -kHuge, kHuge, kLostLevelBefore, nullptr, &f.v2));
+    v.push_back(whole("Flow_State", "Previous_Depth", f.h1, before, -kHuge, kHuge, kLostLevelBefore, nullptr, &f.h2));
     // The friction law's speed, stress and shear velocity of the last refresh, which the next
     // momentum systems and the first sediment and eddy viscosity terms read (with waves they are
     // not those of the levels and currents alone), and the roughness length.
@@ -306,7 +317,7 @@ const std::vector<Carried>& table() {
                       [] { sedstate.Ctk1 = sedstate.Ctk; }));
     v.push_back(whole("Sediment_State", "Previous_Concentration", ss.Ctk1,
                       [per_class, &ss] { return three_levels() && per_class(ss.Ctk1)() && ss.Ctk2.size() == ss.Ctk1.size(); },
-                      -kHuge, kHuge, kLostSediment, nullptr, &ss.Ctk2));
+                      -kHuge, kHuge, kLostConcentrationBefore, nullptr, &ss.Ctk2));
     v.push_back(whole("Sediment_State", "dConcentration_dx", ss.dCtkdx, per_class(ss.dCtkdx), -kHuge, kHuge,
                       kLostSediment));
     v.push_back(whole("Sediment_State", "dConcentration_dy", ss.dCtkdy, per_class(ss.dCtkdy), -kHuge, kHuge,
@@ -581,6 +592,12 @@ bool read_hotstart_carried(hid_t file, float time, std::string& reason, std::vec
     held.erase(it);
   }
   return true;
+}
+
+bool hotstart_carries(const std::string& group, const std::string& name) {
+  for (const auto& [c, v] : held)
+    if (group == c->group && name == c->name) return true;
+  return false;
 }
 
 void restore_hotstart_carried() {

@@ -28,6 +28,9 @@ void write_hotstart_carried(hid_t file, const std::string& name);
 // holds, one per line, what this run needs that the file does not hold.
 bool read_hotstart_carried(hid_t file, float time, std::string& reason, std::vector<std::string>& lost);
 
+// Whether the values read (and not yet put back) include group/name.
+bool hotstart_carries(const std::string& group, const std::string& name);
+
 // Puts the values read back, once the set-up has derived its own; forgets them.
 void restore_hotstart_carried();
 // Forgets the values read (the flow state was not taken).

@@ -25,6 +25,7 @@
 #include "datafile/olva.h"
 #include "grid/grid.h"
 #include "hydro/flow_state.h"
+#include "io/hotstart_carried.h"
 #include "io/io.h"
 #include "processes/processes.h"
 #include "sediment/sediment.h"
@@ -592,6 +593,13 @@ void read_hotstart_copy() {
   }
 
   READ_HOTSTART_FLOW_STATE(file, model_t);
+  // With three levels the salinity and the concentrations of the level before come only with the
+  // flow state: without them the first step is two-level, as after a cold start (the level before
+  // guessed from the current one carries the first step's salt or sand far beyond anything given).
+  if (flow_time.prev_level_read &&
+      ((saldata.sal_on && !hotstart_carries("Flow_State", "Previous_Salinity")) ||
+       (sedpar.CALC_SEDIMENT_TRANSPORT && !hotstart_carries("Sediment_State", "Previous_Concentration"))))
+    flow_time.prev_level_read = false;
   h.last_output_time = last_output_time();
 
   if (h.ic_time >= 0.0f) model_t = h.ic_time;

@@ -20,7 +20,8 @@ void RUN_SUMMARY();
 void START_TIMING();
 void END_TIMING();
 // The lines of the end block that depend on the elapsed times (testable without waiting):
-// clock time from hours elapsed, CPU time from processor seconds, and the speed field.
+// clock time from hours elapsed, CPU time from processor seconds, and the speed field (hours
+// simulated, from the run's own start, per hour of clock time).
 std::string clock_time_line(double elapsed_hours);
 std::string cpu_time_line(double cpu_seconds_used);
 std::string speed_line(float timehrs, double elapsed_hours);

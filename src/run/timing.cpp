@@ -150,7 +150,9 @@ void END_TIMING() {
   rc.cpuend = CPU_SECONDS();
   std::vector<std::string> l = {kBlank, std::string(33, '*'), "  END OF SIMULATION ",
                                 datetime_line(t.year, t.month, t.day, t.hour, t.minute, t.second), clock_time_line(e)};
-  if (rc.flowon) l.push_back(speed_line(flow_time.timehrs, e));
+  // The simulated time of this run, from its own start (a hot start's time, not the model's 0).
+  const FLOW_TIME& ft = flow_time;
+  if (rc.flowon) l.push_back(speed_line((ft.timesec - ft.tstart) / 3600.0f, e));
   l.push_back(cpu_time_line(rc.cpuend - rc.cpustart));
   l.push_back(std::string(33, '*'));
   write_block(l);

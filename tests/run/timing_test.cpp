@@ -10,6 +10,8 @@
 #include "processes/q3d.h"
 #include "run/model_main.h"
 #include "run/run_control.h"
+#include "core/platform.h"
+#include "services/clocks.h"
 #include "services/run_records.h"
 #include "steering/steering.h"
 #include "support/console.h"
@@ -29,6 +31,29 @@ TEST(Timing, EndBlockLines) {
   EXPECT_EQ(cpu_time_line(3700.0), "  - CPU time: 1 hrs, 1 min, 40 s");
   EXPECT_EQ(cpu_time_line(59.9), "  - CPU time: 0 min, 59 s");
   EXPECT_EQ(datetime_line(2013, 11, 7, 9, 5, 3), "  2013-11-07 09:05:03");
+}
+
+// A hot-started run's speed is its own simulated time over its clock time: a run from 20 h to 30 h
+// in an hour runs at 10, not at the 30 hours of the whole model over that hour.
+TEST(Timing, HotStartedSpeedCountsItsOwnTime) {
+  support::ScratchDir dir("run_speed");
+  reset_modules();
+  diag_set_path(dir.path("TAV_DIAG.txt"));
+  run_control.flowon = true;
+  flow_time.tstart = 20.0f * 3600.0f;
+  flow_time.timesec = 30.0f * 3600.0f;
+  flow_time.timehrs = 30.0f;
+  run_control.clockstart = wallclock_hours(local_datetime()) - 1.0;
+  support::ConsoleCapture c;
+  END_TIMING();
+  const std::vector<std::string> lines = c.lines();
+  const std::string head = "  - Computational Speed: ";
+  const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+  ASSERT_NE(at, lines.end());
+  // The clock holds whole seconds: the hour may read a second or two long.
+  EXPECT_NEAR(std::stod(at->substr(head.size())), 10.0, 0.02) << *at;
+  reset_modules();
+  diag_set_path("");
 }
 
 // A steered run's summary names the current the waves get: the flow's, or none with velocity

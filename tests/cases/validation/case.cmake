@@ -139,6 +139,11 @@ validation_case(salt_fill salt_fill salt_fill salt_fill.tavcards)
 # bit from a hot start half way) and in still water.
 validation_case(salt_seiche_long salt_seiche salt_kept salt_seiche_long.tavcards LEGS 1.5 EXACT)
 validation_case(salt_still_long salt_diffusion salt_kept salt_still_long.tavcards)
+# A tidal beach under the three-level time scheme, with salt and with sand, resumed half way from
+# its hot-start file: every output of the resumed run is the whole run's bit for bit (the salinity,
+# concentrations and load corrections of the level before travel with the file).
+validation_case(salt_beach_three_level salt_beach salt_beach3 salt_beach3.tavcards THREADS 1 LEGS 1.5 EXACT)
+validation_case(sediment_beach_three_level salt_beach sed_beach3 sed_beach3.tavcards THREADS 1 LEGS 1.5 EXACT)
 # A sediment series beside an inflow boundary's cell string: the reported and realised rates.
 validation_case(sediment_inflow sediment_inflow sediment_inflow sediment_inflow.tavcards)
 # Sediment: a hump of sand migrating in a uniform current, against its twin without the hump.

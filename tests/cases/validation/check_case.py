@@ -2358,6 +2358,22 @@ def check_hotstart(r, whole, legs, base, at, exact):
         swa, sla = sw[later], sl[later]
         both_wet = (swa != NULL) & (sla != NULL)
         r.line("max |S - whole run| after restart (ppt)", 0.0, float(np.max(np.abs(swa[both_wet] - sla[both_wet]))), tol)
+    # An exact restart leaves every dataset of every output file as the whole run wrote it: the
+    # same times and the same bits (sediment, bed and the three-level scheme's levels before
+    # included).
+    if exact:
+        for path in sorted(glob.glob(os.path.join(whole, base + "_*.h5"))):
+            other = os.path.join(legs, os.path.basename(path))
+            differing = 0
+            with h5py.File(path, "r") as fw, h5py.File(other, "r") as fl:
+                names = []
+                fw.visititems(lambda n, o: names.append(n) if isinstance(o, h5py.Group) and "Values" in o else None)
+                for n in names:
+                    a, b = fw[n], fl.get(n)
+                    if b is None or a["Times"][:].tobytes() != b["Times"][:].tobytes() or \
+                            a["Values"][:].tobytes() != b["Values"][:].tobytes():
+                        differing += 1
+            r.line("datasets of %s differing from the whole run's" % os.path.basename(path), 0, differing, 0)
 
 
 def nested_levels(r, run, base, ref):
@@ -2551,6 +2567,39 @@ def check_salt_fill(r, run, base):
     r.line("salt vs 30 ppt x sum r Q dt (kg)", 30.0 * gained, float(m[-1] - m[0]), 1e-4 * 30.0 * gained)
     worst = max(float(np.max(s[s != NULL])) for s in sal)
     r.line("highest salinity (<= 30)", 30.0, worst, 1e-5, ok=worst <= 30.0 + 1e-5)
+
+
+def check_salt_beach3(r, run, base):
+    """The beach of 30 x 4 cells under a tide of 0.8 m and 1 h bringing water of 35 ppt over water of
+    20 ppt, with the three-level scheme: transport without sources keeps every salinity between
+    the least and the largest it is given (20 and 35 ppt). The salinity remainders, and the last
+    iterates' residuals, move a cell's value by far less than 1e-4 ppt, the tolerance. The tide
+    floods and dries the upper beach: cells change between wet and dry (so that the resumed run of
+    the LEGS check meets them)."""
+    _, sal = dataset(os.path.join(run, base + "_salt.h5"), "Salinity")
+    _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    wet = sal != NULL
+    lo, hi = float(np.min(sal[wet])), float(np.max(sal[wet]))
+    r.line("lowest salinity (>= 20 ppt)", 20.0, lo, 1e-4, ok=lo >= 20.0 - 1e-4)
+    r.line("highest salinity (<= 35 ppt)", 35.0, hi, 1e-4, ok=hi <= 35.0 + 1e-4)
+    changes = int(np.sum((eta[1:] == NULL) != (eta[:-1] == NULL)))
+    r.line("wet/dry changes between outputs (some)", 1, changes, 0, ok=changes > 0)
+
+
+def check_sed_beach3(r, run, base):
+    """The beach of salt_beach3 with sand of 0.2 mm instead of salt, three-level scheme: the
+    concentrations stay finite and at least 0, the bed moves (by far less than its depth: 5 cm at
+    most over 3 h of a 0.5 m/s current), and cells change between wet and dry."""
+    _, conc = dataset(os.path.join(run, base + "_sed.h5"), "Concentration")
+    _, dz = dataset(os.path.join(run, base + "_morph.h5"), "Morphology_Change")
+    _, eta = dataset(os.path.join(run, base + "_wse.h5"), "Water_Elevation")
+    c = conc[conc != NULL]
+    r.line("concentrations finite and >= 0 (kg/m^3)", 0.0, float(np.min(c)), 0.0,
+           ok=bool(np.all(np.isfinite(c))) and float(np.min(c)) >= 0.0)
+    moved = float(np.max(np.abs(dz[dz != NULL])))
+    r.line("largest bed change (m, above 0, below 0.05)", 0.0, moved, 0.05, ok=0.0 < moved < 0.05)
+    changes = int(np.sum((eta[1:] == NULL) != (eta[:-1] == NULL)))
+    r.line("wet/dry changes between outputs (some)", 1, changes, 0, ok=changes > 0)
 
 
 # ---- Quasi-3D ----------------------------------------------------------------------------------

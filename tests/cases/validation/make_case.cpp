@@ -11,7 +11,7 @@
 //                                 channel_series, weir_channel, structure_basins, storage_basins,
 //                                 gate_basins, runnel_beach, hump_channel, flat_channel, steered_calm,
 //                                 steered_current, drain_basin, open_beach, open_beach_fine,
-//                                 islet_beach, islet_beach_north, groyne_beach
+//                                 islet_beach, islet_beach_north, groyne_beach, salt_beach
 //   make_case bench_seiche <base> <side> [<rows>]   (side columns of rows rows; rows = side if absent)
 //   make_case bench_mesh <base> <side> [random]     (side x side squares, each split in two triangles)
 #include <algorithm>
@@ -104,6 +104,19 @@ bool write_inflow(const std::string& name, double q, double period, double hours
   for (int k = 0; k < n; ++k) {
     const double t = k / 12.0;
     std::fprintf(f, "%.9g %.9g\n", t, q * std::sin(2.0 * 3.14159265358979 * t / period));
+  }
+  return std::fclose(f) == 0;
+}
+
+// A level series a sin(2 pi t / period) from 0 to `hours` every 2 minutes (hours, m).
+bool write_level_series(const std::string& name, double a, double period, double hours) {
+  FILE* f = std::fopen(name.c_str(), "w");
+  if (!f) return false;
+  const int n = static_cast<int>(hours * 30.0 + 0.5) + 1;
+  std::fprintf(f, "XYS 1 %d \"tide\"\n", n);
+  for (int k = 0; k < n; ++k) {
+    const double t = k / 30.0;
+    std::fprintf(f, "%.9g %.9g\n", t, a * std::sin(2.0 * 3.14159265358979 * t / period));
   }
   return std::fclose(f) == 0;
 }
@@ -853,6 +866,13 @@ int main(int argc, char** argv) {
     // The basin of "fill", fresh, filled through its west end with water of 30 ppt.
     g = {20, 20, 50.0, [](double) { return -2.0; }};
     good = write_tel(g, base + ".tel") && write_sal_strings("strings.h5", {{"Strings/Inflow", column_ids(g, 1), 30.0f}});
+  } else if (c == "salt_beach") {
+    // 1.5 km x 200 m of 50 m cells: 3 m deep at the open west end, the bed rising to 1.5 m above
+    // the still water at the east wall; a tide of 0.8 m and 1 h at the west end (tide.xys) brings
+    // in water of 35 ppt (strings.h5, Strings/Sea), and floods and dries the upper beach.
+    g = {30, 4, 50.0, [](double x) { return -3.0 + 4.5 * x / 1500.0; }};
+    good = write_tel(g, base + ".tel") && write_sal_strings("strings.h5", {{"Strings/Sea", column_ids(g, 1), 35.0f}}) &&
+           write_level_series("tide.xys", 0.8, 1.0, 4.0);
   } else if (c == "fill") {
     // 1 km x 1 km, 2 m deep, filled through its west end.
     g = {20, 20, 50.0, [](double) { return -2.0; }};
