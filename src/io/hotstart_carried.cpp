@@ -174,6 +174,12 @@ std::vector<Array1<float>*> longshore_currents() {
   return l;
 }
 
+// The step counts leave the resumed run room for its own steps (the counter would wrap, and a
+// wrapped count reads as a spin-up step that never advances the clock); no run takes a billion.
+constexpr double kMaxSteps = 1e9;
+// The control halves the step only while it is at least an eighth of the base step.
+constexpr double kMaxHalvings = 4;
+
 constexpr const char* kLostSteps =
     "the step count and the time step control (the run counts its steps from 1 again, and starts with the full time "
     "step)";
@@ -205,7 +211,7 @@ const std::vector<Carried>& table() {
     // ---- The step control: what TIMESTEP_CONTROL reads of the steps before.
     v.push_back(numbers(
         "Run_State", "Step", Kind::I32, 1, [](std::vector<double>& x) { x = {static_cast<double>(flow_time.nstep)}; },
-        [&ft](const std::vector<double>& x) { ft.nstep = static_cast<int>(x[0]); }, within(0, 2147483647.0), kLostSteps));
+        [&ft](const std::vector<double>& x) { ft.nstep = static_cast<int>(x[0]); }, within(0, kMaxSteps), kLostSteps));
     v.push_back(numbers(
         "Run_State", "Time_Step", Kind::F32, 1, [](std::vector<double>& x) { x = {flow_time.dt}; },
         [&ft](const std::vector<double>& x) {
@@ -223,11 +229,11 @@ const std::vector<Carried>& table() {
         kLostSteps));
     v.push_back(numbers(
         "Run_State", "Halvings", Kind::I32, 1, [](std::vector<double>& x) { x = {static_cast<double>(flow_time.nhalf)}; },
-        [&ft](const std::vector<double>& x) { ft.nhalf = static_cast<int>(x[0]); }, within(0, 64), kLostSteps));
+        [&ft](const std::vector<double>& x) { ft.nhalf = static_cast<int>(x[0]); }, within(0, kMaxHalvings), kLostSteps));
     v.push_back(numbers(
         "Run_State", "Steady_Steps", Kind::I32, 1,
         [](std::vector<double>& x) { x = {static_cast<double>(flow_time.nsteady)}; },
-        [&ft](const std::vector<double>& x) { ft.nsteady = static_cast<int>(x[0]); }, within(0, 2147483647.0),
+        [&ft](const std::vector<double>& x) { ft.nsteady = static_cast<int>(x[0]); }, within(0, kMaxSteps),
         kLostSteps));
     v.push_back(numbers(
         "Run_State", "Status", Kind::I32, 1,

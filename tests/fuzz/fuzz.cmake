@@ -18,7 +18,7 @@ add_test(NAME fuzz_regressions
   COMMAND tav_fuzz replay ${TAV_FUZZ_EXES} --jobs 2 --timeout 60 --scratch ${CMAKE_BINARY_DIR}/fuzz/regressions
           ${CMAKE_CURRENT_LIST_DIR}/regressions)
 add_test(NAME fuzz_valid
-  COMMAND tav_fuzz valid ${TAV_FUZZ_EXES} --runs 17 --jobs 2 --timeout 60 --scratch ${CMAKE_BINARY_DIR}/fuzz/valid)
+  COMMAND tav_fuzz valid ${TAV_FUZZ_EXES} --runs 18 --jobs 2 --timeout 60 --scratch ${CMAKE_BINARY_DIR}/fuzz/valid)
 add_test(NAME fuzz_short
   COMMAND tav_fuzz fuzz ${TAV_FUZZ_EXES} --runs 1200 --budget 120 --seed 1 --jobs 2 --timeout 60
           --scratch ${CMAKE_BINARY_DIR}/fuzz/short --findings ${CMAKE_BINARY_DIR}/fuzz/findings)

@@ -70,6 +70,7 @@ bool save_case(const FuzzCase& c, const std::string& dir) {
   if (c.nolog) t << "nolog\n";
   for (const std::string& u : c.unchanged) t << "unchanged " << u << "\n";
   for (const std::string& e : c.earlier) t << "earlier " << e << "\n";
+  for (const std::string& e : c.finite) t << "finite " << e << "\n";
   if (!write_bytes(fs::path(dir) / "case.txt", t.str())) return false;
   for (const auto& [name, bytes] : c.files) {
     if (!safe_name(name)) continue;
@@ -117,6 +118,8 @@ bool load_case(const std::string& dir, FuzzCase& c) {
       c.unchanged.push_back(rest);
     } else if (key == "earlier") {
       c.earlier.push_back(rest);
+    } else if (key == "finite") {
+      c.finite.push_back(rest);
     } else if (key == "fifo" || key == "dir") {
       c.specials.push_back({key, rest, ""});
     } else if (key == "link") {

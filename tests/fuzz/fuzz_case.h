@@ -21,6 +21,8 @@
 //   run                   a later run in the same directory: the "arg" lines after it are its own;
 //                         it starts once the run before it has ended, or
 //   start <seconds>       that long after the run before it started (beside it)
+//   finite <name>         an HDF5 output of the run: when the run ends with status 0, every
+//                         floating-point value in it must be a number
 // Lines beginning with "#" say why the case is kept.
 #pragma once
 
@@ -63,6 +65,7 @@ struct FuzzCase {
   bool nolog = false;
   std::vector<std::string> unchanged;
   std::vector<std::string> earlier;
+  std::vector<std::string> finite;
   std::vector<std::string> notes;
   Kill kill;                    // of the first run
   std::vector<LaterRun> later;  // runs after it, in order

@@ -133,5 +133,7 @@ std::string spectrum_line(Rng& r);
 // The inputs of the surfaces added with the sediment, met, tide and nesting, structure, salinity,
 // quasi-3D and steering modules (fuzz_surfaces.cpp).
 FuzzCase surface_input(Rng& r, Target t, size_t rounds, long index);
+// The flow state of a hot-start file (fuzz_flow_state.cpp).
+FuzzCase flow_state_case(Rng& r, size_t rounds, long index);
 
 }  // namespace tav::fuzz

@@ -47,6 +47,7 @@ const char* target_name(Target t) {
     case Target::CrossShore: return "cross-shore strings";
     case Target::HotStartKills: return "hot-start kills";
     case Target::SecondRun: return "second run";
+    case Target::FlowState: return "hot-start flow state";
   }
   return "?";
 }

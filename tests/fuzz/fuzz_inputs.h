@@ -17,11 +17,12 @@ namespace tav::fuzz {
 // and hot-start files); the targets after them damage the same channel's sediment cards, blocks
 // and series, wind and pressure curves, met fields and stations, tidal constituents, tidal
 // databases, parent runs, structures, salinity, quasi-3D cards, a steered run beside a real wave
-// simulation, and the interpolation caches of steered and met-field runs. Earlier results lie
-// beside the runs, and a run that stops in its set-up must leave them as they were. The last
-// targets put structures on the grid's edge and on shared cells, dry and inactive cells beside
-// cross-shore strings, kill runs while they write or read hot-start files (and run again in the
-// folder), and start a second run beside a first.
+// simulation, the interpolation caches of steered and met-field runs, and the flow state a
+// hot-start file carries beside its datasets (fuzz_flow_state.cpp). Earlier results lie beside
+// the runs, and a run that stops in its set-up must leave them as they were. The last targets put
+// structures on the grid's edge and on shared cells, dry and inactive cells beside cross-shore
+// strings, kill runs while they write or read hot-start files (and run again in the folder), and
+// start a second run beside a first.
 enum class Target {
   Control,
   Telescoping,
@@ -53,9 +54,10 @@ enum class Target {
   StructureCells,
   CrossShore,
   HotStartKills,
-  SecondRun
+  SecondRun,
+  FlowState
 };
-inline constexpr int kTargets = 31;
+inline constexpr int kTargets = 32;
 const char* target_name(Target t);
 
 // The first of the targets whose valid runs go on to the end (the surfaces of the modules after

@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <hdf5.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -38,6 +41,7 @@ const char* verdict_name(Verdict v) {
     case Verdict::StaleLock: return "a run refused its folder while no other run lived";
     case Verdict::LeftTemporaries: return "a killed run's temporaries outlived a later run in the folder";
     case Verdict::DamagedByKill: return "a killed run left a hot-start file the next run cannot read";
+    case Verdict::NotFinite: return "a value that is not a number in an output, with status 0";
   }
   return "?";
 }
@@ -78,6 +82,50 @@ void collect_logs(const fs::path& work, std::vector<std::string>& logs) {
     }
     if (it->path().filename() == "TAV_DIAG.txt" && it->is_regular_file(ec)) logs.push_back(read_capped(it->path()));
   }
+}
+
+// The floating-point datasets of an HDF5 file that hold a value that is not a number (none when the
+// file is missing or cannot be read: the run's status tells of that).
+std::vector<std::string> not_finite_in(const fs::path& file) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return found;
+  H5E_auto2_t func = nullptr;
+  void* data = nullptr;
+  H5Eget_auto2(H5E_DEFAULT, &func, &data);
+  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+  const hid_t f = H5Fopen(file.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
+  if (f >= 0) {
+    struct Visit {
+      std::vector<std::string>* found;
+    } v{&found};
+    H5Ovisit2(
+        f, H5_INDEX_NAME, H5_ITER_NATIVE,
+        [](hid_t root, const char* name, const H5O_info_t* info, void* p) -> herr_t {
+          if (info->type != H5O_TYPE_DATASET) return 0;
+          const hid_t d = H5Dopen2(root, name, H5P_DEFAULT);
+          if (d < 0) return 0;
+          const hid_t t = H5Dget_type(d), sp = H5Dget_space(d);
+          const hssize_t n = sp >= 0 ? H5Sget_simple_extent_npoints(sp) : -1;
+          if (t >= 0 && H5Tget_class(t) == H5T_FLOAT && n > 0 && n < (1 << 26)) {
+            std::vector<double> x(static_cast<size_t>(n));
+            if (H5Dread(d, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, x.data()) >= 0)
+              for (const double y : x)
+                if (!std::isfinite(y)) {
+                  static_cast<Visit*>(p)->found->push_back(name);
+                  break;
+                }
+          }
+          if (sp >= 0) H5Sclose(sp);
+          if (t >= 0) H5Tclose(t);
+          H5Dclose(d);
+          return 0;
+        },
+        &v, H5O_INFO_BASIC);
+    H5Fclose(f);
+  }
+  H5Eset_auto2(H5E_DEFAULT, func, data);
+  return found;
 }
 
 struct Slot {
@@ -377,6 +425,9 @@ Outcome finish(Slot& slot, int wstatus) {
     if (changed(name)) o.changed.push_back(name);
   for (const std::string& name : slot.c.earlier)
     if (changed(name)) o.earlier_changed.push_back(name);
+  if (o.status == 0)
+    for (const std::string& name : slot.c.finite)
+      for (const std::string& d : not_finite_in(slot.root / "work" / name)) o.not_finite.push_back(name + " " + d);
   slot.pid = -1;
   return o;
 }
@@ -470,6 +521,7 @@ Verdict judge_one(const Outcome& o, bool own_log) {
   if (o.status != 0 && o.status != 1) return Verdict::BadStatus;
   const std::vector<std::string> errors = error_lines(o.console);
   if (o.status == 0 && !errors.empty()) return Verdict::SilentSuccess;
+  if (o.status == 0 && !o.not_finite.empty()) return Verdict::NotFinite;
   if (o.status == 1 && errors.empty()) return Verdict::SilentStop;
   // A flow run's results begin with its first step or output, a wave run's with its first
   // spectrum: a stop before that is a stop of the set-up, which must leave earlier results alone.

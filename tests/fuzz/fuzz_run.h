@@ -1,12 +1,13 @@
-// Runs the real executable on a case, in a scratch directory, with a time limit, and judges
-// the outcome. A run passes when it ends by itself with status 0 or 1, without a sanitizer report,
-// and says what happened: status 1 comes with an "ERROR" line, status 0 never does, and every
-// ERROR line is in the run's TAV_DIAG.txt too (when the run could create one). A case of several
+// Runs the real executable on a case, in a scratch directory, with a time limit, and judges the
+// outcome. A run passes when it ends by itself with status 0 or 1, without a sanitizer report, and
+// says what happened: status 1 comes with an "ERROR" line, status 0 never does, every ERROR line is
+// in the run's TAV_DIAG.txt too (when the run could create one), and a run that ends with status 0
+// leaves no value that is not a number in the outputs the case names as finite. A case of several
 // runs in one directory (kills, later runs, a run started beside another) is run by a driver
-// process; each run is judged alone (a run the harness killed only for a sanitizer's report),
-// and then by what the runs did to each other: no two working in one folder at once, no refusal
-// while no other run lives, no temporaries of a killed run left once a later run took the folder,
-// no hot-start file that a kill left unreadable.
+// process; each run is judged alone (a run the harness killed only for a sanitizer's report), and
+// then by what the runs did to each other: no two working in one folder at once, no refusal while
+// no other run lives, no temporaries of a killed run left once a later run took the folder, no
+// hot-start file that a kill left unreadable.
 #pragma once
 
 #include <functional>
@@ -40,6 +41,7 @@ struct Outcome {
   std::string folder_log;
   std::vector<std::string> left_temporaries;
   std::vector<Outcome> later;
+  std::vector<std::string> not_finite;       // the case's finite outputs holding a value that is not a number
 };
 
 enum class Verdict {
@@ -59,6 +61,7 @@ enum class Verdict {
   StaleLock,        // a run refused its folder while no other run lived
   LeftTemporaries,  // a killed run's temporaries outlived a later run in the folder
   DamagedByKill,    // a killed run left a hot-start file that the next run cannot read
+  NotFinite,     // a value that is not a number in an output of a run that ended with status 0
 };
 
 const char* verdict_name(Verdict v);

@@ -1628,6 +1628,7 @@ FuzzCase surface_input(Rng& r, Target t, size_t rounds, long index) {
     case Target::CrossShore: return cross_shore_case(r, rounds);
     case Target::HotStartKills: return hot_start_kill_case(r, rounds);
     case Target::SecondRun: return second_run_case(r, rounds);
+    case Target::FlowState: return flow_state_case(r, rounds, index);
     default: return FuzzCase{};
   }
 }
