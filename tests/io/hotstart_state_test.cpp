@@ -133,7 +133,10 @@ TEST_F(HotStartStateTest, TheStepsStateTravelsWithTheFileBitForBit) {
     EXPECT_EQ(count_lines(stored, "Salinity_Remainder|float32|" + std::to_string(grid.ncells) + "|"), 1);
     for (const char* lagged : {"dCoupling_dx", "dCoupling_dy", "dUhat_dx", "dUhat_dy", "dVhat_dx", "dVhat_dy"})
       EXPECT_EQ(count_lines(stored, std::string(lagged) + "|float32|" + std::to_string(n) + "|"), 1) << lagged;
-    EXPECT_EQ(stored.size(), (three ? 3u : 0u) + 27u);
+    for (const char* before : {"Previous_Pressure", "Previous_U", "Previous_V", "Previous_Depth"})
+      EXPECT_EQ(count_lines(stored, std::string(before) + "|float32|" + std::to_string(n) + "|"), three ? 1 : 0)
+          << before;
+    EXPECT_EQ(stored.size(), (three ? 7u : 0u) + 27u);
 
     const FLOW_STATE want = flow;
     const Array1<float> want_cfrict = fricarr.cfrict;
@@ -143,7 +146,6 @@ TEST_F(HotStartStateTest, TheStepsStateTravelsWithTheFileBitForBit) {
     read();
     EXPECT_TRUE(has(console_lines(), "   Read flow state of the hot start: Flow_State"));
     EXPECT_EQ(count_lines(console_lines(), " WARNING"), 0);
-    for (const auto& l : console_lines()) printf("CL %s\n", l.c_str());
     ASSERT_TRUE(HOTSTART_RESTORE_FLOW_STATE());
     const FLOW_STATE& f = flow;
     EXPECT_EQ(f.iwet, want.iwet);
@@ -153,6 +155,10 @@ TEST_F(HotStartStateTest, TheStepsStateTravelsWithTheFileBitForBit) {
     if (three) {
       EXPECT_EQ(f.iwet2, want.iwet1);
       EXPECT_EQ(f.hheld2, want.hheld1);
+      EXPECT_EQ(f.p2, want.p1);
+      EXPECT_EQ(f.u2, want.u1);
+      EXPECT_EQ(f.v2, want.v1);
+      EXPECT_EQ(f.h2, want.h1);
     }
     for (const auto& [got, wanted] : {std::pair{&f.p, &want.p}, {&f.u, &want.u}, {&f.v, &want.v}, {&f.h, &want.h},
                                       {&f.vis, &want.vis}, {&f.dpx, &want.dpx}, {&f.dpy, &want.dpy},

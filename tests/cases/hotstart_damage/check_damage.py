@@ -77,12 +77,19 @@ CASES = [
     ("Boundary_State/Start_Level", 1, NAN),
     ("Run_State/Time_Step", 1, NAN),
     ("Run_State/Step", 1, -5),
+    ("Run_State/Step", 1, 2147483647),
+    ("Run_State/Halvings", 1, 5),
 ]
 
 
 def run(exe, folder, cards):
-    p = subprocess.run([exe, cards], cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                       stderr=subprocess.STDOUT, env=dict(os.environ, GOMP_SPINCOUNT="10000"))
+    # A restart of 0.1 h takes a second or two; a run that takes minutes has hung (a step counter
+    # that wrapped once left the clock standing).
+    try:
+        p = subprocess.run([exe, cards], cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, env=dict(os.environ, GOMP_SPINCOUNT="10000"), timeout=120)
+    except subprocess.TimeoutExpired as e:
+        return -1, "still running after 120 s: " + (e.stdout or b"").decode(errors="replace")[-2000:]
     return p.returncode, p.stdout.decode(errors="replace")
 
 
