@@ -21,7 +21,11 @@ int run_thread_cap = 0;  // 0: none set, the start-up count
 
 }  // namespace
 
-int startup_max_threads() { return kStartupMaxThreads > 0 ? kStartupMaxThreads : 1; }
+int startup_max_threads() {
+  // OMP_NUM_THREADS sets the run time's count whatever the processors: a team of 64 on 3
+  // processors took 3.9 times as long as 3 threads.
+  return std::max(1, std::min(kStartupMaxThreads, processors_available()));
+}
 
 void zero_fill(void* p, size_t bytes) {
   // Below a megabyte (some 250 pages to map) a team costs more than it saves.

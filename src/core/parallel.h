@@ -25,9 +25,9 @@ namespace tav {
 
 // ---- Thread count ---------------------------------------------------------------------------
 
-// The OpenMP run time's maximum thread count as the program started. A run sets its own count
-// (NUM_THREADS, the wave options); the next run in the same process starts from this one again,
-// so that an earlier run's smaller count does not cap it.
+// The run time's thread count as the program started (OMP_NUM_THREADS), capped by processors_available().
+// A run sets its own count (NUM_THREADS, the wave options); the next run in the same process starts
+// from this one again, so that an earlier run's smaller count does not cap it.
 int startup_max_threads();
 void restore_startup_threads();
 

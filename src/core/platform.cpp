@@ -105,7 +105,30 @@ void start_with_bounded_wait(char** argv) {
   // Not started again: the run goes on with the run-time's own waiting.
 }
 
-int processors_available() { return omp_get_num_procs(); }
+// Those of the affinity (taskset, a batch system's cpuset), or, where the run time binds its
+// threads to places (OMP_PLACES, OMP_PROC_BIND, GOMP_CPU_AFFINITY), those of all the places, since
+// the run time has bound the starting thread to the first place alone. Threads beyond the
+// processors only wait for one another.
+int processors_available() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (const int places = omp_get_num_places(); places > 0) {
+    std::vector<int> ids;
+    for (int p = 0; p < places; ++p) {
+      ids.assign(static_cast<std::size_t>(std::max(omp_get_place_num_procs(p), 0)), 0);
+      if (ids.empty()) continue;
+      omp_get_place_proc_ids(p, ids.data());
+      for (const int id : ids) {
+        if (id >= 0 && id < CPU_SETSIZE) CPU_SET(id, &set);
+      }
+    }
+  } else if (::sched_getaffinity(0, sizeof set, &set) != 0) {
+    // More processors than a cpu_set_t holds: the run time's count.
+    return std::max(omp_get_num_procs(), 1);
+  }
+  const int n = CPU_COUNT(&set);
+  return n > 0 ? n : std::max(omp_get_num_procs(), 1);
+}
 
 int processors_online() {
   const long n = ::sysconf(_SC_NPROCESSORS_ONLN);

@@ -35,7 +35,7 @@ void set_flush_to_zero();
 long wait_polls_for_machine(double busy_elsewhere, int processors);
 void start_with_bounded_wait(char** argv);
 
-// Processors available to the parallel run-time.
+// Processors this process may run on (its affinity, or the run time's places): no team is larger.
 int processors_available();
 // Processors of the computer that are on line (the processes of every program share them).
 int processors_online();

@@ -1,7 +1,7 @@
-# A user who binds the run time's threads to processors (OMP_PROC_BIND, OMP_PLACES,
-# GOMP_CPU_AFFINITY) and leaves the wait to the program: the program starts itself again to set
-# the wait, and that start must keep the processors of the user's places, not only the first one
-# the run time had bound the starting thread to.
+# The threads a run takes beside the processors it may use: a user who binds the run time's
+# threads to processors (OMP_PROC_BIND, OMP_PLACES, GOMP_CPU_AFFINITY) keeps every processor of the
+# places given, not only the first one, which the run time binds the starting thread to; a run
+# confined to two processors (taskset) takes two threads whatever OMP_NUM_THREADS says.
 add_test(NAME case_bound_threads
   COMMAND ${CMAKE_COMMAND}
     -DTAV_EXE=$<TARGET_FILE:tav2d>
