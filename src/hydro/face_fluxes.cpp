@@ -7,7 +7,6 @@
 #include "grid/grid.h"
 #include "hydro/face_flux.h"
 #include "hydro/hydro.h"
-#include "hydro/skewness.h"
 #include "numerics/der_lib.h"
 #include "numerics/intp_lib.h"
 
@@ -61,36 +60,9 @@ void joint_faces(int i) {
 
 void polygon_faces(int i) {
   const GRID_DATA& g = grid;
-  const FLOW_STATE& f = flow;
   for (int j = 1; j <= g.nfaceown(i); ++j) {
     const int k = g.kfaceown(i, j);
-    const int nb = g.cell2cell(i, k);
-    float q = 0.0f;
-    if (f.iwet(i) * f.iwet(nb) == 0) {
-      q = 0.0f;
-    } else if (nb > g.ncells) {
-      // The pressure term of an open polygon face takes the cell's depth, not the face's.
-      q = g.ds(i, k) * f.hk(i, k) *
-          (f.uhat(i) * g.fnx(i, k) + f.vhat(i) * g.fny(i, k) -
-           f.dcoef(i) * f.h(i) * (f.p(nb) - f.p(i)) / g.dn(i, k));
-    } else {
-      // The pressure of each side moved to the face normal with its cell gradient, that skewed
-      // part bounded by the difference across the face (a flat surface: none at all). The
-      // pseudo-velocities are interpolated as they stand: moved with their own gradients they
-      // carry second differences of p into the flux that the pressure correction does not see,
-      // and the outer iterations grow on triangles of 140 degrees.
-      const int l = g.llec2llec(i, k);
-      const float orth = f.p(nb) - f.p(i);
-      const float skew = (f.dpx(nb) * g.rpx(nb, l) + f.dpy(nb) * g.rpy(nb, l)) -
-                         (f.dpx(i) * g.rpx(i, k) + f.dpy(i) * g.rpy(i, k));
-      const float delp = orth + limited_skew(skew, orth);
-      const float w = intp.fintp(i, k), hk = f.hk(i, k);
-      const float df = (1.0f - w) * f.dcoef(i) + w * f.dcoef(nb);
-      q = g.ds(i, k) * hk *
-          (((1.0f - w) * f.uhat(i) + w * f.uhat(nb)) * g.fnx(i, k) +
-           ((1.0f - w) * f.vhat(i) + w * f.vhat(nb)) * g.fny(i, k) - hk * df * delp / g.dn(i, k));
-    }
-    set(i, k, nb, q);
+    face_flux::polygon(i, k, g.cell2cell(i, k));
   }
 }
 

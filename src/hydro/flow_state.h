@@ -96,6 +96,7 @@ struct FLOW_STATE {
   FaceArray<float> visk;             // at the faces
   FaceArray<float> viskflow;         // copy of visk kept for the sediment step
   FaceArray<float> ppskew;           // scratch of the pressure-correction assembly: skewed-face part
+  FaceArray<float> ppshare;          // polygon faces: 1 + bounded share of p's skewed part (step's start)
   Array1<float> dist2wall;           // distance to the nearest dry cell; MIXING-LENGTH only (1e8)
   Array1<float> fc;                  // Coriolis parameter (1/s)
   Array1<float> us, vs;              // wave mass-flux (Stokes) velocity (m/s)

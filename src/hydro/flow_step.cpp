@@ -119,6 +119,12 @@ void step_begin() {
 
 void momentum_system() {
   const SyncPhase phase("momentum assembly");
+  // The pressure-correction coefficients of a mesh follow the bounded shares of the pass's p.
+  // Hundreds of faces change theirs with the step's first correction and few after it: the
+  // pressure correction renews its factors again at the second pass, so that the factors of the
+  // first do not precondition the rest of the step poorly (taking twice the solver's iterations
+  // and renewing every other pass).
+  if (pressure_skew_shares() && hydro.iter == 2) renew_factors(1);
   BOUND_FLUX_DIST();
   if (wind.windframe == 1) WIND_LAGRANGIAN_UPDATE();
   const bool cells_done = momentum_coefficients();

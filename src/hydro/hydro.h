@@ -202,6 +202,12 @@ void FLOW_IMP_FLUX_SKEW();
 // dry_rows: the dry cells' rows and sources also as BOUND_PP then sets them (bound_pp_dry_cell, in
 // the same pass), so that bound_pp_open does the rest of BOUND_PP.
 void COEFSOURCESINK_PP(bool dry_rows = false);
+// On a mesh with the skewness correction, where a polygon face's skewed part of p is bounded by its
+// orthogonal part (hydro/skewness.h), the face flux follows a change of p across the face by that
+// share more or less: ppshare holds 1 + the share (1 where unbounded) from p and its gradient as
+// they stand, for the pressure-correction coefficients and PVFC of the pass. False, with ppshare
+// emptied, where there are none (no polygon cells or no skewness correction).
+bool pressure_skew_shares();
 // The u and v momentum solves (SOLVE_PAIR of codes 2 and 3 with linsys's momentum systems), then
 // COEFSOURCESINK_PP in their region, each run of cells once the solves' last update has reached
 // it: true where done; false, with nothing done, where the two cannot share a region.

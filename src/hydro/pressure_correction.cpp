@@ -47,30 +47,13 @@ void joint_skew(int i) {
   }
 }
 
-// The lagged gradient of pp is that of the previous solve, of which pp keeps the fraction r: the
-// skewed part is bounded by the orthogonal part of that solve, the pp difference over r.
-void polygon_skew(int i, float r) {
-  const GRID_DATA& g = grid;
-  FLOW_STATE& f = flow;
-  for (int j = 1; j <= g.nfaceown(i); ++j) {
-    const int k = g.kfaceown(i, j);
-    const int nb = g.cell2cell(i, k);
-    if (nb > g.ncells || f.iwet(nb) == 0) continue;
-    const int l = g.llec2llec(i, k);
-    const float orth = r > 0.0f ? (f.pp(nb) - f.pp(i)) / r : 0.0f;
-    const float q = linsys.acoef(i, k) * limited_skew((f.dppx(nb) * g.rpx(nb, l) + f.dppy(nb) * g.rpy(nb, l)) -
-                                                          (f.dppx(i) * g.rpx(i, k) + f.dppy(i) * g.rpy(i, k)),
-                                                      orth);
-    f.ppskew(i, k) = q;
-    f.ppskew(nb, l) = -q;
-  }
-}
-
 void add_skew(int i) {
   float s = 0.0f;
   for (int k = 1; k <= grid.ncface(i); ++k) s += flow.ppskew(i, k);
   linsys.su(i) += 0.2f * s;
 }
+
+bool shares_in_force() { return hydro.skewcorr && grid.npolycells > 0 && flow.ppshare.ncells() == grid.ncellsD; }
 
 // The SIMPLEC coupling of each cell (dcoef, dsum) from the momentum coefficients in a, then the
 // face coefficients of the pressure-correction system in their place; each_cell(i, wet_i)
@@ -94,6 +77,11 @@ bool coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Arra
   const FLOW_STATE& f = flow;
   const int n = g.ncells;
   const float alpha = hydro.relax(2);
+  // On a mesh with the skewness correction, where a face's skewed part of p is bounded, the flux
+  // follows a change of p across the face by that share more (or less): so does the
+  // coefficient, or each outer iteration leaves that share of its correction to the next.
+  const bool shares = shares_in_force();
+  const FaceArray<float>& share = f.ppshare;
   const auto cells_of = [&](int first, int last) {
     for (int i = first; i <= last; ++i) {
       float s = 0.0f;
@@ -120,6 +108,7 @@ bool coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Arra
             const float df = (1.0f - w) * dcoef(i) + w * dcoef(nb);
             const float sf = (1.0f - w) * dsum(i) + w * dsum(nb);
             c = hk * hk * g.ds(i, k) * df / ((1.0f - sf) * g.dn(i, k));
+            if (shares) c *= share(i, k);
           }
         }
         a(i, k) = c;
@@ -192,6 +181,32 @@ struct AheadWork {
 
 }  // namespace
 
+// Each cell sets its own slots; both sides of a face find the same share (their differences are
+// each other's negatives).
+bool pressure_skew_shares() {
+  const GRID_DATA& g = grid;
+  FLOW_STATE& f = flow;
+  if (!hydro.skewcorr || g.npolycells == 0) {
+    f.ppshare.clear();
+    return false;
+  }
+  if (f.ppshare.ncells() != g.ncellsD || f.ppshare.nslots() != g.nmaxfaces) f.ppshare.resize(g.ncellsD, g.nmaxfaces);
+  const int n = g.ncells;
+  parallel_for(
+      1, g.npolycells,
+      [&](int i) {
+        for (int k = 1; k <= g.ncface(i); ++k) {
+          const int nb = g.cell2cell(i, k);
+          float s = 0.0f;
+          if (nb >= 1 && nb <= n)
+            s = bounded_skew_share(face_flux::pressure_skew(i, k, nb, g.llec2llec(i, k)), f.p(nb) - f.p(i));
+          f.ppshare(i, k) = 1.0f + s;
+        }
+      },
+      kCheapItems);
+  return true;
+}
+
 bool PRESSURE_CORRECTION_AHEAD() {
   if (!factors_ahead_wanted(1) || !bound_pp_matrix_alone()) return false;
   const GRID_DATA& g = grid;
@@ -260,75 +275,62 @@ void COEFSOURCESINK_PP(bool dry_rows) {
   LINSYS_COEFS& ls = linsys;
   const int n = grid.ncells;
   const bool skew = hydro.skewcorr;
-  const float r = 1.0f - hydro.relaxcorr;
   const PpSources sources{dry_rows};
-  if (skew) {
+  const auto sources_of = [&](int first, int last) {
+    for (int i = first; i <= last; ++i) sources(i);
+  };
+  // Each face's flux is made beside its coefficient, from the same face data in the same pass,
+  // where nothing but its own face decides it: without the skewness correction, and on a mesh
+  // with it (the polygon faces move p with the gradients the step already holds). Where no
+  // boundary or structure resets a face's flux after it, a cell's source follows in the same
+  // region once its faces are all set.
+  const auto assemble = [&](auto face_work) {
+    if (bound_flux_faces_idle()) {
+      if (coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, pseudo_velocities, face_work, sources_of)) return true;
+    } else {
+      coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, pseudo_velocities, face_work);
+    }
+    return false;
+  };
+  if (!skew) {
+    if (assemble(face_flux::noskew)) return;
+  } else if (g.npolycells == n) {
+    if (assemble(face_flux::polygon)) return;
+  } else {
     coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, pseudo_velocities, kNoFaceWork);
     FLOW_IMP_FLUX_SKEW();
-  } else if (bound_flux_faces_idle()) {
-    // Without the skewness correction each face's flux (FLOW_IMP_FLUX_NOSKEW's) is made beside its
-    // coefficient, from the same face data in the same pass; where no boundary or structure
-    // resets a face's flux after it, a cell's source follows in the same region once its faces
-    // are all set.
-    if (coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, pseudo_velocities, face_flux::noskew,
-                              [&](int first, int last) {
-                                for (int i = first; i <= last; ++i) sources(i);
-                              }))
-      return;
-  } else {
-    coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, pseudo_velocities, face_flux::noskew);
   }
   BOUND_FLUX_FACES();
-  const bool skewed = skew && (g.njointcells > 0 || g.npolycells > 0);
-  if (!skewed) {
+  // The lagged skewed part of the pp flux goes to the sources of joint cells. Polygon cells take
+  // none: it would be the previous correction's, which on a mesh is no guide to this one, and
+  // it slowed the outer iterations more than it helped (their bounded shares are in the
+  // coefficients).
+  const bool joints = skew && g.njointcells > 0;
+  if (!joints) {
     // The region's only loop: a thread through its share takes runs of a slowed one's.
     StealRanges cells(1, n, omp_get_max_threads());
 #pragma omp parallel
-    cells.run([&](int first, int last) {
-      for (int i = first; i <= last; ++i) sources(i);
-    });
+    cells.run(sources_of);
     return;
   }
 #pragma omp parallel
   {
     for (const int i : share_of(1, n)) sources(i);
-    // The skewed parts add to the sources of other threads' cells.
+    // The skewed parts add to the sources of other threads' cells. The scratch is cleared where
+    // it is used: each later loop writes neighbours' slots that the sums read, so every loop
+    // ends with its barrier.
 #pragma omp barrier
-    // The scratch is cleared where it is used: each later loop writes neighbours' slots that
-    // the sums read, so every loop ends with its barrier. A loop without cells is skipped: it
-    // would still cost every thread a barrier.
-    const bool joints = g.njointcells > 0, polys = g.npolycells > 0;
-    if (joints) {
-      for (const int m : share_of(1, g.njointcells))
-        for (int k = 1; k <= g.ncface(g.jointcells(m)); ++k) f.ppskew(g.jointcells(m), k) = 0.0f;
+    for (const int m : share_of(1, g.njointcells))
+      for (int k = 1; k <= g.ncface(g.jointcells(m)); ++k) f.ppskew(g.jointcells(m), k) = 0.0f;
 #pragma omp barrier
+    for (const int m : share_of(1, g.njointcells)) {
+      const int i = g.jointcells(m);
+      if (f.iwet(i) == 0) continue;
+      joint_skew<true>(i);
+      joint_skew<false>(i);
     }
-    if (polys) {
-      for (const int i : share_of(1, g.npolycells))
-        for (int k = 1; k <= g.ncface(i); ++k) f.ppskew(i, k) = 0.0f;
 #pragma omp barrier
-    }
-    if (joints) {
-      for (const int m : share_of(1, g.njointcells)) {
-        const int i = g.jointcells(m);
-        if (f.iwet(i) == 0) continue;
-        joint_skew<true>(i);
-        joint_skew<false>(i);
-      }
-#pragma omp barrier
-    }
-    if (polys) {
-      for (const int i : share_of(1, g.npolycells))
-        if (f.iwet(i) != 0) polygon_skew(i, r);
-#pragma omp barrier
-    }
-    if (joints) {
-      for (const int m : share_of(1, g.njointcells)) add_skew(g.jointcells(m));
-#pragma omp barrier
-    }
-    if (polys) {
-      for (const int i : share_of(1, g.npolycells)) add_skew(i);
-    }
+    for (const int m : share_of(1, g.njointcells)) add_skew(g.jointcells(m));
   }
 }
 

@@ -21,4 +21,13 @@ inline float limited_skew(float skew, float orth) {
   return std::clamp(skew, -bound, bound);
 }
 
+// Where the bound holds, the bounded part is a fixed share of the orthogonal one, limited_skew =
+// s orth with s = +-kSkewLimit, and a change of the field across the face changes it by that
+// share too: this returns s there, and 0 where the bound does not hold or orth is 0 (a change
+// then moves the skewed part through the gradients, or not in proportion).
+inline float bounded_skew_share(float skew, float orth) {
+  if (!(std::fabs(skew) > kSkewLimit * std::fabs(orth)) || orth == 0.0f) return 0.0f;
+  return (skew > 0.0f) == (orth > 0.0f) ? kSkewLimit : -kSkewLimit;
+}
+
 }  // namespace tav

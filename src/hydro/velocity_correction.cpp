@@ -297,7 +297,10 @@ bool pvfc(bool velocity_gradients, const std::function<void(int, int)>* refresh,
       }
 #pragma omp barrier
     }
+    // A face whose skewed part of p is bounded took its share of the correction with its
+    // coefficient (pressure_skew_shares).
     if (skew && g.npolycells > 0) {
+      const bool shares = f.ppshare.ncells() == g.ncellsD;
       for (const int i : share_of(1, g.npolycells)) {
         if (f.iwet(i) == 0) continue;
         for (int j = 1; j <= g.nfaceown(i); ++j) {
@@ -305,6 +308,7 @@ bool pvfc(bool velocity_gradients, const std::function<void(int, int)>* refresh,
           const int nb = g.cell2cell(i, k);
           if (nb > n || f.iwet(nb) == 0) continue;
           const int l = g.llec2llec(i, k);
+          if (shares && f.ppshare(i, k) != 1.0f) continue;
           f.flux(i, k) -= ls.acoef(i, k) * limited_skew((f.dppx(nb) * g.rpx(nb, l) + f.dppy(nb) * g.rpy(nb, l)) -
                                                             (f.dppx(i) * g.rpx(i, k) + f.dppy(i) * g.rpy(i, k)),
                                                         f.pp(nb) - f.pp(i));

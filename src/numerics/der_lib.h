@@ -58,6 +58,19 @@ struct DER_SETTINGS {
 // base lists hold the least-squares weights, its correction rows are empty, and its Green-Gauss
 // weights are kept in the gg lists, whose row j belongs to cell lsqcells(j), for callers that
 // pass method 1.
+//
+// A polygon cell's correction rows also weigh its own earlier gradients, and on distorted
+// triangles that block d = [dxx dxy; dyx dyy] carries most of the feedback. Where it makes the
+// iteration converge faster within the same bound, the cell takes that block with its new
+// gradients instead, g = m (G phi + (R - d) g0) with m = (I - d)^-1 (implicit): the same
+// converged gradients, reached in a call or two instead of tens.
+struct ReconSelf {
+  bool implicit = false;
+  float dxx = 0.0f, dxy = 0.0f, dyx = 0.0f, dyy = 0.0f;
+  float mxx = 1.0f, mxy = 0.0f, myx = 0.0f, myy = 1.0f;
+  bool operator==(const ReconSelf&) const = default;
+};
+
 struct GRADCOEF {
   Array1<int> ncoefx, ncoefy;
   FaceArray<int> kcoefx, kcoefy;
@@ -65,6 +78,7 @@ struct GRADCOEF {
   Array1<int> nreconx, nrecony;
   FaceArray<int> kreconx, krecony;
   FaceArray<float> reconxy, reconyx, reconxx, reconyy;
+  Array1<ReconSelf> reconself;  // polygon cells 1..npolycells (meshes only)
   int nlsqcells = 0;
   Array1<int> lsqcells;
   Array1<int> nggx, nggy;

@@ -374,6 +374,47 @@ void bound_recon_rows() {
   }
 }
 
+// The block of polygon cell c's correction rows that weighs its own earlier gradients, and the
+// iteration that takes it with the new ones: g = m (G phi + (R - d) g0), m = (I - d)^-1. Fed back
+// call after call, the plain correction of a triangle whose nodes are moved by a fifth of the
+// spacing shrinks its distance to the converged gradients by only about 0.6 a call, almost all
+// of it through d; the implicit form shrinks it by 0.1 to 0.2, to the same converged gradients.
+// It is taken only where every row of m (R - d) keeps its absolute weights within
+// kReconRowBound, so that it shrinks at least as surely as a plain row; elsewhere the cell keeps
+// the plain correction.
+ReconSelf self_block(int c) {
+  const GRADCOEF& gc = gradcoef;
+  ReconSelf s;
+  float ox = 0.0f, oy = 0.0f;  // absolute weights on the neighbours' gradients, x and y rows
+  for (int t = 1; t <= gc.nreconx(c); ++t) {
+    if (gc.kreconx(c, t) == c) {
+      s.dxx += gc.reconxx(c, t);
+      s.dxy += gc.reconxy(c, t);
+    } else {
+      ox += std::fabs(gc.reconxx(c, t)) + std::fabs(gc.reconxy(c, t));
+    }
+  }
+  for (int t = 1; t <= gc.nrecony(c); ++t) {
+    if (gc.krecony(c, t) == c) {
+      s.dyx += gc.reconyx(c, t);
+      s.dyy += gc.reconyy(c, t);
+    } else {
+      oy += std::fabs(gc.reconyx(c, t)) + std::fabs(gc.reconyy(c, t));
+    }
+  }
+  if (s.dxx == 0.0f && s.dxy == 0.0f && s.dyx == 0.0f && s.dyy == 0.0f) return ReconSelf{};
+  const float det = (1.0f - s.dxx) * (1.0f - s.dyy) - s.dxy * s.dyx;
+  const float mxx = (1.0f - s.dyy) / det, mxy = s.dxy / det, myx = s.dyx / det, myy = (1.0f - s.dxx) / det;
+  const float rx = std::fabs(mxx) * ox + std::fabs(mxy) * oy, ry = std::fabs(myx) * ox + std::fabs(myy) * oy;
+  if (!(rx <= kReconRowBound && ry <= kReconRowBound)) return ReconSelf{};  // also a det of 0
+  s.implicit = true;
+  s.mxx = mxx;
+  s.mxy = mxy;
+  s.myx = myx;
+  s.myy = myy;
+  return s;
+}
+
 }  // namespace
 
 // Reconstruction weights. A joint cell's east/west faces across a size step of 10 % or more get
@@ -438,6 +479,8 @@ void GRADCOEF_RECON() {
   }
   if (g.npolycells > 0) polygon_recon_rows();
   bound_recon_rows();
+  gc.reconself.resize(g.npolycells);
+  for (int c = 1; c <= g.npolycells; ++c) gc.reconself(c) = self_block(c);
 }
 
 }  // namespace tav

@@ -205,16 +205,26 @@ inline void joint_correction(int c, const Array1<float>& gx, const Array1<float>
   }
 }
 
+// Where the cell's own block is implicit (GRADCOEF::reconself), the sums leave out its own entry,
+// which a list holds first, and the block's inverse takes the result.
 inline void polygon_correction(int c, const Array1<float>& gx, const Array1<float>& gy, float& dx, float& dy) {
   const GRADCOEF& gc = gradcoef;
-  for (int t = 1; t <= gc.nreconx(c); ++t) {
+  const ReconSelf& s = gc.reconself(c);
+  const int nx = gc.nreconx(c), ny = gc.nrecony(c);
+  const int tx = s.implicit && nx > 0 && gc.kreconx(c, 1) == c ? 2 : 1;
+  const int ty = s.implicit && ny > 0 && gc.krecony(c, 1) == c ? 2 : 1;
+  for (int t = tx; t <= nx; ++t) {
     const int n = gc.kreconx(c, t);
     if (wet_active(n)) dx = dx + gc.reconxx(c, t) * gx(n) + gc.reconxy(c, t) * gy(n);
   }
-  for (int t = 1; t <= gc.nrecony(c); ++t) {
+  for (int t = ty; t <= ny; ++t) {
     const int n = gc.krecony(c, t);
     if (wet_active(n)) dy = dy + gc.reconyx(c, t) * gx(n) + gc.reconyy(c, t) * gy(n);
   }
+  if (!s.implicit) return;
+  const float x = dx, y = dy;
+  dx = s.mxx * x + s.mxy * y;
+  dy = s.myx * x + s.myy * y;
 }
 
 void corrections_scalar(Array1<float>& dphidx, Array1<float>& dphidy, bool joint_only) {

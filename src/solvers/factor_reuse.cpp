@@ -130,6 +130,10 @@ void renew_factors() {
   for (CSR_STORAGE::EquationFactors& u : csr.use) u.renew = true;
 }
 
+void renew_factors(int code) {
+  if (code >= 0 && code < kFactorEquations) csr.use[static_cast<size_t>(code)].renew = true;
+}
+
 namespace solvers_detail {
 
 bool krylov_factors(const FaceArray<float>& acoef, const Array1<float>& ap, bool serial, const DiagonalFirst* diagonal,

@@ -431,6 +431,8 @@ void ILUTP_IF_CHANGED(int n, int& status);
 // Every equation renews its factors at its next Krylov solve (the start of a time step, or of
 // its computation again after a halving).
 void renew_factors();
+// Equation `code` alone renews its factors at its next Krylov solve.
+void renew_factors(int code);
 // Factors ahead: whether equation `code`'s next Krylov solve renews its factors and a side
 // thread could make them meanwhile (a Krylov solver in force, several threads, a matrix large
 // enough to pay for the thread, no block factorisation); then factorise_ahead starts ILUTP, on

@@ -13,7 +13,10 @@
 //                                 steered_current, drain_basin, open_beach, open_beach_fine,
 //                                 islet_beach, islet_beach_north, groyne_beach, salt_beach
 //   make_case bench_seiche <base> <side> [<rows>]   (side columns of rows rows; rows = side if absent)
-//   make_case bench_mesh <base> <side> [random]     (side x side squares, each split in two triangles)
+//   make_case bench_mesh <base> <side> [random] [<jitter>]
+//                                                    (side x side squares, each split in two triangles;
+//                                                    interior nodes moved by up to jitter x the spacing, 0.2
+//                                                    where absent)
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -992,16 +995,30 @@ int main(int argc, char** argv) {
            });
   } else if (c == "bench_mesh") {
     // The benchmark's basin as a mesh: side x side squares of 100 m split into triangles, interior
-    // nodes moved by up to a fifth of the spacing, 10 m deep, tilted 5 cm along x; with "random",
-    // the same mesh with its nodes and elements numbered in a pseudo-random order.
+    // nodes moved by up to a fifth of the spacing (or the jitter given: 0 leaves right triangles),
+    // 10 m deep, tilted 5 cm along x; with "random", the same mesh with its nodes and elements
+    // numbered in a pseudo-random order.
     const int side = argc > 3 ? std::atoi(argv[3]) : 0;
-    const bool random = argc > 4 && std::string(argv[4]) == "random";
-    if (side < 2 || (argc > 4 && !random)) {
-      std::fprintf(stderr, "make_case bench_mesh <base> <side> [random]: the side must be at least 2\n");
+    bool random = false, good_args = side >= 2;
+    double jitter = 0.2;
+    for (int a = 4; a < argc; ++a) {
+      char* end = nullptr;
+      const double v = std::strtod(argv[a], &end);
+      if (std::string(argv[a]) == "random")
+        random = true;
+      else if (end != argv[a] && *end == '\0' && v >= 0.0 && v < 0.5)
+        jitter = v;
+      else
+        good_args = false;
+    }
+    if (!good_args) {
+      std::fprintf(stderr,
+                   "make_case bench_mesh <base> <side> [random] [<jitter>]: the side must be at least 2, the "
+                   "jitter a fraction of the spacing from 0 to below 0.5\n");
       return 2;
     }
     const double length = side * 100.0;
-    JitteredMesh m{side, side, 0, 100.0, 0.2, [](double, double) { return -10.0; },
+    JitteredMesh m{side, side, 0, 100.0, jitter, [](double, double) { return -10.0; },
                    [length](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / length); }, random};
     good = write_jittered_mesh(m, base + ".2dm");
   } else {
