@@ -186,7 +186,8 @@ struct AheadWork {
 bool pressure_skew_shares() {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
-  if (!hydro.skewcorr || g.npolycells == 0) {
+  // A grid of polygon cells only: elsewhere a cell without slots here would take no coefficient.
+  if (!hydro.skewcorr || g.npolycells == 0 || g.npolycells != g.ncells) {
     f.ppshare.clear();
     return false;
   }

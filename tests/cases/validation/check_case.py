@@ -1795,6 +1795,26 @@ def check_skew_seiche(r, run, base, ref):
     Tc, decayc, _ = period_and_decay(*fundamental(tc, etac, xc, L), T1)
     r.line("Cartesian period (s), same step", T1, Tc, 0.005 * T1)
     r.line("decay ratio per period vs Cartesian grid", decayc, decay, 0.01 * decayc)
+    # Both runs stop their outer iterations at the same residuals: the mesh's faces that are not
+    # orthogonal may cost it a few more, not two or three times the Cartesian grid's.
+    ratio = outer_iterations_per_step(run) / outer_iterations_per_step(rdir)
+    r.line("outer iterations per step vs Cartesian (<= 1.5)", 1.0, ratio, 0.5, ok=ratio <= 1.5)
+
+
+def outer_iterations_per_step(run):
+    """The mean of the steps' outer iterations in console.txt: the number of each step's last
+    iteration line (the closing line, or the progress line of the same number)."""
+    counts, last = [], None
+    for line in open(os.path.join(run, "console.txt")).read().splitlines():
+        if line.startswith("ntime="):
+            if last is not None:
+                counts.append(last)
+            last = None
+        elif re.match(r"\s+\d+\s+\d\.\d+E[-+]\d+", line):
+            last = int(line.split()[0])
+    if last is not None:
+        counts.append(last)
+    return sum(counts) / len(counts)
 
 
 def check_slosh(r, run, base, wtime=0.0):
