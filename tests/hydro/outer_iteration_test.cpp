@@ -374,10 +374,10 @@ TEST_F(OuterIteration, AssemblyLeavesTheDryRowsOfBoundPp) {
   }
 }
 
-// On polygon cells the source carries 0.2 of the skewed pp flux from the lagged gradient and the
-// correction adds the whole of it from the new one, each bounded by half the pp difference across
-// the face it belongs to (that of the previous solve, which pp keeps a fifth of, and that of this
-// one): what is left of the balance is exactly that.
+// On polygon cells the source carries no lagged skewed pp flux: a face whose skewed part of p is
+// bounded takes its share in the coefficient, and the correction adds the skewed pp flux from the
+// new gradient on the other faces, bounded by half the pp difference across the face: what is left
+// of the balance is exactly that.
 TEST_F(OuterIteration, SkewCorrectionLeavesOnlyItsExplicitPartUnbalanced) {
   support::make_jittered_tri_mesh(5, 10.0f, 0.3f);
   state();
@@ -390,6 +390,7 @@ TEST_F(OuterIteration, SkewCorrectionLeavesOnlyItsExplicitPartUnbalanced) {
     for (int k = 1; k <= grid.ncface(i); ++k) {
       const int nb = grid.cell2cell(i, k), l = grid.llec2llec(i, k);
       if (nb > grid.ncells || flow.iwet(nb) == 0) continue;
+      if (flow.ppshare.ncells() == grid.ncellsD && flow.ppshare(i, k) != 1.0f) continue;
       const double skew = (gx(nb) * grid.rpx(nb, l) + gy(nb) * grid.rpy(nb, l)) -
                           (gx(i) * grid.rpx(i, k) + gy(i) * grid.rpy(i, k));
       const double bound = kSkewLimit * std::fabs(static_cast<double>(d(nb)) - d(i)) / r;
@@ -397,19 +398,18 @@ TEST_F(OuterIteration, SkewCorrectionLeavesOnlyItsExplicitPartUnbalanced) {
     }
     return s;
   };
-  const double r = 1.0 - hydro.relaxcorr;
   int bounded = 0;
   for (int it = 1; it <= 3; ++it) {
     SCOPED_TRACE(it);
-    const Array1<float> gx = flow.dppx, gy = flow.dppy, pp0 = flow.pp;
     FLOW_SRCSNK_STATIC();
     COEFFSOURCESINK_UV(ACOEF_HYBRID);
+    EXPECT_TRUE(pressure_skew_shares());
     COEFSOURCESINK_PP();
     solve_pp_dense();
     const Array1<float> solved = flow.pp;
     PVFC();
     const double imbalance = worst_imbalance([&](int i) {
-      return -0.2 * skew_sum(i, gx, gy, pp0, r) + skew_sum(i, flow.dppx, flow.dppy, solved, 1.0);
+      return skew_sum(i, flow.dppx, flow.dppy, solved, 1.0);
     });
     EXPECT_LT(imbalance, kRoundOff);
     // Without the skew parts the balance would not hold: they act.
@@ -430,7 +430,7 @@ TEST_F(OuterIteration, SkewCorrectionLeavesOnlyItsExplicitPartUnbalanced) {
 // Still water over an uneven bed, with dry cells, on distorted meshes: the gradient of p, every
 // face flux, the pressure-correction source and so the correction itself are exactly zero. One
 // outer iteration after another leaves the lake exactly as it was, and the skewed part of a face
-// flux vanishes whatever the cell gradients of p hold (for pp see SkewSourceOnlyWithALaggedGradient).
+// flux vanishes whatever the cell gradients of p hold (for pp see NoLaggedSkewSourceOnAMesh).
 TEST_F(OuterIteration, FlatSurfaceOverAnUnevenBedStaysExactlyAtRest) {
   const std::pair<const char*, std::function<void()>> cases[] = {
       {"distorted triangles", [] { support::make_jittered_tri_mesh(8, 10.0f, 0.3f); }},
@@ -1205,7 +1205,9 @@ TEST_F(OuterIteration, PressureCorrectionCoefficientsAndSources) {
   }
 }
 
-TEST_F(OuterIteration, SkewSourceOnlyWithALaggedGradient) {
+// On a mesh the lagged gradient of pp adds nothing to the sources: the last correction's skewed
+// parts are no guide to this one's (the bounded shares go into the coefficients instead).
+TEST_F(OuterIteration, NoLaggedSkewSourceOnAMesh) {
   support::make_jittered_tri_mesh(5, 10.0f, 0.3f);
   state();
   // Each system from the same face fluxes (the momentum coefficients depend on them).
@@ -1230,10 +1232,7 @@ TEST_F(OuterIteration, SkewSourceOnlyWithALaggedGradient) {
   for (int i = 1; i <= grid.ncells; ++i) EXPECT_NEAR(plain(i), imbalance_source(i), 1e-4 * (std::fabs(flow.sup0(i)) + 1.0));
   gradients(1.0f);
   const Array1<float> skewed = system();
-  double moved = 0.0;
-  for (int i = 1; i <= grid.ncells; ++i) moved = std::max(moved, std::fabs(static_cast<double>(skewed(i)) - plain(i)));
-  EXPECT_GT(moved, 1e-4);
-  // A uniform pp (a flat correction) bounds the skewed parts to nothing, whatever the gradients.
+  for (int i = 1; i <= grid.ncells; ++i) EXPECT_EQ(skewed(i), plain(i)) << i;
   flow.pp.fill(0.07f);
   const Array1<float> flat = system();
   for (int i = 1; i <= grid.ncells; ++i) EXPECT_EQ(flat(i), plain(i)) << i;
