@@ -59,15 +59,11 @@ long wait_polls_for_machine(double busy_elsewhere, int processors) {
 
 namespace {
 
-// Where the user asked the run time to bind its threads (OMP_PROC_BIND, OMP_PLACES,
-// GOMP_CPU_AFFINITY), it has bound this thread to the first place as the program loaded. A program
-// started again inherits that binding as all it may use, and would run on one processor whatever
-// its thread count: it gets back every processor of the places the user gave.
-void unbind_before_restart() {
-  const int places = omp_get_num_places();
-  if (places <= 0) return;
-  cpu_set_t set;
+// The processors of all the places the run time binds its threads to; false where it binds none.
+bool places_cpu_set(cpu_set_t& set) {
   CPU_ZERO(&set);
+  const int places = omp_get_num_places();
+  if (places <= 0) return false;
   std::vector<int> ids;
   for (int p = 0; p < places; ++p) {
     ids.assign(static_cast<std::size_t>(std::max(omp_get_place_num_procs(p), 0)), 0);
@@ -77,7 +73,16 @@ void unbind_before_restart() {
       if (id >= 0 && id < CPU_SETSIZE) CPU_SET(id, &set);
     }
   }
-  if (CPU_COUNT(&set) > 0) ::sched_setaffinity(0, sizeof set, &set);
+  return true;
+}
+
+// Where the user asked the run time to bind its threads (OMP_PROC_BIND, OMP_PLACES,
+// GOMP_CPU_AFFINITY), it has bound this thread to the first place as the program loaded. A program
+// started again inherits that binding as all it may use, and would run on one processor whatever
+// its thread count: it gets back every processor of the places the user gave.
+void unbind_before_restart() {
+  cpu_set_t set;
+  if (places_cpu_set(set) && CPU_COUNT(&set) > 0) ::sched_setaffinity(0, sizeof set, &set);
 }
 
 }  // namespace
@@ -111,18 +116,7 @@ void start_with_bounded_wait(char** argv) {
 // processors only wait for one another.
 int processors_available() {
   cpu_set_t set;
-  CPU_ZERO(&set);
-  if (const int places = omp_get_num_places(); places > 0) {
-    std::vector<int> ids;
-    for (int p = 0; p < places; ++p) {
-      ids.assign(static_cast<std::size_t>(std::max(omp_get_place_num_procs(p), 0)), 0);
-      if (ids.empty()) continue;
-      omp_get_place_proc_ids(p, ids.data());
-      for (const int id : ids) {
-        if (id >= 0 && id < CPU_SETSIZE) CPU_SET(id, &set);
-      }
-    }
-  } else if (::sched_getaffinity(0, sizeof set, &set) != 0) {
+  if (!places_cpu_set(set) && ::sched_getaffinity(0, sizeof set, &set) != 0) {
     // More processors than a cpu_set_t holds: the run time's count.
     return std::max(omp_get_num_procs(), 1);
   }

@@ -137,19 +137,20 @@ struct Slot {
   bool timed_out = false;
 };
 
-// In the child: the case's directory as working directory, its own process group (so a time
-// out kills everything it started), standard streams to files, and limits that keep a runaway
-// run from filling the disk or, without a sanitizer, the memory.
-[[noreturn]] void exec_child(const Slot& slot, const RunSettings& s) {
-  ::setpgid(0, 0);
-  if (::chdir((slot.root / "work").c_str()) != 0) _exit(125);
-  const int in = ::open((slot.root / "stdin").c_str(), O_RDONLY);
-  const int out = ::open((slot.root / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int err = ::open((slot.root / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+// The standard streams of this child from and to files; a child that cannot open them ends.
+void redirect_console(const fs::path& in_path, const fs::path& out_path, const fs::path& err_path) {
+  const int in = ::open(in_path.c_str(), O_RDONLY);
+  const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (in < 0 || out < 0 || err < 0) _exit(125);
   ::dup2(in, 0);
   ::dup2(out, 1);
   ::dup2(err, 2);
+}
+
+// In a child, before the runs: a file size limit that keeps a runaway run from filling the disk,
+// passive waits, and the sanitizers' settings.
+void set_child_limits(const RunSettings& s) {
   ::signal(SIGXFSZ, SIG_IGN);
   rlimit fsize{64L << 20, 64L << 20};
   ::setrlimit(RLIMIT_FSIZE, &fsize);
@@ -160,9 +161,14 @@ struct Slot {
   ::setenv("ASAN_OPTIONS", "detect_leaks=1:max_allocation_size_mb=1024:allocator_may_return_null=1", 1);
   ::setenv("UBSAN_OPTIONS", "print_stacktrace=1", 1);
   ::setenv("LSAN_OPTIONS", ("suppressions=" + s.lsan_suppressions + ":print_suppressions=0").c_str(), 1);
+}
+
+// The program under test in place of this child, with its arguments; without a sanitizer, a memory
+// limit that keeps a runaway run from taking the machine's.
+[[noreturn]] void exec_program(const RunSettings& s, const std::vector<std::string>& args) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(s.exe.c_str()));
-  for (const std::string& a : slot.c.args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   // Last before the exec: a harness built with the address sanitizer reserves far more address
   // space than this limit, and would fail its next allocation in this process.
@@ -172,6 +178,17 @@ struct Slot {
   }
   ::execv(s.exe.c_str(), argv.data());
   _exit(126);
+}
+
+// In the child: the case's directory as working directory, its own process group (so a time
+// out kills everything it started), standard streams to files, and limits that keep a runaway
+// run from filling the disk or, without a sanitizer, the memory.
+[[noreturn]] void exec_child(const Slot& slot, const RunSettings& s) {
+  ::setpgid(0, 0);
+  if (::chdir((slot.root / "work").c_str()) != 0) _exit(125);
+  redirect_console(slot.root / "stdin", slot.root / "stdout", slot.root / "stderr");
+  set_child_limits(s);
+  exec_program(s, slot.c.args);
 }
 
 // ---- Cases of several runs --------------------------------------------------------------------
@@ -204,13 +221,7 @@ std::vector<std::string> temporaries_of(const fs::path& dir, long pid) {
 [[noreturn]] void drive_runs(const Slot& slot, const RunSettings& s) {
   ::setpgid(0, 0);
   if (::chdir((slot.root / "work").c_str()) != 0) _exit(125);
-  ::signal(SIGXFSZ, SIG_IGN);
-  rlimit fsize{64L << 20, 64L << 20};
-  ::setrlimit(RLIMIT_FSIZE, &fsize);
-  ::setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
-  ::setenv("ASAN_OPTIONS", "detect_leaks=1:max_allocation_size_mb=1024:allocator_may_return_null=1", 1);
-  ::setenv("UBSAN_OPTIONS", "print_stacktrace=1", 1);
-  ::setenv("LSAN_OPTIONS", ("suppressions=" + s.lsan_suppressions + ":print_suppressions=0").c_str(), 1);
+  set_child_limits(s);
   struct Run {
     const std::vector<std::string>* args = nullptr;
     double start = -1.0;
@@ -247,23 +258,9 @@ std::vector<std::string> temporaries_of(const fs::path& dir, long pid) {
         run.t0 = seconds_since(t0);
         run.pid = ::fork();
         if (run.pid == 0) {
-          const int in = ::open((slot.root / "stdin").c_str(), O_RDONLY);
-          const int out = ::open((slot.root / console_name(next, "stdout")).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-          const int err = ::open((slot.root / console_name(next, "stderr")).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-          if (in < 0 || out < 0 || err < 0) _exit(125);
-          ::dup2(in, 0);
-          ::dup2(out, 1);
-          ::dup2(err, 2);
-          std::vector<char*> argv;
-          argv.push_back(const_cast<char*>(s.exe.c_str()));
-          for (const std::string& a : *run.args) argv.push_back(const_cast<char*>(a.c_str()));
-          argv.push_back(nullptr);
-          if (!s.sanitized) {
-            rlimit as{4L << 30, 4L << 30};
-            ::setrlimit(RLIMIT_AS, &as);
-          }
-          ::execv(s.exe.c_str(), argv.data());
-          _exit(126);
+          redirect_console(slot.root / "stdin", slot.root / console_name(next, "stdout"),
+                           slot.root / console_name(next, "stderr"));
+          exec_program(s, *run.args);
         }
         if (run.pid < 0) _exit(125);
         ++next;
