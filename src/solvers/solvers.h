@@ -55,8 +55,8 @@ struct SOLVER_DATA {
   int sweepgroup = solvers_detail::SweepSchedule::kGroupRows;
   // Bordered-block ILUTP: a matrix of at least ilublockmin rows is factorised in blocks of rows
   // whose interiors are factorised and swept side by side, the rows that couple blocks after
-  // them (ilu_blocks): blocks of about ilublockrows rows, at most ilublockmax of them, a
-  // partition fixed by the matrix size, never by the threads. Measured on the seiche basin
+  // them (ilu_blocks): blocks of about ilublockrows rows, at most ilublockmax of them, slabs of
+  // the matrix graph: a partition fixed by the matrix, never by the threads. Measured on the seiche basin
   // (in one process, step by step against one block): from 10^4 to 10^6 cells, 8 threads take
   // 0.56-0.9 of the time and 1 thread 1.05-1.11 (two more Krylov iterations in 22 a step); the
   // 16 blocks of 10^6 rows beat 80 on 8 threads, where the coupling rows, factorised alone,
@@ -84,10 +84,11 @@ struct ILU_FACTORS {
   Array1<int> luupper;
   Array1<int> perm;  // 2n: perm(k) the cell that factor column k stands for, perm(n+j) its inverse
   int npivots = 0;   // column exchanges made by the factorisation
-  // Bordered-block factors (ilu_blocks > 1): factor row i stands for cell order[i], the interior
-  // of block k takes factor rows first[k] .. first[k + 1] - 1 and the border the rest (first[nb]
-  // .. n). Empty: factor row i is cell i.
-  std::vector<int> order, first;
+  // Bordered-block factors (ilu_blocks > 1): cell i lies in block block[i] (a slab of the matrix
+  // graph, bordered_order), factor row i stands for cell order[i], the interior of block k takes
+  // factor rows first[k] .. first[k + 1] - 1 and the border the rest (first[nb] .. n). Empty:
+  // factor row i is cell i.
+  std::vector<int> order, first, block;
   // The CSR pattern (CSR_STORAGE::pattern) that order and first were made of: they follow the
   // pattern alone, so a later factorisation of the same pattern keeps them. 0: none.
   long order_pattern = 0;
@@ -111,6 +112,7 @@ struct ILU_FACTORS {
   void clear_bordering() {
     order.clear();
     first.clear();
+    block.clear();
     order_pattern = 0;
     groups.clear();
     needs.clear();
@@ -201,6 +203,11 @@ struct CSR_STORAGE {
   Array2<int> csrpos;          // ncells x 0..nmaxfaces: position of the diagonal (0) and of each slot
   Array1<int> csrslot;         // face slot of each entry (0 the diagonal), in storage order
   std::array<ILU_FACTORS, kFactorEquations> factors;
+  // The blocks of bordered factors of this pattern (level_slabs of its graph into slabs_blocks
+  // slabs), made once for every equation's factors; slabs_pattern 0: none.
+  std::vector<int> slabs;
+  long slabs_pattern = 0;
+  int slabs_blocks = 0;
   struct EquationFactors {
     int slot = 0;          // its factors: factors[slot]
     bool renew = true;     // renew them at the next solve
@@ -415,8 +422,9 @@ void MAGNITUDE_SPLIT(float* v, int* idx, int n, int ncut);
 // into the factors of csr.equation, in the ilu_blocks(n) bordered blocks; status is always 0.
 void ILUTP(int n, int& status);
 // Blocks of the bordered-block factorisation of n rows: 1 below solver.ilublockmin, else
-// ceil(n / ilublockrows) up to ilublockmax; block k (0-based) holds rows n k / nb + 1 ..
-// n (k + 1) / nb.
+// ceil(n / ilublockrows) up to ilublockmax. Each block holds n / nb rows (rounded down or up): a
+// slab of the matrix graph's Cuthill-McKee levels, the rows of the k-th run of that order
+// (level_slabs), whatever the rows' numbering.
 int ilu_blocks(int n);
 // ILUTP unless the factors of csr.equation are already ILUTP's of this matrix and settings.
 void ILUTP_IF_CHANGED(int n, int& status);

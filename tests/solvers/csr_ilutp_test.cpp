@@ -667,7 +667,8 @@ TEST_F(SolverTest, FactorsMatchThePlainRowByRowFactorisation) {
   }
 }
 
-// Bordered-block factors. The partition follows the matrix size alone. Interior rows of two
+// Bordered-block factors. The partition follows the matrix alone: each block holds n / nb rows
+// (rounded) and each block's interior and border rows stand in row order. Interior rows of two
 // blocks never share an entry, and every row stands once in the order. Without column exchanges
 // the factors are bit for bit ILUTP's of the reordered matrix (its rows in the bordered order,
 // their entries as given); with exchanges, and a complete fill, they still solve exactly, in
@@ -685,7 +686,7 @@ TEST_F(SolverTest, BorderedFactorsAreIlutpOfTheReorderedMatrix) {
   EXPECT_EQ(ilu_blocks(999), 1);
   struct Factors {
     std::vector<std::uint32_t> lv;  // bits, without the place n + 1 that no factorisation writes
-    std::vector<int> li, up, perm, order, first, groups, reach;
+    std::vector<int> li, up, perm, order, first, block, groups, reach;
     int npivots;
     bool operator==(const Factors&) const = default;
   };
@@ -702,6 +703,7 @@ TEST_F(SolverTest, BorderedFactorsAreIlutpOfTheReorderedMatrix) {
     r.perm.assign(&f.perm(1), &f.perm(1) + 2 * n);
     r.order = f.order;
     r.first = f.first;
+    r.block = f.block;
     r.groups = f.groups;
     r.reach = f.reach;
     r.npivots = f.npivots;
@@ -764,15 +766,27 @@ TEST_F(SolverTest, BorderedFactorsAreIlutpOfTheReorderedMatrix) {
           if (i < F.first[static_cast<size_t>(b) + 1]) return b;
         return -1;
       };
+      ASSERT_EQ(F.block.size(), static_cast<size_t>(n) + 1);
+      std::vector<int> rows_of(static_cast<size_t>(nb), 0);
+      for (int c = 1; c <= n; ++c) ++rows_of[static_cast<size_t>(F.block[static_cast<size_t>(c)])];
+      for (int b = 0; b < nb; ++b) {
+        EXPECT_GE(rows_of[static_cast<size_t>(b)], n / nb);
+        EXPECT_LE(rows_of[static_cast<size_t>(b)], (n + nb - 1) / nb);
+      }
       for (int b = 0; b < nb; ++b)
         for (int i = F.first[static_cast<size_t>(b)]; i < F.first[static_cast<size_t>(b) + 1]; ++i) {
           const int cell = F.order[static_cast<size_t>(i)];
-          EXPECT_GT(cell, n * b / nb);
-          EXPECT_LE(cell, n * (b + 1) / nb);
+          EXPECT_EQ(F.block[static_cast<size_t>(cell)], b);
           if (i > F.first[static_cast<size_t>(b)]) {
             EXPECT_GT(cell, F.order[static_cast<size_t>(i) - 1]);
           }
         }
+      // The border: each block's rows in row order, block after block.
+      for (int i = F.first[static_cast<size_t>(nb)] + 1; i <= n; ++i) {
+        const int a = F.order[static_cast<size_t>(i) - 1], c = F.order[static_cast<size_t>(i)];
+        const int ba = F.block[static_cast<size_t>(a)], bc = F.block[static_cast<size_t>(c)];
+        EXPECT_TRUE(ba < bc || (ba == bc && a < c)) << i;
+      }
       EXPECT_LT(F.first[static_cast<size_t>(nb)], n + 1) << "some border";
       for (int r = 1; r <= n; ++r)
         for (const auto& [col, val] : rows[static_cast<size_t>(r - 1)]) {
@@ -833,6 +847,53 @@ TEST_F(SolverTest, BorderedFactorsAreIlutpOfTheReorderedMatrix) {
     EXPECT_EQ(factorise(b), fresh_b);
   }
   omp_set_num_threads(1);
+}
+
+// The blocks follow the matrix graph, not the row numbers: on a long grid numbered along its
+// length (rows of 400 cells), and on the same grid numbered at random, the rows that couple
+// blocks are a few cuts across the grid's short side (7 cuts of 20 cells and a diagonal's one),
+// and the border is factorised and swept in groups side by side. Blocks that were runs of the
+// row numbers made a whole grid row of every cut border (35 % of the rows), and nearly every
+// row of the randomly numbered grid.
+TEST_F(SolverTest, BorderFollowsTheGridNotTheNumbers) {
+  const int ni = 400, nj = 20, n = ni * nj;
+  std::vector<int> perm(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) perm[static_cast<size_t>(k)] = k + 1;
+  std::mt19937 rng(17u);
+  std::shuffle(perm.begin(), perm.end(), rng);
+  for (const bool shuffled : {false, true}) {
+    SCOPED_TRACE(shuffled ? "numbered at random" : "numbered along the length");
+    const auto id = [&](int i, int j) {
+      const int k = (j - 1) * ni + i;
+      return shuffled ? perm[static_cast<size_t>(k - 1)] : k;
+    };
+    Rows rows(static_cast<size_t>(n));
+    for (int j = 1; j <= nj; ++j)
+      for (int i = 1; i <= ni; ++i) {
+        auto& row = rows[static_cast<size_t>(id(i, j) - 1)];
+        row.push_back({id(i, j), 4.2f});
+        if (i > 1) row.push_back({id(i - 1, j), -1.0f});
+        if (i < ni) row.push_back({id(i + 1, j), -1.0f});
+        if (j > 1) row.push_back({id(i, j - 1), -1.0f});
+        if (j < nj) row.push_back({id(i, j + 1), -1.0f});
+        std::sort(row.begin(), row.end());
+      }
+    SOLVER_DEFAULT();
+    solver.ilublockmin = 1;
+    solver.ilublockrows = n / 8;
+    ASSERT_EQ(ilu_blocks(n), 8);
+    set_matrix(rows);
+    csr.lu().clear_bordering();
+    csr.factors[0].lufrom = {};
+    int status = 0;
+    ILUTP(n, status);
+    const ILU_FACTORS& F = csr.lu();
+    ASSERT_EQ(F.first.size(), 10u);
+    const int border = n + 1 - F.first[8];
+    EXPECT_GT(border, 0);
+    EXPECT_LE(border, 7 * (nj + 1)) << "border rows";
+    EXPECT_FALSE(F.groups.empty()) << "the border in groups side by side";
+  }
 }
 
 // Complete bordered factors solve exactly, with column exchanges, in place as out of place, on
