@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace tav {
 
@@ -114,6 +115,41 @@ std::vector<int> level_slabs(const CellGraph& g, int nb) {
     slab[static_cast<size_t>(order[static_cast<size_t>(p)])] =
         static_cast<int>(static_cast<long>(p - 1) * nb / n);
   return slab;
+}
+
+std::vector<int> number_runs(int n, int nb) {
+  std::vector<int> run(static_cast<size_t>(n) + 1, 0);
+  for (int v = 1; v <= n; ++v)
+    run[static_cast<size_t>(v)] = static_cast<int>((static_cast<long>(v - 1) * nb + nb - 1) / n);
+  return run;
+}
+
+int coupling_cells(const CellGraph& g, const std::vector<int>& block) {
+  int count = 0;
+  for (int v = 1; v <= g.n; ++v) {
+    const int b = block[static_cast<size_t>(v)];
+    for (int p = g.start[static_cast<size_t>(v)]; p < g.start[static_cast<size_t>(v) + 1]; ++p)
+      if (block[static_cast<size_t>(g.nbr[static_cast<size_t>(p)])] > b) {
+        ++count;
+        break;
+      }
+  }
+  return count;
+}
+
+BorderedBlocks bordered_blocks(const CellGraph& g, int nb, int percent) {
+  BorderedBlocks r;
+  r.block = number_runs(g.n, nb);
+  r.border_runs = coupling_cells(g, r.block);
+  if (percent <= 0 || nb <= 1 || r.border_runs == 0) return r;
+  std::vector<int> slab = level_slabs(g, nb);
+  r.border_slabs = coupling_cells(g, slab);
+  if (r.border_slabs < r.border_runs &&
+      static_cast<long>(r.border_slabs) * 100 <= static_cast<long>(r.border_runs) * percent) {
+    r.block = std::move(slab);
+    r.slabs = true;
+  }
+  return r;
 }
 
 }  // namespace tav

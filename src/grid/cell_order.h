@@ -34,4 +34,24 @@ std::vector<int> cuthill_mckee(const CellGraph& g, const std::vector<int>& rank 
 // (p - 1) nb / n).
 std::vector<int> level_slabs(const CellGraph& g, int nb);
 
+// Runs of the numbers in nb blocks (entries 1..n, 0-based; entry 0 unused): block k holds cells
+// n k / nb + 1 .. n (k + 1) / nb.
+std::vector<int> number_runs(int n, int nb);
+
+// The cells that couple blocks (block: entries 1..n): of two neighbours in different blocks, the
+// one in the earlier block, each counted once.
+int coupling_cells(const CellGraph& g, const std::vector<int>& block);
+
+// The blocks of a bordered factorisation: the runs of the numbers, unless the graph's slabs leave
+// at most `percent` % of the runs' coupling cells (and fewer). Runs keep consecutive numbers
+// together, which the sweeps' memory traffic likes; slabs pay only where the numbering runs along
+// a long grid or scatters its cells. percent <= 0: the runs, without searching the graph.
+struct BorderedBlocks {
+  std::vector<int> block;  // entries 1..n, 0-based block numbers
+  bool slabs = false;      // the graph's slabs were taken
+  int border_runs = 0;     // coupling cells of the runs
+  int border_slabs = -1;   // of the slabs; -1: not searched
+};
+BorderedBlocks bordered_blocks(const CellGraph& g, int nb, int percent);
+
 }  // namespace tav

@@ -454,27 +454,30 @@ CellGraph matrix_graph(const CsrView& A) {
   return g;
 }
 
-// The bordered order of n rows in nb blocks. The blocks are slabs of the matrix graph
-// (level_slabs: consecutive runs of its Cuthill-McKee order), so that each block touches only the
-// blocks before and after it and the rows that couple blocks are as few as a cut across the
-// grid's shortest extent makes them, whatever the numbering of the rows: a long grid numbered
-// along its length, or a mesh in any order. Of two coupled rows (an entry either way) in
-// different blocks, the one in the earlier block is a border row. Factor rows: each block's other
-// rows (its interior) in row order, block after block, then the border rows of each block in row
-// order, block after block (the border's groups); first[k] is where block k's interior starts,
-// first[nb] where the border starts, first[nb + 1] = n + 1. Interiors couple to no row of another
-// interior, so they factorise and sweep side by side, and the border keeps the coupling between
-// blocks that block-Jacobi factors lose. The order follows the pattern, whatever the threads.
+// The bordered order of n rows in nb blocks. The blocks (bordered_blocks) are runs of the row
+// numbers, or, where that cuts the grid along its length (a long grid numbered along it, a mesh in
+// scattered order) and the matrix graph's slabs couple clearly fewer rows (solver.ilublockslabs),
+// slabs of the graph: consecutive runs of its Cuthill-McKee order, each touching only the blocks
+// before and after it, cut across the grid's shortest extent whatever the numbering. Of two
+// coupled rows (an entry either way) in different blocks, the one in the earlier block is a
+// border row. Factor rows: each block's other rows (its interior) in row order, block after
+// block, then the border rows of each block in row order, block after block (the border's
+// groups); first[k] is where block k's interior starts, first[nb] where the border starts,
+// first[nb + 1] = n + 1. Interiors couple to no row of another interior, so they factorise and
+// sweep side by side, and the border keeps the coupling between blocks that block-Jacobi factors
+// lose. The order follows the pattern, whatever the threads.
 void bordered_order(const CsrView& A, int nb, ILU_FACTORS& F, std::vector<unsigned char>& border) {
   const int n = A.n;
   CSR_STORAGE& c = csr;
-  if (c.pattern == 0 || c.slabs_pattern != c.pattern || c.slabs_blocks != nb ||
-      c.slabs.size() != static_cast<size_t>(n) + 1) {
-    c.slabs = level_slabs(matrix_graph(A), nb);
-    c.slabs_pattern = c.pattern;
-    c.slabs_blocks = nb;
+  const int percent = solver.ilublockslabs;
+  if (c.pattern == 0 || c.blocks_pattern != c.pattern || c.blocks_count != nb || c.blocks_percent != percent ||
+      c.blocks.block.size() != static_cast<size_t>(n) + 1) {
+    c.blocks = bordered_blocks(matrix_graph(A), nb, percent);
+    c.blocks_pattern = c.pattern;
+    c.blocks_count = nb;
+    c.blocks_percent = percent;
   }
-  F.block = c.slabs;
+  F.block = c.blocks.block;
   const std::vector<int>& block = F.block;
   border.assign(static_cast<size_t>(n) + 1, 0);
   const auto row = one_based(A.row);

@@ -18,6 +18,7 @@
 #include "solver_fixture.h"
 #include "solvers/solvers_internal.h"
 #include "support/cards.h"
+#include "support/cell_graphs.h"
 #include "support/stops.h"
 
 namespace tav::testing_solvers {
@@ -849,50 +850,90 @@ TEST_F(SolverTest, BorderedFactorsAreIlutpOfTheReorderedMatrix) {
   omp_set_num_threads(1);
 }
 
-// The blocks follow the matrix graph, not the row numbers: on a long grid numbered along its
-// length (rows of 400 cells), and on the same grid numbered at random, the rows that couple
-// blocks are a few cuts across the grid's short side (7 cuts of 20 cells and a diagonal's one),
-// and the border is factorised and swept in groups side by side. Blocks that were runs of the
-// row numbers made a whole grid row of every cut border (35 % of the rows), and nearly every
-// row of the randomly numbered grid.
-TEST_F(SolverTest, BorderFollowsTheGridNotTheNumbers) {
-  const int ni = 400, nj = 20, n = ni * nj;
-  std::vector<int> perm(static_cast<size_t>(n));
-  for (int k = 0; k < n; ++k) perm[static_cast<size_t>(k)] = k + 1;
-  std::mt19937 rng(17u);
-  std::shuffle(perm.begin(), perm.end(), rng);
-  for (const bool shuffled : {false, true}) {
-    SCOPED_TRACE(shuffled ? "numbered at random" : "numbered along the length");
-    const auto id = [&](int i, int j) {
-      const int k = (j - 1) * ni + i;
-      return shuffled ? perm[static_cast<size_t>(k - 1)] : k;
-    };
+// The blocks follow the matrix, not the thread count: on a table of grids the factorisation takes
+// the graph's slabs exactly where bordered_blocks does (a long grid numbered along its length, a
+// mesh in random order, a long basin with land), its border rows are the coupling cells that
+// choice counted, a long grid's border stays a few cuts across its short side (where runs of the
+// row numbers made a whole grid row of every cut, 35 % of the rows), and the factors and a solve
+// with them are the same bits on 1, 2, 3 and 4 threads.
+TEST_F(SolverTest, BorderedBlocksFollowTheGridAndNotTheThreads) {
+  const auto land = [](int i, int j) {
+    return !((i >= 150 && i < 170 && j <= 16) || (i >= 250 && i < 260 && j >= 6 && j < 12) ||
+             (i >= 320 && i <= 330 && j >= 16 && !(i == 325 && j == 20)));
+  };
+  const CellGraph tri = support::triangle_graph(80);
+  struct Case {
+    const char* what;
+    CellGraph g;
+    bool slabs;
+    int max_border;  // 7 cuts across the short side, -1: no bound but the runs'
+  };
+  const Case cases[] = {
+      {"square, row by row", support::lattice_graph(90, 90), false, 7 * 90},
+      {"long, numbered along its length", support::lattice_graph(400, 20), true, 7 * 21},
+      {"long, numbered across", support::lattice_graph(20, 400), false, 7 * 20},
+      {"long with land, numbered along its length", support::lattice_graph(400, 20, land), true, 7 * 21},
+      {"triangles in lattice order", tri, false, -1},
+      {"triangles in random order", support::renumbered(tri, support::shuffled(tri.n, 7u)), true, -1},
+  };
+  struct Bits {
+    std::vector<std::uint32_t> lv, x;
+    std::vector<int> li, order, first;
+    bool operator==(const Bits&) const = default;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int n = c.g.n;
     Rows rows(static_cast<size_t>(n));
-    for (int j = 1; j <= nj; ++j)
-      for (int i = 1; i <= ni; ++i) {
-        auto& row = rows[static_cast<size_t>(id(i, j) - 1)];
-        row.push_back({id(i, j), 4.2f});
-        if (i > 1) row.push_back({id(i - 1, j), -1.0f});
-        if (i < ni) row.push_back({id(i + 1, j), -1.0f});
-        if (j > 1) row.push_back({id(i, j - 1), -1.0f});
-        if (j < nj) row.push_back({id(i, j + 1), -1.0f});
-        std::sort(row.begin(), row.end());
-      }
+    for (int v = 1; v <= n; ++v) {
+      auto& row = rows[static_cast<size_t>(v - 1)];
+      row.push_back({v, 4.2f});
+      for (int p = c.g.start[static_cast<size_t>(v)]; p < c.g.start[static_cast<size_t>(v) + 1]; ++p)
+        row.push_back({c.g.nbr[static_cast<size_t>(p)], -1.0f + 0.001f * static_cast<float>(v % 7)});
+      std::sort(row.begin(), row.end());
+    }
+    Array1<float> y(n), x(n);
+    for (int v = 1; v <= n; ++v) y(v) = std::sin(0.37f * static_cast<float>(v));
     SOLVER_DEFAULT();
     solver.ilublockmin = 1;
-    solver.ilublockrows = n / 8;
-    ASSERT_EQ(ilu_blocks(n), 8);
-    set_matrix(rows);
-    csr.lu().clear_bordering();
-    csr.factors[0].lufrom = {};
-    int status = 0;
-    ILUTP(n, status);
-    const ILU_FACTORS& F = csr.lu();
-    ASSERT_EQ(F.first.size(), 10u);
-    const int border = n + 1 - F.first[8];
-    EXPECT_GT(border, 0);
-    EXPECT_LE(border, 7 * (nj + 1)) << "border rows";
-    EXPECT_FALSE(F.groups.empty()) << "the border in groups side by side";
+    solver.ilublockrows = (n + 7) / 8;
+    const int nb = ilu_blocks(n);
+    ASSERT_EQ(nb, 8);
+    std::vector<Bits> runs;
+    for (int threads : {1, 2, 3, 4}) {
+      omp_set_num_threads(threads);
+      set_matrix(rows);
+      csr.lu().clear_bordering();
+      csr.factors[0].lufrom = {};
+      int status = 0;
+      ILUTP(n, status);
+      LU_SOLVE(n, y, x);
+      const ILU_FACTORS& F = csr.lu();
+      Bits b;
+      for (int q = 1; q < F.luidx(n + 1); ++q)
+        if (q != n + 1) {
+          b.lv.push_back(std::bit_cast<std::uint32_t>(F.luval(q)));
+          b.li.push_back(F.luidx(q));
+        }
+      for (int v = 1; v <= n; ++v) b.x.push_back(std::bit_cast<std::uint32_t>(x(v)));
+      b.order = F.order;
+      b.first = F.first;
+      runs.push_back(std::move(b));
+    }
+    omp_set_num_threads(1);
+    for (size_t r = 1; r < runs.size(); ++r) EXPECT_TRUE(runs[0] == runs[r]) << "threads " << r + 1;
+    const BorderedBlocks expect = bordered_blocks(c.g, nb, solver.ilublockslabs);
+    EXPECT_EQ(expect.slabs, c.slabs);
+    EXPECT_EQ(csr.blocks.slabs, c.slabs);
+    EXPECT_EQ(csr.lu().block, expect.block);
+    ASSERT_EQ(runs[0].first.size(), static_cast<size_t>(nb) + 2);
+    const int border = n + 1 - runs[0].first[static_cast<size_t>(nb)];
+    EXPECT_EQ(border, c.slabs ? expect.border_slabs : expect.border_runs);
+    EXPECT_LE(border, expect.border_runs);
+    if (c.max_border >= 0) {
+      EXPECT_LE(border, c.max_border);
+    }
+    EXPECT_FALSE(csr.lu().groups.empty()) << "the border in groups side by side";
   }
 }
 
