@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "grid/cell_order.h"
 #include "solvers/solvers.h"
 #include "solvers/solvers_internal.h"
 
@@ -415,46 +416,91 @@ void ilutp_rows(const CsrView& A, ILU_FACTORS& F, SOLVER_WORK::Ilutp& work, bool
   order_for_sweeps(F, n, serial, F.npivots > 0 ? F.perm.data() + n : nullptr);
 }
 
-// The bordered order of n rows in nb blocks (block k: rows n k / nb + 1 .. n (k + 1) / nb).
-// Of two coupled rows (an entry either way) in different blocks, the one in the earlier block
-// is a border row. Factor rows: each block's other rows (its interior) in row order, block after
-// block, then every border row in row order; first[k] is where block k's interior starts,
-// first[nb] where the border starts, first[nb + 1] = n + 1. Interiors couple to no row of another
-// interior, so they factorise and sweep side by side, and the border keeps the coupling between
-// blocks that block-Jacobi factors lose. The order follows the pattern, whatever the threads.
-int block_of(int r, int n, int nb) { return static_cast<int>((static_cast<long>(r - 1) * nb + nb - 1) / n); }
+// The matrix graph of A (an entry either way couples two rows), for the blocks' slabs.
+CellGraph matrix_graph(const CsrView& A) {
+  const int n = A.n;
+  const auto row = one_based(A.row);
+  const auto col = one_based(A.col);
+  CellGraph g;
+  g.n = n;
+  g.start.assign(static_cast<size_t>(n) + 2, 0);
+  for (int r = 1; r <= n; ++r)
+    for (int p = row[r]; p < row[r + 1]; ++p)
+      if (col[p] != r) {
+        ++g.start[static_cast<size_t>(r) + 1];
+        ++g.start[static_cast<size_t>(col[p]) + 1];
+      }
+  for (int v = 1; v <= n; ++v) g.start[static_cast<size_t>(v) + 1] += g.start[static_cast<size_t>(v)];
+  g.nbr.resize(static_cast<size_t>(g.start[static_cast<size_t>(n) + 1]));
+  std::vector<int> at(g.start.begin(), g.start.end());
+  for (int r = 1; r <= n; ++r)
+    for (int p = row[r]; p < row[r + 1]; ++p)
+      if (const int c = col[p]; c != r) {
+        g.nbr[static_cast<size_t>(at[static_cast<size_t>(r)]++)] = c;
+        g.nbr[static_cast<size_t>(at[static_cast<size_t>(c)]++)] = r;
+      }
+  // A symmetric pattern lists each pair twice: once is enough (and keeps the degrees true).
+  int kept = 0;
+  for (int v = 1; v <= n; ++v) {
+    const auto b = g.nbr.begin() + g.start[static_cast<size_t>(v)], e = g.nbr.begin() + g.start[static_cast<size_t>(v) + 1];
+    std::sort(b, e);
+    const int first = kept;
+    for (auto q = b; q != e; ++q)
+      if (q == b || *q != *(q - 1)) g.nbr[static_cast<size_t>(kept++)] = *q;
+    g.start[static_cast<size_t>(v)] = first;
+  }
+  g.start[static_cast<size_t>(n) + 1] = kept;
+  g.nbr.resize(static_cast<size_t>(kept));
+  return g;
+}
 
+// The bordered order of n rows in nb blocks. The blocks (bordered_blocks) are runs of the row
+// numbers, or, where that cuts the grid along its length (a long grid numbered along it, a mesh in
+// scattered order) and the matrix graph's slabs couple clearly fewer rows (solver.ilublockslabs),
+// slabs of the graph: consecutive runs of its Cuthill-McKee order, each touching only the blocks
+// before and after it, cut across the grid's shortest extent whatever the numbering. Of two
+// coupled rows (an entry either way) in different blocks, the one in the earlier block is a
+// border row. Factor rows: each block's other rows (its interior) in row order, block after
+// block, then the border rows of each block in row order, block after block (the border's
+// groups); first[k] is where block k's interior starts, first[nb] where the border starts,
+// first[nb + 1] = n + 1. Interiors couple to no row of another interior, so they factorise and
+// sweep side by side, and the border keeps the coupling between blocks that block-Jacobi factors
+// lose. The order follows the pattern, whatever the threads.
 void bordered_order(const CsrView& A, int nb, ILU_FACTORS& F, std::vector<unsigned char>& border) {
   const int n = A.n;
-  const auto block = [n, nb](int r) { return block_of(r, n, nb); };
+  CSR_STORAGE& c = csr;
+  const int percent = solver.ilublockslabs;
+  if (c.pattern == 0 || c.blocks_pattern != c.pattern || c.blocks_count != nb || c.blocks_percent != percent ||
+      c.blocks.block.size() != static_cast<size_t>(n) + 1) {
+    c.blocks = bordered_blocks(matrix_graph(A), nb, percent);
+    c.blocks_pattern = c.pattern;
+    c.blocks_count = nb;
+    c.blocks_percent = percent;
+  }
+  F.block = c.blocks.block;
+  const std::vector<int>& block = F.block;
   border.assign(static_cast<size_t>(n) + 1, 0);
   const auto row = one_based(A.row);
   const auto col = one_based(A.col);
-  // Blocks are contiguous: a column lies in a later block than row r's exactly when it lies past
-  // the block's last row, and in an earlier one when before its first; no division an entry.
-  std::vector<int> last(static_cast<size_t>(nb) + 1);
-  for (int b = 0; b <= nb; ++b) last[static_cast<size_t>(b)] = static_cast<int>(static_cast<long>(n) * b / nb);
   parallel_for(1, n, [&](int r) {
-    const int b = block(r), lo = last[static_cast<size_t>(b)] + 1, hi = last[static_cast<size_t>(b) + 1];
+    const int b = block[static_cast<size_t>(r)];
     for (int p = row[r]; p < row[r + 1]; ++p) {
-      const int c = col[p];
-      if (c > hi) std::atomic_ref<unsigned char>(border[static_cast<size_t>(r)]).store(1, std::memory_order_relaxed);
-      if (c < lo) std::atomic_ref<unsigned char>(border[static_cast<size_t>(c)]).store(1, std::memory_order_relaxed);
+      const int c = col[p], bc = block[static_cast<size_t>(c)];
+      if (bc > b) std::atomic_ref<unsigned char>(border[static_cast<size_t>(r)]).store(1, std::memory_order_relaxed);
+      if (bc < b) std::atomic_ref<unsigned char>(border[static_cast<size_t>(c)]).store(1, std::memory_order_relaxed);
     }
   }, kCheapItems);
-  F.order.resize(static_cast<size_t>(n) + 1);
-  F.first.assign(static_cast<size_t>(nb) + 2, 0);
-  int k = 1;
-  for (int b = 0; b < nb; ++b) {
-    F.first[static_cast<size_t>(b)] = k;
-    const int r0 = last[static_cast<size_t>(b)] + 1, r1 = last[static_cast<size_t>(b) + 1];
-    for (int r = r0; r <= r1; ++r)
-      if (!border[static_cast<size_t>(r)]) F.order[static_cast<size_t>(k++)] = r;
-  }
-  F.first[static_cast<size_t>(nb)] = k;
+  // Interiors, then border groups, each block's rows in row order: a counting sort by block.
+  std::vector<int> at(2 * static_cast<size_t>(nb) + 1, 0);
   for (int r = 1; r <= n; ++r)
-    if (border[static_cast<size_t>(r)]) F.order[static_cast<size_t>(k++)] = r;
-  F.first[static_cast<size_t>(nb) + 1] = n + 1;
+    ++at[static_cast<size_t>(block[static_cast<size_t>(r)] + (border[static_cast<size_t>(r)] ? nb : 0)) + 1];
+  at[0] = 1;
+  for (size_t k = 1; k < at.size(); ++k) at[k] += at[k - 1];
+  F.first.assign(at.begin(), at.begin() + nb + 1);
+  F.first.push_back(n + 1);
+  F.order.assign(static_cast<size_t>(n) + 1, 0);
+  for (int r = 1; r <= n; ++r)
+    F.order[static_cast<size_t>(at[static_cast<size_t>(block[static_cast<size_t>(r)] + (border[static_cast<size_t>(r)] ? nb : 0))]++)] = r;
 }
 
 // The matrix entries of factor rows i0..i1 (row i: the matrix row of cell order[i]).
@@ -596,7 +642,7 @@ class BorderGroups {
     // Group g: the border rows whose cells lie in block g, consecutive in the border's row order.
     for (int i = s0, g = 0; g < nb; ++g) {
       gfirst_[static_cast<size_t>(g)] = i;
-      while (i <= n_ && block_of(F.order[static_cast<size_t>(i)], n_, nb) == g) ++i;
+      while (i <= n_ && F.block[static_cast<size_t>(F.order[static_cast<size_t>(i)])] == g) ++i;
     }
     if (sw_.border_parts.size() < static_cast<size_t>(nb)) sw_.border_parts.resize(static_cast<size_t>(nb));
     // The interiors each group's rows reach (fill stays within an interior and the border).
@@ -609,7 +655,7 @@ class BorderGroups {
         for (int p = A.row[cell - 1]; p < A.row[cell]; ++p) {
           const int c = A.col[p - 1];
           if (border[static_cast<size_t>(c)] != 0) continue;
-          const int b = block_of(c, n_, nb);
+          const int b = F.block[static_cast<size_t>(c)];
           lo = std::min(lo, b);
           hi = std::max(hi, b);
         }
@@ -780,7 +826,7 @@ void ilutp_bordered(const CsrView& A, int nb, ILU_FACTORS& F, const solvers_deta
   F.reads.clear();
   // The order follows the pattern alone: kept from the last factorisation of the same pattern.
   if (csr.pattern == 0 || F.order_pattern != csr.pattern || F.first.size() != static_cast<size_t>(nb) + 2 ||
-      F.order.size() != static_cast<size_t>(n) + 1) {
+      F.order.size() != static_cast<size_t>(n) + 1 || F.block.size() != static_cast<size_t>(n) + 1) {
     bordered_order(A, nb, F, sw.border);
     F.order_pattern = csr.pattern;
   }

@@ -31,6 +31,7 @@ void SOLVER_DEFAULT() {
   s.ilublockmin = fresh.ilublockmin;
   s.ilublockrows = fresh.ilublockrows;
   s.ilublockmax = fresh.ilublockmax;
+  s.ilublockslabs = fresh.ilublockslabs;
   s.factorsahead = fresh.factorsahead;
   s.aheadminrows = fresh.aheadminrows;
 }

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "core/array.h"
+#include "grid/cell_order.h"
 #include "solvers/solver_types.h"
 #include "solvers/sweep_schedule.h"
 
@@ -56,7 +57,7 @@ struct SOLVER_DATA {
   // Bordered-block ILUTP: a matrix of at least ilublockmin rows is factorised in blocks of rows
   // whose interiors are factorised and swept side by side, the rows that couple blocks after
   // them (ilu_blocks): blocks of about ilublockrows rows, at most ilublockmax of them, a
-  // partition fixed by the matrix size, never by the threads. Measured on the seiche basin
+  // partition fixed by the matrix, never by the threads. Measured on the seiche basin
   // (in one process, step by step against one block): from 10^4 to 10^6 cells, 8 threads take
   // 0.56-0.9 of the time and 1 thread 1.05-1.11 (two more Krylov iterations in 22 a step); the
   // 16 blocks of 10^6 rows beat 80 on 8 threads, where the coupling rows, factorised alone,
@@ -64,6 +65,14 @@ struct SOLVER_DATA {
   int ilublockmin = 10000;
   int ilublockrows = 2500;
   int ilublockmax = 16;
+  // The blocks are runs of the row numbers unless the matrix graph's slabs leave at most
+  // ilublockslabs % of their border rows (bordered_blocks; 0: runs always). Measured at 8 threads
+  // on a quiet machine, whole program: the slabs took the 1000 x 100 basin numbered along its
+  // length from 0.53 to 0.41 us a step and cell (1.5 % of the rows in the border against 15 %),
+  // but the square 316 x 316 basin from 0.43 to 0.50 (3.3 % against 4.7 %: 0.70 of the runs'
+  // border did not pay for the slabs' scattered rows). Half leaves the runs to square grids,
+  // grids numbered across their short side and meshes in lattice order (0.93).
+  int ilublockslabs = 50;
   // Factorisations ahead on a side thread (factorise_ahead): -1 where the run's threads (two or
   // more) leave a processor free, 0 never, 1 always; none below aheadminrows rows, where
   // starting the thread costs about what it saves. On a machine whose every processor runs a
@@ -84,10 +93,11 @@ struct ILU_FACTORS {
   Array1<int> luupper;
   Array1<int> perm;  // 2n: perm(k) the cell that factor column k stands for, perm(n+j) its inverse
   int npivots = 0;   // column exchanges made by the factorisation
-  // Bordered-block factors (ilu_blocks > 1): factor row i stands for cell order[i], the interior
-  // of block k takes factor rows first[k] .. first[k + 1] - 1 and the border the rest (first[nb]
-  // .. n). Empty: factor row i is cell i.
-  std::vector<int> order, first;
+  // Bordered-block factors (ilu_blocks > 1): cell i lies in block block[i] (a run of the row
+  // numbers or a slab of the matrix graph, bordered_order), factor row i stands for cell order[i], the interior of block k takes
+  // factor rows first[k] .. first[k + 1] - 1 and the border the rest (first[nb] .. n). Empty:
+  // factor row i is cell i.
+  std::vector<int> order, first, block;
   // The CSR pattern (CSR_STORAGE::pattern) that order and first were made of: they follow the
   // pattern alone, so a later factorisation of the same pattern keeps them. 0: none.
   long order_pattern = 0;
@@ -111,6 +121,7 @@ struct ILU_FACTORS {
   void clear_bordering() {
     order.clear();
     first.clear();
+    block.clear();
     order_pattern = 0;
     groups.clear();
     needs.clear();
@@ -201,6 +212,13 @@ struct CSR_STORAGE {
   Array2<int> csrpos;          // ncells x 0..nmaxfaces: position of the diagonal (0) and of each slot
   Array1<int> csrslot;         // face slot of each entry (0 the diagonal), in storage order
   std::array<ILU_FACTORS, kFactorEquations> factors;
+  // The blocks of bordered factors of this pattern (bordered_blocks of its graph into
+  // blocks_count blocks at solver.ilublockslabs = blocks_percent), made once for every equation's
+  // factors; blocks_pattern 0: none.
+  BorderedBlocks blocks;
+  long blocks_pattern = 0;
+  int blocks_count = 0;
+  int blocks_percent = 0;
   struct EquationFactors {
     int slot = 0;          // its factors: factors[slot]
     bool renew = true;     // renew them at the next solve
@@ -415,8 +433,9 @@ void MAGNITUDE_SPLIT(float* v, int* idx, int n, int ncut);
 // into the factors of csr.equation, in the ilu_blocks(n) bordered blocks; status is always 0.
 void ILUTP(int n, int& status);
 // Blocks of the bordered-block factorisation of n rows: 1 below solver.ilublockmin, else
-// ceil(n / ilublockrows) up to ilublockmax; block k (0-based) holds rows n k / nb + 1 ..
-// n (k + 1) / nb.
+// ceil(n / ilublockrows) up to ilublockmax. Each block holds n / nb rows (rounded down or up):
+// block k rows n k / nb + 1 .. n (k + 1) / nb, or, where that cuts the grid along its length, a
+// slab of the matrix graph's Cuthill-McKee levels (bordered_blocks, solver.ilublockslabs).
 int ilu_blocks(int n);
 // ILUTP unless the factors of csr.equation are already ILUTP's of this matrix and settings.
 void ILUTP_IF_CHANGED(int n, int& status);

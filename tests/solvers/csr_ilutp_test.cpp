@@ -18,6 +18,7 @@
 #include "solver_fixture.h"
 #include "solvers/solvers_internal.h"
 #include "support/cards.h"
+#include "support/cell_graphs.h"
 #include "support/stops.h"
 
 namespace tav::testing_solvers {
@@ -667,7 +668,8 @@ TEST_F(SolverTest, FactorsMatchThePlainRowByRowFactorisation) {
   }
 }
 
-// Bordered-block factors. The partition follows the matrix size alone. Interior rows of two
+// Bordered-block factors. The partition follows the matrix alone: each block holds n / nb rows
+// (rounded) and each block's interior and border rows stand in row order. Interior rows of two
 // blocks never share an entry, and every row stands once in the order. Without column exchanges
 // the factors are bit for bit ILUTP's of the reordered matrix (its rows in the bordered order,
 // their entries as given); with exchanges, and a complete fill, they still solve exactly, in
@@ -685,7 +687,7 @@ TEST_F(SolverTest, BorderedFactorsAreIlutpOfTheReorderedMatrix) {
   EXPECT_EQ(ilu_blocks(999), 1);
   struct Factors {
     std::vector<std::uint32_t> lv;  // bits, without the place n + 1 that no factorisation writes
-    std::vector<int> li, up, perm, order, first, groups, reach;
+    std::vector<int> li, up, perm, order, first, block, groups, reach;
     int npivots;
     bool operator==(const Factors&) const = default;
   };
@@ -702,6 +704,7 @@ TEST_F(SolverTest, BorderedFactorsAreIlutpOfTheReorderedMatrix) {
     r.perm.assign(&f.perm(1), &f.perm(1) + 2 * n);
     r.order = f.order;
     r.first = f.first;
+    r.block = f.block;
     r.groups = f.groups;
     r.reach = f.reach;
     r.npivots = f.npivots;
@@ -764,15 +767,27 @@ TEST_F(SolverTest, BorderedFactorsAreIlutpOfTheReorderedMatrix) {
           if (i < F.first[static_cast<size_t>(b) + 1]) return b;
         return -1;
       };
+      ASSERT_EQ(F.block.size(), static_cast<size_t>(n) + 1);
+      std::vector<int> rows_of(static_cast<size_t>(nb), 0);
+      for (int c = 1; c <= n; ++c) ++rows_of[static_cast<size_t>(F.block[static_cast<size_t>(c)])];
+      for (int b = 0; b < nb; ++b) {
+        EXPECT_GE(rows_of[static_cast<size_t>(b)], n / nb);
+        EXPECT_LE(rows_of[static_cast<size_t>(b)], (n + nb - 1) / nb);
+      }
       for (int b = 0; b < nb; ++b)
         for (int i = F.first[static_cast<size_t>(b)]; i < F.first[static_cast<size_t>(b) + 1]; ++i) {
           const int cell = F.order[static_cast<size_t>(i)];
-          EXPECT_GT(cell, n * b / nb);
-          EXPECT_LE(cell, n * (b + 1) / nb);
+          EXPECT_EQ(F.block[static_cast<size_t>(cell)], b);
           if (i > F.first[static_cast<size_t>(b)]) {
             EXPECT_GT(cell, F.order[static_cast<size_t>(i) - 1]);
           }
         }
+      // The border: each block's rows in row order, block after block.
+      for (int i = F.first[static_cast<size_t>(nb)] + 1; i <= n; ++i) {
+        const int a = F.order[static_cast<size_t>(i) - 1], c = F.order[static_cast<size_t>(i)];
+        const int ba = F.block[static_cast<size_t>(a)], bc = F.block[static_cast<size_t>(c)];
+        EXPECT_TRUE(ba < bc || (ba == bc && a < c)) << i;
+      }
       EXPECT_LT(F.first[static_cast<size_t>(nb)], n + 1) << "some border";
       for (int r = 1; r <= n; ++r)
         for (const auto& [col, val] : rows[static_cast<size_t>(r - 1)]) {
@@ -833,6 +848,93 @@ TEST_F(SolverTest, BorderedFactorsAreIlutpOfTheReorderedMatrix) {
     EXPECT_EQ(factorise(b), fresh_b);
   }
   omp_set_num_threads(1);
+}
+
+// The blocks follow the matrix, not the thread count: on a table of grids the factorisation takes
+// the graph's slabs exactly where bordered_blocks does (a long grid numbered along its length, a
+// mesh in random order, a long basin with land), its border rows are the coupling cells that
+// choice counted, a long grid's border stays a few cuts across its short side (where runs of the
+// row numbers made a whole grid row of every cut, 35 % of the rows), and the factors and a solve
+// with them are the same bits on 1, 2, 3 and 4 threads.
+TEST_F(SolverTest, BorderedBlocksFollowTheGridAndNotTheThreads) {
+  const auto land = [](int i, int j) {
+    return !((i >= 150 && i < 170 && j <= 16) || (i >= 250 && i < 260 && j >= 6 && j < 12) ||
+             (i >= 320 && i <= 330 && j >= 16 && !(i == 325 && j == 20)));
+  };
+  const CellGraph tri = support::triangle_graph(80);
+  struct Case {
+    const char* what;
+    CellGraph g;
+    bool slabs;
+    int max_border;  // 7 cuts across the short side, -1: no bound but the runs'
+  };
+  const Case cases[] = {
+      {"square, row by row", support::lattice_graph(90, 90), false, 7 * 90},
+      {"long, numbered along its length", support::lattice_graph(400, 20), true, 7 * 21},
+      {"long, numbered across", support::lattice_graph(20, 400), false, 7 * 20},
+      {"long with land, numbered along its length", support::lattice_graph(400, 20, land), true, 7 * 21},
+      {"triangles in lattice order", tri, false, -1},
+      {"triangles in random order", support::renumbered(tri, support::shuffled(tri.n, 7u)), true, -1},
+  };
+  struct Bits {
+    std::vector<std::uint32_t> lv, x;
+    std::vector<int> li, order, first;
+    bool operator==(const Bits&) const = default;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int n = c.g.n;
+    Rows rows(static_cast<size_t>(n));
+    for (int v = 1; v <= n; ++v) {
+      auto& row = rows[static_cast<size_t>(v - 1)];
+      row.push_back({v, 4.2f});
+      for (int p = c.g.start[static_cast<size_t>(v)]; p < c.g.start[static_cast<size_t>(v) + 1]; ++p)
+        row.push_back({c.g.nbr[static_cast<size_t>(p)], -1.0f + 0.001f * static_cast<float>(v % 7)});
+      std::sort(row.begin(), row.end());
+    }
+    Array1<float> y(n), x(n);
+    for (int v = 1; v <= n; ++v) y(v) = std::sin(0.37f * static_cast<float>(v));
+    SOLVER_DEFAULT();
+    solver.ilublockmin = 1;
+    solver.ilublockrows = (n + 7) / 8;
+    const int nb = ilu_blocks(n);
+    ASSERT_EQ(nb, 8);
+    std::vector<Bits> runs;
+    for (int threads : {1, 2, 3, 4}) {
+      omp_set_num_threads(threads);
+      set_matrix(rows);
+      csr.lu().clear_bordering();
+      csr.factors[0].lufrom = {};
+      int status = 0;
+      ILUTP(n, status);
+      LU_SOLVE(n, y, x);
+      const ILU_FACTORS& F = csr.lu();
+      Bits b;
+      for (int q = 1; q < F.luidx(n + 1); ++q)
+        if (q != n + 1) {
+          b.lv.push_back(std::bit_cast<std::uint32_t>(F.luval(q)));
+          b.li.push_back(F.luidx(q));
+        }
+      for (int v = 1; v <= n; ++v) b.x.push_back(std::bit_cast<std::uint32_t>(x(v)));
+      b.order = F.order;
+      b.first = F.first;
+      runs.push_back(std::move(b));
+    }
+    omp_set_num_threads(1);
+    for (size_t r = 1; r < runs.size(); ++r) EXPECT_TRUE(runs[0] == runs[r]) << "threads " << r + 1;
+    const BorderedBlocks expect = bordered_blocks(c.g, nb, solver.ilublockslabs);
+    EXPECT_EQ(expect.slabs, c.slabs);
+    EXPECT_EQ(csr.blocks.slabs, c.slabs);
+    EXPECT_EQ(csr.lu().block, expect.block);
+    ASSERT_EQ(runs[0].first.size(), static_cast<size_t>(nb) + 2);
+    const int border = n + 1 - runs[0].first[static_cast<size_t>(nb)];
+    EXPECT_EQ(border, c.slabs ? expect.border_slabs : expect.border_runs);
+    EXPECT_LE(border, expect.border_runs);
+    if (c.max_border >= 0) {
+      EXPECT_LE(border, c.max_border);
+    }
+    EXPECT_FALSE(csr.lu().groups.empty()) << "the border in groups side by side";
+  }
 }
 
 // Complete bordered factors solve exactly, with column exchanges, in place as out of place, on

@@ -129,7 +129,9 @@ TEST_F(ParallelSweeps, LuSolveMatchesTheSerialSweepsOnEveryGridAndThreadCount) {
         }
         EXPECT_EQ(csr.lu().order.empty(), !bordered);
         // A Cartesian grid's border falls into groups that the team sweeps apart: that path too.
-        if (bordered && gc.name.rfind("cartesian", 0) == 0) {
+        // (Column exchanges in the interiors can carry a border row's fill to the next group's
+        // rows, which then sweep with the whole border.)
+        if (bordered && !weak && gc.name.rfind("cartesian", 0) == 0) {
           EXPECT_FALSE(csr.lu().groups.empty());
         }
         Array1<float> y(n), ref(n);
