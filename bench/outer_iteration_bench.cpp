@@ -1,12 +1,13 @@
 // One outer iteration's assembly and correction on 10^4 to 10^6 cells at 1, 2, 4 and 8 threads:
 // COEFFSOURCESINK_UV (hybrid weighting), COEFSOURCESINK_PP with the plain face fluxes on a
-// Cartesian basin and with the skewed-face fluxes on a distorted triangle mesh, and PVFC.
+// Cartesian basin and with the skewed-face fluxes on a distorted triangle mesh, and PVFC on both.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
 #include <cmath>
 
 #include "bench_sizes.h"
+#include "kernel_setup.h"
 #include "boundary/boundary.h"
 #include "hydro/hydro.h"
 #include "numerics/der_lib.h"
@@ -101,11 +102,15 @@ void pp(benchmark::State& state, bool mesh) {
 void BM_COEFSOURCESINK_PP_NOSKEW(benchmark::State& state) { pp(state, false); }
 void BM_COEFSOURCESINK_PP_SKEW(benchmark::State& state) { pp(state, true); }
 
-void BM_PVFC(benchmark::State& state) {
-  set_up(static_cast<int>(state.range(0)), false);
+// PVFC as the flow step calls it: the Cartesian basin without its velocity gradients, the mesh
+// with them and with the skewed parts of its faces (the corrected gradients of pp, u and v).
+void pvfc(benchmark::State& state, bool mesh) {
+  set_up(static_cast<int>(state.range(0)), mesh);
   COEFFSOURCESINK_UV(ACOEF_HYBRID);
   COEFSOURCESINK_PP();
   const Array1<float> p = flow.p, u = flow.u, v = flow.v, ppv = flow.pp;
+  const Array1<float> dppx = flow.dppx, dppy = flow.dppy, dux = flow.dux, duy = flow.duy, dvx = flow.dvx,
+                      dvy = flow.dvy;
   omp_set_num_threads(static_cast<int>(state.range(1)));
   for (auto _ : state) {
     state.PauseTiming();
@@ -113,14 +118,27 @@ void BM_PVFC(benchmark::State& state) {
     flow.u = u;
     flow.v = v;
     flow.pp = ppv;
+    // The corrected gradients start from the same lagged values in every call.
+    flow.dppx = dppx;
+    flow.dppy = dppy;
+    flow.dux = dux;
+    flow.duy = duy;
+    flow.dvx = dvx;
+    flow.dvy = dvy;
     state.ResumeTiming();
-    PVFC();
+    PVFC(mesh);
     benchmark::DoNotOptimize(flow.flux.data());
   }
   // Per cell: the pp gradient (about 8 words), u, v, h, dcoef, dsum, p, pp, zb (12 words); per
-  // slot: acoef, flux, neighbour and twin (5 words).
-  report(state, 80, 20);
+  // slot: acoef, flux, neighbour and twin (5 words). On the mesh the gradients of pp, u and v as
+  // gradient_bytes counts them (lists, corrections and lagged copies) instead of the 8 words,
+  // and the skewed part's offsets (4 words a slot).
+  const int64_t grads = mesh ? bench::gradient_bytes(1) + bench::gradient_bytes(2) : 0;
+  report(state, mesh ? 48 : 80, mesh ? 36 : 20);
+  state.SetBytesProcessed(state.bytes_processed() + state.iterations() * grads);
 }
+void BM_PVFC(benchmark::State& state) { pvfc(state, false); }
+void BM_PVFC_MESH(benchmark::State& state) { pvfc(state, true); }
 
 void sizes(benchmark::internal::Benchmark* b) {
   b->ArgsProduct({bench_grid_sides(), bench_smoke() ? std::vector<int64_t>{1, 2} : std::vector<int64_t>{1, 2, 4, 8}})
@@ -135,3 +153,4 @@ BENCHMARK(BM_COEFFSOURCESINK_UV)->Apply(sizes);
 BENCHMARK(BM_COEFSOURCESINK_PP_NOSKEW)->Apply(sizes);
 BENCHMARK(BM_COEFSOURCESINK_PP_SKEW)->Apply(sizes);
 BENCHMARK(BM_PVFC)->Apply(sizes);
+BENCHMARK(BM_PVFC_MESH)->Apply(sizes);

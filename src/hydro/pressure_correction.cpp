@@ -181,8 +181,9 @@ struct AheadWork {
 
 }  // namespace
 
-// Each cell sets its own slots; both sides of a face find the same share (their differences are
-// each other's negatives).
+// Both sides of a face find the same share (their differences are each other's negatives, and
+// the share depends on their signs only together): the face's owner finds it once and sets both
+// slots, each cell its own boundary slots.
 bool pressure_skew_shares() {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
@@ -198,10 +199,16 @@ bool pressure_skew_shares() {
       [&](int i) {
         for (int k = 1; k <= g.ncface(i); ++k) {
           const int nb = g.cell2cell(i, k);
-          float s = 0.0f;
-          if (nb >= 1 && nb <= n)
-            s = bounded_skew_share(face_flux::pressure_skew(i, k, nb, g.llec2llec(i, k)), f.p(nb) - f.p(i));
-          f.ppshare(i, k) = 1.0f + s;
+          if (nb < 1 || nb > n) f.ppshare(i, k) = 1.0f;
+        }
+        for (int j = 1; j <= g.nfaceown(i); ++j) {
+          const int k = g.kfaceown(i, j);
+          const int nb = g.cell2cell(i, k);
+          if (nb < 1 || nb > n) continue;
+          const int l = g.llec2llec(i, k);
+          const float s = 1.0f + bounded_skew_share(face_flux::pressure_skew(i, k, nb, l), f.p(nb) - f.p(i));
+          f.ppshare(i, k) = s;
+          f.ppshare(nb, l) = s;
         }
       },
       kCheapItems);

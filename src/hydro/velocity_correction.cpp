@@ -277,10 +277,37 @@ bool pvfc(bool velocity_gradients, const std::function<void(int, int)>* refresh,
     }
   } else {
     if (neighbours_only) waits.begin();
+    // On a grid of polygon cells alone the skewed part of each face follows its orthogonal part
+    // in the first pass: the same operations on the flux in the same order, without a pass and a
+    // barrier of their own (it reads pp and its gradient, which the pass does not write).
+    const bool shares = f.ppshare.ncells() == g.ncellsD;
+    const bool skew_in_first = skew && g.npolycells == n && g.njointcells == 0;
+    const auto first_pass_skewed = [&](int i) {
+      if (f.iwet(i) == 0) return;
+      const float c = f.h(i) * f.dcoef(i) / (1.0f - f.dsum(i));
+      f.u(i) -= c * f.dppx(i);
+      f.v(i) -= c * f.dppy(i);
+      for (int j = 1; j <= g.nfaceown(i); ++j) {
+        const int k = g.kfaceown(i, j);
+        const int nb = g.cell2cell(i, k);
+        if (f.iwet(nb) == 0) continue;
+        const int l = g.llec2llec(i, k);
+        f.flux(i, k) -= ls.acoef(i, k) * (f.pp(nb) - f.pp(i));
+        if (nb <= n && !(shares && f.ppshare(i, k) != 1.0f))
+          f.flux(i, k) -= ls.acoef(i, k) * limited_skew((f.dppx(nb) * g.rpx(nb, l) + f.dppy(nb) * g.rpy(nb, l)) -
+                                                            (f.dppx(i) * g.rpx(i, k) + f.dppy(i) * g.rpy(i, k)),
+                                                        f.pp(nb) - f.pp(i));
+        f.flux(nb, l) = -f.flux(i, k);
+      }
+    };
 #pragma omp parallel
   {
     if (!limit) gradxy_in_region(f.pp, 1, method, f.dppx, f.dppy);
-    for (const int i : share_of(1, n)) first_pass(i);
+    if (skew_in_first) {
+      for (const int i : share_of(1, n)) first_pass_skewed(i);
+    } else {
+      for (const int i : share_of(1, n)) first_pass(i);
+    }
     if (neighbours_only) {
       waits.arrive();
       waits.wait_for_neighbours();
@@ -299,8 +326,7 @@ bool pvfc(bool velocity_gradients, const std::function<void(int, int)>* refresh,
     }
     // A face whose skewed part of p is bounded took its share of the correction with its
     // coefficient (pressure_skew_shares).
-    if (skew && g.npolycells > 0) {
-      const bool shares = f.ppshare.ncells() == g.ncellsD;
+    if (skew && g.npolycells > 0 && !skew_in_first) {
       for (const int i : share_of(1, g.npolycells)) {
         if (f.iwet(i) == 0) continue;
         for (int j = 1; j <= g.nfaceown(i); ++j) {

@@ -153,8 +153,12 @@ void frame(const Passes& ps, bool two, Array1<float>& su, Array1<float>* sv, Fac
   size_buffers(two);
   // When the rows are all active cells and the passes visit every active cell, every slot of a
   // row is the owned slot or the twin of an owned slot of a visited cell (every face has one
-  // owner), so the passes fill every slot the sums read.
-  const bool filled = ps.all_rows && (ps.one_pass || (ps.regular && nreg_listed() + njoint_listed() + g.npolycells == g.ncells));
+  // owner), so the passes fill every slot the sums read. The joint and polygon rows are all the
+  // cells of a mesh. A twin's -0 where the zeroing pass left +0 leaves every row sum as it was.
+  const int listed = njoint_listed() + g.npolycells;
+  const bool rows_all = ps.all_rows || listed == g.ncells;
+  const bool visits_all = ps.one_pass || listed == g.ncells || (ps.regular && nreg_listed() + listed == g.ncells);
+  const bool filled = rows_all && visits_all;
 #pragma omp parallel
   {
     if (filled) {

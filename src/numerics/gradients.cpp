@@ -1,6 +1,8 @@
 // Cell gradients from the coefficient lists: scalar and two-component fields, the joint-cell
 // variants, and the one-cell derivatives.
+#include <cmath>
 #include <type_traits>
+#include <utility>
 
 #include "core/array.h"
 #include "core/parallel.h"
@@ -33,6 +35,16 @@ inline bool use_neighbour(const Array1<int>& iwet, int n, int ncells) {
   }
 }
 
+// Where the sums take differences, the cell's own entry (first in its list) adds w (phi(i) -
+// phi(i)) = +-0 to a sum that starts at +0 and so never becomes -0: leaving it out gives the same
+// bits while phi(i) is finite (a mesh cell's lists are a quarter self-entries). `own` is phi(i),
+// or the sum of both components' values, which is finite only where both are.
+template <bool DIFF>
+[[gnu::always_inline]] inline int first_term(int i, int row, int count, const FaceArray<int>& list, float own) {
+  if constexpr (DIFF) return count > 0 && list(row, 1) == i && std::isfinite(own) ? 2 : 1;
+  return 1;
+}
+
 // The sum over row `row` of one list, for cell i under option IOPT: a listed cell that the option
 // replaces enters with phi(i). DIFF sums the differences phi(n) - phi(i), the same gradient since
 // the weights sum to zero: on a mesh the weights do so only to rounding, and a uniform field
@@ -45,7 +57,7 @@ template <int IOPT, bool DIFF>
   const int ncells = grid.ncells;
   const float pi = phi(i);
   float s = 0.0f;
-  for (int t = 1; t <= count; ++t) {
+  for (int t = first_term<DIFF>(i, row, count, list, pi); t <= count; ++t) {
     const int n = list(row, t);
     const float v = use_neighbour<IOPT>(iwet, n, ncells) ? phi(n) : pi;
     if constexpr (DIFF)
@@ -68,7 +80,7 @@ template <int IOPT, bool DIFF>
   const int ncells = grid.ncells;
   const float ui = u(i), vi = v(i);
   float a = 0.0f, b = 0.0f;
-  for (int t = 1; t <= count; ++t) {
+  for (int t = first_term<DIFF>(i, row, count, list, ui + vi); t <= count; ++t) {
     const int n = list(row, t);
     const bool use = use_neighbour<IOPT>(iwet, n, ncells);
     const float w = weight(row, t);
@@ -264,6 +276,178 @@ void corrections_vector(Array1<float>& dudx, Array1<float>& dudy, Array1<float>&
 #pragma omp barrier
 }
 
+// Under CBGGCR on a grid without listed joint cells (meshes), each cell's base sums and its
+// polygon correction in one pass: the correction reads only the lagged copies, never a result
+// of this call, so no barrier need stand between them, and the sums are not stored and read
+// again. The same operations in the same order as the base pass followed by the correction pass,
+// through raw views held in registers (the arrays' own accessors reload their bounds).
+struct ReconViews {
+  FaceView<const int> kx, ky, rkx, rky;
+  FaceView<const float> wx, wy, rxx, rxy, ryx, ryy;
+  OneBased<const int> nx, ny, nrx, nry, iwet;
+  OneBased<const ReconSelf> self;
+  int ncells, np;
+
+  ReconViews()
+      : kx(face_view(std::as_const(gradcoef).kcoefx)), ky(face_view(std::as_const(gradcoef).kcoefy)), rkx(face_view(std::as_const(gradcoef).kreconx)),
+        rky(face_view(std::as_const(gradcoef).krecony)), wx(face_view(std::as_const(gradcoef).coefx)), wy(face_view(std::as_const(gradcoef).coefy)),
+        rxx(face_view(std::as_const(gradcoef).reconxx)), rxy(face_view(std::as_const(gradcoef).reconxy)), ryx(face_view(std::as_const(gradcoef).reconyx)),
+        ryy(face_view(std::as_const(gradcoef).reconyy)), nx(one_based(std::as_const(gradcoef).ncoefx)), ny(one_based(std::as_const(gradcoef).ncoefy)),
+        nrx(one_based(std::as_const(gradcoef).nreconx)), nry(one_based(std::as_const(gradcoef).nrecony)), iwet(one_based(std::as_const(flow).iwet)),
+        self(one_based(std::as_const(gradcoef).reconself)), ncells(grid.ncells), np(grid.npolycells) {}
+
+  template <int IOPT>
+  [[gnu::always_inline]] bool use(int n) const {
+    if constexpr (IOPT == 0) return true;
+    else if constexpr (IOPT == 1) return iwet[n] == 1;
+    else return iwet[n] == 1 || n <= ncells;
+  }
+  bool wet_active(int n) const { return n <= ncells && iwet[n] == 1; }
+
+  // list_sum over one base list, with first_term's rule for the cell's own entry.
+  template <int IOPT, bool DIFF>
+  [[gnu::always_inline]] float sum(int i, int count, const FaceView<const int>& k, const FaceView<const float>& w,
+                                   OneBased<const float> phi, float own) const {
+    const float pi = phi[i];
+    float s = 0.0f;
+    int t = 1;
+    if constexpr (DIFF)
+      if (count > 0 && k(i, 1) == i && std::isfinite(own)) t = 2;
+    for (; t <= count; ++t) {
+      const int n = k(i, t);
+      const float v = use<IOPT>(n) ? phi[n] : pi;
+      if constexpr (DIFF)
+        s += w(i, t) * (v - pi);
+      else
+        s += w(i, t) * v;
+    }
+    return s;
+  }
+
+  // list_sum2: both components over one list, one neighbour decision per entry.
+  template <int IOPT, bool DIFF>
+  [[gnu::always_inline]] void sum2(int i, int count, const FaceView<const int>& k, const FaceView<const float>& w,
+                                   OneBased<const float> u, OneBased<const float> v, float& su, float& sv) const {
+    const float ui = u[i], vi = v[i];
+    float a = 0.0f, b = 0.0f;
+    int t = 1;
+    if constexpr (DIFF)
+      if (count > 0 && k(i, 1) == i && std::isfinite(ui + vi)) t = 2;
+    for (; t <= count; ++t) {
+      const int n = k(i, t);
+      const bool in = use<IOPT>(n);
+      const float wt = w(i, t);
+      if constexpr (DIFF) {
+        a += wt * ((in ? u[n] : ui) - ui);
+        b += wt * ((in ? v[n] : vi) - vi);
+      } else {
+        a += wt * (in ? u[n] : ui);
+        b += wt * (in ? v[n] : vi);
+      }
+    }
+    su = a;
+    sv = b;
+  }
+
+  // polygon_correction of two components over the same rows, each component's operations in
+  // its own order.
+  [[gnu::always_inline]] void correct2(int c, OneBased<const float> gxu, OneBased<const float> gyu,
+                                       OneBased<const float> gxv, OneBased<const float> gyv, float& ux, float& uy,
+                                       float& vx, float& vy) const {
+    const ReconSelf& s = self[c];
+    const int cx = nrx[c], cy = nry[c];
+    const int tx = s.implicit && cx > 0 && rkx(c, 1) == c ? 2 : 1;
+    const int ty = s.implicit && cy > 0 && rky(c, 1) == c ? 2 : 1;
+    for (int t = tx; t <= cx; ++t) {
+      const int n = rkx(c, t);
+      if (!wet_active(n)) continue;
+      const float a = rxx(c, t), b = rxy(c, t);
+      ux = ux + a * gxu[n] + b * gyu[n];
+      vx = vx + a * gxv[n] + b * gyv[n];
+    }
+    for (int t = ty; t <= cy; ++t) {
+      const int n = rky(c, t);
+      if (!wet_active(n)) continue;
+      const float a = ryx(c, t), b = ryy(c, t);
+      uy = uy + a * gxu[n] + b * gyu[n];
+      vy = vy + a * gxv[n] + b * gyv[n];
+    }
+    if (!s.implicit) return;
+    const float x = ux, y = uy, xv = vx, yv = vy;
+    ux = s.mxx * x + s.mxy * y;
+    uy = s.myx * x + s.myy * y;
+    vx = s.mxx * xv + s.mxy * yv;
+    vy = s.myx * xv + s.myy * yv;
+  }
+
+  // polygon_correction.
+  [[gnu::always_inline]] void correct(int c, OneBased<const float> gx, OneBased<const float> gy, float& dx,
+                                      float& dy) const {
+    const ReconSelf& s = self[c];
+    const int cx = nrx[c], cy = nry[c];
+    const int tx = s.implicit && cx > 0 && rkx(c, 1) == c ? 2 : 1;
+    const int ty = s.implicit && cy > 0 && rky(c, 1) == c ? 2 : 1;
+    for (int t = tx; t <= cx; ++t) {
+      const int n = rkx(c, t);
+      if (wet_active(n)) dx = dx + rxx(c, t) * gx[n] + rxy(c, t) * gy[n];
+    }
+    for (int t = ty; t <= cy; ++t) {
+      const int n = rky(c, t);
+      if (wet_active(n)) dy = dy + ryx(c, t) * gx[n] + ryy(c, t) * gy[n];
+    }
+    if (!s.implicit) return;
+    const float x = dx, y = dy;
+    dx = s.mxx * x + s.mxy * y;
+    dy = s.myx * x + s.myy * y;
+  }
+};
+
+template <int IOPT, bool DIFF>
+void recon_pass_scalar(const Array1<float>& phi_a, Array1<float>& dphidx, Array1<float>& dphidy) {
+  const ReconViews r;
+  const OneBased<const float> phi = one_based(phi_a), gx = one_based(std::as_const(gx0)), gy = one_based(std::as_const(gy0));
+  const OneBased<float> ox = one_based(dphidx), oy = one_based(dphidy);
+  for (const int i : share_of(1, r.ncells)) {
+    if (IOPT == 1 && r.iwet[i] != 1) {
+      ox[i] = 0.0f;
+      oy[i] = 0.0f;
+      continue;
+    }
+    const float pi = phi[i];
+    float dx = r.sum<IOPT, DIFF>(i, r.nx[i], r.kx, r.wx, phi, pi);
+    float dy = r.sum<IOPT, DIFF>(i, r.ny[i], r.ky, r.wy, phi, pi);
+    if (i <= r.np && r.iwet[i] == 1) r.correct(i, gx, gy, dx, dy);
+    ox[i] = dx;
+    oy[i] = dy;
+  }
+#pragma omp barrier
+}
+
+template <int IOPT, bool DIFF>
+void recon_pass_vector(const Array1<float>& u_a, const Array1<float>& v_a, Array1<float>& dudx, Array1<float>& dudy,
+                       Array1<float>& dvdx, Array1<float>& dvdy) {
+  const ReconViews r;
+  const OneBased<const float> u = one_based(u_a), v = one_based(v_a);
+  const OneBased<const float> gxu = one_based(std::as_const(gx0)), gyu = one_based(std::as_const(gy0));
+  const OneBased<const float> gxv = one_based(std::as_const(gx0v)), gyv = one_based(std::as_const(gy0v));
+  const OneBased<float> oux = one_based(dudx), ouy = one_based(dudy), ovx = one_based(dvdx), ovy = one_based(dvdy);
+  for (const int i : share_of(1, r.ncells)) {
+    if (IOPT == 1 && r.iwet[i] != 1) {
+      oux[i] = ouy[i] = ovx[i] = ovy[i] = 0.0f;
+      continue;
+    }
+    float ux, uy, vx, vy;
+    r.sum2<IOPT, DIFF>(i, r.nx[i], r.kx, r.wx, u, v, ux, vx);
+    r.sum2<IOPT, DIFF>(i, r.ny[i], r.ky, r.wy, u, v, uy, vy);
+    if (i <= r.np && r.iwet[i] == 1) r.correct2(i, gxu, gyu, gxv, gyv, ux, uy, vx, vy);
+    oux[i] = ux;
+    ouy[i] = uy;
+    ovx[i] = vx;
+    ovy[i] = vy;
+  }
+#pragma omp barrier
+}
+
 }  // namespace
 
 // Gradient of a scalar at every active cell. Under CBGGCR the joint and polygon cells are
@@ -277,6 +461,12 @@ void gradxy_lagged_copies(int method, const Array1<float>& dphidx, const Array1<
 
 void gradxy_in_region(const Array1<float>& phi, int iopt, int method, Array1<float>& dphidx, Array1<float>& dphidy) {
   const bool recon = method == 2;
+  if (recon && njoint_listed() == 0 && iopt >= 0 && iopt <= 2) {
+    with_iopt(iopt, [&](auto o, auto d) {
+      recon_pass_scalar<decltype(o)::value, decltype(d)::value>(phi, dphidx, dphidy);
+    });
+    return;
+  }
   with_iopt(iopt, [&](auto o, auto d) {
     constexpr int IOPT = decltype(o)::value;
     constexpr bool DIFF = decltype(d)::value;
@@ -329,6 +519,12 @@ void gradxyvec_lagged_copies(int method, const Array1<float>& dudx, const Array1
 void gradxyvec_in_region(const Array1<float>& u, const Array1<float>& v, int iopt, int method, Array1<float>& dudx,
                          Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy) {
   const bool recon = method == 2;
+  if (recon && njoint_listed() == 0 && iopt >= 0 && iopt <= 2) {
+    with_iopt(iopt, [&](auto o, auto d) {
+      recon_pass_vector<decltype(o)::value, decltype(d)::value>(u, v, dudx, dudy, dvdx, dvdy);
+    });
+    return;
+  }
   with_iopt(iopt, [&](auto o, auto d) {
     constexpr int IOPT = decltype(o)::value;
     constexpr bool DIFF = decltype(d)::value;

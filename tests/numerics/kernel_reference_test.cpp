@@ -4,7 +4,8 @@
 // limited gradients against the unlimited ones with the limiter as a call of its own, and the
 // deferred corrections with gradients, every scheme, against a plain serial sum of the face terms
 // (Cartesian grid), and the vector routines against the scalar ones with face buffers full of NaN
-// (every grid: a slot the sums read but no face wrote would show).
+// (every grid: a slot the sums read but no face wrote would show); the corrected gradients of
+// meshes against their coefficient lists summed plainly.
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -94,6 +95,108 @@ TEST_F(KernelReference, VectorGradientsMatchTheScalarGradientOfEachComponent) {
             EXPECT_EQ(first_difference(sux, rpx, n), 0);
             EXPECT_EQ(first_difference(suy, rpy, n), 0);
           }
+        }
+      }
+    }
+  }
+}
+
+// The corrected gradient of one cell as the coefficient lists define it, serially: the base
+// lists in difference form (every entry, the cell's own included; a listed cell that the option
+// leaves out enters with the cell's value), then each correction row on the gradients held on
+// entry (g0x, g0y), and a cell with an implicit block takes its inverse.
+void plain_corrected_cell(int i, const Array1<float>& phi, int iopt, const Array1<float>& g0x,
+                          const Array1<float>& g0y, float& dx, float& dy) {
+  const GRADCOEF& gc = gradcoef;
+  const auto use = [&](int n) { return iopt == 0 || flow.iwet(n) == 1 || (iopt == 2 && n <= grid.ncells); };
+  dx = dy = 0.0f;
+  if (iopt == 1 && flow.iwet(i) != 1) return;
+  for (int t = 1; t <= gc.ncoefx(i); ++t) {
+    const int n = gc.kcoefx(i, t);
+    dx += gc.coefx(i, t) * ((use(n) ? phi(n) : phi(i)) - phi(i));
+  }
+  for (int t = 1; t <= gc.ncoefy(i); ++t) {
+    const int n = gc.kcoefy(i, t);
+    dy += gc.coefy(i, t) * ((use(n) ? phi(n) : phi(i)) - phi(i));
+  }
+  if (i > grid.npolycells || flow.iwet(i) != 1) return;
+  const ReconSelf& s = gc.reconself(i);
+  const auto in_block = [&](int n) { return s.implicit && n == i; };
+  const auto active = [&](int n) { return n <= grid.ncells && flow.iwet(n) == 1; };
+  for (int t = 1; t <= gc.nreconx(i); ++t) {
+    const int n = gc.kreconx(i, t);
+    if (!in_block(n) && active(n)) dx = dx + gc.reconxx(i, t) * g0x(n) + gc.reconxy(i, t) * g0y(n);
+  }
+  for (int t = 1; t <= gc.nrecony(i); ++t) {
+    const int n = gc.krecony(i, t);
+    if (!in_block(n) && active(n)) dy = dy + gc.reconyx(i, t) * g0x(n) + gc.reconyy(i, t) * g0y(n);
+  }
+  if (!s.implicit) return;
+  const float x = dx, y = dy;
+  dx = s.mxx * x + s.mxy * y;
+  dy = s.myx * x + s.myy * y;
+}
+
+// On meshes the corrected gradients take each cell's base sums and correction in one pass, and
+// leave out the cell's own entry of the base lists (it adds +-0). Against the lists summed
+// plainly, bit for bit: distorted triangles (implicit blocks and least-squares cells among them)
+// and skewed quadrilaterals, dry cells, every option, 1 to 8 threads, and a field with an
+// infinite and a NaN cell, where the own entry does not add 0 and must be kept.
+TEST_F(KernelReference, CorrectedMeshGradientsMatchTheirListsSummedPlainly) {
+  const GridCase meshes[] = {{"distorted triangles", [] { make_jittered_tri_mesh(21, 10.0f, 0.3f, 9); }},
+                             {"skewed quadrilaterals", [] { make_jittered_quad_mesh(15, 10.0f, 0.4f, 5); }}};
+  for (const GridCase& m : meshes) {
+    SCOPED_TRACE(m.name);
+    m.make();
+    init_numerics(2, 0);
+    ASSERT_EQ(der.dermethod, 2);
+    ASSERT_EQ(grid.npolycells, grid.ncells);
+    some_dry();
+    int implicit = 0;
+    for (int c = 1; c <= grid.npolycells; ++c) implicit += gradcoef.reconself(c).implicit ? 1 : 0;
+    EXPECT_GT(implicit, 0);
+    const int n = grid.ncells;
+    Array1<float> u = field(0.013f, 0.021f), v = field(0.031f, 0.011f);
+    const Array1<float> g0 = field(0.002f, 0.005f), h0 = field(0.004f, 0.003f);
+    for (const bool finite : {true, false}) {
+      SCOPED_TRACE(finite ? "finite fields" : "an infinite and a NaN cell");
+      if (!finite) {
+        // The infinity where the own entry alone makes the sum a NaN: every other entry of the
+        // cell's x list made to weigh the same way (the lists are the test's to set), so that
+        // without the own entry the sum would be an infinity; a cell without an implicit block,
+        // which would mix the y sum's NaN into x.
+        GRADCOEF& gc = gradcoef;
+        int c = n / 3;
+        while (flow.iwet(c) != 1 || gc.ncoefx(c) < 3 || gc.kcoefx(c, 1) != c || gc.reconself(c).implicit) ++c;
+        float own = 0.0f;
+        for (int t = 2; t <= gc.ncoefx(c); ++t) {
+          gc.coefx(c, t) = std::fabs(gc.coefx(c, t));
+          own -= gc.coefx(c, t);
+        }
+        gc.coefx(c, 1) = own;
+        u(c) = std::numeric_limits<float>::infinity();
+        v(2 * n / 3) = std::numeric_limits<float>::quiet_NaN();
+      }
+      for (const int iopt : {0, 1, 2}) {
+        SCOPED_TRACE("option " + std::to_string(iopt));
+        Array1<float> rux(grid.ncellsD), ruy(grid.ncellsD), rvx(grid.ncellsD), rvy(grid.ncellsD);
+        for (int i = 1; i <= n; ++i) {
+          plain_corrected_cell(i, u, iopt, g0, h0, rux(i), ruy(i));
+          plain_corrected_cell(i, v, iopt, h0, g0, rvx(i), rvy(i));
+        }
+        for (const int t : kThreads) {
+          SCOPED_TRACE(std::to_string(t) + " threads");
+          omp_set_num_threads(t);
+          Array1<float> sx = g0, sy = h0;
+          GRADXY(u, iopt, 2, 0, sx, sy);
+          EXPECT_EQ(first_difference(sx, rux, n), 0);
+          EXPECT_EQ(first_difference(sy, ruy, n), 0);
+          Array1<float> ux = g0, uy = h0, vx = h0, vy = g0;
+          GRADXYVEC(u, v, iopt, 2, 0, ux, uy, vx, vy);
+          EXPECT_EQ(first_difference(ux, rux, n), 0);
+          EXPECT_EQ(first_difference(uy, ruy, n), 0);
+          EXPECT_EQ(first_difference(vx, rvx, n), 0);
+          EXPECT_EQ(first_difference(vy, rvy, n), 0);
         }
       }
     }
@@ -253,22 +356,29 @@ TEST_F(KernelReference, VectorCorrectionsMatchTheScalarOnesWithoutReadingUnwritt
     for (const int t : kThreads) {
       SCOPED_TRACE(std::to_string(t) + " threads");
       omp_set_num_threads(t);
-      for (const bool hlpa : {false, true}) {
-        SCOPED_TRACE(hlpa ? "HLPA" : "GAMMA");
+      // The skewness-only correction fills the slots of a mesh's polygon rows without a zeroing
+      // pass: a slot it missed would show here as a NaN.
+      for (const int scheme : {0, 1, 2}) {
+        SCOPED_TRACE(scheme == 0 ? "GAMMA" : scheme == 1 ? "HLPA" : "skewness only");
         Array1<float> su = s0, sv = s0, ru = s0, rv = s0;
         poison_buffers();
-        if (hlpa) {
+        if (scheme == 1) {
           DEFCORHLPAGRADVEC(u, v, ux, uy, vx, vy, su, sv);
-        } else {
+        } else if (scheme == 0) {
           DEFCORGAMMAGRADVEC(NVWEIGHT_GAMMA, u, v, ux, uy, vx, vy, su, sv);
+        } else {
+          DEFCORPARAGRADVEC(ux, uy, vx, vy, su, sv);
         }
         poison_buffers();
-        if (hlpa) {
+        if (scheme == 1) {
           DEFCORHLPAGRAD(u, ux, uy, ru);
           DEFCORHLPAGRAD(v, vx, vy, rv);
-        } else {
+        } else if (scheme == 0) {
           DEFCORGAMMAGRAD(NVWEIGHT_GAMMA, u, ux, uy, ru);
           DEFCORGAMMAGRAD(NVWEIGHT_GAMMA, v, vx, vy, rv);
+        } else {
+          DEFCORPARAGRAD(ux, uy, ru);
+          DEFCORPARAGRAD(vx, vy, rv);
         }
         for (int i = 1; i <= n; ++i) ASSERT_FALSE(std::isnan(su(i)) || std::isnan(sv(i))) << "cell " << i;
         EXPECT_EQ(first_difference(su, ru, n), 0);
