@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 #include "boundary/boundary.h"
@@ -179,7 +180,18 @@ bool pvfc(bool velocity_gradients, const std::function<void(int, int)>* refresh,
   // its cells' neighbours: before it reads their new velocities, and before its last pass writes
   // the pp that their first loop read at its cells. The dummies, which any thread's boundary cells
   // read, follow the region (with a refresh in it, each run sets its own).
-  const auto first_pass = [&](int i) {
+  // A polygon face whose skewed part of p is bounded took its share of the correction with its
+  // coefficient (pressure_skew_shares); the others take the skewed part of pp here.
+  const bool shares = f.ppshare.ncells() == g.ncellsD;
+  const auto skewed_here = [&](int i, int k, int nb) { return nb <= n && !(shares && f.ppshare(i, k) != 1.0f); };
+  const auto skew_part = [&](int i, int k, int nb, int l) {
+    return ls.acoef(i, k) * limited_skew((f.dppx(nb) * g.rpx(nb, l) + f.dppy(nb) * g.rpy(nb, l)) -
+                                             (f.dppx(i) * g.rpx(i, k) + f.dppy(i) * g.rpy(i, k)),
+                                         f.pp(nb) - f.pp(i));
+  };
+  // SKEWED (on a grid of polygon cells alone): each face's skewed part follows its orthogonal
+  // part, the same operations on the flux in the same order as in a pass of their own.
+  const auto first_pass_of = [&](int i, auto skewed) {
     if (f.iwet(i) == 0) return;
     const float c = f.h(i) * f.dcoef(i) / (1.0f - f.dsum(i));
     f.u(i) -= c * f.dppx(i);
@@ -188,10 +200,14 @@ bool pvfc(bool velocity_gradients, const std::function<void(int, int)>* refresh,
       const int k = g.kfaceown(i, j);
       const int nb = g.cell2cell(i, k);
       if (f.iwet(nb) == 0) continue;
+      const int l = g.llec2llec(i, k);
       f.flux(i, k) -= ls.acoef(i, k) * (f.pp(nb) - f.pp(i));
-      f.flux(nb, g.llec2llec(i, k)) = -f.flux(i, k);
+      if constexpr (decltype(skewed)::value)
+        if (skewed_here(i, k, nb)) f.flux(i, k) -= skew_part(i, k, nb, l);
+      f.flux(nb, l) = -f.flux(i, k);
     }
   };
+  const auto first_pass = [&](int i) { first_pass_of(i, std::false_type{}); };
   // Dummy p and h after the correction, from the gradient of p before it.
   const auto wall_face = [&](int c, int k, int o) {
     f.p(o) = f.p(c) + 2.0f * (f.dpx(c) * g.rx(c, k) + f.dpy(c) * g.ry(c, k));
@@ -277,34 +293,14 @@ bool pvfc(bool velocity_gradients, const std::function<void(int, int)>* refresh,
     }
   } else {
     if (neighbours_only) waits.begin();
-    // On a grid of polygon cells alone the skewed part of each face follows its orthogonal part
-    // in the first pass: the same operations on the flux in the same order, without a pass and a
-    // barrier of their own (it reads pp and its gradient, which the pass does not write).
-    const bool shares = f.ppshare.ncells() == g.ncellsD;
+    // On a grid of polygon cells alone the skewed parts go in the first pass: they read pp and its
+    // gradient, which the pass does not write, and need no pass and barrier of their own.
     const bool skew_in_first = skew && g.npolycells == n && g.njointcells == 0;
-    const auto first_pass_skewed = [&](int i) {
-      if (f.iwet(i) == 0) return;
-      const float c = f.h(i) * f.dcoef(i) / (1.0f - f.dsum(i));
-      f.u(i) -= c * f.dppx(i);
-      f.v(i) -= c * f.dppy(i);
-      for (int j = 1; j <= g.nfaceown(i); ++j) {
-        const int k = g.kfaceown(i, j);
-        const int nb = g.cell2cell(i, k);
-        if (f.iwet(nb) == 0) continue;
-        const int l = g.llec2llec(i, k);
-        f.flux(i, k) -= ls.acoef(i, k) * (f.pp(nb) - f.pp(i));
-        if (nb <= n && !(shares && f.ppshare(i, k) != 1.0f))
-          f.flux(i, k) -= ls.acoef(i, k) * limited_skew((f.dppx(nb) * g.rpx(nb, l) + f.dppy(nb) * g.rpy(nb, l)) -
-                                                            (f.dppx(i) * g.rpx(i, k) + f.dppy(i) * g.rpy(i, k)),
-                                                        f.pp(nb) - f.pp(i));
-        f.flux(nb, l) = -f.flux(i, k);
-      }
-    };
 #pragma omp parallel
   {
     if (!limit) gradxy_in_region(f.pp, 1, method, f.dppx, f.dppy);
     if (skew_in_first) {
-      for (const int i : share_of(1, n)) first_pass_skewed(i);
+      for (const int i : share_of(1, n)) first_pass_of(i, std::true_type{});
     } else {
       for (const int i : share_of(1, n)) first_pass(i);
     }
@@ -324,20 +320,15 @@ bool pvfc(bool velocity_gradients, const std::function<void(int, int)>* refresh,
       }
 #pragma omp barrier
     }
-    // A face whose skewed part of p is bounded took its share of the correction with its
-    // coefficient (pressure_skew_shares).
     if (skew && g.npolycells > 0 && !skew_in_first) {
       for (const int i : share_of(1, g.npolycells)) {
         if (f.iwet(i) == 0) continue;
         for (int j = 1; j <= g.nfaceown(i); ++j) {
           const int k = g.kfaceown(i, j);
           const int nb = g.cell2cell(i, k);
-          if (nb > n || f.iwet(nb) == 0) continue;
+          if (nb > n || f.iwet(nb) == 0 || !skewed_here(i, k, nb)) continue;
           const int l = g.llec2llec(i, k);
-          if (shares && f.ppshare(i, k) != 1.0f) continue;
-          f.flux(i, k) -= ls.acoef(i, k) * limited_skew((f.dppx(nb) * g.rpx(nb, l) + f.dppy(nb) * g.rpy(nb, l)) -
-                                                            (f.dppx(i) * g.rpx(i, k) + f.dppy(i) * g.rpy(i, k)),
-                                                        f.pp(nb) - f.pp(i));
+          f.flux(i, k) -= skew_part(i, k, nb, l);
           f.flux(nb, l) = -f.flux(i, k);
         }
       }

@@ -23,15 +23,24 @@ Array1<float>& gy0 = numerics_work.gy0;
 Array1<float>& gx0v = numerics_work.gx0v;
 Array1<float>& gy0v = numerics_work.gy0v;
 
+// Element i of a 1-based array, read through the array or through a raw view (OneBased).
+template <class A>
+[[gnu::always_inline]] inline auto at(const A& a, int i) {
+  if constexpr (requires { a[i]; })
+    return a[i];
+  else
+    return a(i);
+}
+
 // The value that listed cell n contributes to the sums of cell i under option IOPT.
-template <int IOPT>
-inline bool use_neighbour(const Array1<int>& iwet, int n, int ncells) {
+template <int IOPT, class Wet>
+[[gnu::always_inline]] inline bool use_neighbour(const Wet& iwet, int n, int ncells) {
   if constexpr (IOPT == 0) {
     return true;
   } else if constexpr (IOPT == 1) {
-    return iwet(n) == 1;
+    return at(iwet, n) == 1;
   } else {
-    return iwet(n) == 1 || n <= ncells;
+    return at(iwet, n) == 1 || n <= ncells;
   }
 }
 
@@ -39,8 +48,8 @@ inline bool use_neighbour(const Array1<int>& iwet, int n, int ncells) {
 // phi(i)) = +-0 to a sum that starts at +0 and so never becomes -0: leaving it out gives the same
 // bits while phi(i) is finite (a mesh cell's lists are a quarter self-entries). `own` is phi(i),
 // or the sum of both components' values, which is finite only where both are.
-template <bool DIFF>
-[[gnu::always_inline]] inline int first_term(int i, int row, int count, const FaceArray<int>& list, float own) {
+template <bool DIFF, class List>
+[[gnu::always_inline]] inline int first_term(int i, int row, int count, const List& list, float own) {
   if constexpr (DIFF) return count > 0 && list(row, 1) == i && std::isfinite(own) ? 2 : 1;
   return 1;
 }
@@ -50,16 +59,15 @@ template <bool DIFF>
 // the weights sum to zero: on a mesh the weights do so only to rounding, and a uniform field
 // would otherwise get a gradient of its value times that rounding (DIFF is set on polygon grids;
 // a rectangle's weights cancel exactly).
-template <int IOPT, bool DIFF>
-[[gnu::always_inline]] inline float list_sum(int i, int row, int count, const FaceArray<int>& list,
-                                             const FaceArray<float>& weight, const Array1<float>& phi) {
-  const Array1<int>& iwet = flow.iwet;
-  const int ncells = grid.ncells;
-  const float pi = phi(i);
+// The lists, weights, values and wet flags are the arrays or raw views of them.
+template <int IOPT, bool DIFF, class List, class Weight, class Phi, class Wet>
+[[gnu::always_inline]] inline float list_sum(int i, int row, int count, const List& list, const Weight& weight,
+                                             const Phi& phi, const Wet& iwet, int ncells) {
+  const float pi = at(phi, i);
   float s = 0.0f;
   for (int t = first_term<DIFF>(i, row, count, list, pi); t <= count; ++t) {
     const int n = list(row, t);
-    const float v = use_neighbour<IOPT>(iwet, n, ncells) ? phi(n) : pi;
+    const float v = use_neighbour<IOPT>(iwet, n, ncells) ? at(phi, n) : pi;
     if constexpr (DIFF)
       s += weight(row, t) * (v - pi);
     else
@@ -67,33 +75,42 @@ template <int IOPT, bool DIFF>
   }
   return s;
 }
+template <int IOPT, bool DIFF>
+[[gnu::always_inline]] inline float list_sum(int i, int row, int count, const FaceArray<int>& list,
+                                             const FaceArray<float>& weight, const Array1<float>& phi) {
+  return list_sum<IOPT, DIFF>(i, row, count, list, weight, phi, flow.iwet, grid.ncells);
+}
 
 // The same for both components, with one neighbour decision per entry. The neighbour's values
 // are loaded before the decision and the decision picks between values, so that the loads do not
 // wait for the wet flag. Both sums are always inlined: as calls they cost a pass a tenth of its
 // time.
-template <int IOPT, bool DIFF>
-[[gnu::always_inline]] inline void list_sum2(int i, int row, int count, const FaceArray<int>& list,
-                                             const FaceArray<float>& weight, const Array1<float>& u,
-                                             const Array1<float>& v, float& su, float& sv) {
-  const Array1<int>& iwet = flow.iwet;
-  const int ncells = grid.ncells;
-  const float ui = u(i), vi = v(i);
+template <int IOPT, bool DIFF, class List, class Weight, class Phi, class Wet>
+[[gnu::always_inline]] inline void list_sum2(int i, int row, int count, const List& list, const Weight& weight,
+                                             const Phi& u, const Phi& v, const Wet& iwet, int ncells, float& su,
+                                             float& sv) {
+  const float ui = at(u, i), vi = at(v, i);
   float a = 0.0f, b = 0.0f;
   for (int t = first_term<DIFF>(i, row, count, list, ui + vi); t <= count; ++t) {
     const int n = list(row, t);
     const bool use = use_neighbour<IOPT>(iwet, n, ncells);
     const float w = weight(row, t);
     if constexpr (DIFF) {
-      a += w * ((use ? u(n) : ui) - ui);
-      b += w * ((use ? v(n) : vi) - vi);
+      a += w * ((use ? at(u, n) : ui) - ui);
+      b += w * ((use ? at(v, n) : vi) - vi);
     } else {
-      a += w * (use ? u(n) : ui);
-      b += w * (use ? v(n) : vi);
+      a += w * (use ? at(u, n) : ui);
+      b += w * (use ? at(v, n) : vi);
     }
   }
   su = a;
   sv = b;
+}
+template <int IOPT, bool DIFF>
+[[gnu::always_inline]] inline void list_sum2(int i, int row, int count, const FaceArray<int>& list,
+                                             const FaceArray<float>& weight, const Array1<float>& u,
+                                             const Array1<float>& v, float& su, float& sv) {
+  list_sum2<IOPT, DIFF>(i, row, count, list, weight, u, v, flow.iwet, grid.ncells, su, sv);
 }
 
 // The sums of one cell under option IOPT. ZERO_DRY: a cell that is not wet gets zero gradients
@@ -217,70 +234,8 @@ inline void joint_correction(int c, const Array1<float>& gx, const Array1<float>
   }
 }
 
-// Where the cell's own block is implicit (GRADCOEF::reconself), the sums leave out its own entry,
-// which a list holds first, and the block's inverse takes the result.
-inline void polygon_correction(int c, const Array1<float>& gx, const Array1<float>& gy, float& dx, float& dy) {
-  const GRADCOEF& gc = gradcoef;
-  const ReconSelf& s = gc.reconself(c);
-  const int nx = gc.nreconx(c), ny = gc.nrecony(c);
-  const int tx = s.implicit && nx > 0 && gc.kreconx(c, 1) == c ? 2 : 1;
-  const int ty = s.implicit && ny > 0 && gc.krecony(c, 1) == c ? 2 : 1;
-  for (int t = tx; t <= nx; ++t) {
-    const int n = gc.kreconx(c, t);
-    if (wet_active(n)) dx = dx + gc.reconxx(c, t) * gx(n) + gc.reconxy(c, t) * gy(n);
-  }
-  for (int t = ty; t <= ny; ++t) {
-    const int n = gc.krecony(c, t);
-    if (wet_active(n)) dy = dy + gc.reconyx(c, t) * gx(n) + gc.reconyy(c, t) * gy(n);
-  }
-  if (!s.implicit) return;
-  const float x = dx, y = dy;
-  dx = s.mxx * x + s.mxy * y;
-  dy = s.myx * x + s.myy * y;
-}
-
-void corrections_scalar(Array1<float>& dphidx, Array1<float>& dphidy, bool joint_only) {
-  const Array1<int>& iwet = flow.iwet;
-  const int nj = njoint_listed();
-  for (const int j : share_of(1, nj)) {
-    const int c = grid.jointcells(j);
-    if (iwet(c) == 1) joint_correction(c, gx0, gy0, dphidx(c), dphidy(c));
-  }
-#pragma omp barrier
-  if (joint_only) return;
-  const int np = grid.npolycells;
-  for (const int i : share_of(1, np)) {
-    if (iwet(i) == 1) polygon_correction(i, gx0, gy0, dphidx(i), dphidy(i));
-  }
-#pragma omp barrier
-}
-
-void corrections_vector(Array1<float>& dudx, Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy,
-                        bool joint_only) {
-  const Array1<int>& iwet = flow.iwet;
-  const int nj = njoint_listed();
-  for (const int j : share_of(1, nj)) {
-    const int c = grid.jointcells(j);
-    if (iwet(c) != 1) continue;
-    joint_correction(c, gx0, gy0, dudx(c), dudy(c));
-    joint_correction(c, gx0v, gy0v, dvdx(c), dvdy(c));
-  }
-#pragma omp barrier
-  if (joint_only) return;
-  const int np = grid.npolycells;
-  for (const int i : share_of(1, np)) {
-    if (iwet(i) != 1) continue;
-    polygon_correction(i, gx0, gy0, dudx(i), dudy(i));
-    polygon_correction(i, gx0v, gy0v, dvdx(i), dvdy(i));
-  }
-#pragma omp barrier
-}
-
-// Under CBGGCR on a grid without listed joint cells (meshes), each cell's base sums and its
-// polygon correction in one pass: the correction reads only the lagged copies, never a result
-// of this call, so no barrier need stand between them, and the sums are not stored and read
-// again. The same operations in the same order as the base pass followed by the correction pass,
-// through raw views held in registers (the arrays' own accessors reload their bounds).
+// The CBGGCR tables and the wet flags through raw views held in registers (the arrays' own
+// accessors reload their bounds), for the polygon corrections and the one-pass sums below.
 struct ReconViews {
   FaceView<const int> kx, ky, rkx, rky;
   FaceView<const float> wx, wy, rxx, rxy, ryx, ryy;
@@ -288,69 +243,28 @@ struct ReconViews {
   OneBased<const ReconSelf> self;
   int ncells, np;
 
-  ReconViews()
-      : kx(face_view(std::as_const(gradcoef).kcoefx)), ky(face_view(std::as_const(gradcoef).kcoefy)), rkx(face_view(std::as_const(gradcoef).kreconx)),
-        rky(face_view(std::as_const(gradcoef).krecony)), wx(face_view(std::as_const(gradcoef).coefx)), wy(face_view(std::as_const(gradcoef).coefy)),
-        rxx(face_view(std::as_const(gradcoef).reconxx)), rxy(face_view(std::as_const(gradcoef).reconxy)), ryx(face_view(std::as_const(gradcoef).reconyx)),
-        ryy(face_view(std::as_const(gradcoef).reconyy)), nx(one_based(std::as_const(gradcoef).ncoefx)), ny(one_based(std::as_const(gradcoef).ncoefy)),
-        nrx(one_based(std::as_const(gradcoef).nreconx)), nry(one_based(std::as_const(gradcoef).nrecony)), iwet(one_based(std::as_const(flow).iwet)),
-        self(one_based(std::as_const(gradcoef).reconself)), ncells(grid.ncells), np(grid.npolycells) {}
+  ReconViews() : ReconViews(gradcoef, flow.iwet) {}
+  ReconViews(const GRADCOEF& gc, const Array1<int>& wet)
+      : kx(face_view(gc.kcoefx)), ky(face_view(gc.kcoefy)), rkx(face_view(gc.kreconx)), rky(face_view(gc.krecony)),
+        wx(face_view(gc.coefx)), wy(face_view(gc.coefy)), rxx(face_view(gc.reconxx)), rxy(face_view(gc.reconxy)),
+        ryx(face_view(gc.reconyx)), ryy(face_view(gc.reconyy)), nx(one_based(gc.ncoefx)), ny(one_based(gc.ncoefy)),
+        nrx(one_based(gc.nreconx)), nry(one_based(gc.nrecony)), iwet(one_based(wet)), self(one_based(gc.reconself)),
+        ncells(grid.ncells), np(grid.npolycells) {}
 
-  template <int IOPT>
-  [[gnu::always_inline]] bool use(int n) const {
-    if constexpr (IOPT == 0) return true;
-    else if constexpr (IOPT == 1) return iwet[n] == 1;
-    else return iwet[n] == 1 || n <= ncells;
-  }
   bool wet_active(int n) const { return n <= ncells && iwet[n] == 1; }
 
-  // list_sum over one base list, with first_term's rule for the cell's own entry.
   template <int IOPT, bool DIFF>
   [[gnu::always_inline]] float sum(int i, int count, const FaceView<const int>& k, const FaceView<const float>& w,
-                                   OneBased<const float> phi, float own) const {
-    const float pi = phi[i];
-    float s = 0.0f;
-    int t = 1;
-    if constexpr (DIFF)
-      if (count > 0 && k(i, 1) == i && std::isfinite(own)) t = 2;
-    for (; t <= count; ++t) {
-      const int n = k(i, t);
-      const float v = use<IOPT>(n) ? phi[n] : pi;
-      if constexpr (DIFF)
-        s += w(i, t) * (v - pi);
-      else
-        s += w(i, t) * v;
-    }
-    return s;
+                                   OneBased<const float> phi) const {
+    return list_sum<IOPT, DIFF>(i, i, count, k, w, phi, iwet, ncells);
   }
-
-  // list_sum2: both components over one list, one neighbour decision per entry.
   template <int IOPT, bool DIFF>
   [[gnu::always_inline]] void sum2(int i, int count, const FaceView<const int>& k, const FaceView<const float>& w,
                                    OneBased<const float> u, OneBased<const float> v, float& su, float& sv) const {
-    const float ui = u[i], vi = v[i];
-    float a = 0.0f, b = 0.0f;
-    int t = 1;
-    if constexpr (DIFF)
-      if (count > 0 && k(i, 1) == i && std::isfinite(ui + vi)) t = 2;
-    for (; t <= count; ++t) {
-      const int n = k(i, t);
-      const bool in = use<IOPT>(n);
-      const float wt = w(i, t);
-      if constexpr (DIFF) {
-        a += wt * ((in ? u[n] : ui) - ui);
-        b += wt * ((in ? v[n] : vi) - vi);
-      } else {
-        a += wt * (in ? u[n] : ui);
-        b += wt * (in ? v[n] : vi);
-      }
-    }
-    su = a;
-    sv = b;
+    list_sum2<IOPT, DIFF>(i, i, count, k, w, u, v, iwet, ncells, su, sv);
   }
 
-  // polygon_correction of two components over the same rows, each component's operations in
-  // its own order.
+  // correct for two components over the same rows, each component's operations in its own order.
   [[gnu::always_inline]] void correct2(int c, OneBased<const float> gxu, OneBased<const float> gyu,
                                        OneBased<const float> gxv, OneBased<const float> gyv, float& ux, float& uy,
                                        float& vx, float& vy) const {
@@ -380,7 +294,8 @@ struct ReconViews {
     vy = s.myx * xv + s.myy * yv;
   }
 
-  // polygon_correction.
+  // Where the cell's own block is implicit (GRADCOEF::reconself), the sums leave out its own
+  // entry, which a list holds first, and the block's inverse takes the result.
   [[gnu::always_inline]] void correct(int c, OneBased<const float> gx, OneBased<const float> gy, float& dx,
                                       float& dy) const {
     const ReconSelf& s = self[c];
@@ -402,6 +317,49 @@ struct ReconViews {
   }
 };
 
+void corrections_scalar(Array1<float>& dphidx, Array1<float>& dphidy, bool joint_only) {
+  const Array1<int>& iwet = flow.iwet;
+  const int nj = njoint_listed();
+  for (const int j : share_of(1, nj)) {
+    const int c = grid.jointcells(j);
+    if (iwet(c) == 1) joint_correction(c, gx0, gy0, dphidx(c), dphidy(c));
+  }
+#pragma omp barrier
+  if (joint_only) return;
+  const ReconViews r;
+  const OneBased<const float> gx = one_based(std::as_const(gx0)), gy = one_based(std::as_const(gy0));
+  for (const int i : share_of(1, r.np)) {
+    if (iwet(i) == 1) r.correct(i, gx, gy, dphidx(i), dphidy(i));
+  }
+#pragma omp barrier
+}
+
+void corrections_vector(Array1<float>& dudx, Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy,
+                        bool joint_only) {
+  const Array1<int>& iwet = flow.iwet;
+  const int nj = njoint_listed();
+  for (const int j : share_of(1, nj)) {
+    const int c = grid.jointcells(j);
+    if (iwet(c) != 1) continue;
+    joint_correction(c, gx0, gy0, dudx(c), dudy(c));
+    joint_correction(c, gx0v, gy0v, dvdx(c), dvdy(c));
+  }
+#pragma omp barrier
+  if (joint_only) return;
+  const ReconViews r;
+  const OneBased<const float> gxu = one_based(std::as_const(gx0)), gyu = one_based(std::as_const(gy0));
+  const OneBased<const float> gxv = one_based(std::as_const(gx0v)), gyv = one_based(std::as_const(gy0v));
+  for (const int i : share_of(1, r.np)) {
+    if (iwet(i) == 1) r.correct2(i, gxu, gyu, gxv, gyv, dudx(i), dudy(i), dvdx(i), dvdy(i));
+  }
+#pragma omp barrier
+}
+
+// Under CBGGCR on a grid without listed joint cells (meshes), each cell's base sums and its
+// polygon correction in one pass: the correction reads only the lagged copies, never a result
+// of this call, so no barrier need stand between them, and the sums are not stored and read
+// again. The same operations in the same order as the base pass followed by the correction pass,
+// through raw views held in registers (the arrays' own accessors reload their bounds).
 template <int IOPT, bool DIFF>
 void recon_pass_scalar(const Array1<float>& phi_a, Array1<float>& dphidx, Array1<float>& dphidy) {
   const ReconViews r;
@@ -413,9 +371,8 @@ void recon_pass_scalar(const Array1<float>& phi_a, Array1<float>& dphidx, Array1
       oy[i] = 0.0f;
       continue;
     }
-    const float pi = phi[i];
-    float dx = r.sum<IOPT, DIFF>(i, r.nx[i], r.kx, r.wx, phi, pi);
-    float dy = r.sum<IOPT, DIFF>(i, r.ny[i], r.ky, r.wy, phi, pi);
+    float dx = r.sum<IOPT, DIFF>(i, r.nx[i], r.kx, r.wx, phi);
+    float dy = r.sum<IOPT, DIFF>(i, r.ny[i], r.ky, r.wy, phi);
     if (i <= r.np && r.iwet[i] == 1) r.correct(i, gx, gy, dx, dy);
     ox[i] = dx;
     oy[i] = dy;
