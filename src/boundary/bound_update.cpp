@@ -227,6 +227,10 @@ float TIDAL_DB_LEVEL(const TIDAL_DB_WSEVEL_BC& b, int j, float t, float t0) {
   return s;
 }
 
+void BOUND_OPEN_PARENTS() {
+  for (int p = 1; p <= bnd.nparent; ++p) parent_windows(bnd.parentrec(p));
+}
+
 void BOUND_UPDATE() {
   BC_RECORDS& b = bnd;
   const float t = flow_time.timehrs, r = flow_time.ramp;

@@ -138,6 +138,9 @@ void BOUND_SUMMARY();
 // from 1 January of the start year (flow_time.hrsofyear). Also clears the flux boundaries' "warned
 // in this step" marks.
 void BOUND_UPDATE();
+// The nested boundaries' parent windows at the run's start: their files' first records are read
+// and their times checked in the set-up, before the earlier results give way.
+void BOUND_OPEN_PARENTS();
 
 // The level a record forces at its string cell j at the flow time t (hours), before the ramp, as
 // BOUND_UPDATE forms it (t0 as there): a tidal or harmonic record's offset, constituents with

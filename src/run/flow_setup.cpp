@@ -192,6 +192,8 @@ void FLOW_SETUP() {
   START_TIMING();
   if (!hotstart.cold_start) HOTSTART_REINIT();
   initial_flow_state();
+  // A parent whose records cannot serve the run stops it here, not at its first step.
+  BOUND_OPEN_PARENTS();
   // Every input is read and checked: only now do the earlier run's results give way (the wave
   // outputs of the first wave run too).
   stop_if_signalled(steered ? "after the first wave run of the set-up" : "during the set-up");
