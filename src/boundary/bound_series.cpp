@@ -48,12 +48,8 @@ void read_times(const std::string& file, const std::string& path, int& n, Array1
   check_series_times(rtrim(file) + " " + rtrim(path), n, times.data());
 }
 
-// The full-grid ID that names a boundary cell's dataset; a mesh has no full-grid map, its
-// elements are their own IDs.
-std::string cell_dataset(const char* prefix, int cell) {
-  const bool mapped = cell >= grid.idmap.lbound() && cell <= grid.idmap.ubound();
-  return prefix + std::to_string(mapped ? grid.idmap(cell) : cell);
-}
+// The full-grid ID that names a boundary cell's dataset; on a mesh the element's number in the file.
+std::string cell_dataset(const char* prefix, int cell) { return prefix + std::to_string(shown_cell_id(cell)); }
 
 // One OLVA group of per-cell series and its subgroups, open for the reads of one reader. A file,
 // group or subgroup that does not open makes every read from it fail, which the reader reports

@@ -24,6 +24,10 @@ bool written(int k, int mode) { return mode == 1 || flow.iwet(k) == 1; }
 
 }  // namespace
 
+int shown_cell_id(int i) {
+  return i >= 1 && i <= grid.idmap.ubound() ? grid.idmap(i) : i;
+}
+
 void CHECK_CELL_ID(int n, Array1<int>& ids) {
   for (int i = 1; i <= n; ++i) {
     const int k = active_cell(ids(i));

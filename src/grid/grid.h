@@ -79,7 +79,7 @@ struct GRID_DATA {
   Array1<float> areap;      // area (dummy cells too on Cartesian and telescoping grids)
   Array1<float> xg, yg;     // centre in the grid's projection (Cartesian and telescoping)
   Array1<float> dzbx, dzby; // bed slope
-  Array1<int> idmap;        // active cell -> full-grid ID (Cartesian and telescoping)
+  Array1<int> idmap;        // active cell -> full-grid ID; mesh: the element's number in the file
   Array1<int> icol, jrow;   // column and row of a Cartesian cell, 0 for dummy cells
   Array1<float> celllat;    // latitude per active cell
 
@@ -157,6 +157,16 @@ void MESH_OPEN_FACE_DUMMIES();
 void MESH_LLEC2LLEC();
 // The whole calling order above, from the nodestring dummies to llec2llec.
 void mesh_connectivity();
+// Renumbers the elements (not the dummy cells) in an order taken from the mesh itself, whatever
+// order the file gave them, after mesh_connectivity: every face table follows, node2cell is made
+// again, and idmap keeps each element's number in the file.
+void MESH_CELL_ORDER();
+// The number a user knows cell i by: its full-grid ID, or its element number in the mesh file;
+// a cell without one (a dummy cell) by its own number.
+int shown_cell_id(int i);
+// The cell of each number users know a mesh's cells by (entries 1..ncellsD): the elements in the
+// file's order, then the dummy cells; every cell in its own place on other grids.
+std::vector<int> cells_in_file_order();
 // Writes the mesh dumps whose output cards are ON (_node2cell, _cell2node, _cell2cell, _geo), all
 // or none: called once the mesh set-up has succeeded, so a failed set-up leaves no mixed set.
 void write_mesh_dumps();

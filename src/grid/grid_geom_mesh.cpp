@@ -161,14 +161,16 @@ std::string geometry_dump_text() {
   const GRID_DATA& g = grid;
   auto es = [](float v) { return fmt_ES(v, 12, 4); };
   std::string text = list_item(g.ncellsD) + list_item(g.nmaxfaces) + "\n";
-  for (int i = 1; i <= g.ncellsD; ++i) {
+  const std::vector<int> order = cells_in_file_order();
+  for (int f = 1; f <= g.ncellsD; ++f) {
+    const int i = order[static_cast<size_t>(f)];
     text += "     i,       x,          y,        areap,   ncface\n";
-    text += fmt_I(i, 6) + es(g.x(i)) + es(g.y(i)) + es(g.areap(i)) + fmt_I(g.ncface(i), 4) + "\n";
+    text += fmt_I(f, 6) + es(g.x(i)) + es(g.y(i)) + es(g.areap(i)) + fmt_I(g.ncface(i), 4) + "\n";
     text +=
         "         k, cell2cell,   fnx,      fny,        ds,        dsx,       dsy,      "
         "   rx,         ry,        rnx,        rny,        rpx,        rpy,         dsxy,       dn\n";
     for (int k = 1; k <= g.ncface(i); ++k) {
-      text += "        " + fmt_I(k, 2) + fmt_I(g.cell2cell(i, k), 8) + "  " + fmt_F(g.fnx(i, k), 10, 5) +
+      text += "        " + fmt_I(k, 2) + fmt_I(shown_cell_id(g.cell2cell(i, k)), 8) + "  " + fmt_F(g.fnx(i, k), 10, 5) +
               fmt_F(g.fny(i, k), 10, 5);
       for (const FaceArray<float>* a : {&g.ds, &g.dsx, &g.dsy, &g.rx, &g.ry, &g.rnx, &g.rny, &g.rpx, &g.rpy,
                                         &g.dsxy, &g.dn})

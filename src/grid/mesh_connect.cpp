@@ -4,6 +4,7 @@
 // cell has one face, from its node 1 to its node 2, but counts as a two-node cell in the node
 // table and in the neighbour search, so the search also fills its slot 2 when a nodestring
 // segment's dummy cell was there before (slot 2 then holds the owner too).
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,23 +27,31 @@ namespace {
 // Corners that take part in the node table and the search: an element's ncface, a dummy's two.
 int search_corners(int i) { return i > grid.ncells ? 2 : grid.ncface(i); }
 
+// The dumps name and list the cells as the file numbers them, in that order.
 std::string node2cell_dump_text() {
   std::string text = "j,(node2cell(j,i),i=1,nncell(j))\n";
+  std::vector<int> ids;
   for (int j = 1; j <= grid.nnodes; ++j) {
     text += fmt_I(j, 6);
-    for (int i = 1; i <= grid.nncell(j); ++i) text += fmt_I(grid.node2cell(j, i), 8);
+    ids.clear();
+    for (int i = 1; i <= grid.nncell(j); ++i) ids.push_back(shown_cell_id(grid.node2cell(j, i)));
+    std::sort(ids.begin(), ids.end());
+    for (const int id : ids) text += fmt_I(id, 8);
     text += '\n';
   }
   return text;
 }
 
-// A free-format table: the header, then per cell i its number and row(i, 1..n(i)).
+// A free-format table: the header, then per cell its number and row(i, 1..n(i)); `cells` says
+// whether the row holds cell numbers.
 template <typename Count>
-std::string cell_table_text(const std::string& header, const FaceArray<int>& row, Count n) {
+std::string cell_table_text(const std::string& header, const FaceArray<int>& row, Count n, bool cells) {
   std::string text = header + "\n";
-  for (int i = 1; i <= grid.ncellsD; ++i) {
-    text += list_item(i);
-    for (int j = 1; j <= n(i); ++j) text += list_item(row(i, j));
+  const std::vector<int> order = cells_in_file_order();
+  for (int f = 1; f <= grid.ncellsD; ++f) {
+    const int i = order[static_cast<size_t>(f)];
+    text += list_item(f);
+    for (int j = 1; j <= n(i); ++j) text += list_item(cells ? shown_cell_id(row(i, j)) : row(i, j));
     text += '\n';
   }
   return text;
@@ -72,10 +81,10 @@ std::vector<std::pair<std::string, std::string>> mesh_dump_texts() {
   if (output.NODE_TO_CELL_OUTPUT) dumps.emplace_back("_node2cell.txt", node2cell_dump_text());
   if (output.CELL_TO_NODE_OUTPUT)
     dumps.emplace_back("_cell2node.txt",
-                       cell_table_text("i,(cell2node(i,j),j=1,ncface(i))", grid.cell2node, search_corners));
+                       cell_table_text("i,(cell2node(i,j),j=1,ncface(i))", grid.cell2node, search_corners, false));
   if (output.CELL_TO_CELL_OUTPUT) {
     dumps.emplace_back("_cell2cell.txt", cell_table_text("i,(cell2cell(i,j),j=1,ncface(i))", grid.cell2cell,
-                                                         [](int i) { return grid.ncface(i); }));
+                                                         [](int i) { return grid.ncface(i); }, true));
   }
   if (output.GEOMETRY_OUTPUT) dumps.emplace_back("_geo.txt", geometry_dump_text());
   return dumps;

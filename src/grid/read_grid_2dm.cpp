@@ -295,6 +295,7 @@ void READ_GRID_2DM() {
   unit.close();
 
   mesh_connectivity();
+  MESH_CELL_ORDER();
   grid.ncellsfull = grid.nnodes;
 }
 

@@ -34,10 +34,6 @@ std::array<Largest, 3> largest_puv(const std::array<Extreme<float>, 3>& e) {
   return out;
 }
 
-int full_grid_id(int i) {
-  const Array1<int>& m = grid.idmap;
-  return (!m.empty() && i >= m.lbound() && i <= m.ubound()) ? m(i) : i;
-}
 
 }  // namespace
 
@@ -54,9 +50,9 @@ static void step_stat(const std::array<Extreme<float>, 3>& e, int print) {
   h.pstepmax = p.value;
   h.ustepmax = u.value;
   h.vstepmax = v.value;
-  h.ipstepmax = full_grid_id(p.cell);
-  h.iustepmax = full_grid_id(u.cell);
-  h.ivstepmax = full_grid_id(v.cell);
+  h.ipstepmax = shown_cell_id(p.cell);
+  h.iustepmax = shown_cell_id(u.cell);
+  h.ivstepmax = shown_cell_id(v.cell);
   if (print == 0) return;
   if (!(std::fabs(h.pstepmax) <= 100000.0f && std::fabs(h.ustepmax) <= 1000.0f && std::fabs(h.vstepmax) <= 1000.0f))
     return;

@@ -153,7 +153,9 @@ void write_ascii(const std::string& prefix, const std::string& dsetname, const s
   const int n = point_count();
   std::string block = "TS 0 " + fmt_F(flow_time.timehrs, 12, 4) + "\n";
   block.reserve(static_cast<size_t>(n) * (vector ? 26 : 13) + 32);
-  for (int k = 1; k <= n; ++k) values(block, k);
+  // Scatter points follow the file's elements, whatever order the cells are computed in.
+  const std::vector<int> order = cells_in_file_order();
+  for (int k = 1; k <= n; ++k) values(block, order[static_cast<size_t>(k)]);
   block += kEnd;
   block += '\n';
 

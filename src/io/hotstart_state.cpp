@@ -93,11 +93,30 @@ const std::vector<FaceField> kFaceFields = {
 constexpr double kFrictionMin = 0.0, kFrictionMax = kHuge;
 constexpr const char* kFriction = "Friction_Coefficient";
 constexpr const char* kSalRem = "Salinity_Remainder";
+constexpr const char* kCellOrder = "Cell_Order";
 constexpr const char* kSalRemBefore = "Previous_Salinity_Remainder";
 
 bool three_levels() { return flow_time.wtime > 1e-4f; }
 
 int compression() { return output.compression > 0 ? output.compression : -1; }
+
+// The arrays hold a mesh's cells in the order the program computes them in, which a file names by
+// the element numbers in that order; a file without them holds the file's order.
+bool same_cell_order(hid_t g) {
+  if (grid.npolycells == 0) return true;
+  const int n = grid.ncells;
+  Array1<int> order(n);
+  bool there = false;
+  ovPropertyExists(g, kCellOrder, there);
+  if (there) {
+    if (!read_exact(g, kCellOrder, n, order.data())) return false;
+  } else {
+    for (int i = 1; i <= n; ++i) order(i) = i;
+  }
+  for (int i = 1; i <= n; ++i)
+    if (order(i) != shown_cell_id(i)) return false;
+  return true;
+}
 
 [[noreturn]] void write_failed(const std::string& what, const std::string& file) {
   fatal_stop(Channel::Both, {"ERROR: COULD NOT WRITE DATASET - " + std::string(kStateGroup) + "/" + what, " File: " + file},
@@ -172,6 +191,8 @@ void WRITE_HOTSTART_FLOW_STATE(const std::string& file) {
   const std::array<int, 3> sizes = {grid.ncells, n, nslots};
   if (ovWriteFloatProperty(g.group, "Time", 1, &t, -1) < 0) write_failed("Time", file);
   if (ovWriteIntProperty(g.group, "Cells", 3, sizes.data(), -1) < 0) write_failed("Cells", file);
+  if (grid.npolycells > 0 && write_values(g.group, kCellOrder, grid.ncells, grid.idmap.data()) < 0)
+    write_failed(kCellOrder, file);
   const auto cells = [&](const auto& field) {
     if (write_values(g.group, field.name, n, (f.*field.live).data()) < 0) write_failed(field.name, file);
   };
@@ -225,6 +246,10 @@ void READ_HOTSTART_FLOW_STATE(const std::string& file, float time) {
     not_taken("It was written for " + std::to_string(sizes[0]) + " cells (" + std::to_string(sizes[1]) +
               " with the boundaries' dummy cells), this run has " + std::to_string(grid.ncells) + " (" +
               std::to_string(n) + ")");
+    return;
+  }
+  if (!same_cell_order(g.group)) {
+    not_taken("Its arrays hold the mesh's elements in another order than this run's");
     return;
   }
   if (t != time) {

@@ -66,11 +66,6 @@ std::string SAL_ITER_LINE(int itersal, float residual) {
 
 namespace {
 
-// The full-grid ID of an active cell; a mesh, which has none, numbers its cells itself.
-int full_grid_id(int i) {
-  const Array1<int>& m = grid.idmap;
-  return (!m.empty() && i >= m.lbound() && i <= m.ubound()) ? m(i) : i;
-}
 
 }  // namespace
 
@@ -94,8 +89,8 @@ std::string SAL_REPORT_LINE() {
     }
   }
   const float avg = sum / static_cast<float>(count > 1 ? count : 1);
-  return "   salavg=" + fmt_F(avg, 6, 3) + ", salmax(" + fmt_I(full_grid_id(imax), 6) + ")=" + fmt_F(smax, 6, 3) +
-         ", salmin(" + fmt_I(full_grid_id(imin), 6) + ")=" + fmt_F(smin, 6, 3);
+  return "   salavg=" + fmt_F(avg, 6, 3) + ", salmax(" + fmt_I(shown_cell_id(imax), 6) + ")=" + fmt_F(smax, 6, 3) +
+         ", salmin(" + fmt_I(shown_cell_id(imin), 6) + ")=" + fmt_F(smin, 6, 3);
 }
 
 namespace {

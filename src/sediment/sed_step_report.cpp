@@ -42,10 +42,11 @@ Largest largest(Mag mag, Value value) {
   return r;
 }
 
-// The cell as the grid names it: its full-grid ID where the grid has regular cells.
+// The cell as the grid names it: its full-grid ID where the grid has regular cells, its element
+// number in the file on a mesh.
 int reported_cell(int i) {
   const GRID_DATA& g = grid;
-  if (g.nregcells > 0 && i >= g.idmap.lbound() && i <= g.idmap.ubound()) return g.idmap(i);
+  if (g.nregcells > 0 || g.npolycells > 0) return shown_cell_id(i);
   return i;
 }
 
@@ -101,8 +102,7 @@ void SED_CELL_DUMP(int i, int ks) {
   const GRID_DATA& g = grid;
   auto row = [](const char* label, float v) { con(std::string(" ") + label + list_item(v)); };
   con("");
-  // A mesh has no full-grid IDs: its cells are named by their index.
-  const int id = i >= g.idmap.lbound() && i <= g.idmap.ubound() ? g.idmap(i) : i;
+  const int id = shown_cell_id(i);
   con(" id=" + list_item(id) + " ks=" + list_item(ks));
   row("Ctk1(i,ks) ", s.Ctk1(i, ks));
   row("Ctk(i,ks) ", s.Ctk(i, ks));

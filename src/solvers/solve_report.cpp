@@ -94,7 +94,7 @@ void SOLVE_FAIL_REPORT(int i, int code) {
   d.line("");
   d.line(equation_message(code));
   d.line(" Iteration:" + list_item(hydro.iter));
-  d.line(" Cell ID:" + list_item(has(g.idmap, i) ? g.idmap(i) : i));
+  d.line(" Cell ID:" + list_item(shown_cell_id(i)));
   if (g.igridtype == 0 && run_control.flowon && has(g.xg, i) && has(g.icol, i) && has(g.jrow, i))
     d.line(" Global Coordinates: " + list_item(g.xg(i)) + list_item(g.yg(i)) + " i: " +
            list_item(g.icol(i)) + ", j: " + list_item(g.jrow(i)));

@@ -110,7 +110,10 @@ TEST_F(MeshStrings, NodeStringGivesOnePairPerSegmentOnItsElement) {
     int n = -1;
     NODESTRING_FACES(list.size(), list, n, cells, faces);
     expect_on_segments(nodes, n, cells, faces);
-    EXPECT_EQ(std::vector<int>(cells.begin(), cells.end()), want_cells);
+    // The elements as the file numbers them: the program computes in an order of its own.
+    std::vector<int> file_ids;
+    for (const int e : cells) file_ids.push_back(shown_cell_id(e));
+    EXPECT_EQ(file_ids, want_cells);
   }
 }
 

@@ -76,16 +76,19 @@ TEST_F(MeshTest, NodestringOverTwoLinesGivesTwelveNodesAndElevenDummyCells) {
   EXPECT_EQ(s.nstrnodes, 12);
   EXPECT_EQ(s.nsegs, 11);
   for (int j = 1; j <= 12; ++j) EXPECT_EQ(s.strnodes(j), j);
-  // Dummy cells ncells+1 .. ncells+11 are the segments, each owned by the element on its edge.
+  // Dummy cells ncells+1 .. ncells+11 are the segments, each owned by the element on its edge
+  // (element 2 l - 1 of the file, wherever the program keeps it).
   const int nc = grid.ncells;
+  const std::vector<int> cell_of = cells_in_file_order();
   for (int l = 1; l <= 11; ++l) {
-    const int d = nc + l;
+    const int d = nc + l, owner = cell_of[static_cast<size_t>(2 * l - 1)];
     EXPECT_EQ(grid.ncface(d), 1);
     EXPECT_EQ(grid.cell2node(d, 1), l);
     EXPECT_EQ(grid.cell2node(d, 2), l + 1);
-    EXPECT_EQ(grid.cell2cell(d, 1), 2 * l - 1) << "segment " << l;
-    EXPECT_EQ(grid.cell2cell(d, 2), 2 * l - 1) << "slot 2 also holds the owner";
-    EXPECT_EQ(grid.cell2cell(2 * l - 1, 1), d);
+    EXPECT_EQ(grid.cell2cell(d, 1), owner) << "segment " << l;
+    EXPECT_EQ(grid.cell2cell(d, 2), owner) << "slot 2 also holds the owner";
+    EXPECT_EQ(grid.cell2cell(owner, 1), d);
+    EXPECT_EQ(shown_cell_id(owner), 2 * l - 1);
   }
   // Open-face dummy cells follow: the strip's other edges are 11 on top and one at each end.
   EXPECT_EQ(grid.ncellsD, nc + 11 + 13);
@@ -105,7 +108,7 @@ TEST_F(MeshTest, NumbersAfterTheTenthOnALineAreIgnored) {
   const int d = grid.ncells + 12;
   EXPECT_EQ(grid.cell2node(d, 1), 12);
   EXPECT_EQ(grid.cell2node(d, 2), 11);
-  EXPECT_EQ(grid.cell2cell(d, 1), 2);
+  EXPECT_EQ(shown_cell_id(grid.cell2cell(d, 1)), 2);
 }
 
 TEST_F(MeshTest, NodeOutOfSequenceIsReportedAndStoredUnderItsId) {

@@ -88,6 +88,10 @@ validation_case(met_row met_row met_row met_row.tavcards)
 validation_case(lake_at_rest_triangles mesh_lake mesh_lake mesh_lake.tavcards)
 validation_case(lake_at_rest_mixed_mesh mixed_lake mixed_lake mixed_lake.tavcards THREADS 1 4 8)
 validation_case(seiche_skewed_mesh skew_seiche skew_seiche skew_seiche.tavcards REFERENCE seiche cart_seiche.tavcards)
+# The same mesh with its nodes and elements numbered in another order must give the same answer
+# node for node: the program computes in an order of its own.
+validation_case(seiche_mesh_any_order skew_seiche_random mesh_any_order skew_seiche.tavcards
+                REFERENCE skew_seiche skew_seiche.tavcards)
 validation_case(culvert_basins culvert_basins culvert_basins culvert_basins.tavcards)
 validation_case(met_stations met_stations met_stations met_stations.tavcards)
 # A steered run: the wave model's set-up forcing on a plane beach, run every hour.

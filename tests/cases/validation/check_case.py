@@ -1801,6 +1801,33 @@ def check_skew_seiche(r, run, base, ref):
     r.line("outer iterations per step vs Cartesian (<= 1.5)", 1.0, ratio, 0.5, ok=ratio <= 1.5)
 
 
+def check_mesh_any_order(r, run, base, ref):
+    """The mesh of the reference run with its nodes and elements numbered in another order. Every
+    written level and current, node for node (matched by position), within 1e-6 of the field's
+    largest value of the reference's, at the same times and in as many outer iterations."""
+    rdir, rbase = os.path.split(ref)
+    nodes, _ = read_2dm(os.path.join(run, base + ".2dm"))
+    rnodes, _ = read_2dm(os.path.join(rdir, rbase + ".2dm"))
+    ids = sorted(nodes)
+    r.line("file numbers the nodes differently", 1, int(any(nodes[k] != rnodes.get(k) for k in ids)), 0)
+    at = {(x, y): k for k, (x, y, _) in rnodes.items()}
+    ref_index = [at.get((nodes[k][0], nodes[k][1]), 0) - 1 for k in ids]
+    r.line("nodes at the reference's positions", len(rnodes), len(set(i for i in ref_index if i >= 0)), 0)
+    if min(ref_index) < 0:
+        return
+    for suffix, name in (("_wse.h5", "Water_Elevation"), ("_vel.h5", "Current_Velocity")):
+        t, a = dataset(os.path.join(run, base + suffix), name)
+        tr, b = dataset(os.path.join(rdir, rbase + suffix), name)
+        r.line(name + " output times", len(tr), len(t), 0)
+        if len(t) != len(tr) or len(tr) == 0:
+            continue
+        r.line(name + " largest time difference (h)", 0.0, float(np.abs(t - tr).max()), 0.0)
+        b = b[:, ref_index]
+        dev = float(np.abs(a - b).max()) / max(float(np.abs(b).max()), 1e-30)
+        r.line(name + " largest difference / largest value", 0.0, dev, 1e-6)
+    r.line("outer iterations per step", outer_iterations_per_step(rdir), outer_iterations_per_step(run), 0.0)
+
+
 def outer_iterations_per_step(run):
     """The mean of the steps' outer iterations in console.txt: the number of each step's last
     iteration line (the closing line, or the progress line of the same number)."""

@@ -13,6 +13,8 @@
 //                                 steered_current, drain_basin, open_beach, open_beach_fine,
 //                                 islet_beach, islet_beach_north, groyne_beach, salt_beach
 //   make_case bench_seiche <base> <side> [<rows>]   (side columns of rows rows; rows = side if absent)
+//   make_case skew_seiche_random <base>            (skew_seiche's mesh, nodes and elements numbered
+//                                                    in a pseudo-random order)
 //   make_case bench_mesh <base> <side> [random] [<jitter>]
 //                                                    (side x side squares, each split in two triangles;
 //                                                    interior nodes moved by up to jitter x the spacing, 0.2
@@ -816,10 +818,12 @@ int main(int argc, char** argv) {
     // A shift of 0.22 gives angles of 16 to 140 degrees (triangles) and 17 to 142 (mixed).
     JitteredMesh m{20, 10, c == "mixed_lake" ? 5 : 0, 100.0, 0.22, bumpy_bed, [](double, double) { return 0.3; }};
     good = write_jittered_mesh(m, base + ".2dm");
-  } else if (c == "skew_seiche") {
-    // The seiche basin of "seiche" as triangles of 17 to 141 degrees (the layout of mesh_seiche).
+  } else if (c == "skew_seiche" || c == "skew_seiche_random") {
+    // The seiche basin of "seiche" as triangles of 17 to 141 degrees (the layout of mesh_seiche);
+    // "skew_seiche_random" numbers the same nodes and elements in a pseudo-random order.
     JitteredMesh m{100, 6, 0, 100.0, 0.22, [](double, double) { return -10.0; },
-                   [](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / 10000.0); }};
+                   [](double x, double) { return 0.05 * std::cos(3.14159265358979 * x / 10000.0); },
+                   c == "skew_seiche_random"};
     good = write_jittered_mesh(m, base + ".2dm");
   } else if (c == "wind_setup") {
     // 10 km x 1 km, 5 m deep, closed; a wind of 10 m/s from the west (270 degrees) at 10 m.
