@@ -164,6 +164,9 @@ void MESH_CELL_ORDER();
 // The number a user knows cell i by: its full-grid ID, or its element number in the mesh file;
 // a cell without one (a dummy cell) by its own number.
 int shown_cell_id(int i);
+// The number the mesh file gives cell i (an element's, or a dummy cell's own: 1..ncellsD); i itself
+// on other grids. Files that store cell numbers store these.
+int file_cell_number(int i);
 // The cell of each number users know a mesh's cells by (entries 1..ncellsD): the elements in the
 // file's order, then the dummy cells; every cell in its own place on other grids.
 std::vector<int> cells_in_file_order();

@@ -98,7 +98,7 @@ void face_distances() {
       g.dn(i, j) = ri + rc;
       if (!(g.dn(i, j) > 0.0f)) {
         fatal_stop(Channel::Both,
-                   {"ERROR: Zero distance across face" + list_item(j) + " of mesh cell" + list_item(i)});
+                   {"ERROR: Zero distance across face" + list_item(j) + " of mesh cell" + list_item(file_cell_number(i))});
       }
       const float ex = g.x(c) - g.x(i), ey = g.y(c) - g.y(i);
       g.dpn(i, j) = std::sqrt(ex * ex + ey * ey);

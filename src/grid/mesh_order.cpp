@@ -53,6 +53,8 @@ void permute_rows(FaceArray<T>& a, const std::vector<int>& old_of) {
 
 }  // namespace
 
+int file_cell_number(int i) { return grid.npolycells > 0 ? shown_cell_id(i) : i; }
+
 std::vector<int> cells_in_file_order() {
   std::vector<int> order(static_cast<size_t>(grid.ncellsD) + 1);
   std::iota(order.begin(), order.end(), 0);

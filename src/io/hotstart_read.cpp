@@ -116,7 +116,7 @@ template <typename A>
 void check_values(const std::string& path, const A& a, int n) {
   for (int i = 1; i <= n; ++i)
     if (!std::isfinite(a(i)))
-      ic_error("holds a value that is not a number", {"  The dataset " + path + ", cell " + std::to_string(i) + ": " +
+      ic_error("holds a value that is not a number", {"  The dataset " + path + ", cell " + std::to_string(file_cell_number(i)) + ": " +
                                                       number_text(a(i)) + "."});
 }
 

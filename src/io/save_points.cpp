@@ -74,10 +74,10 @@ void tie_points_to_cells() {
                                    ") lies beyond every cell of the grid"});
       }
       const int id = s.point_cells(p);
-      if (id >= 1 && id <= grid.ncells && id != found) {
+      if (id >= 1 && id <= grid.ncells && id != file_cell_number(found)) {
         both("WARNING: Specifie cell ID for Save Point may be incorrect");
         both(" Specified Cell ID: " + list_item(id));
-        both(" Calculated Cell ID: " + list_item(found));
+        both(" Calculated Cell ID: " + list_item(file_cell_number(found)));
       }
       s.point_cells(p) = found;
     }

@@ -180,7 +180,10 @@ bool load_cache(const std::string& path) {
   std::array<int32_t, 4> counts{};
   if (!r.is_open() || !r.ints(&version, 1) || version != kCacheVersion || !r.ints(counts.data(), 4)) return false;
   if (counts != std::array<int32_t, 4>{grid.ncells, grid.ncellsD, w.nrowwind, w.ncolwind}) return false;
-  for (int i = 1; i <= grid.ncellsD; ++i) {
+  // Cells in the order the mesh file numbers them (cells_in_file_order), whatever the program's own.
+  const std::vector<int> cell_of = cells_in_file_order();
+  for (int f = 1; f <= grid.ncellsD; ++f) {
+    const int i = cell_of[static_cast<size_t>(f)];
     int32_t rc[2];
     float wgt[4];
     if (!r.ints(rc, 2) || !r.reals(wgt, 4)) return false;
@@ -203,7 +206,9 @@ bool save_cache(const std::string& path) {
   RecordWriter f(path);
   f.ints({kCacheVersion});
   f.ints({grid.ncells, grid.ncellsD, w.nrowwind, w.ncolwind});
-  for (int i = 1; i <= grid.ncellsD && f.ok(); ++i) {
+  const std::vector<int> cell_of = cells_in_file_order();
+  for (int k = 1; k <= grid.ncellsD && f.ok(); ++k) {
+    const int i = cell_of[static_cast<size_t>(k)];
     f.ints({w.iwndcell(i, 1), w.iwndcell(i, 2)});
     f.reals({w.wndwgt(i, 1, 1), w.wndwgt(i, 2, 1), w.wndwgt(i, 1, 2), w.wndwgt(i, 2, 2)});
   }

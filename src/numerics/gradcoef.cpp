@@ -219,7 +219,7 @@ void GRADCOEF_LSQ() {
     if (!lsq_weights(c, w)) {
       // No two independent directions among the neighbours: the fit has no solution, and its
       // weights would be infinite. The cell takes the Green-Gauss weights instead.
-      both("WARNING: Degenerate least-squares neighbourhood at cell " + std::to_string(c) +
+      both("WARNING: Degenerate least-squares neighbourhood at cell " + std::to_string(file_cell_number(c)) +
            "; using Green-Gauss gradient coefficients");
       w.clear();
       if (!intp.fintp.empty()) green_gauss_weights(c, w);

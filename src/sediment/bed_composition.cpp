@@ -220,7 +220,7 @@ void BEDCOMP_INIT(int layer) {
   if (cell != 0) {
     fatal_stop(Channel::Both,
                {"WARNING: Sum of fractions is less than 0.8",
-                "Cell i=" + std::to_string(cell) + ", Bed Layer j=" + std::to_string(layer)},
+                "Cell i=" + std::to_string(file_cell_number(cell)) + ", Bed Layer j=" + std::to_string(layer)},
                "", false);
   }
 }

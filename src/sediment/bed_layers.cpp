@@ -46,7 +46,7 @@ void check_statistics(int layer, Bad bad) {
   const int cell = first_failing(1, grid.ncells, bad);
   if (cell == 0) return;
   fatal_stop(Channel::Console,
-             {"ERROR: Invalid grain-size statistics in cell " + std::to_string(cell) + ", bed layer " +
+             {"ERROR: Invalid grain-size statistics in cell " + std::to_string(file_cell_number(cell)) + ", bed layer " +
               std::to_string(layer)},
              kPressAnyKeyNoStop);
 }

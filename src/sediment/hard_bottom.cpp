@@ -36,7 +36,7 @@ void HARDBOTTOM_INIT() {
     s.hardbottom(i) = -v;
     if (-v > grid.zb(i) + 0.001f) {
       con("");
-      both_lines({"WARNING: Specified hard bottom above bed elevation", "  Cell: " + list_item(i),
+      both_lines({"WARNING: Specified hard bottom above bed elevation", "  Cell: " + list_item(file_cell_number(i)),
                   "  Hard bottom depth: " + list_item(v) + " m", "  Water Depth: " + list_item(-grid.zb(i)) + " m",
                   "  Setting bed elevation as hard bottom."});
     }
@@ -56,7 +56,7 @@ void HARDBOTTOM_INIT() {
     // Below -900 m: a depth beyond 900 m in the dataset, or a bed that deep.
     if (s.hardbottom(i) < -900.0f) {
       fatal_stop(Channel::Both,
-                 {"", "ERROR: Could not calculate hard bottom ID'", "  Cell: " + list_item(i),
+                 {"", "ERROR: Could not calculate hard bottom ID'", "  Cell: " + list_item(file_cell_number(i)),
                   "  Hard bottom: " + list_item(s.hardbottom(i))},
                  "");
     }

@@ -30,6 +30,9 @@ namespace {
 constexpr int32_t kFlwavId = 6;
 constexpr int32_t kWavflId = 4;
 
+// The caches store cells by the numbers of the mesh file (cells_in_file_order), so that a cache
+// stays valid whatever order the program computes the cells in.
+
 // The four counts and the placement, as both headers hold them.
 std::array<int32_t, 4> grid_counts() {
   return {grid.ncells, grid.ncellsD, coupling.niw, coupling.njw};
@@ -97,7 +100,7 @@ bool save_flwav_cache(const std::string& path, float dist) {
     for (int j = 1; j <= c.njw; ++j) {
       const int n = c.fw_cell(i, j, 0);
       for (int k = 1; k <= n; ++k) {
-        cells[static_cast<size_t>(k - 1)] = c.fw_cell(i, j, k);
+        cells[static_cast<size_t>(k - 1)] = file_cell_number(c.fw_cell(i, j, k));
         wgts[static_cast<size_t>(k - 1)] = c.fw_wgt(i, j, k);
       }
       w.ints({n});
@@ -121,6 +124,7 @@ bool load_flwav_cache(const std::string& path, float dist) {
   c.fw_wgt.fill(0.0f);
   std::vector<int32_t> cells(static_cast<size_t>(nmax));
   std::vector<float> wgts(static_cast<size_t>(nmax));
+  const std::vector<int> cell_of = cells_in_file_order();
   for (int i = 1; i <= c.niw; ++i) {
     for (int j = 1; j <= c.njw; ++j) {
       int32_t n = 0;
@@ -130,7 +134,7 @@ bool load_flwav_cache(const std::string& path, float dist) {
         if (cells[static_cast<size_t>(k - 1)] < 1 || cells[static_cast<size_t>(k - 1)] > grid.ncellsD) return false;
       c.fw_cell(i, j, 0) = n;
       for (int k = 1; k <= n; ++k) {
-        c.fw_cell(i, j, k) = cells[static_cast<size_t>(k - 1)];
+        c.fw_cell(i, j, k) = cell_of[static_cast<size_t>(cells[static_cast<size_t>(k - 1)])];
         c.fw_wgt(i, j, k) = wgts[static_cast<size_t>(k - 1)];
       }
     }
@@ -145,7 +149,9 @@ bool save_wavfl_cache(const std::string& path, float dist) {
   write_header(w, kWavflId, dist);
   const std::array<float, 6> p = placement();
   w.reals(p.data(), 6);
-  for (int cell = 1; cell <= grid.ncellsD && w.ok(); ++cell) {
+  const std::vector<int> cell_of = cells_in_file_order();
+  for (int f = 1; f <= grid.ncellsD && w.ok(); ++f) {
+    const int cell = cell_of[static_cast<size_t>(f)];
     w.ints({c.wf_ij(cell, 1), c.wf_ij(cell, 2)});
     w.reals({c.wf_wgt(cell, 1), c.wf_wgt(cell, 2), c.wf_wgt(cell, 3), c.wf_wgt(cell, 4)});
   }
@@ -160,7 +166,9 @@ bool load_wavfl_cache(const std::string& path, float dist) {
   message_block("Reading wave-to-flow interpolation coefficients");
   c.wf_ij.fill(0);
   c.wf_wgt.fill(0.0f);
-  for (int cell = 1; cell <= grid.ncellsD; ++cell) {
+  const std::vector<int> cell_of = cells_in_file_order();
+  for (int f = 1; f <= grid.ncellsD; ++f) {
+    const int cell = cell_of[static_cast<size_t>(f)];
     int32_t ij[2];
     float wgt[4];
     if (!r.ints(ij, 2) || !r.reals(wgt, 4)) return false;

@@ -427,6 +427,69 @@ INSTANTIATE_TEST_SUITE_P(Grids, CoefCacheGrids, ::testing::Values(Grid::cartesia
 // Automatic distances: 2 sqrt of the mean cell area, twice the largest wave cell size. Each is
 // stored in the settings, printed in its "Calculating" block on console and log, and written to
 // record 4 of its file.
+// Whether a's coefficients, its cells named through `name`, are b's: the same cells around each
+// wave point (in any order) with the same weights, and the same wave stencil for each cell.
+template <typename Name>
+bool same_coefs(const Coefs& a, Name name, const Coefs& b) {
+  const COUPLING_DATA& c = coupling;
+  for (int i = 1; i <= c.niw; ++i)
+    for (int j = 1; j <= c.njw; ++j) {
+      const int n = a.fw_cell(i, j, 0);
+      if (n != b.fw_cell(i, j, 0)) return false;
+      for (int k = 1; k <= n; ++k) {
+        bool found = false;
+        for (int m = 1; m <= n && !found; ++m)
+          found = name(a.fw_cell(i, j, k)) == b.fw_cell(i, j, m) &&
+                  std::fabs(a.fw_wgt(i, j, k) - b.fw_wgt(i, j, m)) <= 1e-6f;
+        if (!found) return false;
+      }
+    }
+  for (int cell = 1; cell <= grid.ncellsD; ++cell) {
+    const int f = name(cell);
+    for (int k = 1; k <= 2; ++k)
+      if (a.wf_ij(cell, k) != b.wf_ij(f, k)) return false;
+    for (int k = 1; k <= 4; ++k)
+      if (std::fabs(a.wf_wgt(cell, k) - b.wf_wgt(f, k)) > 1e-6f) return false;
+  }
+  return true;
+}
+
+// The caches name a mesh's cells by the file's numbers: a mesh computed in an order of its own
+// saves a cache that the file's order reads as its own, and reads it back into its own order.
+TEST_F(CoefCache, MeshCachesHoldTheFilesNumbersWhateverTheCellOrder) {
+  const auto mesh = [](bool own_order) {
+    make_tri_mesh(4, 10.0f, 0.1f, own_order);
+    set_wave_grid(std::vector<float>(7, 8.0f), {8.0f, 8.0f, 8.0f, 8.0f, 8.0f, 12.0f}, -4.0f, -4.0f, 0.0f);
+  };
+  const auto same = [](int c) { return c; };
+  mesh(false);
+  ASSERT_TRUE(run().savef);
+  const Coefs plain = coefs();
+  std::filesystem::remove(flwav());
+  std::filesystem::remove(wavfl());
+
+  mesh(true);
+  bool renumbered = false;
+  for (int i = 1; i <= grid.ncells; ++i) renumbered = renumbered || shown_cell_id(i) != i;
+  ASSERT_TRUE(renumbered);
+  Blocks b = run();
+  ASSERT_TRUE(b.calcf && b.calcw && b.savef && b.savew);
+  const Coefs own = coefs();
+  EXPECT_TRUE(same_coefs(own, file_cell_number, plain));
+
+  mesh(false);
+  scramble();
+  b = run();
+  ASSERT_TRUE(b.readf && b.readw);
+  EXPECT_TRUE(same_coefs(coefs(), same, plain));
+
+  mesh(true);
+  scramble();
+  b = run();
+  ASSERT_TRUE(b.readf && b.readw);
+  EXPECT_TRUE(same_coefs(coefs(), same, own));
+}
+
 TEST_F(CoefCache, AutomaticDistancesArePrintedStoredAndSaved) {
   make_case(Grid::mesh);
   const float df = 2.0f * std::sqrt(grid.areaavg);

@@ -199,8 +199,10 @@ using MeshNodes = std::vector<std::pair<float, float>>;
 using MeshElems = std::vector<std::vector<int>>;
 
 // Mesh from nodes and elements (corner node lists, 1-based), through the mesh connectivity and
-// geometry that a 2dm mesh gets: every edge without a second element gets a dummy cell.
-inline void make_mesh(const MeshNodes& nodes, const MeshElems& elems) {
+// geometry that a 2dm mesh gets: every edge without a second element gets a dummy cell. With
+// `own_order` the elements are renumbered as the mesh reader does (MESH_CELL_ORDER), the list's
+// numbers kept as the file's; without, the cells keep the list's order.
+inline void make_mesh(const MeshNodes& nodes, const MeshElems& elems, bool own_order = false) {
   grid = GRID_DATA{};
   GRID_DEFAULT();
   bnd = BC_RECORDS{};
@@ -228,6 +230,7 @@ inline void make_mesh(const MeshNodes& nodes, const MeshElems& elems) {
     for (int j = 1; j <= g.ncface(c); ++j) g.cell2node(c, j) = e[static_cast<size_t>(j - 1)];
   }
   mesh_connectivity();
+  if (own_order) MESH_CELL_ORDER();
   g.ncellsfull = g.nnodes;
   GRID_GEOM_MESH();
 }
@@ -323,8 +326,8 @@ inline MeshElems block_quads(int n) {
 
 // Triangles (quadrilaterals) of n x n squares of size h whose faces are skewed by a fixed pattern
 // of the given strength (0 leaves right triangles and squares).
-inline void make_tri_mesh(int n, float h, float distortion) {
-  make_mesh(patterned_nodes(n, h, distortion, 1.7f, 2.3f, 2.9f, -1.1f), block_triangles(n));
+inline void make_tri_mesh(int n, float h, float distortion, bool own_order = false) {
+  make_mesh(patterned_nodes(n, h, distortion, 1.7f, 2.3f, 2.9f, -1.1f), block_triangles(n), own_order);
 }
 inline void make_quad_mesh(int n, float h, float distortion) {
   make_mesh(patterned_nodes(n, h, distortion, 1.3f, 0.7f, 0.9f, 2.1f), block_quads(n));
