@@ -84,7 +84,14 @@ struct GRADCOEF {
   Array1<int> nggx, nggy;
   FaceArray<int> kggx, kggy;
   FaceArray<float> ggx, ggy;
+  // Per cell 1..ncells, the lists whose x and y rows hold the same cells in the same order
+  // (kSameBaseLists, kSameReconLists): the gradient passes then read each listed cell once for
+  // both sums. Set by the builders; empty, no cell counts as such.
+  Array1<unsigned char> xysame;
 };
+
+inline constexpr unsigned char kSameBaseLists = 1;
+inline constexpr unsigned char kSameReconLists = 2;
 
 // Largest sum of absolute weights of a correction row: each CBGGCR call then shrinks the
 // distance to the converged gradients by this factor at least. Rows of right triangles sum to

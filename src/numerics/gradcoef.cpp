@@ -113,6 +113,27 @@ void zero_sum(int c, const Array1<int>& count, FaceArray<float>& weight) {
   for (int t = 1; t <= n; ++t) weight(c, t) -= d;
 }
 
+// Whether row c of the two lists holds the same cells in the same order.
+bool same_rows(int c, const Array1<int>& nx, const FaceArray<int>& kx, const Array1<int>& ny, const FaceArray<int>& ky) {
+  if (nx.size() < c || ny.size() < c || nx(c) != ny(c)) return false;
+  for (int t = 1; t <= nx(c); ++t)
+    if (kx(c, t) != ky(c, t)) return false;
+  return true;
+}
+
+// GRADCOEF::xysame of the lists as they now stand.
+void mark_same_lists() {
+  GRADCOEF& gc = gradcoef;
+  const int n = grid.ncells;
+  gc.xysame.resize(n);
+  parallel_for(1, n, [&](int c) {
+    unsigned char m = 0;
+    if (same_rows(c, gc.ncoefx, gc.kcoefx, gc.ncoefy, gc.kcoefy)) m |= kSameBaseLists;
+    if (same_rows(c, gc.nreconx, gc.kreconx, gc.nrecony, gc.krecony)) m |= kSameReconLists;
+    gc.xysame(c) = m;
+  });
+}
+
 // A cell's lists from its weights: store, zero-sum correction.
 void store_base_cell(int c, const CellWeights& w) {
   GRADCOEF& gc = gradcoef;
@@ -208,6 +229,7 @@ void GRADCOEF_GG() {
     green_gauss_weights(first_open, w);
     closure_check(first_open, w);
   }
+  mark_same_lists();
 }
 
 void GRADCOEF_LSQ() {
@@ -226,6 +248,7 @@ void GRADCOEF_LSQ() {
     }
     finish_base_cell(c, w);
   }
+  mark_same_lists();
 }
 
 namespace {
@@ -481,6 +504,7 @@ void GRADCOEF_RECON() {
   bound_recon_rows();
   gc.reconself.resize(g.npolycells);
   for (int c = 1; c <= g.npolycells; ++c) gc.reconself(c) = self_block(c);
+  mark_same_lists();
 }
 
 }  // namespace tav

@@ -113,6 +113,60 @@ template <int IOPT, bool DIFF>
   list_sum2<IOPT, DIFF>(i, row, count, list, weight, u, v, flow.iwet, grid.ncells, su, sv);
 }
 
+// list_sum over a cell's x and y rows where both hold the same cells (kSameBaseLists): each
+// listed value is read once for both sums, each sum the same operations in the same order.
+template <int IOPT, bool DIFF, class List, class Weight, class Phi, class Wet>
+[[gnu::always_inline]] inline void list_sum_xy(int i, int count, const List& list, const Weight& wx, const Weight& wy,
+                                               const Phi& phi, const Wet& iwet, int ncells, float& sx, float& sy) {
+  const float pi = at(phi, i);
+  float a = 0.0f, b = 0.0f;
+  for (int t = first_term<DIFF>(i, i, count, list, pi); t <= count; ++t) {
+    const int n = list(i, t);
+    const float v = use_neighbour<IOPT>(iwet, n, ncells) ? at(phi, n) : pi;
+    if constexpr (DIFF) {
+      const float d = v - pi;
+      a += wx(i, t) * d;
+      b += wy(i, t) * d;
+    } else {
+      a += wx(i, t) * v;
+      b += wy(i, t) * v;
+    }
+  }
+  sx = a;
+  sy = b;
+}
+
+// list_sum2 over both rows likewise: ux, vx from the x weights, uy, vy from the y weights.
+template <int IOPT, bool DIFF, class List, class Weight, class Phi, class Wet>
+[[gnu::always_inline]] inline void list_sum2_xy(int i, int count, const List& list, const Weight& wx,
+                                                const Weight& wy, const Phi& u, const Phi& v, const Wet& iwet,
+                                                int ncells, float& ux, float& uy, float& vx, float& vy) {
+  const float ui = at(u, i), vi = at(v, i);
+  float a = 0.0f, b = 0.0f, c = 0.0f, d = 0.0f;
+  for (int t = first_term<DIFF>(i, i, count, list, ui + vi); t <= count; ++t) {
+    const int n = list(i, t);
+    const bool use = use_neighbour<IOPT>(iwet, n, ncells);
+    const float x = wx(i, t), y = wy(i, t);
+    if constexpr (DIFF) {
+      const float du = (use ? at(u, n) : ui) - ui, dv = (use ? at(v, n) : vi) - vi;
+      a += x * du;
+      c += x * dv;
+      b += y * du;
+      d += y * dv;
+    } else {
+      const float un = use ? at(u, n) : ui, vn = use ? at(v, n) : vi;
+      a += x * un;
+      c += x * vn;
+      b += y * un;
+      d += y * vn;
+    }
+  }
+  ux = a;
+  uy = b;
+  vx = c;
+  vy = d;
+}
+
 // The sums of one cell under option IOPT. ZERO_DRY: a cell that is not wet gets zero gradients
 // (option 1 everywhere, and option 2 in the vector joint-cell routine).
 template <int IOPT, bool ZERO_DRY, bool DIFF>
@@ -241,6 +295,8 @@ struct ReconViews {
   FaceView<const float> wx, wy, rxx, rxy, ryx, ryy;
   OneBased<const int> nx, ny, nrx, nry, iwet;
   OneBased<const ReconSelf> self;
+  OneBased<const unsigned char> same;
+  bool any_same;
   int ncells, np;
 
   ReconViews() : ReconViews(gradcoef, flow.iwet) {}
@@ -249,7 +305,10 @@ struct ReconViews {
         wx(face_view(gc.coefx)), wy(face_view(gc.coefy)), rxx(face_view(gc.reconxx)), rxy(face_view(gc.reconxy)),
         ryx(face_view(gc.reconyx)), ryy(face_view(gc.reconyy)), nx(one_based(gc.ncoefx)), ny(one_based(gc.ncoefy)),
         nrx(one_based(gc.nreconx)), nry(one_based(gc.nrecony)), iwet(one_based(wet)), self(one_based(gc.reconself)),
-        ncells(grid.ncells), np(grid.npolycells) {}
+        same(one_based(gc.xysame)), any_same(gc.xysame.size() >= grid.ncells), ncells(grid.ncells),
+        np(grid.npolycells) {}
+
+  bool same_lists(int i, unsigned char which) const { return any_same && (same[i] & which) != 0; }
 
   bool wet_active(int n) const { return n <= ncells && iwet[n] == 1; }
 
@@ -264,6 +323,27 @@ struct ReconViews {
     list_sum2<IOPT, DIFF>(i, i, count, k, w, u, v, iwet, ncells, su, sv);
   }
 
+  // Cell i's base sums of both directions.
+  template <int IOPT, bool DIFF>
+  [[gnu::always_inline]] void base(int i, OneBased<const float> phi, float& dx, float& dy) const {
+    if (same_lists(i, kSameBaseLists)) {
+      list_sum_xy<IOPT, DIFF>(i, nx[i], kx, wx, wy, phi, iwet, ncells, dx, dy);
+    } else {
+      dx = sum<IOPT, DIFF>(i, nx[i], kx, wx, phi);
+      dy = sum<IOPT, DIFF>(i, ny[i], ky, wy, phi);
+    }
+  }
+  template <int IOPT, bool DIFF>
+  [[gnu::always_inline]] void base2(int i, OneBased<const float> u, OneBased<const float> v, float& ux, float& uy,
+                                    float& vx, float& vy) const {
+    if (same_lists(i, kSameBaseLists)) {
+      list_sum2_xy<IOPT, DIFF>(i, nx[i], kx, wx, wy, u, v, iwet, ncells, ux, uy, vx, vy);
+    } else {
+      sum2<IOPT, DIFF>(i, nx[i], kx, wx, u, v, ux, vx);
+      sum2<IOPT, DIFF>(i, ny[i], ky, wy, u, v, uy, vy);
+    }
+  }
+
   // correct for two components over the same rows, each component's operations in its own order.
   [[gnu::always_inline]] void correct2(int c, OneBased<const float> gxu, OneBased<const float> gyu,
                                        OneBased<const float> gxv, OneBased<const float> gyv, float& ux, float& uy,
@@ -272,19 +352,32 @@ struct ReconViews {
     const int cx = nrx[c], cy = nry[c];
     const int tx = s.implicit && cx > 0 && rkx(c, 1) == c ? 2 : 1;
     const int ty = s.implicit && cy > 0 && rky(c, 1) == c ? 2 : 1;
-    for (int t = tx; t <= cx; ++t) {
-      const int n = rkx(c, t);
-      if (!wet_active(n)) continue;
-      const float a = rxx(c, t), b = rxy(c, t);
-      ux = ux + a * gxu[n] + b * gyu[n];
-      vx = vx + a * gxv[n] + b * gyv[n];
-    }
-    for (int t = ty; t <= cy; ++t) {
-      const int n = rky(c, t);
-      if (!wet_active(n)) continue;
-      const float a = ryx(c, t), b = ryy(c, t);
-      uy = uy + a * gxu[n] + b * gyu[n];
-      vy = vy + a * gxv[n] + b * gyv[n];
+    if (same_lists(c, kSameReconLists)) {
+      for (int t = tx; t <= cx; ++t) {
+        const int n = rkx(c, t);
+        if (!wet_active(n)) continue;
+        const float gu = gxu[n], hu = gyu[n], gv = gxv[n], hv = gyv[n];
+        const float a = rxx(c, t), b = rxy(c, t), e = ryx(c, t), d = ryy(c, t);
+        ux = ux + a * gu + b * hu;
+        vx = vx + a * gv + b * hv;
+        uy = uy + e * gu + d * hu;
+        vy = vy + e * gv + d * hv;
+      }
+    } else {
+      for (int t = tx; t <= cx; ++t) {
+        const int n = rkx(c, t);
+        if (!wet_active(n)) continue;
+        const float a = rxx(c, t), b = rxy(c, t);
+        ux = ux + a * gxu[n] + b * gyu[n];
+        vx = vx + a * gxv[n] + b * gyv[n];
+      }
+      for (int t = ty; t <= cy; ++t) {
+        const int n = rky(c, t);
+        if (!wet_active(n)) continue;
+        const float a = ryx(c, t), b = ryy(c, t);
+        uy = uy + a * gxu[n] + b * gyu[n];
+        vy = vy + a * gxv[n] + b * gyv[n];
+      }
     }
     if (!s.implicit) return;
     const float x = ux, y = uy, xv = vx, yv = vy;
@@ -302,13 +395,23 @@ struct ReconViews {
     const int cx = nrx[c], cy = nry[c];
     const int tx = s.implicit && cx > 0 && rkx(c, 1) == c ? 2 : 1;
     const int ty = s.implicit && cy > 0 && rky(c, 1) == c ? 2 : 1;
-    for (int t = tx; t <= cx; ++t) {
-      const int n = rkx(c, t);
-      if (wet_active(n)) dx = dx + rxx(c, t) * gx[n] + rxy(c, t) * gy[n];
-    }
-    for (int t = ty; t <= cy; ++t) {
-      const int n = rky(c, t);
-      if (wet_active(n)) dy = dy + ryx(c, t) * gx[n] + ryy(c, t) * gy[n];
+    if (same_lists(c, kSameReconLists)) {
+      for (int t = tx; t <= cx; ++t) {
+        const int n = rkx(c, t);
+        if (!wet_active(n)) continue;
+        const float g = gx[n], h = gy[n];
+        dx = dx + rxx(c, t) * g + rxy(c, t) * h;
+        dy = dy + ryx(c, t) * g + ryy(c, t) * h;
+      }
+    } else {
+      for (int t = tx; t <= cx; ++t) {
+        const int n = rkx(c, t);
+        if (wet_active(n)) dx = dx + rxx(c, t) * gx[n] + rxy(c, t) * gy[n];
+      }
+      for (int t = ty; t <= cy; ++t) {
+        const int n = rky(c, t);
+        if (wet_active(n)) dy = dy + ryx(c, t) * gx[n] + ryy(c, t) * gy[n];
+      }
     }
     if (!s.implicit) return;
     const float x = dx, y = dy;
@@ -371,8 +474,8 @@ void recon_pass_scalar(const Array1<float>& phi_a, Array1<float>& dphidx, Array1
       oy[i] = 0.0f;
       continue;
     }
-    float dx = r.sum<IOPT, DIFF>(i, r.nx[i], r.kx, r.wx, phi);
-    float dy = r.sum<IOPT, DIFF>(i, r.ny[i], r.ky, r.wy, phi);
+    float dx, dy;
+    r.base<IOPT, DIFF>(i, phi, dx, dy);
     if (i <= r.np && r.iwet[i] == 1) r.correct(i, gx, gy, dx, dy);
     ox[i] = dx;
     oy[i] = dy;
@@ -394,8 +497,7 @@ void recon_pass_vector(const Array1<float>& u_a, const Array1<float>& v_a, Array
       continue;
     }
     float ux, uy, vx, vy;
-    r.sum2<IOPT, DIFF>(i, r.nx[i], r.kx, r.wx, u, v, ux, vx);
-    r.sum2<IOPT, DIFF>(i, r.ny[i], r.ky, r.wy, u, v, uy, vy);
+    r.base2<IOPT, DIFF>(i, u, v, ux, uy, vx, vy);
     if (i <= r.np && r.iwet[i] == 1) r.correct2(i, gxu, gyu, gxv, gyv, ux, uy, vx, vy);
     oux[i] = ux;
     ouy[i] = uy;

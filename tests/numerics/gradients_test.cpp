@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -333,6 +335,54 @@ TEST(Gradients, UniformFieldHasExactlyNoGradientOnAnyMesh) {
       }
     }
   }
+}
+
+// Where a cell's x and y lists hold the same cells, both sums are formed in one loop: the same
+// bits as the lists summed one after the other, for every wet/dry option, with dry cells among
+// the wet and lagged gradients that the corrections read.
+TEST(Gradients, SumsOverSharedListsGiveTheBitsOfSeparateSums) {
+  // Jittered meshes share most lists; right triangles and regular quads drop the zero weights of
+  // their axis-parallel faces and share none: both kinds of cell are taken.
+  int shared = 0, apart_cells = 0;
+  for (const MeshCase& mc : feedback_meshes()) {
+    SCOPED_TRACE(mc.name);
+    mc.build();
+    init_numerics(2, 0);
+    const GRADCOEF& gc = gradcoef;
+    for (int c = 1; c <= grid.ncells; ++c) {
+      const bool base = gc.ncoefx(c) == gc.ncoefy(c) &&
+                        std::equal(&gc.kcoefx(c, 1), &gc.kcoefx(c, 1) + gc.ncoefx(c), &gc.kcoefy(c, 1));
+      const bool recon = gc.nreconx(c) == gc.nrecony(c) &&
+                         std::equal(&gc.kreconx(c, 1), &gc.kreconx(c, 1) + gc.nreconx(c), &gc.krecony(c, 1));
+      ASSERT_EQ((gc.xysame(c) & kSameBaseLists) != 0, base) << c;
+      ASSERT_EQ((gc.xysame(c) & kSameReconLists) != 0, recon) << c;
+      shared += base && recon;
+      apart_cells += !base && !recon;
+    }
+    for (int c = 1; c <= grid.ncells; c += 7) flow.iwet(c) = 0;
+    const Array1<float> u = sample([](float x, float y) { return std::sin(0.7f * x) * std::cos(0.5f * y) + 0.1f * x; });
+    const Array1<float> v = sample([](float x, float y) { return std::cos(0.4f * x + 0.9f * y); });
+    const Array1<unsigned char> flags = gc.xysame;
+    for (int opt : {0, 1, 2}) {
+      std::vector<Array1<float>> fused(6, Array1<float>(grid.ncellsD)), apart;
+      // Lagged gradients for the corrections to read, the same for both.
+      GRADXYVEC(u, v, opt, 2, 0, fused[0], fused[1], fused[2], fused[3]);
+      GRADXY(v, opt, 2, 0, fused[4], fused[5]);
+      apart = fused;
+      gradcoef.xysame = flags;
+      GRADXYVEC(u, v, opt, 2, 0, fused[0], fused[1], fused[2], fused[3]);
+      GRADXY(v, opt, 2, 0, fused[4], fused[5]);
+      gradcoef.xysame.fill(0);
+      GRADXYVEC(u, v, opt, 2, 0, apart[0], apart[1], apart[2], apart[3]);
+      GRADXY(v, opt, 2, 0, apart[4], apart[5]);
+      for (size_t k = 0; k < fused.size(); ++k)
+        for (int c = 1; c <= grid.ncells; ++c)
+          ASSERT_EQ(std::bit_cast<std::uint32_t>(fused[k](c)), std::bit_cast<std::uint32_t>(apart[k](c)))
+              << "option " << opt << " array " << k << " cell " << c;
+    }
+  }
+  EXPECT_GT(shared, 1000);
+  EXPECT_GT(apart_cells, 100);
 }
 
 TEST(Gradients, CorrectedGradientsOnTelescopingGrid) {
