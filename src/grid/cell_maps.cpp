@@ -1,6 +1,8 @@
 // Full-grid IDs, which the user's files and cards use, against active cell numbers, which every
 // computation uses. Full-grid output marks cells without a value with -999.
+#include <numeric>
 #include <string>
+#include <vector>
 
 #include "core/console.h"
 #include "core/fortran_format.h"
@@ -26,6 +28,15 @@ bool written(int k, int mode) { return mode == 1 || flow.iwet(k) == 1; }
 
 int shown_cell_id(int i) {
   return i >= 1 && i <= grid.idmap.ubound() ? grid.idmap(i) : i;
+}
+
+int file_cell_number(int i) { return i >= 1 && i <= grid.filenum.ubound() ? grid.filenum(i) : i; }
+
+std::vector<int> cells_in_file_order() {
+  std::vector<int> order(static_cast<size_t>(grid.ncellsD) + 1);
+  std::iota(order.begin(), order.end(), 0);
+  for (int i = 1; i <= grid.filenum.ubound(); ++i) order[static_cast<size_t>(grid.filenum(i))] = i;
+  return order;
 }
 
 void CHECK_CELL_ID(int n, Array1<int>& ids) {

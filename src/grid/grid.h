@@ -80,6 +80,10 @@ struct GRID_DATA {
   Array1<float> xg, yg;     // centre in the grid's projection (Cartesian and telescoping)
   Array1<float> dzbx, dzby; // bed slope
   Array1<int> idmap;        // active cell -> full-grid ID; mesh: the element's number in the file
+  // Cell -> its number in the order files and caches keep (a mesh's element numbers, a long
+  // Cartesian grid's cells row by row; dummy cells their own), where the program numbers its
+  // cells in another order; empty where the two are the same.
+  Array1<int> filenum;
   Array1<int> icol, jrow;   // column and row of a Cartesian cell, 0 for dummy cells
   Array1<float> celllat;    // latitude per active cell
 
@@ -164,11 +168,11 @@ void MESH_CELL_ORDER();
 // The number a user knows cell i by: its full-grid ID, or its element number in the mesh file;
 // a cell without one (a dummy cell) by its own number.
 int shown_cell_id(int i);
-// The number the mesh file gives cell i (an element's, or a dummy cell's own: 1..ncellsD); i itself
-// on other grids. Files that store cell numbers store these.
+// The number of cell i (1..ncellsD) in the order files and caches keep the cells in (filenum):
+// what the mesh file numbers an element, a long Cartesian grid's cell row by row, i itself where
+// the program keeps that order. Files that store cell numbers store these.
 int file_cell_number(int i);
-// The cell of each number users know a mesh's cells by (entries 1..ncellsD): the elements in the
-// file's order, then the dummy cells; every cell in its own place on other grids.
+// Its inverse: the cell of each of those numbers (entries 1..ncellsD).
 std::vector<int> cells_in_file_order();
 // Writes the mesh dumps whose output cards are ON (_node2cell, _cell2node, _cell2cell, _geo), all
 // or none: called once the mesh set-up has succeeded, so a failed set-up leaves no mixed set.

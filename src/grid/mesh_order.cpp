@@ -10,7 +10,6 @@
 
 #include "grid/cell_order.h"
 #include "grid/grid.h"
-#include "grid/grid_internal.h"
 
 namespace tav {
 
@@ -53,16 +52,6 @@ void permute_rows(FaceArray<T>& a, const std::vector<int>& old_of) {
 
 }  // namespace
 
-int file_cell_number(int i) { return grid.npolycells > 0 ? shown_cell_id(i) : i; }
-
-std::vector<int> cells_in_file_order() {
-  std::vector<int> order(static_cast<size_t>(grid.ncellsD) + 1);
-  std::iota(order.begin(), order.end(), 0);
-  if (grid.npolycells == 0) return order;  // a grid's IDs are full-grid IDs, not a renumbering
-  for (int i = 1; i <= grid.idmap.ubound(); ++i) order[static_cast<size_t>(grid.idmap(i))] = i;
-  return order;
-}
-
 void MESH_CELL_ORDER() {
   const int n = grid.ncells, nd = grid.ncellsD;
   CellGraph g;
@@ -92,6 +81,8 @@ void MESH_CELL_ORDER() {
   grid.ncface = std::move(ncface);
   grid.idmap.resize(n);
   for (int i = 1; i <= n; ++i) grid.idmap(i) = old_of[static_cast<size_t>(i)];
+  grid.filenum.resize(nd);
+  for (int i = 1; i <= nd; ++i) grid.filenum(i) = old_of[static_cast<size_t>(i)];
   MESH_NODE2CELL();
 }
 

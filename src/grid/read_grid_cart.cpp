@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/console.h"
 #include "core/fortran_format.h"
@@ -172,9 +173,15 @@ void READ_GRID_CART() {
   grid.indmap.resize(grid.ncellsfull);
   grid.idmap.resize(grid.ncellsfull);
 
+  // A grid longer in x than in y is numbered column by column: a run of consecutive cells then
+  // spans the short side, so the threads' contiguous shares and the factors' blocks meet along
+  // short borders. Files keep the grid's row-by-row order (filenum).
+  const bool by_columns = ni > nj;
   int k = 0;
-  for (int j = 1; j <= nj; ++j) {
-    for (int i = 1; i <= ni; ++i) {
+  const int nouter = by_columns ? ni : nj, ninner = by_columns ? nj : ni;
+  for (int outer = 1; outer <= nouter; ++outer) {
+    for (int inner = 1; inner <= ninner; ++inner) {
+      const int i = by_columns ? outer : inner, j = by_columns ? inner : outer;
       const int m = (j - 1) * ni + i;
       if (!active(i, j)) continue;
       ++k;
@@ -190,6 +197,17 @@ void READ_GRID_CART() {
     }
   }
 
+  // The active cells row by row, the order files keep; the dummy cells take their numbers in it.
+  std::vector<int> by_rows;
+  by_rows.reserve(static_cast<size_t>(ncells));
+  for (int m = 1; m <= grid.ncellsfull; ++m)
+    if (grid.indmap(m) != 0) by_rows.push_back(grid.indmap(m));
+  if (by_columns) {
+    grid.filenum.resize(grid.ncellsD);
+    for (int d = 1; d <= grid.ncellsD; ++d) grid.filenum(d) = d;
+    for (size_t r = 0; r < by_rows.size(); ++r) grid.filenum(by_rows[r]) = static_cast<int>(r) + 1;
+  }
+
   for (int kk = 1; kk <= ncells; ++kk) {
     const int i = grid.icol(kk), j = grid.jrow(kk);
     if (j < nj && active(i, j + 1)) grid.cell2cell(kk, 1) = grid.indmap(j * ni + i);
@@ -202,7 +220,7 @@ void READ_GRID_CART() {
   const float offx[5] = {0.0f, 0.0f, 1.0f, 0.0f, -1.0f};
   const float offy[5] = {0.0f, 1.0f, 0.0f, -1.0f, 0.0f};
   int d = ncells;
-  for (int kk = 1; kk <= ncells; ++kk) {
+  for (const int kk : by_rows) {
     for (int f = 1; f <= 4; ++f) {
       if (grid.cell2cell(kk, f) != 0) continue;
       ++d;
@@ -220,7 +238,7 @@ void READ_GRID_CART() {
   for (int kk = 1; kk <= ncells; ++kk)
     for (int f = 1; f <= 4; ++f) grid.idirface(kk, f) = f;
 
-  for (int kk = 1; kk <= ncells; ++kk) {
+  for (const int kk : by_rows) {
     bool isolated = true;
     for (int f = 1; f <= 4; ++f) isolated = isolated && grid.cell2cell(kk, f) > ncells;
     // An active cell whose four neighbours are all dummy cells.

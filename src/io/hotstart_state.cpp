@@ -100,10 +100,9 @@ bool three_levels() { return flow_time.wtime > 1e-4f; }
 
 int compression() { return output.compression > 0 ? output.compression : -1; }
 
-// The arrays hold a mesh's cells in the order the program computes them in, which a file names by
-// the element numbers in that order; a file without them holds the file's order.
+// The arrays hold the cells in the order the program computes them in, which a file names by
+// their numbers in the files' order (file_cell_number); a file without them holds that order.
 bool same_cell_order(hid_t g) {
-  if (grid.npolycells == 0) return true;
   const int n = grid.ncells;
   Array1<int> order(n);
   bool there = false;
@@ -114,7 +113,7 @@ bool same_cell_order(hid_t g) {
     for (int i = 1; i <= n; ++i) order(i) = i;
   }
   for (int i = 1; i <= n; ++i)
-    if (order(i) != shown_cell_id(i)) return false;
+    if (order(i) != file_cell_number(i)) return false;
   return true;
 }
 
@@ -191,7 +190,7 @@ void WRITE_HOTSTART_FLOW_STATE(const std::string& file) {
   const std::array<int, 3> sizes = {grid.ncells, n, nslots};
   if (ovWriteFloatProperty(g.group, "Time", 1, &t, -1) < 0) write_failed("Time", file);
   if (ovWriteIntProperty(g.group, "Cells", 3, sizes.data(), -1) < 0) write_failed("Cells", file);
-  if (grid.npolycells > 0 && write_values(g.group, kCellOrder, grid.ncells, grid.idmap.data()) < 0)
+  if (!grid.filenum.empty() && write_values(g.group, kCellOrder, grid.ncells, grid.filenum.data()) < 0)
     write_failed(kCellOrder, file);
   const auto cells = [&](const auto& field) {
     if (write_values(g.group, field.name, n, (f.*field.live).data()) < 0) write_failed(field.name, file);
@@ -249,7 +248,7 @@ void READ_HOTSTART_FLOW_STATE(const std::string& file, float time) {
     return;
   }
   if (!same_cell_order(g.group)) {
-    not_taken("Its arrays hold the mesh's elements in another order than this run's");
+    not_taken("Its arrays hold the cells in another order than this run's");
     return;
   }
   if (t != time) {

@@ -49,7 +49,10 @@ int nearest_cell(float x, float y) {
   const Array1<float>& cy = projected_y();
   float best = 1.0e10f;
   int found = 0;
-  for (int i = 1; i <= grid.ncells; ++i) {
+  // In the files' order of the cells, which settles a tie whatever order the program keeps.
+  const std::vector<int> cells = cells_in_file_order();
+  for (int f = 1; f <= grid.ncells; ++f) {
+    const int i = cells[static_cast<size_t>(f)];
     const float dx = cx(i) - x, dy = cy(i) - y;
     const float d = std::sqrt(dx * dx + dy * dy);
     if (d < best) {

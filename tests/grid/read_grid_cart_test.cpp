@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "grid/grid.h"
 #include "grid_fixture.h"
@@ -57,6 +58,11 @@ class CartReader : public GridTest {
   }
 };
 
+// The active cell at column i, row j.
+int cell_at(int i, int j) { return grid.indmap((j - 1) * grid.ni + i); }
+
+// A grid longer in x than in y is numbered column by column; files, dummy cells and caches keep
+// the row-by-row order (filenum).
 TEST_F(CartReader, ThreeByTwoAllActiveGrid) {
   read(all_active(3, 2));
   EXPECT_EQ(grid.ni, 3);
@@ -65,23 +71,34 @@ TEST_F(CartReader, ThreeByTwoAllActiveGrid) {
   EXPECT_EQ(grid.ncells, 6);
   EXPECT_EQ(grid.ncellsD, 16);  // 2 (ni + nj) edge faces
   EXPECT_EQ(grid.nmaxfaces, 4);
-  for (int k = 1; k <= 6; ++k) EXPECT_EQ(grid.idmap(k), k);
-  // Cell 1 has cell 4 to its north, so its first dummy is the southern one.
-  EXPECT_EQ(grid.cell2cell(1, 1), 4);
-  EXPECT_EQ(grid.cell2cell(1, 3), 7);
-  EXPECT_EQ(grid.cell2cell(7, 1), 1);
-  EXPECT_FLOAT_EQ(grid.x(7), grid.x(1));
-  EXPECT_FLOAT_EQ(grid.y(7), grid.y(1) - grid.dy(1));
-  // Then its western dummy; cell 3 (east edge) gets east and south ones.
-  EXPECT_EQ(grid.cell2cell(1, 4), 8);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 2; ++j) {
+      const int k = cell_at(i, j);
+      EXPECT_EQ(k, (i - 1) * 2 + j) << "column by column";
+      EXPECT_EQ(grid.idmap(k), (j - 1) * 3 + i);
+      EXPECT_EQ(file_cell_number(k), (j - 1) * 3 + i) << "files keep the rows";
+      EXPECT_EQ(grid.icol(k), i);
+      EXPECT_EQ(grid.jrow(k), j);
+    }
+  for (int d = 7; d <= 16; ++d) EXPECT_EQ(file_cell_number(d), d);
+  const std::vector<int> cell_of = cells_in_file_order();
+  for (int f = 1; f <= 16; ++f) EXPECT_EQ(file_cell_number(cell_of[static_cast<size_t>(f)]), f);
+  // The south-west cell has its north neighbour, so its first dummy is the southern one.
+  const int sw = cell_at(1, 1), se = cell_at(3, 1);
+  EXPECT_EQ(grid.cell2cell(sw, 1), cell_at(1, 2));
+  EXPECT_EQ(grid.cell2cell(sw, 2), cell_at(2, 1));
+  EXPECT_EQ(grid.cell2cell(sw, 3), 7);
+  EXPECT_EQ(grid.cell2cell(7, 1), sw);
+  EXPECT_FLOAT_EQ(grid.x(7), grid.x(sw));
+  EXPECT_FLOAT_EQ(grid.y(7), grid.y(sw) - grid.dy(sw));
+  // Then its western dummy; the south-east cell (east edge) gets east and south ones.
+  EXPECT_EQ(grid.cell2cell(sw, 4), 8);
   EXPECT_FLOAT_EQ(grid.x(8), -5.0f);
-  EXPECT_EQ(grid.cell2cell(3, 2), 10);
-  EXPECT_EQ(grid.cell2cell(3, 3), 11);
+  EXPECT_EQ(grid.cell2cell(se, 2), 10);
+  EXPECT_EQ(grid.cell2cell(se, 3), 11);
   // Bed elevation is the negated depth, and a dummy copies its owner's.
-  EXPECT_FLOAT_EQ(grid.zb(5), -1.5f);
-  EXPECT_FLOAT_EQ(grid.zb(7), grid.zb(1));
-  EXPECT_EQ(grid.icol(5), 2);
-  EXPECT_EQ(grid.jrow(5), 2);
+  EXPECT_FLOAT_EQ(grid.zb(cell_at(2, 2)), -1.5f);
+  EXPECT_FLOAT_EQ(grid.zb(7), grid.zb(sw));
   expect_consistent_neighbours();
 }
 
@@ -92,15 +109,15 @@ TEST_F(CartReader, ColumnWidthsAndCentresFromTheEdges) {
   read(c);
   const float width[] = {10, 20, 30}, centre[] = {5, 20, 45};
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_FLOAT_EQ(grid.dx(i), width[i - 1]);
-    EXPECT_FLOAT_EQ(grid.x(i), centre[i - 1]);
+    EXPECT_FLOAT_EQ(grid.dx(cell_at(i, 1)), width[i - 1]);
+    EXPECT_FLOAT_EQ(grid.x(cell_at(i, 1)), centre[i - 1]);
   }
-  EXPECT_FLOAT_EQ(grid.dy(1), 4.0f);
-  EXPECT_FLOAT_EQ(grid.dy(4), 6.0f);
-  EXPECT_FLOAT_EQ(grid.y(4), 7.0f);
+  EXPECT_FLOAT_EQ(grid.dy(cell_at(1, 1)), 4.0f);
+  EXPECT_FLOAT_EQ(grid.dy(cell_at(1, 2)), 6.0f);
+  EXPECT_FLOAT_EQ(grid.y(cell_at(1, 2)), 7.0f);
   // The geometry takes the sizes as they are.
   GRID_GEOM_TEL();
-  EXPECT_FLOAT_EQ(grid.areap(6), 180.0f);
+  EXPECT_FLOAT_EQ(grid.areap(cell_at(3, 2)), 180.0f);
 }
 
 TEST_F(CartReader, CellTypesOfZeroAndBelowAreInactive) {

@@ -233,6 +233,17 @@ TEST_F(HotStartStateTest, AStateThatIsNotTheDatasetsIsRefused) {
          H5Fclose(f);
        },
        "    An array of its group Flow_State is missing or of another length"},
+      {"the cells in another order (a file of another grid's numbering)",
+       [](const std::string& file) {
+         OvFileCloser f;
+         ASSERT_GE(ovOpenFile(file, false, f.file), 0);
+         OvGroupCloser g;
+         ASSERT_GE(ovOpenGroup(f.file, "Flow_State", g.group), 0);
+         std::vector<int> order(static_cast<size_t>(grid.ncells));
+         for (int i = 0; i < grid.ncells; ++i) order[static_cast<size_t>(i)] = grid.ncells - i;
+         ASSERT_GE(ovWriteIntProperty(g.group, "Cell_Order", grid.ncells, order.data(), -1), 0);
+       },
+       "    Its arrays hold the cells in another order than this run's"},
       {"flags that are not flags",
        [&](const std::string& file) { replace_int(file, "Wet", std::vector<int>(static_cast<size_t>(grid.ncellsD), 2)); },
        "    Its wet flags or held water are not those of a run"},
