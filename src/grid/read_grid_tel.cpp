@@ -3,8 +3,10 @@
 // taken clockwise) and depth; depth -999 marks an inactive cell. Every open face (grid edge or
 // inactive neighbour) gets a dummy cell, full size for a whole open side and half size, placed
 // off-centre, for an open half side.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/console.h"
 #include "core/fortran_format.h"
@@ -287,9 +289,45 @@ void build_cells(const TelRecords& t) {
   }
 }
 
-// An active cell must reach at least one other active cell.
+// A grid longer in x than in y numbers its active cells by their centres' x, then y (a column at a
+// time; records of equal centres in file order): a run of consecutive cells then spans the short
+// side, so the threads' contiguous shares and the factors' blocks meet along short borders.
+// Otherwise the records' order holds. Files keep the records' order (filenum); the dummy cells,
+// made in that order, keep their numbers.
+void order_long_grid(const TelRecords& t) {
+  std::vector<int> ids;
+  float xmin = 0.0f, xmax = 0.0f, ymin = 0.0f, ymax = 0.0f;
+  for (int i = 1; i <= grid.ncellsfull; ++i) {
+    if (grid.indmap(i) == 0) continue;
+    if (ids.empty()) {
+      xmin = xmax = t.x(i);
+      ymin = ymax = t.y(i);
+    }
+    xmin = std::min(xmin, t.x(i));
+    xmax = std::max(xmax, t.x(i));
+    ymin = std::min(ymin, t.y(i));
+    ymax = std::max(ymax, t.y(i));
+    ids.push_back(i);
+  }
+  if (!(xmax - xmin > ymax - ymin)) return;
+  std::stable_sort(ids.begin(), ids.end(), [&t](int a, int b) {
+    return t.x(a) != t.x(b) ? t.x(a) < t.x(b) : t.y(a) < t.y(b);
+  });
+  grid.filenum.resize(grid.ncellsD);
+  for (int d = 1; d <= grid.ncellsD; ++d) grid.filenum(d) = d;
+  for (size_t p = 0; p < ids.size(); ++p) {
+    const int k = static_cast<int>(p) + 1;
+    grid.filenum(k) = grid.indmap(ids[p]);
+  }
+  for (size_t p = 0; p < ids.size(); ++p) grid.indmap(ids[p]) = static_cast<int>(p) + 1;
+}
+
+// An active cell must reach at least one other active cell; the first in the records' order is
+// named.
 void check_isolated_cells() {
-  for (int k = 1; k <= grid.ncells; ++k) {
+  const std::vector<int> cells = cells_in_file_order();
+  for (int f = 1; f <= grid.ncells; ++f) {
+    const int k = cells[static_cast<size_t>(f)];
     bool isolated = true;
     for (int f = 1; f <= grid.ncface(k); ++f) {
       if (grid.cell2cell(k, f) <= grid.ncells) isolated = false;
@@ -326,6 +364,7 @@ void READ_GRID_TEL() {
   check_neighbour_lists(t);
   grid.ncellsD = grid.ncells + ndummy;
   check_active_cells(grid.telfile);
+  order_long_grid(t);
   build_cells(t);
   check_isolated_cells();
 }

@@ -75,11 +75,12 @@ void put_int(std::string& out, int n) {
   out.append(buf, r.ptr);
 }
 
-// One block of n values, kValuesPerLine to a line, onto the stream. The threads format whole
-// lines into buffers of their own (kept between calls, so their memory is not faulted in anew)
-// that are written in thread order: the text does not depend on the thread count.
+// One block of n cells' values, kValuesPerLine to a line, onto the stream, the cells in the files'
+// order (cell_of: cells_in_file_order). The threads format whole lines into buffers of their own
+// (kept between calls, so their memory is not faulted in anew) that are written in thread order:
+// the text does not depend on the thread count.
 template <typename Value>
-void put_block(std::ostream& os, int n, Value value) {
+void put_block(std::ostream& os, const std::vector<int>& cell_of, int n, Value value) {
   const int nlines = (n + kValuesPerLine - 1) / kValuesPerLine;
   std::vector<std::string>& parts = output_work.text_parts;
   parts.resize(std::max(parts.size(), static_cast<size_t>(omp_get_max_threads())));
@@ -88,7 +89,7 @@ void put_block(std::ostream& os, int n, Value value) {
     part.clear();
     for (int l = r.first; l <= r.last; ++l) {
       const int last = std::min(l * kValuesPerLine, n);
-      for (int i = (l - 1) * kValuesPerLine + 1; i <= last; ++i) value(part, i);
+      for (int i = (l - 1) * kValuesPerLine + 1; i <= last; ++i) value(part, cell_of[static_cast<size_t>(i)]);
       part += '\n';
     }
   });
@@ -100,13 +101,13 @@ void put_block(std::ostream& os, int n, Value value) {
 
 // A field that the module has not allocated is written as zeros (its value while it is not
 // computed).
-void put_field(std::ostream& os, int n, const Array1<float>& a) {
+void put_field(std::ostream& os, const std::vector<int>& cell_of, int n, const Array1<float>& a) {
   if (a.size() < n) {
-    put_block(os, n, [](std::string& o, int) { put_float(o, 0.0f); });
+    put_block(os, cell_of, n, [](std::string& o, int) { put_float(o, 0.0f); });
     return;
   }
   const auto x = one_based(a);
-  put_block(os, n, [&](std::string& o, int i) { put_float(o, x[i]); });
+  put_block(os, cell_of, n, [&](std::string& o, int i) { put_float(o, x[i]); });
 }
 
 bool wind_columns() { return wind.windcurve_on || wind.windfield_on; }
@@ -138,35 +139,36 @@ void tecplot_zone(std::ostream& os, bool history) {
   }
   out += " i =" + list_item(n) + "\n";
   os << out;
-  put_field(os, n, grid.x);
-  put_field(os, n, grid.y);
-  put_field(os, n, f.u);
-  put_field(os, n, f.v);
-  put_field(os, n, f.uv);
-  put_field(os, n, f.h);
+  const std::vector<int> cells = cells_in_file_order();
+  put_field(os, cells, n, grid.x);
+  put_field(os, cells, n, grid.y);
+  put_field(os, cells, n, f.u);
+  put_field(os, cells, n, f.v);
+  put_field(os, cells, n, f.uv);
+  put_field(os, cells, n, f.h);
   {
     const auto p = one_based(f.p);
-    put_block(os, n, [&](std::string& o, int i) { put_float(o, p[i] / 9.81f); });
+    put_block(os, cells, n, [&](std::string& o, int i) { put_float(o, p[i] / 9.81f); });
   }
-  put_field(os, n, grid.zb);
-  put_field(os, n, fricarr.taub);
-  put_field(os, n, f.vis);
+  put_field(os, cells, n, grid.zb);
+  put_field(os, cells, n, fricarr.taub);
+  put_field(os, cells, n, f.vis);
   {
     const auto w = one_based(f.iwet);
-    put_block(os, n, [&](std::string& o, int i) { put_int(o, w[i]); });
+    put_block(os, cells, n, [&](std::string& o, int i) { put_int(o, w[i]); });
   }
-  if (sedpar.CALC_SEDIMENT_TRANSPORT) put_field(os, n, sedstate.Ct);
-  if (saldata.sal_on) put_field(os, n, saldata.sal);
+  if (sedpar.CALC_SEDIMENT_TRANSPORT) put_field(os, cells, n, sedstate.Ct);
+  if (saldata.sal_on) put_field(os, cells, n, saldata.sal);
   if (wave_columns()) {
     const WAVE_FORCING_FIELDS& w = wavefields;
     for (const Array1<float>* a : {&w.wavestrx, &w.wavestry, &w.Whgt, &w.Wper, &w.Worb, &w.waveangle, &w.wavediss})
-      put_field(os, n, *a);
+      put_field(os, cells, n, *a);
   }
   if (wind_columns()) {
-    put_field(os, n, wind.tauwindx);
-    put_field(os, n, wind.tauwindy);
+    put_field(os, cells, n, wind.tauwindx);
+    put_field(os, cells, n, wind.tauwindy);
   }
-  if (wind.presfield_on) put_field(os, n, wind.pressatm);
+  if (wind.presfield_on) put_field(os, cells, n, wind.pressatm);
 }
 
 [[noreturn]] void tecplot_write_failed(const std::string& file) {

@@ -274,10 +274,8 @@ TEST_F(AlongString, CellsThatCannotPassTheCurrentOnCarryNone) {
       }
     make_tel(tel);
     flow_on_grid(2.0f);
-    // Active cells by full-grid ID: the inactive ones are left out of the numbering.
-    const auto active = [&k](int id) {
-      return id - static_cast<int>(std::count_if(k.inactive.begin(), k.inactive.end(), [id](int o) { return o < id; }));
-    };
+    // Active cells by full-grid ID (a long grid numbers its cells a column at a time).
+    const auto active = [](int id) { return grid.indmap(id); };
     for (int id : k.dry) flow.iwet(active(id)) = 0;
     int m = static_cast<int>(k.string.size());
     Array1<int> cells(m), faces;

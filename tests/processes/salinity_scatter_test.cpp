@@ -393,7 +393,7 @@ TEST_F(SalScatterRun, FillSeesTheWetStateTheRunStartsFrom) {
     for (int j = 1; j <= b.ny; ++j)
       for (int i = 1; i <= b.nx; ++i) {
         // The Laplace fill between the two columns is the straight line.
-        const int c = b.id(i, j);
+        const int c = grid.indmap(b.id(i, j));
         const float want = r.hot >= 0.0f ? r.hot : 30.0f + static_cast<float>(i - 1);
         EXPECT_NEAR(saldata.sal(c), want, 1e-3f) << c;
         EXPECT_EQ(saldata.sal1(c), saldata.sal(c)) << c;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/grid.h"
 #include "sediment/sediment.h"
 #include "support/flow_basin.h"
 #include "support/run_fixture.h"
@@ -53,8 +54,9 @@ class BedSlopeRuns : public support::RunFixture {
     EXPECT_EQ(run({cards}), 0) << out();
     Result r;
     for (int id = 1; id <= b.nx * b.ny; ++id) {
-      r.cap.push_back(sedstate.CtstarP(id, 1));
-      r.rsk.push_back(sedstate.rsk(id, 1));
+      const int k = grid.indmap(id);  // a long grid numbers its cells a column at a time
+      r.cap.push_back(sedstate.CtstarP(k, 1));
+      r.rsk.push_back(sedstate.rsk(k, 1));
       const double x = b.x((id - 1) % b.nx + 1);
       r.sl.push_back(x > 20.0 && x < 90.0 ? -1 : x > 110.0 && x < 180.0 ? 1 : 0);
     }
