@@ -44,13 +44,13 @@ float at(const Array2<float>& a, int i, int k) { return i <= a.size1() && k <= a
 
 // The active cell whose centre is nearest to (x, y); the first of equal distances. 0 when no
 // centre lies nearer than 1e10 m (coordinates beyond every cell, or not numbers).
-int nearest_cell(float x, float y) {
+// The cells go in the files' order (cells: cells_in_file_order), which settles a tie whatever
+// order the program keeps.
+int nearest_cell(float x, float y, const std::vector<int>& cells) {
   const Array1<float>& cx = projected_x();
   const Array1<float>& cy = projected_y();
   float best = 1.0e10f;
   int found = 0;
-  // In the files' order of the cells, which settles a tie whatever order the program keeps.
-  const std::vector<int> cells = cells_in_file_order();
   for (int f = 1; f <= grid.ncells; ++f) {
     const int i = cells[static_cast<size_t>(f)];
     const float dx = cx(i) - x, dy = cy(i) - y;
@@ -66,11 +66,12 @@ int nearest_cell(float x, float y) {
 // Every point of a group in use is tied to its cell before any file is touched: a point that no
 // cell is near would index the arrays with cell 0.
 void tie_points_to_cells() {
+  const std::vector<int> cell_of = cells_in_file_order();
   for (int g = 1; g <= 4; ++g) {
     SAVE_POINT_GROUP& s = output.savept(g);
     if (!s.is_on) continue;
     for (int p = 1; p <= s.npoints; ++p) {
-      const int found = nearest_cell(s.point_x(p), s.point_y(p));
+      const int found = nearest_cell(s.point_x(p), s.point_y(p), cell_of);
       if (found == 0) {
         fatal_stop(Channel::Both, {"ERROR: The save point " + rtrim(s.point_names(p)) + " at (" +
                                    trim(list_item(s.point_x(p))) + ", " + trim(list_item(s.point_y(p))) +

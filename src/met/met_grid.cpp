@@ -180,7 +180,7 @@ bool load_cache(const std::string& path) {
   std::array<int32_t, 4> counts{};
   if (!r.is_open() || !r.ints(&version, 1) || version != kCacheVersion || !r.ints(counts.data(), 4)) return false;
   if (counts != std::array<int32_t, 4>{grid.ncells, grid.ncellsD, w.nrowwind, w.ncolwind}) return false;
-  // Cells in the order the mesh file numbers them (cells_in_file_order), whatever the program's own.
+  // Cells in the files' order (cells_in_file_order), whatever the program's own.
   const std::vector<int> cell_of = cells_in_file_order();
   for (int f = 1; f <= grid.ncellsD; ++f) {
     const int i = cell_of[static_cast<size_t>(f)];

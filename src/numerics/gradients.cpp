@@ -344,14 +344,27 @@ struct ReconViews {
     }
   }
 
+  // The first rows of c's x and y lists that its sums take: the second where the cell's own block
+  // is implicit and the list holds its own entry first.
+  [[gnu::always_inline]] void first_rows(int c, const ReconSelf& s, int& tx, int& ty) const {
+    tx = s.implicit && nrx[c] > 0 && rkx(c, 1) == c ? 2 : 1;
+    ty = s.implicit && nry[c] > 0 && rky(c, 1) == c ? 2 : 1;
+  }
+  // The inverse of the cell's own block applied to its corrected gradient (x, y).
+  [[gnu::always_inline]] static void apply_self(const ReconSelf& s, float& x, float& y) {
+    const float a = x, b = y;
+    x = s.mxx * a + s.mxy * b;
+    y = s.myx * a + s.myy * b;
+  }
+
   // correct for two components over the same rows, each component's operations in its own order.
   [[gnu::always_inline]] void correct2(int c, OneBased<const float> gxu, OneBased<const float> gyu,
                                        OneBased<const float> gxv, OneBased<const float> gyv, float& ux, float& uy,
                                        float& vx, float& vy) const {
     const ReconSelf& s = self[c];
     const int cx = nrx[c], cy = nry[c];
-    const int tx = s.implicit && cx > 0 && rkx(c, 1) == c ? 2 : 1;
-    const int ty = s.implicit && cy > 0 && rky(c, 1) == c ? 2 : 1;
+    int tx = 1, ty = 1;
+    first_rows(c, s, tx, ty);
     if (same_lists(c, kSameReconLists)) {
       for (int t = tx; t <= cx; ++t) {
         const int n = rkx(c, t);
@@ -380,11 +393,8 @@ struct ReconViews {
       }
     }
     if (!s.implicit) return;
-    const float x = ux, y = uy, xv = vx, yv = vy;
-    ux = s.mxx * x + s.mxy * y;
-    uy = s.myx * x + s.myy * y;
-    vx = s.mxx * xv + s.mxy * yv;
-    vy = s.myx * xv + s.myy * yv;
+    apply_self(s, ux, uy);
+    apply_self(s, vx, vy);
   }
 
   // Where the cell's own block is implicit (GRADCOEF::reconself), the sums leave out its own
@@ -393,8 +403,8 @@ struct ReconViews {
                                       float& dy) const {
     const ReconSelf& s = self[c];
     const int cx = nrx[c], cy = nry[c];
-    const int tx = s.implicit && cx > 0 && rkx(c, 1) == c ? 2 : 1;
-    const int ty = s.implicit && cy > 0 && rky(c, 1) == c ? 2 : 1;
+    int tx = 1, ty = 1;
+    first_rows(c, s, tx, ty);
     if (same_lists(c, kSameReconLists)) {
       for (int t = tx; t <= cx; ++t) {
         const int n = rkx(c, t);
@@ -413,10 +423,7 @@ struct ReconViews {
         if (wet_active(n)) dy = dy + ryx(c, t) * gx[n] + ryy(c, t) * gy[n];
       }
     }
-    if (!s.implicit) return;
-    const float x = dx, y = dy;
-    dx = s.mxx * x + s.mxy * y;
-    dy = s.myx * x + s.myy * y;
+    if (s.implicit) apply_self(s, dx, dy);
   }
 };
 

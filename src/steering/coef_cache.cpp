@@ -30,7 +30,7 @@ namespace {
 constexpr int32_t kFlwavId = 6;
 constexpr int32_t kWavflId = 4;
 
-// The caches store cells by the numbers of the mesh file (cells_in_file_order), so that a cache
+// The caches store cells by their numbers in the files' order (file_cell_number), so that a cache
 // stays valid whatever order the program computes the cells in.
 
 // The four counts and the placement, as both headers hold them.
