@@ -81,8 +81,21 @@ class SweepOrder {
       : li_(one_based(F.luidx.data())), lv_(one_based(F.luval.data())), up_(one_based(F.luupper.data())),
         iperm_(iperm_data) {}
   void operator()(int i) const {
-    if (iperm_)
-      for (int p = li_[i], pend = li_[i + 1]; p < pend; ++p) li_[p] = iperm_[li_[p] - 1];
+    operator()(i, [](int) {});
+  }
+  // The same, each of the row's factor columns handed to seen(column) on the way (the pass that
+  // renumbers them, where there is one).
+  template <typename Seen>
+  void operator()(int i, Seen seen) const {
+    if (iperm_) {
+      for (int p = li_[i], pend = li_[i + 1]; p < pend; ++p) {
+        const int col = iperm_[li_[p] - 1];
+        li_[p] = col;
+        seen(col);
+      }
+    } else {
+      for (int p = li_[i], pend = li_[i + 1]; p < pend; ++p) seen(li_[p]);
+    }
     sort(li_[i], up_[i], [](int c, int d) { return c < d; });
     sort(up_[i], li_[i + 1], [](int c, int d) { return c > d; });
   }
@@ -555,38 +568,43 @@ void join_part(ILU_FACTORS& F, const ILU_FACTORS& P, int i0, int m, int at) {
 class GroupReads {
  public:
   GroupReads(ILU_FACTORS& F, int n, int nb, const std::vector<int>& gfirst)
-      : F_(F), nb_(nb), s0_(gfirst[0]), gfirst_(gfirst), li_(one_based(F.luidx.data())),
+      : F_(F), nb_(nb), s0_(gfirst[0]), gfirst_(gfirst), group_(static_cast<size_t>(n + 1 - gfirst[0])),
         needs_(2 * static_cast<size_t>(nb)), reads_(2 * static_cast<size_t>(nb)), sweep_order_(F, F.perm.data() + n) {
     F.groups.clear();
     F.needs.clear();
     F.reads.clear();
+    for (int g = 0; g < nb; ++g)
+      for (int c = gfirst[static_cast<size_t>(g)]; c < gfirst[static_cast<size_t>(g) + 1]; ++c)
+        group_[static_cast<size_t>(c - s0_)] = g;
   }
+  // Each row's columns are looked at as they are renumbered: one pass over the entries.
   void block(int b) {
     const std::vector<int>& first = F_.first;
-    const auto li = li_;
-    for (int i = first[static_cast<size_t>(b)]; i < first[static_cast<size_t>(b) + 1]; ++i) sweep_order_(i);
-    for (int i = gfirst_[static_cast<size_t>(b)]; i < gfirst_[static_cast<size_t>(b) + 1]; ++i) sweep_order_(i);
     int lo = nb_, hi = -1;
     for (int i = first[static_cast<size_t>(b)]; i < first[static_cast<size_t>(b) + 1]; ++i)
-      for (int p = li[i]; p < li[i + 1]; ++p)
-        if (li[p] >= s0_) {
-          const int g = group_of(li[p]);
+      sweep_order_(i, [&](int col) {
+        if (col >= s0_) {
+          const int g = group_of(col);
           lo = std::min(lo, g);
           hi = std::max(hi, g);
         }
+      });
     needs_[2 * static_cast<size_t>(b)] = lo;
     needs_[2 * static_cast<size_t>(b) + 1] = hi;
     lo = nb_;
     hi = -1;
+    bool shared = false;
     for (int i = gfirst_[static_cast<size_t>(b)]; i < gfirst_[static_cast<size_t>(b) + 1]; ++i)
-      for (int p = li[i]; p < li[i + 1]; ++p) {
-        if (li[p] >= s0_ && group_of(li[p]) != b) shared_.store(true, std::memory_order_relaxed);
-        if (li[p] < s0_) {
-          const int r = block_of_row(li[p]);
+      sweep_order_(i, [&](int col) {
+        if (col >= s0_) {
+          shared |= group_of(col) != b;
+        } else {
+          const int r = block_of_row(col);
           lo = std::min(lo, r);
           hi = std::max(hi, r);
         }
-      }
+      });
+    if (shared) shared_.store(true, std::memory_order_relaxed);
     reads_[2 * static_cast<size_t>(b)] = lo;
     reads_[2 * static_cast<size_t>(b) + 1] = hi;
   }
@@ -598,9 +616,7 @@ class GroupReads {
   }
 
  private:
-  int group_of(int col) const {
-    return static_cast<int>(std::upper_bound(gfirst_.begin(), gfirst_.end(), col) - gfirst_.begin()) - 1;
-  }
+  int group_of(int col) const { return group_[static_cast<size_t>(col - s0_)]; }
   int block_of_row(int row) const {
     const auto b = F_.first.begin();
     return static_cast<int>(std::upper_bound(b, b + nb_ + 1, row) - b) - 1;
@@ -608,7 +624,7 @@ class GroupReads {
   ILU_FACTORS& F_;
   int nb_, s0_;
   const std::vector<int>& gfirst_;
-  OneBased<int> li_;
+  std::vector<int> group_;  // group of border column s0 + k at k
   std::vector<int> needs_, reads_;
   std::atomic<bool> shared_{false};
   SweepOrder sweep_order_;

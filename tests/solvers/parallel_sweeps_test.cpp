@@ -134,6 +134,39 @@ TEST_F(ParallelSweeps, LuSolveMatchesTheSerialSweepsOnEveryGridAndThreadCount) {
         if (bordered && !weak && gc.name.rfind("cartesian", 0) == 0) {
           EXPECT_FALSE(csr.lu().groups.empty());
         }
+        // The groups each interior reads and the interiors each group reads: exactly the
+        // ranges of the factor rows' columns (a range too narrow lets a thread read a row
+        // before it is swept).
+        if (const ILU_FACTORS& F = csr.lu(); !F.groups.empty()) {
+          const int nb = static_cast<int>(F.groups.size()) - 1, s0 = F.groups[0];
+          const auto part = [](const std::vector<int>& starts, int row) {
+            return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), row) - starts.begin()) - 1;
+          };
+          const std::vector<int> interiors(F.first.begin(), F.first.end() - 1);
+          std::vector<int> needs(2 * static_cast<size_t>(nb)), reads(2 * static_cast<size_t>(nb));
+          for (int b = 0; b < nb; ++b) {
+            const auto range = [&](int r0, int r1, bool border, std::vector<int>& out) {
+              int lo = nb, hi = -1;
+              for (int i = r0; i < r1; ++i)
+                for (int p = F.luidx(i); p < F.luidx(i + 1); ++p) {
+                  const int c = F.luidx(p);
+                  if ((c >= s0) != border) continue;
+                  const int k = part(border ? F.groups : interiors, c);
+                  if (border && i >= s0) {
+                    EXPECT_EQ(k, b) << "a group reads another group's row";
+                  }
+                  lo = std::min(lo, k);
+                  hi = std::max(hi, k);
+                }
+              out[2 * static_cast<size_t>(b)] = lo;
+              out[2 * static_cast<size_t>(b) + 1] = hi;
+            };
+            range(F.first[static_cast<size_t>(b)], F.first[static_cast<size_t>(b) + 1], true, needs);
+            range(F.groups[static_cast<size_t>(b)], F.groups[static_cast<size_t>(b) + 1], false, reads);
+          }
+          EXPECT_EQ(F.needs, needs);
+          EXPECT_EQ(F.reads, reads);
+        }
         Array1<float> y(n), ref(n);
         for (int i = 1; i <= n; ++i) y(i) = std::cos(0.37f * static_cast<float>(i)) + 0.01f * static_cast<float>(i % 13);
         reference_lu_solve(n, y, ref);
