@@ -243,6 +243,12 @@ void pseudo_velocities(int i, float wet) {
   f.vhat(i) = wet * (f.v(i) + f.dcoef(i) * f.h(i) * f.dpy(i));
 }
 
+// The work of the assembly's cells and faces as objects of their own types, not pointers to
+// functions: the loops then take their bodies inline instead of a call per cell and face.
+constexpr auto kPseudoVelocities = [](int i, float wet) { pseudo_velocities(i, wet); };
+constexpr auto kNoskewFlux = [](int i, int k, int nb) { face_flux::noskew(i, k, nb); };
+constexpr auto kPolygonFlux = [](int i, int k, int nb) { face_flux::polygon(i, k, nb); };
+
 // The source and sink of cell i's pressure-correction row, once the fluxes of its faces are set.
 struct PpSources {
   bool dry_rows;
@@ -270,7 +276,7 @@ bool solve_uv_pp_system(bool dry_rows) {
     SOLVE_PAIR_FOLLOWED(ls.acoef, ls.su, ls.spu, f.resu, f.u, 2, ls.sv, ls.spv, f.resv, f.v, 3, then);
   };
   return coupling_coefficients(
-      ls.acoef, ls.sp, f.dcoef, f.dsum, pseudo_velocities, face_flux::noskew,
+      ls.acoef, ls.sp, f.dcoef, f.dsum, kPseudoVelocities, kNoskewFlux,
       [&](int first, int last) {
         for (int i = first; i <= last; ++i) sources(i);
       },
@@ -294,18 +300,18 @@ void COEFSOURCESINK_PP(bool dry_rows) {
   // region once its faces are all set.
   const auto assemble = [&](auto face_work) {
     if (bound_flux_faces_idle()) {
-      if (coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, pseudo_velocities, face_work, sources_of)) return true;
+      if (coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, kPseudoVelocities, face_work, sources_of)) return true;
     } else {
-      coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, pseudo_velocities, face_work);
+      coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, kPseudoVelocities, face_work);
     }
     return false;
   };
   if (!skew) {
-    if (assemble(face_flux::noskew)) return;
+    if (assemble(kNoskewFlux)) return;
   } else if (g.npolycells == n) {
-    if (assemble(face_flux::polygon)) return;
+    if (assemble(kPolygonFlux)) return;
   } else {
-    coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, pseudo_velocities, kNoFaceWork);
+    coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, kPseudoVelocities, kNoFaceWork);
     FLOW_IMP_FLUX_SKEW();
   }
   BOUND_FLUX_FACES();
