@@ -194,21 +194,25 @@ bool pressure_skew_shares() {
   }
   if (f.ppshare.ncells() != g.ncellsD || f.ppshare.nslots() != g.nmaxfaces) f.ppshare.resize(g.ncellsD, g.nmaxfaces);
   const int n = g.ncells;
+  const face_flux::MeshFaces m = face_flux::mesh_faces();
+  float* share = f.ppshare.data();
   parallel_for(
       1, g.npolycells,
       [&](int i) {
         for (int k = 1; k <= g.ncface(i); ++k) {
-          const int nb = g.cell2cell(i, k);
-          if (nb < 1 || nb > n) f.ppshare(i, k) = 1.0f;
+          const size_t ik = m.at(i, k);
+          const int nb = m.c2c[ik];
+          if (nb < 1 || nb > n) share[ik] = 1.0f;
         }
         for (int j = 1; j <= g.nfaceown(i); ++j) {
           const int k = g.kfaceown(i, j);
-          const int nb = g.cell2cell(i, k);
+          const size_t ik = m.at(i, k);
+          const int nb = m.c2c[ik];
           if (nb < 1 || nb > n) continue;
-          const int l = g.llec2llec(i, k);
-          const float s = 1.0f + bounded_skew_share(face_flux::pressure_skew(i, k, nb, l), f.p(nb) - f.p(i));
-          f.ppshare(i, k) = s;
-          f.ppshare(nb, l) = s;
+          const size_t nl = m.at(nb, m.twin[ik]);
+          const float s = 1.0f + bounded_skew_share(m.skew(m.dpx, m.dpy, i, ik, nb, nl), m.p[nb] - m.p[i]);
+          share[ik] = s;
+          share[nl] = s;
         }
       },
       kCheapItems);
@@ -247,7 +251,6 @@ void pseudo_velocities(int i, float wet) {
 // functions: the loops then take their bodies inline instead of a call per cell and face.
 constexpr auto kPseudoVelocities = [](int i, float wet) { pseudo_velocities(i, wet); };
 constexpr auto kNoskewFlux = [](int i, int k, int nb) { face_flux::noskew(i, k, nb); };
-constexpr auto kPolygonFlux = [](int i, int k, int nb) { face_flux::polygon(i, k, nb); };
 
 // The source and sink of cell i's pressure-correction row, once the fluxes of its faces are set.
 struct PpSources {
@@ -309,7 +312,8 @@ void COEFSOURCESINK_PP(bool dry_rows) {
   if (!skew) {
     if (assemble(kNoskewFlux)) return;
   } else if (g.npolycells == n) {
-    if (assemble(kPolygonFlux)) return;
+    const face_flux::MeshFaces m = face_flux::mesh_faces();
+    if (assemble([&m](int i, int k, int nb) { m.polygon(i, k, nb); })) return;
   } else {
     coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, kPseudoVelocities, kNoFaceWork);
     FLOW_IMP_FLUX_SKEW();
