@@ -183,7 +183,8 @@ struct AheadWork {
 
 // Both sides of a face find the same share (their differences are each other's negatives, and
 // the share depends on their signs only together): the face's owner finds it once and sets both
-// slots, each cell its own boundary slots.
+// slots. Only the faces between active cells are read; a boundary face takes 1 from its owner
+// (every face toward a dummy cell is its element's).
 bool pressure_skew_shares() {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
@@ -199,16 +200,14 @@ bool pressure_skew_shares() {
   parallel_for(
       1, g.npolycells,
       [&](int i) {
-        for (int k = 1; k <= g.ncface(i); ++k) {
-          const size_t ik = m.at(i, k);
-          const int nb = m.c2c[ik];
-          if (nb < 1 || nb > n) share[ik] = 1.0f;
-        }
         for (int j = 1; j <= g.nfaceown(i); ++j) {
           const int k = g.kfaceown(i, j);
           const size_t ik = m.at(i, k);
           const int nb = m.c2c[ik];
-          if (nb < 1 || nb > n) continue;
+          if (nb < 1 || nb > n) {
+            share[ik] = 1.0f;
+            continue;
+          }
           const size_t nl = m.at(nb, m.twin[ik]);
           const float s = 1.0f + bounded_skew_share(m.skew(m.dpx, m.dpy, i, ik, nb, nl), m.p[nb] - m.p[i]);
           share[ik] = s;

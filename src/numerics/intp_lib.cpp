@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <type_traits>
 #include <utility>
 
@@ -255,13 +254,6 @@ inline bool owns(const OptionPass& o, int c, int k) {
   return false;
 }
 
-// The faces cell c owns as bits (bit k for face k; the slots fit in them).
-inline uint64_t owned_bits(const OptionPass& o, int c) {
-  uint64_t bits = 0;
-  for (int j = 1; j <= o.nown[c]; ++j) bits |= uint64_t{1} << o.own(c, j);
-  return bits;
-}
-
 // The option pass over the calling thread's share of the active cells, every slot of each: a
 // face the cell owns as option_pass sets it, with the slot of a dummy neighbour; a face its active
 // neighbour owns computed as that owner computes it (the same operations on the same values: the
@@ -269,16 +261,11 @@ inline uint64_t owned_bits(const OptionPass& o, int c) {
 // the same shares reads its cells' faces without a barrier, for some redundant arithmetic.
 template <int IOPT>
 void option_pass_own_slots(const OptionPass& o, int lo, int hi) {
-  const auto ncface = one_based(grid.ncface);
-  const bool wide = o.own.ns >= 64;
+  const Array1<int>& ncface = grid.ncface;
   for (int c = lo; c <= hi; ++c) {
-    // The list of owned faces read once for all the cell's slots (scanned per slot where the
-    // slots do not fit in the bits).
-    const uint64_t mine = wide ? 0 : owned_bits(o, c);
-    const int nf = ncface[c];
-    for (int k = 1; k <= nf; ++k) {
+    for (int k = 1; k <= ncface(c); ++k) {
       const int n = o.c2c(c, k);
-      if (wide ? owns(o, c, k) : ((mine >> k) & 1) != 0) {
+      if (owns(o, c, k)) {
         if (n <= 0) {
           o.phik(c, k) = (IOPT == 3 && o.iwet[c] != 1) ? 0.0f : o.phi[c];
           continue;

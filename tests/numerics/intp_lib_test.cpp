@@ -337,9 +337,19 @@ TEST(FaceValues, PolygonPassWetDrySides) {
         // One wet side: its value extrapolated to the face midpoint, exact for a linear field.
         EXPECT_NEAR(fk(c, k), exact, 1e-4f);
       } else if (wc && n <= grid.ncells) {
-        // Both wet: the tangential terms of both sides, held within the two cell values.
-        EXPECT_GE(fk(c, k), std::min(phi(c), phi(n)));
-        EXPECT_LE(fk(c, k), std::max(phi(c), phi(n)));
+        // Both wet: the tangential terms of both sides, held within the two cell values; where
+        // the clamp leaves it, exact for a linear field (the two sides moved to the face
+        // normal and weighed by their normal distances).
+        const float lo = std::min(phi(c), phi(n)), hi = std::max(phi(c), phi(n));
+        EXPECT_GE(fk(c, k), lo);
+        EXPECT_LE(fk(c, k), hi);
+        if (exact > lo + 1e-3f && exact < hi - 1e-3f) {
+          EXPECT_NEAR(fk(c, k), exact, 1e-4f) << c << " " << k;
+        }
+      }
+      // Both slots of a face hold its one value.
+      if (n >= 1) {
+        EXPECT_EQ(fk(n, grid.llec2llec(c, k)), fk(c, k)) << c << " " << k;
       }
     }
   }
