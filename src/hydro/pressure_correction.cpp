@@ -93,26 +93,40 @@ bool coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Arra
       each_cell(i, wet);
     }
   };
+  // The faces read the per-face tables through pointers held in the loop, one offset per slot.
+  face_flux::require_face_shape(g.kfaceown, g.cell2cell, g.llec2llec, f.hk, g.ds, g.dn, intp.fintp, a);
+  if (shares) face_flux::require_face_shape(share);
+  const int fnc = g.ncellsD, fns = g.nmaxfaces;
+  const auto at = [fnc, fns](int c, int s) { return face_offset(c, s, fnc, fns); };
+  const int *own = g.kfaceown.data(), *c2c = g.cell2cell.data(), *twin = g.llec2llec.data();
+  const float *hkf = f.hk.data(), *ds = g.ds.data(), *dn = g.dn.data(), *fintp = intp.fintp.data();
+  const float* sh = shares ? share.data() : nullptr;
+  float* ap = a.data();
+  const auto nown = one_based(g.nfaceown);
+  const auto iwet = one_based(f.iwet);
+  const auto dcf = one_based(std::as_const(dcoef)), dsm = one_based(std::as_const(dsum));
   const auto faces_of = [&](int first, int last) {
     for (int i = first; i <= last; ++i) {
-      for (int j = 1; j <= g.nfaceown(i); ++j) {
-        const int k = g.kfaceown(i, j);
-        const int nb = g.cell2cell(i, k);
+      const int nf = nown[i];
+      for (int j = 1; j <= nf; ++j) {
+        const int k = own[at(i, j)];
+        const size_t ik = at(i, k);
+        const int nb = c2c[ik];
         float c = 0.0f;
-        if (f.iwet(i) * f.iwet(nb) != 0) {
-          const float hk = f.hk(i, k);
+        if (iwet[i] * iwet[nb] != 0) {
+          const float hk = hkf[ik];
           if (nb > n) {
-            c = hk * hk * g.ds(i, k) * dcoef(i) / ((1.0f - dsum(i)) * g.dn(i, k));
+            c = hk * hk * ds[ik] * dcf[i] / ((1.0f - dsm[i]) * dn[ik]);
           } else {
-            const float w = intp.fintp(i, k);
-            const float df = (1.0f - w) * dcoef(i) + w * dcoef(nb);
-            const float sf = (1.0f - w) * dsum(i) + w * dsum(nb);
-            c = hk * hk * g.ds(i, k) * df / ((1.0f - sf) * g.dn(i, k));
-            if (shares) c *= share(i, k);
+            const float w = fintp[ik];
+            const float df = (1.0f - w) * dcf[i] + w * dcf[nb];
+            const float sf = (1.0f - w) * dsm[i] + w * dsm[nb];
+            c = hk * hk * ds[ik] * df / ((1.0f - sf) * dn[ik]);
+            if (shares) c *= sh[ik];
           }
         }
-        a(i, k) = c;
-        a(nb, g.llec2llec(i, k)) = c;
+        ap[ik] = c;
+        ap[at(nb, twin[ik])] = c;
         each_face(i, k, nb);
       }
     }
