@@ -106,11 +106,11 @@ inline MeshFaces mesh_faces() {
   FLOW_STATE& f = flow;
   require_face_shape(g.cell2cell, g.llec2llec, g.ds, g.dn, g.fnx, g.fny, g.rpx, g.rpy, intp.fintp, f.hk, f.flux);
   const FLOW_STATE& fc = f;
-  return MeshFaces{g.ncellsD,        g.nmaxfaces,       g.ncells,           g.cell2cell.data(),     g.llec2llec.data(), g.ds.data(),
-                   g.dn.data(),      g.fnx.data(),      g.fny.data(),       g.rpx.data(),       g.rpy.data(),
-                   intp.fintp.data(), fc.hk.data(),     f.flux.data(),      one_based(fc.iwet), one_based(fc.p),
-                   one_based(fc.dpx), one_based(fc.dpy), one_based(fc.dcoef), one_based(fc.uhat), one_based(fc.vhat),
-                   one_based(fc.h)};
+  return MeshFaces{g.ncellsD,         g.nmaxfaces,        g.ncells,            g.cell2cell.data(), g.llec2llec.data(),
+                   g.ds.data(),       g.dn.data(),        g.fnx.data(),        g.fny.data(),       g.rpx.data(),
+                   g.rpy.data(),      intp.fintp.data(),  fc.hk.data(),        f.flux.data(),      one_based(fc.iwet),
+                   one_based(fc.p),   one_based(fc.dpx),  one_based(fc.dpy),   one_based(fc.dcoef), one_based(fc.uhat),
+                   one_based(fc.vhat), one_based(fc.h)};
 }
 
 }  // namespace tav::face_flux

@@ -194,8 +194,11 @@ void with_option(int iopt, Fn fn) {
   }
 }
 
-// Whether the skew correction of every face goes with its option value (owned_faces' SKEW).
-bool skew_with_option(bool skew) { return skew && grid.npolycells == grid.ncells && grid.ncells > 0; }
+// Whether the skew correction of every face goes with its option value (owned_faces' SKEW): not
+// for an option without a pass, whose faces take the correction as they stand.
+bool skew_with_option(bool skew, int iopt) {
+  return skew && iopt >= -1 && iopt <= 3 && grid.npolycells == grid.ncells && grid.ncells > 0;
+}
 
 // The tangential corrections of joint and polygon faces (the skewness switch), inside a region
 // after the option pass. The polygon pass writes the faces of other threads' cells and no barrier
@@ -289,7 +292,7 @@ void cell2face(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const
     stop_run("", false);
   }
   const bool skew = hydro.skewcorr && gx != nullptr;
-  const bool with = skew_with_option(skew);
+  const bool with = skew_with_option(skew, iopt);
   const OptionPass o = option_pass_of(phi, phik, gx, gy);
   // Each cell sets the faces it owns, and a barrier or the region's end follows: threads take
   // what others leave of their parts.
@@ -346,7 +349,7 @@ bool intp_skew_acts() { return hydro.skewcorr && (njoint_listed() > 0 || grid.np
 void intp_cell2face_in_region(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const Array1<float>& gx,
                               const Array1<float>& gy) {
   // On a grid of polygon cells alone, each face once by its owner, with its skew correction.
-  if (skew_with_option(hydro.skewcorr)) {
+  if (skew_with_option(hydro.skewcorr, iopt)) {
     const OptionPass o = option_pass_of(phi, phik, &gx, &gy);
     with_option(iopt, [&](auto opt) {
       for (const int c : share_of(1, grid.ncells)) owned_faces<decltype(opt)::value, true>(o, c);

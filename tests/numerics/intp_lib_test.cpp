@@ -269,6 +269,29 @@ TEST(FaceValues, InRegionPassSetsEachThreadsFacesWithTheSameBits) {
   }
 }
 
+// An option without a pass leaves the faces as they stand to the skew corrections: option 1's
+// plain values corrected so give option 1 with the corrections, the same bits, in both passes.
+TEST(FaceValues, OptionWithoutPassCorrectsTheFacesAsTheyStand) {
+  make_jittered_tri_mesh(8, 10.0f, 0.3f);
+  init_numerics(2, 0);
+  hydro.skewcorr = true;
+  for (int c = 3; c <= grid.ncellsD; c += 5) flow.iwet(c) = 0;
+  const Array1<float> phi = sample([](float x, float y) { return 1.0f + 0.13f * x - 0.021f * x * y; });
+  const Array1<float> gx = sample([](float x, float y) { return 0.1f + 0.003f * y + 0.0001f * x; });
+  const Array1<float> gy = sample([](float x, float y) { return -0.02f + 0.002f * x * std::sin(y); });
+  FaceArray<float> ref(grid.ncellsD, grid.nmaxfaces), plain(grid.ncellsD, grid.nmaxfaces);
+  INTP_CELL2FACE(phi, 1, ref, gx, gy);
+  INTP_CELL2FACE(phi, 1, plain);
+  ASSERT_NE(plain, ref);
+  FaceArray<float> fk = plain;
+  INTP_CELL2FACE(phi, 9, fk, gx, gy);
+  EXPECT_EQ(fk, ref);
+  fk = plain;
+#pragma omp parallel num_threads(3)
+  intp_cell2face_in_region(phi, 9, fk, gx, gy);
+  EXPECT_EQ(fk, ref);
+}
+
 TEST(FaceValues, JointPassAddsTangentialTermsAndClamps) {
   make_tel(refined_tel_text(4, 10.0f, 2, 3));
   init_numerics(2, 0);
