@@ -58,11 +58,11 @@ void joint_faces(int i) {
   }
 }
 
-void polygon_faces(int i) {
+void polygon_faces(const face_flux::MeshFaces& m, int i) {
   const GRID_DATA& g = grid;
   for (int j = 1; j <= g.nfaceown(i); ++j) {
     const int k = g.kfaceown(i, j);
-    face_flux::polygon(i, k, g.cell2cell(i, k));
+    m.polygon(i, k, g.cell2cell(i, k));
   }
 }
 
@@ -83,6 +83,8 @@ void FLOW_IMP_FLUX_NOSKEW() {
 void FLOW_IMP_FLUX_SKEW() {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
+  face_flux::MeshFaces m{};
+  if (g.npolycells > 0) m = face_flux::mesh_faces();
   // Only the joint faces move the pseudo-velocities and coupling coefficients.
   if (g.njointcells > 0) {
     GRADXYVEC(f.uhat, f.vhat, 1, der.dermethod, der.slopelimiter, f.duhatx, f.duhaty, f.dvhatx, f.dvhaty);
@@ -112,7 +114,7 @@ void FLOW_IMP_FLUX_SKEW() {
 #pragma omp barrier
     }
     if (g.npolycells > 0) {
-      for (const int i : share_of(1, g.npolycells)) polygon_faces(i);
+      for (const int i : share_of(1, g.npolycells)) polygon_faces(m, i);
     }
   }
 }

@@ -93,26 +93,40 @@ bool coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Arra
       each_cell(i, wet);
     }
   };
+  // The faces read the per-face tables through pointers held in the loop, one offset per slot.
+  face_flux::require_face_shape(g.kfaceown, g.cell2cell, g.llec2llec, f.hk, g.ds, g.dn, intp.fintp, a);
+  if (shares) face_flux::require_face_shape(share);
+  const int fnc = g.ncellsD, fns = g.nmaxfaces;
+  const auto at = [fnc, fns](int c, int s) { return face_offset(c, s, fnc, fns); };
+  const int *own = g.kfaceown.data(), *c2c = g.cell2cell.data(), *twin = g.llec2llec.data();
+  const float *hkf = f.hk.data(), *ds = g.ds.data(), *dn = g.dn.data(), *fintp = intp.fintp.data();
+  const float* sh = shares ? share.data() : nullptr;
+  float* ap = a.data();
+  const auto nown = one_based(g.nfaceown);
+  const auto iwet = one_based(f.iwet);
+  const auto dcf = one_based(std::as_const(dcoef)), dsm = one_based(std::as_const(dsum));
   const auto faces_of = [&](int first, int last) {
     for (int i = first; i <= last; ++i) {
-      for (int j = 1; j <= g.nfaceown(i); ++j) {
-        const int k = g.kfaceown(i, j);
-        const int nb = g.cell2cell(i, k);
+      const int nf = nown[i];
+      for (int j = 1; j <= nf; ++j) {
+        const int k = own[at(i, j)];
+        const size_t ik = at(i, k);
+        const int nb = c2c[ik];
         float c = 0.0f;
-        if (f.iwet(i) * f.iwet(nb) != 0) {
-          const float hk = f.hk(i, k);
+        if (iwet[i] * iwet[nb] != 0) {
+          const float hk = hkf[ik];
           if (nb > n) {
-            c = hk * hk * g.ds(i, k) * dcoef(i) / ((1.0f - dsum(i)) * g.dn(i, k));
+            c = hk * hk * ds[ik] * dcf[i] / ((1.0f - dsm[i]) * dn[ik]);
           } else {
-            const float w = intp.fintp(i, k);
-            const float df = (1.0f - w) * dcoef(i) + w * dcoef(nb);
-            const float sf = (1.0f - w) * dsum(i) + w * dsum(nb);
-            c = hk * hk * g.ds(i, k) * df / ((1.0f - sf) * g.dn(i, k));
-            if (shares) c *= share(i, k);
+            const float w = fintp[ik];
+            const float df = (1.0f - w) * dcf[i] + w * dcf[nb];
+            const float sf = (1.0f - w) * dsm[i] + w * dsm[nb];
+            c = hk * hk * ds[ik] * df / ((1.0f - sf) * dn[ik]);
+            if (shares) c *= sh[ik];
           }
         }
-        a(i, k) = c;
-        a(nb, g.llec2llec(i, k)) = c;
+        ap[ik] = c;
+        ap[at(nb, twin[ik])] = c;
         each_face(i, k, nb);
       }
     }
@@ -183,7 +197,8 @@ struct AheadWork {
 
 // Both sides of a face find the same share (their differences are each other's negatives, and
 // the share depends on their signs only together): the face's owner finds it once and sets both
-// slots, each cell its own boundary slots.
+// slots. Only the faces between active cells are read; a boundary face takes 1 from its owner
+// (every face toward a dummy cell is its element's).
 bool pressure_skew_shares() {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
@@ -194,21 +209,23 @@ bool pressure_skew_shares() {
   }
   if (f.ppshare.ncells() != g.ncellsD || f.ppshare.nslots() != g.nmaxfaces) f.ppshare.resize(g.ncellsD, g.nmaxfaces);
   const int n = g.ncells;
+  const face_flux::MeshFaces m = face_flux::mesh_faces();
+  float* share = f.ppshare.data();
   parallel_for(
       1, g.npolycells,
       [&](int i) {
-        for (int k = 1; k <= g.ncface(i); ++k) {
-          const int nb = g.cell2cell(i, k);
-          if (nb < 1 || nb > n) f.ppshare(i, k) = 1.0f;
-        }
         for (int j = 1; j <= g.nfaceown(i); ++j) {
           const int k = g.kfaceown(i, j);
-          const int nb = g.cell2cell(i, k);
-          if (nb < 1 || nb > n) continue;
-          const int l = g.llec2llec(i, k);
-          const float s = 1.0f + bounded_skew_share(face_flux::pressure_skew(i, k, nb, l), f.p(nb) - f.p(i));
-          f.ppshare(i, k) = s;
-          f.ppshare(nb, l) = s;
+          const size_t ik = m.at(i, k);
+          const int nb = m.c2c[ik];
+          if (nb < 1 || nb > n) {
+            share[ik] = 1.0f;
+            continue;
+          }
+          const size_t nl = m.at(nb, m.twin[ik]);
+          const float s = 1.0f + bounded_skew_share(m.skew(m.dpx, m.dpy, i, ik, nb, nl), m.p[nb] - m.p[i]);
+          share[ik] = s;
+          share[nl] = s;
         }
       },
       kCheapItems);
@@ -243,6 +260,11 @@ void pseudo_velocities(int i, float wet) {
   f.vhat(i) = wet * (f.v(i) + f.dcoef(i) * f.h(i) * f.dpy(i));
 }
 
+// The work of the assembly's cells and faces as objects of their own types, not pointers to
+// functions: the loops then take their bodies inline instead of a call per cell and face.
+constexpr auto kPseudoVelocities = [](int i, float wet) { pseudo_velocities(i, wet); };
+constexpr auto kNoskewFlux = [](int i, int k, int nb) { face_flux::noskew(i, k, nb); };
+
 // The source and sink of cell i's pressure-correction row, once the fluxes of its faces are set.
 struct PpSources {
   bool dry_rows;
@@ -270,7 +292,7 @@ bool solve_uv_pp_system(bool dry_rows) {
     SOLVE_PAIR_FOLLOWED(ls.acoef, ls.su, ls.spu, f.resu, f.u, 2, ls.sv, ls.spv, f.resv, f.v, 3, then);
   };
   return coupling_coefficients(
-      ls.acoef, ls.sp, f.dcoef, f.dsum, pseudo_velocities, face_flux::noskew,
+      ls.acoef, ls.sp, f.dcoef, f.dsum, kPseudoVelocities, kNoskewFlux,
       [&](int first, int last) {
         for (int i = first; i <= last; ++i) sources(i);
       },
@@ -294,18 +316,19 @@ void COEFSOURCESINK_PP(bool dry_rows) {
   // region once its faces are all set.
   const auto assemble = [&](auto face_work) {
     if (bound_flux_faces_idle()) {
-      if (coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, pseudo_velocities, face_work, sources_of)) return true;
+      if (coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, kPseudoVelocities, face_work, sources_of)) return true;
     } else {
-      coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, pseudo_velocities, face_work);
+      coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, kPseudoVelocities, face_work);
     }
     return false;
   };
   if (!skew) {
-    if (assemble(face_flux::noskew)) return;
+    if (assemble(kNoskewFlux)) return;
   } else if (g.npolycells == n) {
-    if (assemble(face_flux::polygon)) return;
+    const face_flux::MeshFaces m = face_flux::mesh_faces();
+    if (assemble([&m](int i, int k, int nb) { m.polygon(i, k, nb); })) return;
   } else {
-    coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, pseudo_velocities, kNoFaceWork);
+    coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, kPseudoVelocities, kNoFaceWork);
     FLOW_IMP_FLUX_SKEW();
   }
   BOUND_FLUX_FACES();

@@ -9,6 +9,7 @@
 #include "boundary/boundary.h"
 #include "core/parallel.h"
 #include "grid/grid.h"
+#include "hydro/face_flux.h"
 #include "hydro/hydro.h"
 #include "hydro/skewness.h"
 #include "numerics/der_lib.h"
@@ -190,21 +191,42 @@ bool pvfc(bool velocity_gradients, const std::function<void(int, int)>* refresh,
                                          f.pp(nb) - f.pp(i));
   };
   // SKEWED (on a grid of polygon cells alone): each face's skewed part follows its orthogonal
-  // part, the same operations on the flux in the same order as in a pass of their own.
+  // part, the same operations on the flux in the same order as in a pass of their own. The
+  // tables are read through pointers held in the loop, one offset per slot.
+  face_flux::require_face_shape(g.cell2cell, g.llec2llec, g.kfaceown, f.flux, ls.acoef);
+  const int fnc = g.ncellsD, fns = g.nmaxfaces;
+  const auto at = [fnc, fns](int c, int s) { return face_offset(c, s, fnc, fns); };
+  const int *c2c = g.cell2cell.data(), *twin = g.llec2llec.data(), *own = g.kfaceown.data();
+  float* flux = f.flux.data();
+  const float* acoef = ls.acoef.data();
+  const float* share = shares ? f.ppshare.data() : nullptr;
+  const auto nown = one_based(g.nfaceown);
+  const auto iwet = one_based(std::as_const(f.iwet));
+  const auto h = one_based(std::as_const(f.h)), dcoef = one_based(std::as_const(f.dcoef)),
+             dsum = one_based(std::as_const(f.dsum)), pp = one_based(std::as_const(f.pp)),
+             dppx = one_based(std::as_const(f.dppx)), dppy = one_based(std::as_const(f.dppy));
+  const auto u = one_based(f.u), v = one_based(f.v);
+  const bool skew_in_first = skew && g.npolycells == n && g.njointcells == 0;
+  face_flux::MeshFaces m{};
+  if (skew_in_first) m = face_flux::mesh_faces();
   const auto first_pass_of = [&](int i, auto skewed) {
-    if (f.iwet(i) == 0) return;
-    const float c = f.h(i) * f.dcoef(i) / (1.0f - f.dsum(i));
-    f.u(i) -= c * f.dppx(i);
-    f.v(i) -= c * f.dppy(i);
-    for (int j = 1; j <= g.nfaceown(i); ++j) {
-      const int k = g.kfaceown(i, j);
-      const int nb = g.cell2cell(i, k);
-      if (f.iwet(nb) == 0) continue;
-      const int l = g.llec2llec(i, k);
-      f.flux(i, k) -= ls.acoef(i, k) * (f.pp(nb) - f.pp(i));
+    if (iwet[i] == 0) return;
+    const float c = h[i] * dcoef[i] / (1.0f - dsum[i]);
+    u[i] -= c * dppx[i];
+    v[i] -= c * dppy[i];
+    const int nf = nown[i];
+    for (int j = 1; j <= nf; ++j) {
+      const int k = own[at(i, j)];
+      const size_t ik = at(i, k);
+      const int nb = c2c[ik];
+      if (iwet[nb] == 0) continue;
+      const size_t nl = at(nb, twin[ik]);
+      float q = flux[ik] - acoef[ik] * (pp[nb] - pp[i]);
       if constexpr (decltype(skewed)::value)
-        if (skewed_here(i, k, nb)) f.flux(i, k) -= skew_part(i, k, nb, l);
-      f.flux(nb, l) = -f.flux(i, k);
+        if (nb <= n && !(shares && share[ik] != 1.0f))
+          q = q - acoef[ik] * limited_skew(m.skew(dppx, dppy, i, ik, nb, nl), pp[nb] - pp[i]);
+      flux[ik] = q;
+      flux[nl] = -q;
     }
   };
   const auto first_pass = [&](int i) { first_pass_of(i, std::false_type{}); };
@@ -295,7 +317,6 @@ bool pvfc(bool velocity_gradients, const std::function<void(int, int)>* refresh,
     if (neighbours_only) waits.begin();
     // On a grid of polygon cells alone the skewed parts go in the first pass: they read pp and its
     // gradient, which the pass does not write, and need no pass and barrier of their own.
-    const bool skew_in_first = skew && g.npolycells == n && g.njointcells == 0;
 #pragma omp parallel
   {
     if (!limit) gradxy_in_region(f.pp, 1, method, f.dppx, f.dppy);

@@ -47,8 +47,6 @@ struct Field {
   const Array1<float>* gy = nullptr;
 };
 
-inline bool wet(int c) { return flow.iwet(c) != 0; }
-
 // The rows a frame uses: all active cells, or the joint and polygon cells only.
 template <class RowFn>
 void for_rows(bool all_rows, RowFn row) {
@@ -59,11 +57,26 @@ void for_rows(bool all_rows, RowFn row) {
 #pragma omp barrier
     return;
   }
+  // Each row is its own cell's: the two lists need no barrier between them.
   const int nj = njoint_listed(), np = g.npolycells;
   for (const int j : share_of(1, nj)) row(g.jointcells(j));
-#pragma omp barrier
   for (const int c : share_of(1, np)) row(c);
 #pragma omp barrier
+}
+
+// The tables a frame's face passes read and write, through views held in the loop.
+struct VisitTables {
+  FaceView<const int> c2c, twin;
+  FaceView<float> dcu, dcv;  // dcv empty for one field
+  OneBased<const int> iwet;
+  int ncells;
+};
+
+VisitTables visit_tables(bool two) {
+  const GRID_DATA& g = grid;
+  return VisitTables{face_view(g.cell2cell), face_view(g.llec2llec), face_view(dcu),
+                     two ? face_view(dcv) : FaceView<float>{nullptr, 0, 0}, one_based(std::as_const(flow.iwet)),
+                     g.ncells};
 }
 
 // Visits the owned faces of cell P in one list; `face` returns whether to store its values. The
@@ -71,24 +84,24 @@ void for_rows(bool all_rows, RowFn row) {
 // FILL: a face that stores nothing gets zeros in its slots (its own, and its twin's when the
 // neighbour is active), so that the slots need no zeroing pass first.
 template <Face K, bool FILL, class FaceFn>
-inline void visit(int P, int count, const FaceArray<int>& slots, bool two, FaceFn& face) {
-  const GRID_DATA& g = grid;
-  const int ncells = g.ncells;
+inline void visit(const VisitTables& t, int P, int count, FaceView<const int> slots, bool two, FaceFn& face) {
+  const int ncells = t.ncells;
   auto store = [&](int k, int N, int kk, float vu, float vv) {
-    dcu(P, k) = vu;
-    if (two) dcv(P, k) = vv;
+    t.dcu(P, k) = vu;
+    if (two) t.dcv(P, k) = vv;
     if (N <= 0 || N > ncells) return;
-    dcu(N, kk) = -vu;
-    if (two) dcv(N, kk) = -vv;
+    t.dcu(N, kk) = -vu;
+    if (two) t.dcv(N, kk) = -vv;
   };
-  const bool wet_p = wet(P);
+  const bool wet_p = t.iwet[P] != 0;
   if (!FILL && !wet_p) return;
   for (int j = 1; j <= count; ++j) {
     const int k = slots(P, j);
-    const int N = g.cell2cell(P, k);
-    const int kk = g.llec2llec(P, k);
+    const int N = t.c2c(P, k);
+    const int kk = t.twin(P, k);
     float vu = 0.0f, vv = 0.0f;
-    if (!wet_p || N <= 0 || N > ncells || !wet(N) || !face(P, k, N, kk, std::integral_constant<Face, K>{}, vu, vv)) {
+    if (!wet_p || N <= 0 || N > ncells || t.iwet[N] == 0 ||
+        !face(P, k, N, kk, std::integral_constant<Face, K>{}, vu, vv)) {
       if constexpr (FILL) store(k, N, kk, 0.0f, 0.0f);
       continue;
     }
@@ -108,19 +121,27 @@ template <bool FILL, class FaceFn, class RegularFn>
 void face_passes(const Passes& ps, bool two, FaceFn& face, RegularFn& regular) {
   const GRID_DATA& g = grid;
   const int ncells = g.ncells, nj = njoint_listed(), np = g.npolycells;
+  const VisitTables t = visit_tables(two);
+  const FaceView<const int> own = face_view(g.kfaceown);
   if (ps.one_pass) {
-    for (const int P : share_of(1, ncells)) visit<Face::kRegular, FILL>(P, g.nfaceown(P), g.kfaceown, two, face);
+    for (const int P : share_of(1, ncells)) visit<Face::kRegular, FILL>(t, P, g.nfaceown(P), own, two, face);
 #pragma omp barrier
     return;
   }
   if (ps.regular) regular(std::bool_constant<FILL>{});
-  for (const int j : share_of(1, nj)) {
-    const int P = g.jointcells(j);
-    visit<Face::kX, FILL>(P, g.nfaceownx(P), g.kfaceownx, two, face);
-    visit<Face::kY, FILL>(P, g.nfaceowny(P), g.kfaceowny, two, face);
-  }
+  // A loop without cells is skipped with its barrier (it would still cost every thread one), where
+  // no regular pass's faces are to be set before the polygon pass.
+  if (nj > 0 || (ps.regular && nreg_listed() > 0 && np > 0)) {
+    const FaceView<const int> ownx = face_view(g.kfaceownx), owny = face_view(g.kfaceowny);
+    for (const int j : share_of(1, nj)) {
+      const int P = g.jointcells(j);
+      visit<Face::kX, FILL>(t, P, g.nfaceownx(P), ownx, two, face);
+      visit<Face::kY, FILL>(t, P, g.nfaceowny(P), owny, two, face);
+    }
 #pragma omp barrier
-  for (const int P : share_of(1, np)) visit<Face::kPolygon, FILL>(P, g.nfaceown(P), g.kfaceown, two, face);
+  }
+  const auto nown = one_based(g.nfaceown);
+  for (const int P : share_of(1, np)) visit<Face::kPolygon, FILL>(t, P, nown[P], own, two, face);
 #pragma omp barrier
 }
 
@@ -227,24 +248,34 @@ struct Skew {
   bool term = false;
 };
 
-inline Skew skew_term(int P, int k, int N, int kk, Face kind, float F, float a, const Field& fd) {
-  const GRID_DATA& g = grid;
+// The tables the skewness term reads, through views held in the loop: the offsets along the
+// faces and one field's gradients.
+struct SkewViews {
+  FaceView<const float> rpx, rpy;
+  OneBased<const float> gx, gy;
+};
+
+SkewViews skew_views(const Field& fd) {
+  return {face_view(std::as_const(grid.rpx)), face_view(std::as_const(grid.rpy)), one_based(*fd.gx), one_based(*fd.gy)};
+}
+
+inline Skew skew_term(int P, int k, int N, int kk, Face kind, float F, float a, const SkewViews& v) {
   Skew r;
   if (kind == Face::kX || kind == Face::kY) {
-    const FaceArray<float>& t = kind == Face::kX ? g.rpy : g.rpx;
-    const Array1<float>& gr = kind == Face::kX ? *fd.gy : *fd.gx;
+    const FaceView<const float>& t = kind == Face::kX ? v.rpy : v.rpx;
+    const OneBased<const float>& gr = kind == Face::kX ? v.gy : v.gx;
     if (std::fabs(t(P, k)) > 1e-6f) {
-      r.dP = gr(P) * t(P, k);
+      r.dP = gr[P] * t(P, k);
       r.s = (a + F) * r.dP;
       r.term = true;
     } else if (std::fabs(t(N, kk)) > 1e-6f) {
-      r.dN = gr(N) * t(N, kk);
+      r.dN = gr[N] * t(N, kk);
       r.s = -a * r.dN;
       r.term = true;
     }
   } else if (kind == Face::kPolygon) {
-    r.dP = (*fd.gx)(P) * g.rpx(P, k) + (*fd.gy)(P) * g.rpy(P, k);
-    r.dN = (*fd.gx)(N) * g.rpx(N, kk) + (*fd.gy)(N) * g.rpy(N, kk);
+    r.dP = v.gx[P] * v.rpx(P, k) + v.gy[P] * v.rpy(P, k);
+    r.dN = v.gx[N] * v.rpx(N, kk) + v.gy[N] * v.rpy(N, kk);
     r.s = (a + F) * r.dP - a * r.dN;
     r.term = true;
   }
@@ -255,11 +286,11 @@ inline Skew skew_term(int P, int k, int N, int kk, Face kind, float F, float a, 
 
 // The scheme's correction through one face for one field; returns whether to store v.
 template <Scheme S, float (*W)(float), Face kind>
-inline bool gradient_face(int P, int k, int N, int kk, const Field& fd, float& v) {
+inline bool gradient_face(int P, int k, int N, int kk, const Field& fd, const SkewViews& sv, float& v) {
   const GRID_DATA& g = grid;
   const Array1<float>& phi = *fd.phi;
   const float F = flow.flux(P, k);
-  const Skew sk = kind == Face::kRegular ? Skew{} : skew_term(P, k, N, kk, kind, F, linsys.acoef(P, k), fd);
+  const Skew sk = kind == Face::kRegular ? Skew{} : skew_term(P, k, N, kk, kind, F, linsys.acoef(P, k), sv);
   const float pP = phi(P) + sk.dP, pN = phi(N) + sk.dN;
   const bool p_up = F > 0.0f;
   const int up = p_up ? P : N, ku = p_up ? k : kk;
@@ -542,10 +573,11 @@ template <Scheme S, float (*W)(float)>
 void gradient_scalar(const Field& fd, Array1<float>& su) {
   size_buffers(false);
   const RegularPass<1> r = regular_pass_of<1>({&fd}, {&dcu});
+  const SkewViews sk = skew_views(fd);
   frame(
       {true, false, true}, false, su, nullptr,
       [&](int P, int k, int N, int kk, auto kind, float& vu, float&) {
-        return gradient_face<S, W, decltype(kind)::value>(P, k, N, kk, fd, vu);
+        return gradient_face<S, W, decltype(kind)::value>(P, k, N, kk, fd, sk, vu);
       },
       [&](auto fill) { regular_pass<S, W, decltype(fill)::value>(r); });
 }
@@ -554,11 +586,12 @@ template <Scheme S, float (*W)(float)>
 void gradient_vector(const Field& fu, const Field& fv, Array1<float>& su, Array1<float>& sv) {
   size_buffers(true);
   const RegularPass<2> r = regular_pass_of<2>({&fu, &fv}, {&dcu, &dcv});
+  const SkewViews sku = skew_views(fu), skv = skew_views(fv);
   frame(
       {true, false, true}, true, su, &sv,
       [&](int P, int k, int N, int kk, auto kind, float& vu, float& vv) {
-        const bool a = gradient_face<S, W, decltype(kind)::value>(P, k, N, kk, fu, vu);
-        const bool b = gradient_face<S, W, decltype(kind)::value>(P, k, N, kk, fv, vv);
+        const bool a = gradient_face<S, W, decltype(kind)::value>(P, k, N, kk, fu, sku, vu);
+        const bool b = gradient_face<S, W, decltype(kind)::value>(P, k, N, kk, fv, skv, vv);
         if (!a) vu = 0.0f;
         if (!b) vv = 0.0f;
         return a || b;
@@ -621,9 +654,10 @@ void DEFCORGAMMAGRADVEC(NvWeightFn w, const Array1<float>& u, const Array1<float
 }
 
 void DEFCORPARAGRAD(const Array1<float>& dphidx, const Array1<float>& dphidy, Array1<float>& su) {
-  const Field fd{nullptr, &dphidx, &dphidy};
-  frame({false, false, false}, false, su, nullptr, [&](int P, int k, int N, int kk, auto kind, float& vu, float&) {
-    const Skew sk = skew_term(P, k, N, kk, kind, flow.flux(P, k), linsys.acoef(P, k), fd);
+  const SkewViews sv = skew_views(Field{nullptr, &dphidx, &dphidy});
+  const FaceView<const float> flux = face_view(std::as_const(flow.flux)), acoef = face_view(std::as_const(linsys.acoef));
+  frame({false, false, false}, false, su, nullptr, [=](int P, int k, int N, int kk, auto kind, float& vu, float&) {
+    const Skew sk = skew_term(P, k, N, kk, kind, flux(P, k), acoef(P, k), sv);
     vu = sk.s;
     return sk.term;
   });
@@ -631,9 +665,10 @@ void DEFCORPARAGRAD(const Array1<float>& dphidx, const Array1<float>& dphidy, Ar
 
 void DEFCORPARAGRADVEC(const Array1<float>& dudx, const Array1<float>& dudy, const Array1<float>& dvdx,
                        const Array1<float>& dvdy, Array1<float>& su, Array1<float>& sv) {
-  const Field fu{nullptr, &dudx, &dudy}, fv{nullptr, &dvdx, &dvdy};
-  frame({false, false, false}, true, su, &sv, [&](int P, int k, int N, int kk, auto kind, float& vu, float& vv) {
-    const float F = flow.flux(P, k), a = linsys.acoef(P, k);
+  const SkewViews fu = skew_views(Field{nullptr, &dudx, &dudy}), fv = skew_views(Field{nullptr, &dvdx, &dvdy});
+  const FaceView<const float> flux = face_view(std::as_const(flow.flux)), acoef = face_view(std::as_const(linsys.acoef));
+  frame({false, false, false}, true, su, &sv, [=](int P, int k, int N, int kk, auto kind, float& vu, float& vv) {
+    const float F = flux(P, k), a = acoef(P, k);
     const Skew su_ = skew_term(P, k, N, kk, kind, F, a, fu);
     const Skew sv_ = skew_term(P, k, N, kk, kind, F, a, fv);
     vu = su_.s;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "core/console.h"
@@ -69,13 +70,36 @@ inline float clamp_between(float v, float a, float b) {
 // The tables of the option pass, read through views held in the loop (see FaceView).
 struct OptionPass {
   FaceView<const int> own, c2c, twin;
-  FaceView<const float> fintp, rx, ry;
+  FaceView<const float> fintp, rx, ry, rpx, rpy;
   FaceView<float> phik;
   OneBased<const int> nown, iwet;
   OneBased<const float> phi, gx, gy;
   int ncells;
   int npoly;  // cells 1..npoly are polygons
 };
+
+// The tables of the option pass for phi's faces; option -1 and the skew corrections read the
+// gradients and offsets, the other options leave the gradients' views empty.
+OptionPass option_pass_of(const Array1<float>& phi, FaceArray<float>& phik, const Array1<float>* gx,
+                          const Array1<float>* gy) {
+  const GRID_DATA& g = grid;
+  return OptionPass{face_view(g.kfaceown),
+                    face_view(g.cell2cell),
+                    face_view(g.llec2llec),
+                    face_view(std::as_const(intp.fintp)),
+                    face_view(g.rx),
+                    face_view(g.ry),
+                    face_view(g.rpx),
+                    face_view(g.rpy),
+                    face_view(phik),
+                    one_based(g.nfaceown),
+                    one_based(std::as_const(flow.iwet)),
+                    one_based(phi),
+                    gx != nullptr ? one_based(*gx) : OneBased<const float>{nullptr},
+                    gy != nullptr ? one_based(*gy) : OneBased<const float>{nullptr},
+                    g.ncells,
+                    g.npolycells};
+}
 
 // The face value of the option pass for face k of active cell c; IOPT is a compile-time
 // constant, so that the face loop keeps only its own case.
@@ -109,27 +133,71 @@ template <int IOPT>
   }
 }
 
-// The option pass over the owned faces of the active cells: each face's value in both its slots.
-template <int IOPT>
+// The skew correction of the option pass's value v of polygon face (c,k) (kk the neighbour n's
+// slot, f the face weight): both sides corrected between wet cells; a face with one wet side
+// takes that cell's value extrapolated along its whole reconstruction vector.
+[[gnu::always_inline]] inline float polygon_skew(const OptionPass& o, int c, int k, int n, int kk, float f,
+                                                 float v) {
+  const bool wc = o.iwet[c] == 1, wn = o.iwet[n] == 1;
+  if (wc && wn) {
+    v = v + (1.0f - f) * (o.gx[c] * o.rpx(c, k) + o.gy[c] * o.rpy(c, k)) +
+        f * (o.gx[n] * o.rpx(n, kk) + o.gy[n] * o.rpy(n, kk));
+    return clamp_between(v, o.phi[c], o.phi[n]);
+  }
+  if (wc) return v + o.gx[c] * o.rx(c, k) + o.gy[c] * o.ry(c, k);
+  if (wn) return v + o.gx[n] * o.rx(n, kk) + o.gy[n] * o.ry(n, kk);
+  return v;
+}
+
+// The option pass over the faces cell c owns: each face's value in both its slots. SKEW (a grid
+// of polygon cells alone, the skewness switch on, gradients given): with the skew correction in
+// the same visit, the operations of the two passes in their order (the same bits) without a
+// barrier between.
+template <int IOPT, bool SKEW>
+[[gnu::always_inline]] inline void owned_faces(const OptionPass& o, int c) {
+  const int nf = o.nown[c];
+  for (int j = 1; j <= nf; ++j) {
+    const int k = o.own(c, j);
+    const int n = o.c2c(c, k);
+    if (n <= 0) {  // closed mesh boundary: the cell's own value (0 under option 3 when dry)
+      o.phik(c, k) = (IOPT == 3 && o.iwet[c] != 1) ? 0.0f : o.phi[c];
+      continue;
+    }
+    const int kk = o.twin(c, k);
+    const float f = o.fintp(c, k);
+    float v = option_value<IOPT>(o, c, k, n, kk, f);
+    if constexpr (SKEW) v = polygon_skew(o, c, k, n, kk, f, v);
+    o.phik(c, k) = v;
+    o.phik(n, kk) = v;
+  }
+}
+
+template <int IOPT, bool SKEW>
 void option_pass(const OptionPass& pass, StealRanges& runs) {
   runs.run([&pass](int first, int last) {
     const OptionPass o = pass;  // a copy of its own, so that the stores cannot change the views
-    for (int c = first; c <= last; ++c) {
-      const int nf = o.nown[c];
-      for (int j = 1; j <= nf; ++j) {
-        const int k = o.own(c, j);
-        const int n = o.c2c(c, k);
-        if (n <= 0) {  // closed mesh boundary: the cell's own value (0 under option 3 when dry)
-          o.phik(c, k) = (IOPT == 3 && o.iwet[c] != 1) ? 0.0f : o.phi[c];
-          continue;
-        }
-        const int kk = o.twin(c, k);
-        const float v = option_value<IOPT>(o, c, k, n, kk, o.fintp(c, k));
-        o.phik(c, k) = v;
-        o.phik(n, kk) = v;
-      }
-    }
+    for (int c = first; c <= last; ++c) owned_faces<IOPT, SKEW>(o, c);
   });
+}
+
+// Runs fn with the option as a compile-time constant (std::integral_constant); other options
+// run nothing.
+template <class Fn>
+void with_option(int iopt, Fn fn) {
+  switch (iopt) {
+    case -1: fn(std::integral_constant<int, -1>{}); break;
+    case 0: fn(std::integral_constant<int, 0>{}); break;
+    case 1: fn(std::integral_constant<int, 1>{}); break;
+    case 2: fn(std::integral_constant<int, 2>{}); break;
+    case 3: fn(std::integral_constant<int, 3>{}); break;
+    default: break;
+  }
+}
+
+// Whether the skew correction of every face goes with its option value (owned_faces' SKEW): not
+// for an option without a pass, whose faces take the correction as they stand.
+bool skew_with_option(bool skew, int iopt) {
+  return skew && iopt >= -1 && iopt <= 3 && grid.npolycells == grid.ncells && grid.ncells > 0;
 }
 
 // The tangential corrections of joint and polygon faces (the skewness switch), inside a region
@@ -137,7 +205,6 @@ void option_pass(const OptionPass& pass, StealRanges& runs) {
 // follows it: true when it ran, so that a caller that reads faces next has to wait.
 bool skew_passes(const Array1<float>& phi, FaceArray<float>& phik, const Array1<float>& gx, const Array1<float>& gy) {
   const GRID_DATA& g = grid;
-  const Array1<int>& iwet = flow.iwet;
   const FaceArray<float>& fintp = intp.fintp;
   const int njoint = njoint_listed();
   // The corrections read the faces of other threads' cells: all must be set first. A loop
@@ -167,53 +234,20 @@ bool skew_passes(const Array1<float>& phi, FaceArray<float>& phik, const Array1<
 #pragma omp barrier
   }
   if (g.npolycells > 0) {
-    // Polygon faces: both sides corrected between wet cells; a face with one wet side takes
-    // that cell's value extrapolated along its whole reconstruction vector.
+    const OptionPass o = option_pass_of(phi, phik, &gx, &gy);
     for (const int c : share_of(1, g.npolycells)) {
-      for (int jj = 1; jj <= g.nfaceown(c); ++jj) {
-        const int k = g.kfaceown(c, jj);
-        const int n = g.cell2cell(c, k);
+      for (int jj = 1; jj <= o.nown[c]; ++jj) {
+        const int k = o.own(c, jj);
+        const int n = o.c2c(c, k);
         if (n <= 0) continue;
-        const int kk = g.llec2llec(c, k);
-        const float f = fintp(c, k);
-        float v = phik(c, k);
-        const bool wc = iwet(c) == 1, wn = iwet(n) == 1;
-        if (wc && wn) {
-          v = v + (1.0f - f) * (gx(c) * g.rpx(c, k) + gy(c) * g.rpy(c, k)) +
-              f * (gx(n) * g.rpx(n, kk) + gy(n) * g.rpy(n, kk));
-          v = clamp_between(v, phi(c), phi(n));
-        } else if (wc) {
-          v = v + gx(c) * g.rx(c, k) + gy(c) * g.ry(c, k);
-        } else if (wn) {
-          v = v + gx(n) * g.rx(n, kk) + gy(n) * g.ry(n, kk);
-        }
-        phik(c, k) = v;
-        phik(n, kk) = v;
+        const int kk = o.twin(c, k);
+        const float v = polygon_skew(o, c, k, n, kk, o.fintp(c, k), o.phik(c, k));
+        o.phik(c, k) = v;
+        o.phik(n, kk) = v;
       }
     }
   }
   return g.npolycells > 0;
-}
-
-// The tables of the option pass for phi's faces; option -1 reads the gradients and offsets, the
-// other options leave those views empty.
-OptionPass option_pass_of(const Array1<float>& phi, FaceArray<float>& phik, const Array1<float>* gx,
-                          const Array1<float>* gy) {
-  const GRID_DATA& g = grid;
-  return OptionPass{face_view(g.kfaceown),
-                    face_view(g.cell2cell),
-                    face_view(g.llec2llec),
-                    face_view(std::as_const(intp.fintp)),
-                    face_view(g.rx),
-                    face_view(g.ry),
-                    face_view(phik),
-                    one_based(g.nfaceown),
-                    one_based(std::as_const(flow.iwet)),
-                    one_based(phi),
-                    gx != nullptr ? one_based(*gx) : OneBased<const float>{nullptr},
-                    gy != nullptr ? one_based(*gy) : OneBased<const float>{nullptr},
-                    g.ncells,
-                    g.npolycells};
 }
 
 // Whether cell c owns face k (k in its list of owned faces).
@@ -258,21 +292,21 @@ void cell2face(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const
     stop_run("", false);
   }
   const bool skew = hydro.skewcorr && gx != nullptr;
+  const bool with = skew_with_option(skew, iopt);
   const OptionPass o = option_pass_of(phi, phik, gx, gy);
   // Each cell sets the faces it owns, and a barrier or the region's end follows: threads take
   // what others leave of their parts.
   StealRanges runs(1, grid.ncells, omp_get_max_threads());
 #pragma omp parallel
   {
-    switch (iopt) {
-      case -1: option_pass<-1>(o, runs); break;
-      case 0: option_pass<0>(o, runs); break;
-      case 1: option_pass<1>(o, runs); break;
-      case 2: option_pass<2>(o, runs); break;
-      case 3: option_pass<3>(o, runs); break;
-      default: break;
-    }
-    if (skew) skew_passes(phi, phik, *gx, *gy);
+    with_option(iopt, [&](auto opt) {
+      if (with) {
+        option_pass<decltype(opt)::value, true>(o, runs);
+      } else {
+        option_pass<decltype(opt)::value, false>(o, runs);
+      }
+    });
+    if (skew && !with) skew_passes(phi, phik, *gx, *gy);
   }
 }
 
@@ -292,14 +326,7 @@ namespace {
 void own_slots_pass(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const Array1<float>* gx,
                     const Array1<float>* gy, int lo, int hi) {
   const OptionPass o = option_pass_of(phi, phik, gx, gy);
-  switch (iopt) {
-    case -1: option_pass_own_slots<-1>(o, lo, hi); break;
-    case 0: option_pass_own_slots<0>(o, lo, hi); break;
-    case 1: option_pass_own_slots<1>(o, lo, hi); break;
-    case 2: option_pass_own_slots<2>(o, lo, hi); break;
-    case 3: option_pass_own_slots<3>(o, lo, hi); break;
-    default: break;
-  }
+  with_option(iopt, [&](auto opt) { option_pass_own_slots<decltype(opt)::value>(o, lo, hi); });
 }
 
 }  // namespace
@@ -321,6 +348,15 @@ bool intp_skew_acts() { return hydro.skewcorr && (njoint_listed() > 0 || grid.np
 
 void intp_cell2face_in_region(const Array1<float>& phi, int iopt, FaceArray<float>& phik, const Array1<float>& gx,
                               const Array1<float>& gy) {
+  // On a grid of polygon cells alone, each face once by its owner, with its skew correction.
+  if (skew_with_option(hydro.skewcorr, iopt)) {
+    const OptionPass o = option_pass_of(phi, phik, &gx, &gy);
+    with_option(iopt, [&](auto opt) {
+      for (const int c : share_of(1, grid.ncells)) owned_faces<decltype(opt)::value, true>(o, c);
+    });
+#pragma omp barrier
+    return;
+  }
   {
     const ShareTimer timer;
     const Range r = thread_range(1, grid.ncells);

@@ -269,6 +269,29 @@ TEST(FaceValues, InRegionPassSetsEachThreadsFacesWithTheSameBits) {
   }
 }
 
+// An option without a pass leaves the faces as they stand to the skew corrections: option 1's
+// plain values corrected so give option 1 with the corrections, the same bits, in both passes.
+TEST(FaceValues, OptionWithoutPassCorrectsTheFacesAsTheyStand) {
+  make_jittered_tri_mesh(8, 10.0f, 0.3f);
+  init_numerics(2, 0);
+  hydro.skewcorr = true;
+  for (int c = 3; c <= grid.ncellsD; c += 5) flow.iwet(c) = 0;
+  const Array1<float> phi = sample([](float x, float y) { return 1.0f + 0.13f * x - 0.021f * x * y; });
+  const Array1<float> gx = sample([](float x, float y) { return 0.1f + 0.003f * y + 0.0001f * x; });
+  const Array1<float> gy = sample([](float x, float y) { return -0.02f + 0.002f * x * std::sin(y); });
+  FaceArray<float> ref(grid.ncellsD, grid.nmaxfaces), plain(grid.ncellsD, grid.nmaxfaces);
+  INTP_CELL2FACE(phi, 1, ref, gx, gy);
+  INTP_CELL2FACE(phi, 1, plain);
+  ASSERT_NE(plain, ref);
+  FaceArray<float> fk = plain;
+  INTP_CELL2FACE(phi, 9, fk, gx, gy);
+  EXPECT_EQ(fk, ref);
+  fk = plain;
+#pragma omp parallel num_threads(3)
+  intp_cell2face_in_region(phi, 9, fk, gx, gy);
+  EXPECT_EQ(fk, ref);
+}
+
 TEST(FaceValues, JointPassAddsTangentialTermsAndClamps) {
   make_tel(refined_tel_text(4, 10.0f, 2, 3));
   init_numerics(2, 0);
@@ -337,9 +360,19 @@ TEST(FaceValues, PolygonPassWetDrySides) {
         // One wet side: its value extrapolated to the face midpoint, exact for a linear field.
         EXPECT_NEAR(fk(c, k), exact, 1e-4f);
       } else if (wc && n <= grid.ncells) {
-        // Both wet: the tangential terms of both sides, held within the two cell values.
-        EXPECT_GE(fk(c, k), std::min(phi(c), phi(n)));
-        EXPECT_LE(fk(c, k), std::max(phi(c), phi(n)));
+        // Both wet: the tangential terms of both sides, held within the two cell values; where
+        // the clamp leaves it, exact for a linear field (the two sides moved to the face
+        // normal and weighed by their normal distances).
+        const float lo = std::min(phi(c), phi(n)), hi = std::max(phi(c), phi(n));
+        EXPECT_GE(fk(c, k), lo);
+        EXPECT_LE(fk(c, k), hi);
+        if (exact > lo + 1e-3f && exact < hi - 1e-3f) {
+          EXPECT_NEAR(fk(c, k), exact, 1e-4f) << c << " " << k;
+        }
+      }
+      // Both slots of a face hold its one value.
+      if (n >= 1) {
+        EXPECT_EQ(fk(n, grid.llec2llec(c, k)), fk(c, k)) << c << " " << k;
       }
     }
   }
