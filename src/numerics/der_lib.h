@@ -50,7 +50,8 @@ struct DER_SETTINGS {
 // coefx(c,t) * phi(kcoefx(c,t)); y likewise. Only active cells have terms. Under CBGGCR on grids
 // with joint or polygon cells, the reconstruction part corrects the derivatives with earlier
 // gradients: x += reconxx * gx0(n) + reconxy * gy0(n) over the x-correction list, y += reconyx *
-// gx0(n) + reconyy * gy0(n) over the y list (reconxx and reconyy exist on meshes only).
+// gx0(n) + reconyy * gy0(n) over the y list (reconxx and reconyy exist on meshes only). The
+// correction lists hold active cells only: a dummy cell has no gradient to correct with.
 //
 // Fed back call after call, the correction converges only where it does not amplify: every
 // correction row keeps its absolute weights within kReconRowBound. A cell whose row would exceed
@@ -71,6 +72,17 @@ struct ReconSelf {
   bool operator==(const ReconSelf&) const = default;
 };
 
+// One entry of a cell's packed rows (GRADCOEF::basepack, reconpack): the listed cell and its
+// weights in each sum.
+struct BaseTerm {
+  int n;
+  float wx, wy;
+};
+struct ReconTerm {
+  int n;
+  float xx, xy, yx, yy;
+};
+
 struct GRADCOEF {
   Array1<int> ncoefx, ncoefy;
   FaceArray<int> kcoefx, kcoefy;
@@ -84,14 +96,34 @@ struct GRADCOEF {
   Array1<int> nggx, nggy;
   FaceArray<int> kggx, kggy;
   FaceArray<float> ggx, ggy;
-  // Per cell 1..ncells, the lists whose x and y rows hold the same cells in the same order
-  // (kSameBaseLists, kSameReconLists): the gradient passes then read each listed cell once for
-  // both sums. Set by the builders; empty, no cell counts as such.
-  Array1<unsigned char> xysame;
+  // Per cell 1..ncells, what its lists alone decide for the gradient passes (the flags below),
+  // set by the builders from the lists as they stand.
+  Array1<unsigned char> listflags;
+  // Under CBGGCR on meshes, each cell's base rows and correction rows again, x and y merged into
+  // one row of each in face order (the cell itself first), with each entry's weights side by
+  // side and a weight of 0 where a list lacks the entry: a pass then reads one row of each
+  // instead of six arrays. A listed value that is finite adds +-0 through a zero weight, which
+  // leaves every sum's bits as the lists give them (a sum from +0 never becomes -0); where a
+  // cell's result is not finite, the pass takes its lists instead. nbasepack and nreconpack
+  // count the entries (kPackedRows marks the cells that have them).
+  Array1<int> nbasepack, nreconpack;
+  FaceArray<BaseTerm> basepack;
+  FaceArray<ReconTerm> reconpack;
 };
 
+// The x and y rows of the base lists (of the correction lists) hold the same cells in the same
+// order: the passes then read each listed cell once for both sums.
 inline constexpr unsigned char kSameBaseLists = 1;
 inline constexpr unsigned char kSameReconLists = 2;
+// The base x (y) list holds the cell itself first.
+inline constexpr unsigned char kOwnFirstX = 4;
+inline constexpr unsigned char kOwnFirstY = 8;
+// The cell's own block is implicit (reconself) and its correction x (y) list holds the cell first.
+inline constexpr unsigned char kSkipOwnReconX = 16;
+inline constexpr unsigned char kSkipOwnReconY = 32;
+inline constexpr unsigned char kImplicitBlock = 64;
+// The cell has packed rows (GRADCOEF::basepack, reconpack).
+inline constexpr unsigned char kPackedRows = 128;
 
 // Largest sum of absolute weights of a correction row: each CBGGCR call then shrinks the
 // distance to the converged gradients by this factor at least. Rows of right triangles sum to
@@ -117,6 +149,9 @@ void DER_INIT();
 void GRADCOEF_GG();
 void GRADCOEF_RECON();
 void GRADCOEF_LSQ();
+// GRADCOEF::listflags and the packed rows from the lists and weights as they stand: the builders
+// end with it, and whoever changes a list or weight afterwards must call it again.
+void refresh_list_flags();
 
 // Gradients of a scalar field at every active cell; dummy entries are never written.
 void GRADXY(const Array1<float>& phi, int iopt, int method, int limiter, Array1<float>& dphidx,

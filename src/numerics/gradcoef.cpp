@@ -121,19 +121,6 @@ bool same_rows(int c, const Array1<int>& nx, const FaceArray<int>& kx, const Arr
   return true;
 }
 
-// GRADCOEF::xysame of the lists as they now stand.
-void mark_same_lists() {
-  GRADCOEF& gc = gradcoef;
-  const int n = grid.ncells;
-  gc.xysame.resize(n);
-  parallel_for(1, n, [&](int c) {
-    unsigned char m = 0;
-    if (same_rows(c, gc.ncoefx, gc.kcoefx, gc.ncoefy, gc.kcoefy)) m |= kSameBaseLists;
-    if (same_rows(c, gc.nreconx, gc.kreconx, gc.nrecony, gc.krecony)) m |= kSameReconLists;
-    gc.xysame(c) = m;
-  });
-}
-
 // A cell's lists from its weights: store, zero-sum correction.
 void store_base_cell(int c, const CellWeights& w) {
   GRADCOEF& gc = gradcoef;
@@ -229,7 +216,7 @@ void GRADCOEF_GG() {
     green_gauss_weights(first_open, w);
     closure_check(first_open, w);
   }
-  mark_same_lists();
+  refresh_list_flags();
 }
 
 void GRADCOEF_LSQ() {
@@ -248,7 +235,7 @@ void GRADCOEF_LSQ() {
     }
     finish_base_cell(c, w);
   }
-  mark_same_lists();
+  refresh_list_flags();
 }
 
 namespace {
@@ -504,7 +491,71 @@ void GRADCOEF_RECON() {
   bound_recon_rows();
   gc.reconself.resize(g.npolycells);
   for (int c = 1; c <= g.npolycells; ++c) gc.reconself(c) = self_block(c);
-  mark_same_lists();
+  refresh_list_flags();
+}
+
+namespace {
+
+// Cell c's packed rows: the entries of its x and y lists merged in the order both take, the cell
+// itself and then its faces' cells (each list holds a part of that sequence, in order). False
+// where the lists are not such parts, or more than a row holds.
+bool merge_rows(int c) {
+  const GRID_DATA& g = grid;
+  GRADCOEF& gc = gradcoef;
+  const int ns = gc.basepack.nslots();
+  int tx = 1, ty = 1, rx = 1, ry = 1, nb = 0, nr = 0;
+  auto take = [&](int n) {
+    const bool bx = tx <= gc.ncoefx(c) && gc.kcoefx(c, tx) == n, by = ty <= gc.ncoefy(c) && gc.kcoefy(c, ty) == n;
+    const bool qx = rx <= gc.nreconx(c) && gc.kreconx(c, rx) == n, qy = ry <= gc.nrecony(c) && gc.krecony(c, ry) == n;
+    if ((bx || by) && nb < ns) gc.basepack(c, ++nb) = {n, bx ? gc.coefx(c, tx++) : 0.0f, by ? gc.coefy(c, ty++) : 0.0f};
+    if ((qx || qy) && nr < ns) {
+      gc.reconpack(c, ++nr) = {n, qx ? gc.reconxx(c, rx) : 0.0f, qx ? gc.reconxy(c, rx) : 0.0f,
+                               qy ? gc.reconyx(c, ry) : 0.0f, qy ? gc.reconyy(c, ry) : 0.0f};
+      rx += qx ? 1 : 0;
+      ry += qy ? 1 : 0;
+    }
+  };
+  take(c);
+  for (int k = 1; k <= g.ncface(c); ++k)
+    if (g.cell2cell(c, k) > 0) take(g.cell2cell(c, k));
+  gc.nbasepack(c) = nb;
+  gc.nreconpack(c) = nr;
+  return tx > gc.ncoefx(c) && ty > gc.ncoefy(c) && rx > gc.nreconx(c) && ry > gc.nrecony(c);
+}
+
+}  // namespace
+
+void refresh_list_flags() {
+  GRADCOEF& gc = gradcoef;
+  const int n = grid.ncells;
+  gc.listflags.resize(n);
+  // Packed rows serve the meshes' one-pass corrected gradients only.
+  const bool pack = grid.npolycells > 0 && !gc.reconxx.empty() && gc.nreconx.size() >= n;
+  if (pack) {
+    gc.nbasepack.resize(n);
+    gc.nreconpack.resize(n);
+    gc.basepack.resize(n, grid.nmaxfaces + 1);
+    gc.reconpack.resize(n, grid.nmaxfaces + 1);
+  } else {
+    gc.nbasepack.clear();
+    gc.nreconpack.clear();
+    gc.basepack.clear();
+    gc.reconpack.clear();
+  }
+  parallel_for(1, n, [&](int c) {
+    unsigned char m = 0;
+    if (same_rows(c, gc.ncoefx, gc.kcoefx, gc.ncoefy, gc.kcoefy)) m |= kSameBaseLists;
+    if (same_rows(c, gc.nreconx, gc.kreconx, gc.nrecony, gc.krecony)) m |= kSameReconLists;
+    if (gc.ncoefx(c) > 0 && gc.kcoefx(c, 1) == c) m |= kOwnFirstX;
+    if (gc.ncoefy(c) > 0 && gc.kcoefy(c, 1) == c) m |= kOwnFirstY;
+    if (c <= gc.reconself.size() && c <= gc.nreconx.size() && c <= gc.nrecony.size() && gc.reconself(c).implicit) {
+      m |= kImplicitBlock;
+      if (gc.nreconx(c) > 0 && gc.kreconx(c, 1) == c) m |= kSkipOwnReconX;
+      if (gc.nrecony(c) > 0 && gc.krecony(c, 1) == c) m |= kSkipOwnReconY;
+    }
+    if (pack && merge_rows(c)) m |= kPackedRows;
+    gc.listflags(c) = m;
+  });
 }
 
 }  // namespace tav

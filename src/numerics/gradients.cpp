@@ -47,11 +47,30 @@ template <int IOPT, class Wet>
 // Where the sums take differences, the cell's own entry (first in its list) adds w (phi(i) -
 // phi(i)) = +-0 to a sum that starts at +0 and so never becomes -0: leaving it out gives the same
 // bits while phi(i) is finite (a mesh cell's lists are a quarter self-entries). `own` is phi(i),
-// or the sum of both components' values, which is finite only where both are.
+// or the sum of both components' values, which is finite only where both are. The sums below
+// start at entry `first`: 2 where the own entry is left out, else 1.
 template <bool DIFF, class List>
 [[gnu::always_inline]] inline int first_term(int i, int row, int count, const List& list, float own) {
   if constexpr (DIFF) return count > 0 && list(row, 1) == i && std::isfinite(own) ? 2 : 1;
   return 1;
+}
+
+// One row of a list through a raw pointer to its first entry: list(row, t) reads entry t of that
+// row whatever `row` says, so the sums below take it like a whole array without the 2-D offset.
+template <typename T>
+struct RowView {
+  const T* p;
+  [[gnu::always_inline]] T operator()(int, int t) const { return p[t - 1]; }
+};
+// The same for one member M of a packed row's entries (GRADCOEF::basepack, reconpack).
+template <auto M, typename T>
+struct FieldView {
+  const T* p;
+  [[gnu::always_inline]] auto operator()(int, int t) const { return p[t - 1].*M; }
+};
+template <auto M, typename T>
+[[gnu::always_inline]] inline FieldView<M, T> field(const T* p) {
+  return {p};
 }
 
 // The sum over row `row` of one list, for cell i under option IOPT: a listed cell that the option
@@ -61,11 +80,11 @@ template <bool DIFF, class List>
 // a rectangle's weights cancel exactly).
 // The lists, weights, values and wet flags are the arrays or raw views of them.
 template <int IOPT, bool DIFF, class List, class Weight, class Phi, class Wet>
-[[gnu::always_inline]] inline float list_sum(int i, int row, int count, const List& list, const Weight& weight,
-                                             const Phi& phi, const Wet& iwet, int ncells) {
+[[gnu::always_inline]] inline float list_sum(int i, int row, int first, int count, const List& list,
+                                             const Weight& weight, const Phi& phi, const Wet& iwet, int ncells) {
   const float pi = at(phi, i);
   float s = 0.0f;
-  for (int t = first_term<DIFF>(i, row, count, list, pi); t <= count; ++t) {
+  for (int t = first; t <= count; ++t) {
     const int n = list(row, t);
     const float v = use_neighbour<IOPT>(iwet, n, ncells) ? at(phi, n) : pi;
     if constexpr (DIFF)
@@ -78,7 +97,8 @@ template <int IOPT, bool DIFF, class List, class Weight, class Phi, class Wet>
 template <int IOPT, bool DIFF>
 [[gnu::always_inline]] inline float list_sum(int i, int row, int count, const FaceArray<int>& list,
                                              const FaceArray<float>& weight, const Array1<float>& phi) {
-  return list_sum<IOPT, DIFF>(i, row, count, list, weight, phi, flow.iwet, grid.ncells);
+  const int first = first_term<DIFF>(i, row, count, list, phi(i));
+  return list_sum<IOPT, DIFF>(i, row, first, count, list, weight, phi, flow.iwet, grid.ncells);
 }
 
 // The same for both components, with one neighbour decision per entry. The neighbour's values
@@ -86,12 +106,12 @@ template <int IOPT, bool DIFF>
 // wait for the wet flag. Both sums are always inlined: as calls they cost a pass a tenth of its
 // time.
 template <int IOPT, bool DIFF, class List, class Weight, class Phi, class Wet>
-[[gnu::always_inline]] inline void list_sum2(int i, int row, int count, const List& list, const Weight& weight,
-                                             const Phi& u, const Phi& v, const Wet& iwet, int ncells, float& su,
-                                             float& sv) {
+[[gnu::always_inline]] inline void list_sum2(int i, int row, int first, int count, const List& list,
+                                             const Weight& weight, const Phi& u, const Phi& v, const Wet& iwet,
+                                             int ncells, float& su, float& sv) {
   const float ui = at(u, i), vi = at(v, i);
   float a = 0.0f, b = 0.0f;
-  for (int t = first_term<DIFF>(i, row, count, list, ui + vi); t <= count; ++t) {
+  for (int t = first; t <= count; ++t) {
     const int n = list(row, t);
     const bool use = use_neighbour<IOPT>(iwet, n, ncells);
     const float w = weight(row, t);
@@ -110,17 +130,19 @@ template <int IOPT, bool DIFF>
 [[gnu::always_inline]] inline void list_sum2(int i, int row, int count, const FaceArray<int>& list,
                                              const FaceArray<float>& weight, const Array1<float>& u,
                                              const Array1<float>& v, float& su, float& sv) {
-  list_sum2<IOPT, DIFF>(i, row, count, list, weight, u, v, flow.iwet, grid.ncells, su, sv);
+  const int first = first_term<DIFF>(i, row, count, list, u(i) + v(i));
+  list_sum2<IOPT, DIFF>(i, row, first, count, list, weight, u, v, flow.iwet, grid.ncells, su, sv);
 }
 
 // list_sum over a cell's x and y rows where both hold the same cells (kSameBaseLists): each
 // listed value is read once for both sums, each sum the same operations in the same order.
-template <int IOPT, bool DIFF, class List, class Weight, class Phi, class Wet>
-[[gnu::always_inline]] inline void list_sum_xy(int i, int count, const List& list, const Weight& wx, const Weight& wy,
-                                               const Phi& phi, const Wet& iwet, int ncells, float& sx, float& sy) {
+template <int IOPT, bool DIFF, class List, class WeightX, class WeightY, class Phi, class Wet>
+[[gnu::always_inline]] inline void list_sum_xy(int i, int first, int count, const List& list, const WeightX& wx,
+                                               const WeightY& wy, const Phi& phi, const Wet& iwet, int ncells, float& sx,
+                                               float& sy) {
   const float pi = at(phi, i);
   float a = 0.0f, b = 0.0f;
-  for (int t = first_term<DIFF>(i, i, count, list, pi); t <= count; ++t) {
+  for (int t = first; t <= count; ++t) {
     const int n = list(i, t);
     const float v = use_neighbour<IOPT>(iwet, n, ncells) ? at(phi, n) : pi;
     if constexpr (DIFF) {
@@ -137,13 +159,13 @@ template <int IOPT, bool DIFF, class List, class Weight, class Phi, class Wet>
 }
 
 // list_sum2 over both rows likewise: ux, vx from the x weights, uy, vy from the y weights.
-template <int IOPT, bool DIFF, class List, class Weight, class Phi, class Wet>
-[[gnu::always_inline]] inline void list_sum2_xy(int i, int count, const List& list, const Weight& wx,
-                                                const Weight& wy, const Phi& u, const Phi& v, const Wet& iwet,
+template <int IOPT, bool DIFF, class List, class WeightX, class WeightY, class Phi, class Wet>
+[[gnu::always_inline]] inline void list_sum2_xy(int i, int first, int count, const List& list, const WeightX& wx,
+                                                const WeightY& wy, const Phi& u, const Phi& v, const Wet& iwet,
                                                 int ncells, float& ux, float& uy, float& vx, float& vy) {
   const float ui = at(u, i), vi = at(v, i);
   float a = 0.0f, b = 0.0f, c = 0.0f, d = 0.0f;
-  for (int t = first_term<DIFF>(i, i, count, list, ui + vi); t <= count; ++t) {
+  for (int t = first; t <= count; ++t) {
     const int n = list(i, t);
     const bool use = use_neighbour<IOPT>(iwet, n, ncells);
     const float x = wx(i, t), y = wy(i, t);
@@ -289,14 +311,18 @@ inline void joint_correction(int c, const Array1<float>& gx, const Array1<float>
 }
 
 // The CBGGCR tables and the wet flags through raw views held in registers (the arrays' own
-// accessors reload their bounds), for the polygon corrections and the one-pass sums below.
+// accessors reload their bounds), for the polygon corrections and the one-pass sums below. What
+// the lists alone decide for a cell comes from its flags (GRADCOEF::listflags); each row is read
+// through a pointer to its first entry, one offset per list shape.
 struct ReconViews {
   FaceView<const int> kx, ky, rkx, rky;
   FaceView<const float> wx, wy, rxx, rxy, ryx, ryy;
   OneBased<const int> nx, ny, nrx, nry, iwet;
   OneBased<const ReconSelf> self;
-  OneBased<const unsigned char> same;
-  bool any_same;
+  OneBased<const unsigned char> flags;
+  FaceView<const BaseTerm> bp;
+  FaceView<const ReconTerm> rp;
+  OneBased<const int> nbp, nrp;
   int ncells, np;
 
   ReconViews() : ReconViews(gradcoef, flow.iwet) {}
@@ -305,50 +331,85 @@ struct ReconViews {
         wx(face_view(gc.coefx)), wy(face_view(gc.coefy)), rxx(face_view(gc.reconxx)), rxy(face_view(gc.reconxy)),
         ryx(face_view(gc.reconyx)), ryy(face_view(gc.reconyy)), nx(one_based(gc.ncoefx)), ny(one_based(gc.ncoefy)),
         nrx(one_based(gc.nreconx)), nry(one_based(gc.nrecony)), iwet(one_based(wet)), self(one_based(gc.reconself)),
-        same(one_based(gc.xysame)), any_same(gc.xysame.size() >= grid.ncells), ncells(grid.ncells),
-        np(grid.npolycells) {}
-
-  bool same_lists(int i, unsigned char which) const { return any_same && (same[i] & which) != 0; }
-
-  bool wet_active(int n) const { return n <= ncells && iwet[n] == 1; }
-
-  template <int IOPT, bool DIFF>
-  [[gnu::always_inline]] float sum(int i, int count, const FaceView<const int>& k, const FaceView<const float>& w,
-                                   OneBased<const float> phi) const {
-    return list_sum<IOPT, DIFF>(i, i, count, k, w, phi, iwet, ncells);
-  }
-  template <int IOPT, bool DIFF>
-  [[gnu::always_inline]] void sum2(int i, int count, const FaceView<const int>& k, const FaceView<const float>& w,
-                                   OneBased<const float> u, OneBased<const float> v, float& su, float& sv) const {
-    list_sum2<IOPT, DIFF>(i, i, count, k, w, u, v, iwet, ncells, su, sv);
+        flags(one_based(gc.listflags)), bp(face_view(gc.basepack)), rp(face_view(gc.reconpack)),
+        nbp(one_based(gc.nbasepack)), nrp(one_based(gc.nreconpack)), ncells(grid.ncells),
+        np(grid.npolycells) {
+#ifdef TAV_CHECK_BOUNDS
+    // Rows of one shape share their offset (meshes: both base lists hold nmaxfaces + 1 slots).
+    if (gc.listflags.size() < grid.ncells) array_bounds_fail("listflags", gc.listflags.size(), grid.ncells, grid.ncells);
+    if (wx.ns != wy.ns) array_bounds_fail("coefy slots", wy.ns, wx.ns, wx.ns);
+#endif
   }
 
-  // Cell i's base sums of both directions.
+  // The first entry a base sum takes: the second where the list holds the cell first (flag
+  // `own`) and the cell's value (`finite`, one test for both lists) lets it be left out.
+  [[gnu::always_inline]] static int first(bool finite, unsigned char f, unsigned char own) {
+    return finite && (f & own) != 0 ? 2 : 1;
+  }
+
+  // Cell i's base sums of both directions from its lists (base_packed: from its packed rows,
+  // without the cell's own entry, which adds +-0 where the result is finite).
   template <int IOPT, bool DIFF>
-  [[gnu::always_inline]] void base(int i, OneBased<const float> phi, float& dx, float& dy) const {
-    if (same_lists(i, kSameBaseLists)) {
-      list_sum_xy<IOPT, DIFF>(i, nx[i], kx, wx, wy, phi, iwet, ncells, dx, dy);
+  [[gnu::always_inline]] void base_packed(int i, OneBased<const float> phi, float& dx, float& dy) const {
+    const BaseTerm* e = bp.p + bp.offset(i, 1);
+    const int count = nbp[i];
+    list_sum_xy<IOPT, DIFF>(i, DIFF && count > 0 && e[0].n == i ? 2 : 1, count, field<&BaseTerm::n>(e),
+                            field<&BaseTerm::wx>(e), field<&BaseTerm::wy>(e), phi, iwet, ncells, dx, dy);
+  }
+  template <int IOPT, bool DIFF>
+  [[gnu::always_inline]] void base2_packed(int i, OneBased<const float> u, OneBased<const float> v, float& ux,
+                                           float& uy, float& vx, float& vy) const {
+    const BaseTerm* e = bp.p + bp.offset(i, 1);
+    const int count = nbp[i];
+    list_sum2_xy<IOPT, DIFF>(i, DIFF && count > 0 && e[0].n == i ? 2 : 1, count, field<&BaseTerm::n>(e),
+                             field<&BaseTerm::wx>(e), field<&BaseTerm::wy>(e), u, v, iwet, ncells, ux, uy, vx, vy);
+  }
+  template <int IOPT, bool DIFF>
+  [[gnu::always_inline]] void base(int i, unsigned char f, OneBased<const float> phi, float& dx, float& dy) const {
+    const bool finite = DIFF && std::isfinite(phi[i]);
+    const size_t ox = kx.offset(i, 1);
+    const RowView<int> lx{kx.p + ox};
+    const RowView<float> ax{wx.p + ox};
+    if ((f & kSameBaseLists) != 0) {
+      const RowView<float> ay{wy.p + ox};
+      list_sum_xy<IOPT, DIFF>(i, first(finite, f, kOwnFirstX), nx[i], lx, ax, ay, phi, iwet, ncells, dx, dy);
     } else {
-      dx = sum<IOPT, DIFF>(i, nx[i], kx, wx, phi);
-      dy = sum<IOPT, DIFF>(i, ny[i], ky, wy, phi);
+      const size_t oy = ky.offset(i, 1);
+      dx = list_sum<IOPT, DIFF>(i, i, first(finite, f, kOwnFirstX), nx[i], lx, ax, phi, iwet, ncells);
+      dy = list_sum<IOPT, DIFF>(i, i, first(finite, f, kOwnFirstY), ny[i], RowView<int>{ky.p + oy},
+                                RowView<float>{wy.p + oy}, phi, iwet, ncells);
     }
   }
   template <int IOPT, bool DIFF>
-  [[gnu::always_inline]] void base2(int i, OneBased<const float> u, OneBased<const float> v, float& ux, float& uy,
-                                    float& vx, float& vy) const {
-    if (same_lists(i, kSameBaseLists)) {
-      list_sum2_xy<IOPT, DIFF>(i, nx[i], kx, wx, wy, u, v, iwet, ncells, ux, uy, vx, vy);
+  [[gnu::always_inline]] void base2(int i, unsigned char f, OneBased<const float> u, OneBased<const float> v, float& ux,
+                                    float& uy, float& vx, float& vy) const {
+    const bool finite = DIFF && std::isfinite(u[i] + v[i]);
+    const size_t ox = kx.offset(i, 1);
+    const RowView<int> lx{kx.p + ox};
+    const RowView<float> ax{wx.p + ox};
+    if ((f & kSameBaseLists) != 0) {
+      const RowView<float> ay{wy.p + ox};
+      list_sum2_xy<IOPT, DIFF>(i, first(finite, f, kOwnFirstX), nx[i], lx, ax, ay, u, v, iwet, ncells, ux, uy, vx, vy);
     } else {
-      sum2<IOPT, DIFF>(i, nx[i], kx, wx, u, v, ux, vx);
-      sum2<IOPT, DIFF>(i, ny[i], ky, wy, u, v, uy, vy);
+      const size_t oy = ky.offset(i, 1);
+      list_sum2<IOPT, DIFF>(i, i, first(finite, f, kOwnFirstX), nx[i], lx, ax, u, v, iwet, ncells, ux, vx);
+      list_sum2<IOPT, DIFF>(i, i, first(finite, f, kOwnFirstY), ny[i], RowView<int>{ky.p + oy},
+                            RowView<float>{wy.p + oy}, u, v, iwet, ncells, uy, vy);
     }
   }
 
-  // The first rows of c's x and y lists that its sums take: the second where the cell's own block
-  // is implicit and the list holds its own entry first.
-  [[gnu::always_inline]] void first_rows(int c, const ReconSelf& s, int& tx, int& ty) const {
-    tx = s.implicit && nrx[c] > 0 && rkx(c, 1) == c ? 2 : 1;
-    ty = s.implicit && nry[c] > 0 && rky(c, 1) == c ? 2 : 1;
+  // The correction rows of cell c: its lists, weights and first entries (the second where the
+  // cell's own block is implicit and the list holds its own entry first). The rows list active
+  // cells only (GRADCOEF), so a listed cell's wet flag alone decides whether it enters.
+  struct Rows {
+    RowView<int> kx, ky;
+    RowView<float> xx, xy, yx, yy;
+    int tx, ty, cx, cy;
+  };
+  [[gnu::always_inline]] Rows rows(int c, unsigned char f) const {
+    const size_t o = rkx.offset(c, 1);
+    return {{rkx.p + o}, {rky.p + o}, {rxx.p + o}, {rxy.p + o}, {ryx.p + o}, {ryy.p + o},
+            (f & kSkipOwnReconX) != 0 ? 2 : 1, (f & kSkipOwnReconY) != 0 ? 2 : 1, nrx[c], nry[c]};
   }
   // The inverse of the cell's own block applied to its corrected gradient (x, y).
   [[gnu::always_inline]] static void apply_self(const ReconSelf& s, float& x, float& y) {
@@ -357,75 +418,173 @@ struct ReconViews {
     y = s.myx * a + s.myy * b;
   }
 
-  // correct for two components over the same rows, each component's operations in its own order.
-  [[gnu::always_inline]] void correct2(int c, OneBased<const float> gxu, OneBased<const float> gyu,
+  // The corrections over entries first..count of rows whose x and y lists hold the same cells,
+  // through the accessors of the lists (k) and of the four weights.
+  template <class K, class XX, class XY, class YX, class YY>
+  [[gnu::always_inline]] void same_sums(int c, int first, int count, const K& k, const XX& xx, const XY& xy,
+                                        const YX& yx, const YY& yy, OneBased<const float> gx, OneBased<const float> gy,
+                                        float& dx, float& dy) const {
+    for (int t = first; t <= count; ++t) {
+      const int n = k(c, t);
+      if (iwet[n] != 1) continue;
+      const float g = gx[n], h = gy[n];
+      dx = dx + xx(c, t) * g + xy(c, t) * h;
+      dy = dy + yx(c, t) * g + yy(c, t) * h;
+    }
+  }
+  // The same for two components, each component's operations in its own order.
+  template <class K, class XX, class XY, class YX, class YY>
+  [[gnu::always_inline]] void same_sums2(int c, int first, int count, const K& k, const XX& xx, const XY& xy,
+                                         const YX& yx, const YY& yy, OneBased<const float> gxu,
+                                         OneBased<const float> gyu, OneBased<const float> gxv,
+                                         OneBased<const float> gyv, float& ux, float& uy, float& vx, float& vy) const {
+    for (int t = first; t <= count; ++t) {
+      const int n = k(c, t);
+      if (iwet[n] != 1) continue;
+      const float gu = gxu[n], hu = gyu[n], gv = gxv[n], hv = gyv[n];
+      const float a = xx(c, t), b = xy(c, t), e = yx(c, t), d = yy(c, t);
+      ux = ux + a * gu + b * hu;
+      vx = vx + a * gv + b * hv;
+      uy = uy + e * gu + d * hu;
+      vy = vy + e * gv + d * hv;
+    }
+  }
+
+  // The first entry of c's packed correction row that the sums take: the second where its own
+  // block is implicit and the row holds the cell first.
+  [[gnu::always_inline]] static int own_block_first(unsigned char f, int c, int count, const ReconTerm* e) {
+    return (f & kImplicitBlock) != 0 && count > 0 && e[0].n == c ? 2 : 1;
+  }
+
+  // correct for two components over the same rows (correct2_packed: over the packed rows).
+  [[gnu::always_inline]] void correct2_packed(int c, unsigned char f, OneBased<const float> gxu,
+                                              OneBased<const float> gyu, OneBased<const float> gxv,
+                                              OneBased<const float> gyv, float& ux, float& uy, float& vx,
+                                              float& vy) const {
+    const ReconTerm* e = rp.p + rp.offset(c, 1);
+    const int count = nrp[c];
+    same_sums2(c, own_block_first(f, c, count, e), count, field<&ReconTerm::n>(e), field<&ReconTerm::xx>(e),
+               field<&ReconTerm::xy>(e), field<&ReconTerm::yx>(e), field<&ReconTerm::yy>(e), gxu, gyu, gxv, gyv, ux,
+               uy, vx, vy);
+    if ((f & kImplicitBlock) == 0) return;
+    apply_self(self[c], ux, uy);
+    apply_self(self[c], vx, vy);
+  }
+  [[gnu::always_inline]] void correct2(int c, unsigned char f, OneBased<const float> gxu, OneBased<const float> gyu,
                                        OneBased<const float> gxv, OneBased<const float> gyv, float& ux, float& uy,
                                        float& vx, float& vy) const {
-    const ReconSelf& s = self[c];
-    const int cx = nrx[c], cy = nry[c];
-    int tx = 1, ty = 1;
-    first_rows(c, s, tx, ty);
-    if (same_lists(c, kSameReconLists)) {
-      for (int t = tx; t <= cx; ++t) {
-        const int n = rkx(c, t);
-        if (!wet_active(n)) continue;
-        const float gu = gxu[n], hu = gyu[n], gv = gxv[n], hv = gyv[n];
-        const float a = rxx(c, t), b = rxy(c, t), e = ryx(c, t), d = ryy(c, t);
-        ux = ux + a * gu + b * hu;
-        vx = vx + a * gv + b * hv;
-        uy = uy + e * gu + d * hu;
-        vy = vy + e * gv + d * hv;
-      }
+    const Rows r = rows(c, f);
+    if ((f & kSameReconLists) != 0) {
+      same_sums2(c, r.tx, r.cx, r.kx, r.xx, r.xy, r.yx, r.yy, gxu, gyu, gxv, gyv, ux, uy, vx, vy);
     } else {
-      for (int t = tx; t <= cx; ++t) {
-        const int n = rkx(c, t);
-        if (!wet_active(n)) continue;
-        const float a = rxx(c, t), b = rxy(c, t);
+      for (int t = r.tx; t <= r.cx; ++t) {
+        const int n = r.kx(c, t);
+        if (iwet[n] != 1) continue;
+        const float a = r.xx(c, t), b = r.xy(c, t);
         ux = ux + a * gxu[n] + b * gyu[n];
         vx = vx + a * gxv[n] + b * gyv[n];
       }
-      for (int t = ty; t <= cy; ++t) {
-        const int n = rky(c, t);
-        if (!wet_active(n)) continue;
-        const float a = ryx(c, t), b = ryy(c, t);
+      for (int t = r.ty; t <= r.cy; ++t) {
+        const int n = r.ky(c, t);
+        if (iwet[n] != 1) continue;
+        const float a = r.yx(c, t), b = r.yy(c, t);
         uy = uy + a * gxu[n] + b * gyu[n];
         vy = vy + a * gxv[n] + b * gyv[n];
       }
     }
-    if (!s.implicit) return;
-    apply_self(s, ux, uy);
-    apply_self(s, vx, vy);
+    if ((f & kImplicitBlock) == 0) return;
+    apply_self(self[c], ux, uy);
+    apply_self(self[c], vx, vy);
   }
 
   // Where the cell's own block is implicit (GRADCOEF::reconself), the sums leave out its own
   // entry, which a list holds first, and the block's inverse takes the result.
-  [[gnu::always_inline]] void correct(int c, OneBased<const float> gx, OneBased<const float> gy, float& dx,
-                                      float& dy) const {
-    const ReconSelf& s = self[c];
-    const int cx = nrx[c], cy = nry[c];
-    int tx = 1, ty = 1;
-    first_rows(c, s, tx, ty);
-    if (same_lists(c, kSameReconLists)) {
-      for (int t = tx; t <= cx; ++t) {
-        const int n = rkx(c, t);
-        if (!wet_active(n)) continue;
-        const float g = gx[n], h = gy[n];
-        dx = dx + rxx(c, t) * g + rxy(c, t) * h;
-        dy = dy + ryx(c, t) * g + ryy(c, t) * h;
-      }
+  [[gnu::always_inline]] void correct_packed(int c, unsigned char f, OneBased<const float> gx,
+                                             OneBased<const float> gy, float& dx, float& dy) const {
+    const ReconTerm* e = rp.p + rp.offset(c, 1);
+    const int count = nrp[c];
+    same_sums(c, own_block_first(f, c, count, e), count, field<&ReconTerm::n>(e), field<&ReconTerm::xx>(e),
+              field<&ReconTerm::xy>(e), field<&ReconTerm::yx>(e), field<&ReconTerm::yy>(e), gx, gy, dx, dy);
+    if ((f & kImplicitBlock) != 0) apply_self(self[c], dx, dy);
+  }
+  [[gnu::always_inline]] void correct(int c, unsigned char f, OneBased<const float> gx, OneBased<const float> gy,
+                                      float& dx, float& dy) const {
+    const Rows r = rows(c, f);
+    if ((f & kSameReconLists) != 0) {
+      same_sums(c, r.tx, r.cx, r.kx, r.xx, r.xy, r.yx, r.yy, gx, gy, dx, dy);
     } else {
-      for (int t = tx; t <= cx; ++t) {
-        const int n = rkx(c, t);
-        if (wet_active(n)) dx = dx + rxx(c, t) * gx[n] + rxy(c, t) * gy[n];
+      for (int t = r.tx; t <= r.cx; ++t) {
+        const int n = r.kx(c, t);
+        if (iwet[n] == 1) dx = dx + r.xx(c, t) * gx[n] + r.xy(c, t) * gy[n];
       }
-      for (int t = ty; t <= cy; ++t) {
-        const int n = rky(c, t);
-        if (wet_active(n)) dy = dy + ryx(c, t) * gx[n] + ryy(c, t) * gy[n];
+      for (int t = r.ty; t <= r.cy; ++t) {
+        const int n = r.ky(c, t);
+        if (iwet[n] == 1) dy = dy + r.yx(c, t) * gx[n] + r.yy(c, t) * gy[n];
       }
     }
-    if (s.implicit) apply_self(s, dx, dy);
+    if ((f & kImplicitBlock) != 0) apply_self(self[c], dx, dy);
   }
 };
+
+// A wet or dry cell's base sums and, where it is a wet polygon cell, its correction, from its
+// lists: out of line and with views of its own, for the cells without packed rows and those whose
+// packed sums are not finite, so that the pass keeps the packed rows' views in registers.
+struct Grad2 {
+  float x, y;
+};
+struct Grad4 {
+  float ux, uy, vx, vy;
+};
+template <int IOPT, bool DIFF>
+[[gnu::noinline]] Grad2 cell_from_lists(int i, OneBased<const float> phi, OneBased<const float> gx,
+                                        OneBased<const float> gy) {
+  const ReconViews r;
+  const unsigned char f = r.flags[i];
+  Grad2 d;
+  r.base<IOPT, DIFF>(i, f, phi, d.x, d.y);
+  if (i <= r.np && r.iwet[i] == 1) r.correct(i, f, gx, gy, d.x, d.y);
+  return d;
+}
+template <int IOPT, bool DIFF>
+[[gnu::noinline]] Grad4 cell2_from_lists(int i, OneBased<const float> u, OneBased<const float> v,
+                                         OneBased<const float> gxu, OneBased<const float> gyu,
+                                         OneBased<const float> gxv, OneBased<const float> gyv) {
+  const ReconViews r;
+  const unsigned char f = r.flags[i];
+  Grad4 d;
+  r.base2<IOPT, DIFF>(i, f, u, v, d.ux, d.uy, d.vx, d.vy);
+  if (i <= r.np && r.iwet[i] == 1) r.correct2(i, f, gxu, gyu, gxv, gyv, d.ux, d.uy, d.vx, d.vy);
+  return d;
+}
+
+// The same from the packed rows where the cell has them: finite results mean that every term
+// was finite, the zero-weight ones adding +-0, and so the bits of the lists.
+template <int IOPT, bool DIFF>
+[[gnu::always_inline]] inline Grad2 cell_sums(const ReconViews& r, int i, OneBased<const float> phi,
+                                              OneBased<const float> gx, OneBased<const float> gy) {
+  const unsigned char f = r.flags[i];
+  if ((f & kPackedRows) == 0) return cell_from_lists<IOPT, DIFF>(i, phi, gx, gy);
+  Grad2 d;
+  r.base_packed<IOPT, DIFF>(i, phi, d.x, d.y);
+  if (i <= r.np && r.iwet[i] == 1) r.correct_packed(i, f, gx, gy, d.x, d.y);
+  if (std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(phi[i])) return d;
+  return cell_from_lists<IOPT, DIFF>(i, phi, gx, gy);
+}
+template <int IOPT, bool DIFF>
+[[gnu::always_inline]] inline Grad4 cell2_sums(const ReconViews& r, int i, OneBased<const float> u,
+                                               OneBased<const float> v, OneBased<const float> gxu,
+                                               OneBased<const float> gyu, OneBased<const float> gxv,
+                                               OneBased<const float> gyv) {
+  const unsigned char f = r.flags[i];
+  if ((f & kPackedRows) == 0) return cell2_from_lists<IOPT, DIFF>(i, u, v, gxu, gyu, gxv, gyv);
+  Grad4 d;
+  r.base2_packed<IOPT, DIFF>(i, u, v, d.ux, d.uy, d.vx, d.vy);
+  if (i <= r.np && r.iwet[i] == 1) r.correct2_packed(i, f, gxu, gyu, gxv, gyv, d.ux, d.uy, d.vx, d.vy);
+  if (std::isfinite(d.ux) && std::isfinite(d.uy) && std::isfinite(d.vx) && std::isfinite(d.vy) &&
+      std::isfinite(u[i] + v[i]))
+    return d;
+  return cell2_from_lists<IOPT, DIFF>(i, u, v, gxu, gyu, gxv, gyv);
+}
 
 void corrections_scalar(Array1<float>& dphidx, Array1<float>& dphidy, bool joint_only) {
   const Array1<int>& iwet = flow.iwet;
@@ -439,7 +598,7 @@ void corrections_scalar(Array1<float>& dphidx, Array1<float>& dphidy, bool joint
   const ReconViews r;
   const OneBased<const float> gx = one_based(std::as_const(gx0)), gy = one_based(std::as_const(gy0));
   for (const int i : share_of(1, r.np)) {
-    if (iwet(i) == 1) r.correct(i, gx, gy, dphidx(i), dphidy(i));
+    if (iwet(i) == 1) r.correct(i, r.flags[i], gx, gy, dphidx(i), dphidy(i));
   }
 #pragma omp barrier
 }
@@ -460,7 +619,7 @@ void corrections_vector(Array1<float>& dudx, Array1<float>& dudy, Array1<float>&
   const OneBased<const float> gxu = one_based(std::as_const(gx0)), gyu = one_based(std::as_const(gy0));
   const OneBased<const float> gxv = one_based(std::as_const(gx0v)), gyv = one_based(std::as_const(gy0v));
   for (const int i : share_of(1, r.np)) {
-    if (iwet(i) == 1) r.correct2(i, gxu, gyu, gxv, gyv, dudx(i), dudy(i), dvdx(i), dvdy(i));
+    if (iwet(i) == 1) r.correct2(i, r.flags[i], gxu, gyu, gxv, gyv, dudx(i), dudy(i), dvdx(i), dvdy(i));
   }
 #pragma omp barrier
 }
@@ -481,11 +640,9 @@ void recon_pass_scalar(const Array1<float>& phi_a, Array1<float>& dphidx, Array1
       oy[i] = 0.0f;
       continue;
     }
-    float dx, dy;
-    r.base<IOPT, DIFF>(i, phi, dx, dy);
-    if (i <= r.np && r.iwet[i] == 1) r.correct(i, gx, gy, dx, dy);
-    ox[i] = dx;
-    oy[i] = dy;
+    const Grad2 d = cell_sums<IOPT, DIFF>(r, i, phi, gx, gy);
+    ox[i] = d.x;
+    oy[i] = d.y;
   }
 #pragma omp barrier
 }
@@ -503,13 +660,11 @@ void recon_pass_vector(const Array1<float>& u_a, const Array1<float>& v_a, Array
       oux[i] = ouy[i] = ovx[i] = ovy[i] = 0.0f;
       continue;
     }
-    float ux, uy, vx, vy;
-    r.base2<IOPT, DIFF>(i, u, v, ux, uy, vx, vy);
-    if (i <= r.np && r.iwet[i] == 1) r.correct2(i, gxu, gyu, gxv, gyv, ux, uy, vx, vy);
-    oux[i] = ux;
-    ouy[i] = uy;
-    ovx[i] = vx;
-    ovy[i] = vy;
+    const Grad4 d = cell2_sums<IOPT, DIFF>(r, i, u, v, gxu, gyu, gxv, gyv);
+    oux[i] = d.ux;
+    ouy[i] = d.uy;
+    ovx[i] = d.vx;
+    ovy[i] = d.vy;
   }
 #pragma omp barrier
 }

@@ -354,25 +354,37 @@ TEST(Gradients, SumsOverSharedListsGiveTheBitsOfSeparateSums) {
                         std::equal(&gc.kcoefx(c, 1), &gc.kcoefx(c, 1) + gc.ncoefx(c), &gc.kcoefy(c, 1));
       const bool recon = gc.nreconx(c) == gc.nrecony(c) &&
                          std::equal(&gc.kreconx(c, 1), &gc.kreconx(c, 1) + gc.nreconx(c), &gc.krecony(c, 1));
-      ASSERT_EQ((gc.xysame(c) & kSameBaseLists) != 0, base) << c;
-      ASSERT_EQ((gc.xysame(c) & kSameReconLists) != 0, recon) << c;
+      ASSERT_EQ((gc.listflags(c) & kSameBaseLists) != 0, base) << c;
+      ASSERT_EQ((gc.listflags(c) & kSameReconLists) != 0, recon) << c;
+      // The other flags the passes read in place of the lists, and the correction lists' cells:
+      // active ones only, since the passes test no more than their wet flags.
+      const bool implicit = gc.reconself(c).implicit;
+      const unsigned char f = gc.listflags(c);
+      ASSERT_EQ((f & kOwnFirstX) != 0, gc.ncoefx(c) > 0 && gc.kcoefx(c, 1) == c) << c;
+      ASSERT_EQ((f & kOwnFirstY) != 0, gc.ncoefy(c) > 0 && gc.kcoefy(c, 1) == c) << c;
+      ASSERT_EQ((f & kImplicitBlock) != 0, implicit) << c;
+      ASSERT_EQ((f & kSkipOwnReconX) != 0, implicit && gc.nreconx(c) > 0 && gc.kreconx(c, 1) == c) << c;
+      ASSERT_EQ((f & kSkipOwnReconY) != 0, implicit && gc.nrecony(c) > 0 && gc.krecony(c, 1) == c) << c;
+      for (int t = 1; t <= gc.nreconx(c); ++t) ASSERT_LE(gc.kreconx(c, t), grid.ncells) << c;
+      for (int t = 1; t <= gc.nrecony(c); ++t) ASSERT_LE(gc.krecony(c, t), grid.ncells) << c;
       shared += base && recon;
       apart_cells += !base && !recon;
     }
     for (int c = 1; c <= grid.ncells; c += 7) flow.iwet(c) = 0;
     const Array1<float> u = sample([](float x, float y) { return std::sin(0.7f * x) * std::cos(0.5f * y) + 0.1f * x; });
     const Array1<float> v = sample([](float x, float y) { return std::cos(0.4f * x + 0.9f * y); });
-    const Array1<unsigned char> flags = gc.xysame;
+    const Array1<unsigned char> flags = gc.listflags;
     for (int opt : {0, 1, 2}) {
       std::vector<Array1<float>> fused(6, Array1<float>(grid.ncellsD)), apart;
       // Lagged gradients for the corrections to read, the same for both.
       GRADXYVEC(u, v, opt, 2, 0, fused[0], fused[1], fused[2], fused[3]);
       GRADXY(v, opt, 2, 0, fused[4], fused[5]);
       apart = fused;
-      gradcoef.xysame = flags;
+      gradcoef.listflags = flags;
       GRADXYVEC(u, v, opt, 2, 0, fused[0], fused[1], fused[2], fused[3]);
       GRADXY(v, opt, 2, 0, fused[4], fused[5]);
-      gradcoef.xysame.fill(0);
+      for (int c = 1; c <= grid.ncells; ++c)
+        gradcoef.listflags(c) &= static_cast<unsigned char>(~(kSameBaseLists | kSameReconLists));
       GRADXYVEC(u, v, opt, 2, 0, apart[0], apart[1], apart[2], apart[3]);
       GRADXY(v, opt, 2, 0, apart[4], apart[5]);
       for (size_t k = 0; k < fused.size(); ++k)

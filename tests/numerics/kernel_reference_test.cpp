@@ -137,6 +137,35 @@ void plain_corrected_cell(int i, const Array1<float>& phi, int iopt, const Array
   dy = s.myx * x + s.myy * y;
 }
 
+// The corrected gradients of u and v (GRADXY, GRADXYVEC, on entry the gradients g0, h0) against
+// plain_corrected_cell at every cell, bit for bit, for every option and thread count.
+void expect_plain_corrected(const Array1<float>& u, const Array1<float>& v, const Array1<float>& g0,
+                            const Array1<float>& h0) {
+  const int n = grid.ncells;
+  for (const int iopt : {0, 1, 2}) {
+    SCOPED_TRACE("option " + std::to_string(iopt));
+    Array1<float> rux(grid.ncellsD), ruy(grid.ncellsD), rvx(grid.ncellsD), rvy(grid.ncellsD);
+    for (int i = 1; i <= n; ++i) {
+      plain_corrected_cell(i, u, iopt, g0, h0, rux(i), ruy(i));
+      plain_corrected_cell(i, v, iopt, h0, g0, rvx(i), rvy(i));
+    }
+    for (const int t : kThreads) {
+      SCOPED_TRACE(std::to_string(t) + " threads");
+      omp_set_num_threads(t);
+      Array1<float> sx = g0, sy = h0;
+      GRADXY(u, iopt, 2, 0, sx, sy);
+      EXPECT_EQ(first_difference(sx, rux, n), 0);
+      EXPECT_EQ(first_difference(sy, ruy, n), 0);
+      Array1<float> ux = g0, uy = h0, vx = h0, vy = g0;
+      GRADXYVEC(u, v, iopt, 2, 0, ux, uy, vx, vy);
+      EXPECT_EQ(first_difference(ux, rux, n), 0);
+      EXPECT_EQ(first_difference(uy, ruy, n), 0);
+      EXPECT_EQ(first_difference(vx, rvx, n), 0);
+      EXPECT_EQ(first_difference(vy, rvy, n), 0);
+    }
+  }
+}
+
 // On meshes the corrected gradients take each cell's base sums and correction in one pass, and
 // leave out the cell's own entry of the base lists (it adds +-0). Against the lists summed
 // plainly, bit for bit: distorted triangles (implicit blocks and least-squares cells among them)
@@ -174,33 +203,54 @@ TEST_F(KernelReference, CorrectedMeshGradientsMatchTheirListsSummedPlainly) {
           own -= gc.coefx(c, t);
         }
         gc.coefx(c, 1) = own;
+        refresh_list_flags();
         u(c) = std::numeric_limits<float>::infinity();
         v(2 * n / 3) = std::numeric_limits<float>::quiet_NaN();
       }
-      for (const int iopt : {0, 1, 2}) {
-        SCOPED_TRACE("option " + std::to_string(iopt));
-        Array1<float> rux(grid.ncellsD), ruy(grid.ncellsD), rvx(grid.ncellsD), rvy(grid.ncellsD);
-        for (int i = 1; i <= n; ++i) {
-          plain_corrected_cell(i, u, iopt, g0, h0, rux(i), ruy(i));
-          plain_corrected_cell(i, v, iopt, h0, g0, rvx(i), rvy(i));
-        }
-        for (const int t : kThreads) {
-          SCOPED_TRACE(std::to_string(t) + " threads");
-          omp_set_num_threads(t);
-          Array1<float> sx = g0, sy = h0;
-          GRADXY(u, iopt, 2, 0, sx, sy);
-          EXPECT_EQ(first_difference(sx, rux, n), 0);
-          EXPECT_EQ(first_difference(sy, ruy, n), 0);
-          Array1<float> ux = g0, uy = h0, vx = h0, vy = g0;
-          GRADXYVEC(u, v, iopt, 2, 0, ux, uy, vx, vy);
-          EXPECT_EQ(first_difference(ux, rux, n), 0);
-          EXPECT_EQ(first_difference(uy, ruy, n), 0);
-          EXPECT_EQ(first_difference(vx, rvx, n), 0);
-          EXPECT_EQ(first_difference(vy, rvy, n), 0);
-        }
+      expect_plain_corrected(u, v, g0, h0);
+    }
+  }
+}
+
+// A mesh cell's x and y lists merged into one row, with a zero weight where a list lacks the
+// entry: an infinite value or earlier gradient at a cell that only one direction lists must leave
+// the other direction's sum as its own list gives it, at every cell and thread count.
+TEST_F(KernelReference, ValuesListedInOneDirectionOnlyKeepTheOtherDirectionsSum) {
+  make_jittered_tri_mesh(21, 10.0f, 0.3f, 9);
+  init_numerics(2, 0);
+  GRADCOEF& gc = gradcoef;
+  auto listed = [](int c, int n, const Array1<int>& count, const FaceArray<int>& list) {
+    for (int t = 1; t <= count(c); ++t)
+      if (list(c, t) == n) return true;
+    return false;
+  };
+  // A neighbour in one base list of its cell only, and one in one correction list only; their
+  // cells' implicit blocks are cleared (the tables are the test's to set), since a block would mix
+  // the other direction's sum into each.
+  int base_only = 0, recon_only = 0;
+  for (int c = 1; c <= grid.ncells && (base_only == 0 || recon_only == 0); ++c) {
+    if ((gc.listflags(c) & kPackedRows) == 0) continue;
+    for (int k = 1; k <= grid.ncface(c); ++k) {
+      const int n = grid.cell2cell(c, k);
+      if (n <= 0 || n > grid.ncells) continue;
+      if (base_only == 0 && listed(c, n, gc.ncoefx, gc.kcoefx) != listed(c, n, gc.ncoefy, gc.kcoefy)) {
+        base_only = n;
+        gc.reconself(c) = ReconSelf{};
+      }
+      if (recon_only == 0 && listed(c, n, gc.nreconx, gc.kreconx) != listed(c, n, gc.nrecony, gc.krecony)) {
+        recon_only = n;
+        gc.reconself(c) = ReconSelf{};
       }
     }
   }
+  ASSERT_GT(base_only, 0);
+  ASSERT_GT(recon_only, 0);
+  refresh_list_flags();
+  Array1<float> u = field(0.013f, 0.021f), v = field(0.031f, 0.011f), g0 = field(0.002f, 0.005f);
+  const Array1<float> h0 = field(0.004f, 0.003f);
+  u(base_only) = std::numeric_limits<float>::infinity();
+  g0(recon_only) = -std::numeric_limits<float>::infinity();
+  expect_plain_corrected(u, v, g0, h0);
 }
 
 // Fluxes of both signs, opposite in the twin slots, and face coefficients.
