@@ -100,16 +100,43 @@ void fit_team_to_free_processors() {
 
 namespace flow_step_detail {
 
+namespace {
+
+// The step length and time scheme of the pressure-correction factors renewed at the last
+// step's second pass; none where that pass did not renew them.
+struct PressureFactorsMade {
+  float dt = -1.0f;
+  int iorder = 0;
+  bool operator==(const PressureFactorsMade&) const = default;
+};
+PressureFactorsMade pressure_factors_made;
+
+// The grids where pressure_skew_shares acts.
+bool shares_expected() {
+  const GRID_DATA& g = grid;
+  return hydro.skewcorr && g.npolycells > 0 && g.npolycells == g.ncells;
+}
+
+}  // namespace
+
 void step_begin() {
   fit_team_to_free_processors();
   // Each thread's share of the loops from its speed over the last step (processors differ).
   update_shares(omp_get_max_threads());
   const SyncPhase phase("step begin");
   // Every equation renews its solver's factors at its first solve of the step (and of the step
-  // computed again after a halving); later outer iterations reuse them while they work.
-  renew_factors();
+  // computed again after a halving); later outer iterations reuse them while they work. A mesh's
+  // pressure correction (skew shares) renews its factors again at each step's second pass, and
+  // few faces change their shares after it: those factors precondition the next step's first
+  // pass as well as fresh ones, where that step has the same length and time scheme and the same
+  // wet cells and faces. They are kept there, a factorisation fewer a step.
+  for (int e = 0; e < kFactorEquations; ++e)
+    if (e != 1) renew_factors(e);
   BOUND_UPDATE();
   FLOW_WETDRY();
+  const FLOW_TIME& t = flow_time;
+  const PressureFactorsMade now{t.dt, t.iorder};
+  if (!(pressure_factors_made == now) || wet_set_changed() || !shares_expected()) renew_factors(1);
   if (run_control.waveon) WAVE_WETDRY();
   wind_pressure_eval();
   write_flow_step_header();
@@ -124,7 +151,12 @@ void momentum_system() {
   // pressure correction renews its factors again at the second pass, so that the factors of the
   // first do not precondition the rest of the step poorly (taking twice the solver's iterations
   // and renewing every other pass).
-  if (pressure_skew_shares() && hydro.iter == 2) renew_factors(1);
+  const bool shares = pressure_skew_shares();
+  if (hydro.iter == 1) pressure_factors_made = {};
+  if (shares && hydro.iter == 2) {
+    renew_factors(1);
+    pressure_factors_made = {flow_time.dt, flow_time.iorder};
+  }
   BOUND_FLUX_DIST();
   if (wind.windframe == 1) WIND_LAGRANGIAN_UPDATE();
   const bool cells_done = momentum_coefficients();

@@ -56,6 +56,9 @@ void watch_machine_from_setup();
 // Wet flags of every cell and the depth, narrow channels, ponds, edge flags, start values of
 // newly wet cells, the wall distance (MIXING-LENGTH) and the faces whose wet state changed.
 void FLOW_WETDRY();
+// Whether the last FLOW_WETDRY left any cell or face wet or dry other than the previous time
+// level had it.
+bool wet_set_changed();
 // The state the first step's wetting and drying starts from, after the set-up's wet and dry
 // cells: the previous flags are the present ones, and a dry cell holds the water above its bed
 // (none where its bed lies above the level).

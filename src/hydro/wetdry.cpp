@@ -15,6 +15,7 @@
 // neighbour in place runs on one thread, in increasing cell order, so results do not depend on
 // the thread count.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -34,6 +35,8 @@ namespace {
 // changed; and each thread's part of them (kept between steps, so that no step allocates).
 std::vector<int> newly_wet, changed_owners;
 ThreadLists newly_wet_parts, changed_owner_parts;
+// Cells whose wet flag differs from the previous time level's (counted with the lists above).
+std::atomic<int> changed_cells{0};
 
 // Wet cells across the faces of cell i that point in direction d (1 N, 2 E, 3 S, 4 W); a
 // telescoping cell may have several faces in one direction.
@@ -258,22 +261,28 @@ void after_final_flags() {
   const FLOW_STATE& f = flow;
   newly_wet_parts.begin();
   changed_owner_parts.begin();
+  changed_cells = 0;
 #pragma omp parallel
   {
     hold_water_of_dry_cells();
     if (g.npolycells == 0) wet_edge_pass();
     std::vector<int>& nw = newly_wet_parts.mine();
     std::vector<int>& ch = changed_owner_parts.mine();
+    int changed = 0;
     for (const int i : share_of(1, g.ncells)) {
       if (f.iwet(i) == 1 && f.iwet1(i) == 0) nw.push_back(i);
       if (owns_changed_face(i)) ch.push_back(i);
+      if (f.iwet(i) != f.iwet1(i)) ++changed;
     }
+    if (changed > 0) changed_cells += changed;
   }
   newly_wet_parts.join(newly_wet);
   changed_owner_parts.join(changed_owners);
 }
 
 }  // namespace
+
+bool wet_set_changed() { return changed_cells > 0 || !changed_owners.empty(); }
 
 void FLOW_WETDRY_START() {
   const GRID_DATA& g = grid;

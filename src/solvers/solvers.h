@@ -195,7 +195,8 @@ constexpr int kFactorEquations = 6;
 // Factor reuse: each equation keeps the factors of its last renewal and preconditions with them
 // while they still work, since the matrix of an outer iteration differs little from the last
 // one's. An equation's factors are renewed at its first Krylov solve after renew_factors() (the
-// flow step calls it at the start of every step and of every attempt after a halving), after a
+// flow step calls it at the start of every step and of every attempt after a halving, but for a
+// mesh's pressure correction where its last step's factors still serve), after a
 // solve that needed more than twice the iterations of the solve at the last renewal, and after a
 // solve that did not reach its tolerance. A renewal whose matrix is bit for bit one that factors
 // are held of takes those factors (u and v share theirs in most steps): the same bits as

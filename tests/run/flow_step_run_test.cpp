@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -15,6 +16,7 @@
 #include "core/console.h"
 #include "core/parallel.h"
 #include "grid/grid.h"
+#include "hydro/flow_step_internal.h"
 #include "hydro/hydro.h"
 #include "run/model_main.h"
 #include "run/run_control.h"
@@ -116,8 +118,10 @@ namespace {
 // The set-up of a run without its time loop, for steps driven one by one.
 class FlowStepSetUp : public RunFixture {
  protected:
-  void set_up(const std::string& extra, const FlowBasin& b = FlowBasin{}) {
-    const std::string c = b.write(scratch_, "basin", cards("DURATION_RUN 1\n" + extra));
+  // mesh: the basin as a mesh of triangles (FlowBasin::write_mesh).
+  void set_up(const std::string& extra, const FlowBasin& b = FlowBasin{}, bool mesh = false) {
+    const std::string text = cards("DURATION_RUN 1\n" + extra + (mesh ? "GRID_FILE basin.2dm\n" : ""));
+    const std::string c = mesh ? b.write_mesh(scratch_, "basin", text) : b.write(scratch_, "basin", text);
     capture_ = std::make_unique<ConsoleCapture>();
     reset_modules();
     GET_RUN_ARGS({c});
@@ -192,6 +196,44 @@ TEST_F(FlowStepSetUp, FactorsAreRenewedEveryStepAsCellsDryAndWet) {
   }
   EXPECT_GT(changes, 0);
   EXPECT_GT(kept, 0);
+}
+
+TEST_F(FlowStepSetUp, MeshStartsAStepWithThePressureFactorsOfTheLastStepsSecondPass) {
+  // On a mesh the pressure correction renews its factors at every step's second pass (the skew
+  // shares); a step of the same length over the same wet cells starts with them, while u and v
+  // renew theirs. A shorter step, or a cell that dried, renews them at the start.
+  FlowBasin b;
+  b.nx = 10;
+  b.ny = 4;
+  b.depth = 1.0f;
+  b.amp = 0.05f;
+  set_up("DRYING_DEPTH 0.05\n", b, true);
+  ASSERT_EQ(grid.npolycells, grid.ncells);
+  ASSERT_TRUE(hydro.skewcorr);
+  for (int s = 0; s < 3; ++s) step();
+  ASSERT_EQ(flow_time.nhalf, 0);
+  const Array1<float> p = flow.p;
+  const float dt = flow_time.dt;
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool p_renews;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", [] {}, false},
+      {"half the step", [&] { flow_time.dt = dt / 2.0f; }, true},
+      {"a cell dried", [&] { flow.p(7) = 9.81f * (grid.zb(7) + 0.01f); }, true},
+  };
+  for (const Case& k : cases) {
+    flow.p = p;
+    flow_time.dt = dt;
+    k.change();
+    for (int e = 1; e <= 3; ++e) csr.use[static_cast<size_t>(e)].renew = false;
+    flow_step_detail::step_begin();
+    EXPECT_EQ(csr.use[1].renew, k.p_renews) << k.what;
+    EXPECT_TRUE(csr.use[2].renew) << k.what;
+    EXPECT_TRUE(csr.use[3].renew) << k.what;
+  }
 }
 
 TEST_F(FlowStepSetUp, PressureFactorsMadeAheadAreTakenAndChangeNoBit) {
