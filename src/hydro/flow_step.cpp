@@ -103,7 +103,7 @@ namespace flow_step_detail {
 namespace {
 
 // The step length and time scheme of the pressure-correction factors renewed at the last
-// step's second pass; none where that pass did not renew them.
+// step's third pass; none where that pass did not renew them.
 struct PressureFactorsMade {
   float dt = -1.0f;
   int iorder = 0;
@@ -126,10 +126,10 @@ void step_begin() {
   const SyncPhase phase("step begin");
   // Every equation renews its solver's factors at its first solve of the step (and of the step
   // computed again after a halving); later outer iterations reuse them while they work. A mesh's
-  // pressure correction (skew shares) renews its factors again at each step's second pass, and
+  // pressure correction (skew shares) renews its factors again at each step's third pass, and
   // few faces change their shares after it: those factors precondition the next step's first
-  // pass as well as fresh ones, where that step has the same length and time scheme and the same
-  // wet cells and faces. They are kept there, a factorisation fewer a step.
+  // passes as well as fresh ones, where that step has the same length and time scheme and the
+  // same wet cells and faces. They are kept there, a factorisation fewer a step.
   for (int e = 0; e < kFactorEquations; ++e)
     if (e != 1) renew_factors(e);
   BOUND_UPDATE();
@@ -147,13 +147,14 @@ void step_begin() {
 void momentum_system() {
   const SyncPhase phase("momentum assembly");
   // The pressure-correction coefficients of a mesh follow the bounded shares of the pass's p.
-  // Hundreds of faces change theirs with the step's first correction and few after it: the
-  // pressure correction renews its factors again at the second pass, so that the factors of the
-  // first do not precondition the rest of the step poorly (taking twice the solver's iterations
-  // and renewing every other pass).
+  // Hundreds of faces change theirs with the step's first correction and few after its second:
+  // the pressure correction renews its factors at the third pass, so that factors of an earlier
+  // matrix do not precondition the rest of the step poorly (taking twice the solver's iterations
+  // and renewing every other pass). Renewed at the second pass, they cost 2-3 % more of the
+  // step's work (later renewals the solvers' rule forced, and Krylov steps).
   const bool shares = pressure_skew_shares();
   if (hydro.iter == 1) pressure_factors_made = {};
-  if (shares && hydro.iter == 2) {
+  if (shares && hydro.iter == 3) {
     renew_factors(1);
     pressure_factors_made = {flow_time.dt, flow_time.iorder};
   }

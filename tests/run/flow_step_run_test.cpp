@@ -198,8 +198,8 @@ TEST_F(FlowStepSetUp, FactorsAreRenewedEveryStepAsCellsDryAndWet) {
   EXPECT_GT(kept, 0);
 }
 
-TEST_F(FlowStepSetUp, MeshStartsAStepWithThePressureFactorsOfTheLastStepsSecondPass) {
-  // On a mesh the pressure correction renews its factors at every step's second pass (the skew
+TEST_F(FlowStepSetUp, MeshStartsAStepWithThePressureFactorsOfTheLastStepsThirdPass) {
+  // On a mesh the pressure correction renews its factors at every step's third pass (the skew
   // shares); a step of the same length over the same wet cells starts with them, while u and v
   // renew theirs. A shorter step, or a cell that dried, renews them at the start.
   FlowBasin b;
