@@ -208,8 +208,9 @@ void COEFSOURCESINK_PP(bool dry_rows = false);
 // On a mesh with the skewness correction, where a polygon face's skewed part of p is bounded by its
 // orthogonal part (hydro/skewness.h), the face flux follows a change of p across the face by that
 // share more or less: ppshare holds 1 + the share (1 where unbounded) from p and its gradient as
-// they stand, for the pressure-correction coefficients and PVFC of the pass. False, with ppshare
-// emptied, where there are none (no polygon cells, cells of other kinds beside them, or no skewness correction).
+// they stand, for the pressure-correction coefficients and PVFC of the pass. This sizes ppshare;
+// COEFSOURCESINK_PP's face loop fills it. False, with ppshare emptied, where there are none (no
+// polygon cells, cells of other kinds beside them, or no skewness correction).
 bool pressure_skew_shares();
 // The u and v momentum solves (SOLVE_PAIR of codes 2 and 3 with linsys's momentum systems), then
 // COEFSOURCESINK_PP in their region, each run of cells once the solves' last update has reached

@@ -55,6 +55,22 @@ void add_skew(int i) {
 
 bool shares_in_force() { return hydro.skewcorr && grid.npolycells > 0 && flow.ppshare.ncells() == grid.ncellsD; }
 
+// The share of polygon face ik (i's slot toward nb) into both of its slots, and returned. Both
+// sides of a face find the same share (their differences are each other's negatives, and the
+// share depends on their signs only together): the face's owner finds it once. A boundary face
+// takes 1 in its owner's slot (every face toward a dummy cell is its element's).
+[[gnu::always_inline]] inline float face_share(const face_flux::MeshFaces& m, float* share, int i, size_t ik, int nb) {
+  if (nb < 1 || nb > m.ncells) {
+    share[ik] = 1.0f;
+    return 1.0f;
+  }
+  const size_t nl = m.at(nb, m.twin[ik]);
+  const float s = 1.0f + bounded_skew_share(m.skew(m.dpx, m.dpy, i, ik, nb, nl), m.p[nb] - m.p[i]);
+  share[ik] = s;
+  share[nl] = s;
+  return s;
+}
+
 // The SIMPLEC coupling of each cell (dcoef, dsum) from the momentum coefficients in a, then the
 // face coefficients of the pressure-correction system in their place; each_cell(i, wet_i)
 // after cell i's coupling, each_face(i, k, nb) after the coefficient of each face i owns. The
@@ -100,7 +116,10 @@ bool coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Arra
   const auto at = [fnc, fns](int c, int s) { return face_offset(c, s, fnc, fns); };
   const int *own = g.kfaceown.data(), *c2c = g.cell2cell.data(), *twin = g.llec2llec.data();
   const float *hkf = f.hk.data(), *ds = g.ds.data(), *dn = g.dn.data(), *fintp = intp.fintp.data();
-  const float* sh = shares ? share.data() : nullptr;
+  float* sh = shares ? flow.ppshare.data() : nullptr;
+  // The shares follow p and its gradient as they stand; each owned face finds its own here (the
+  // same value in both slots), where its coefficient needs it, in place of a pass of their own.
+  const face_flux::MeshFaces m = shares ? face_flux::mesh_faces() : face_flux::MeshFaces{};
   float* ap = a.data();
   const auto nown = one_based(g.nfaceown);
   const auto iwet = one_based(f.iwet);
@@ -112,6 +131,8 @@ bool coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Arra
         const int k = own[at(i, j)];
         const size_t ik = at(i, k);
         const int nb = c2c[ik];
+        float fs = 1.0f;
+        if (shares) fs = face_share(m, sh, i, ik, nb);
         float c = 0.0f;
         if (iwet[i] * iwet[nb] != 0) {
           const float hk = hkf[ik];
@@ -122,7 +143,7 @@ bool coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Arra
             const float df = (1.0f - w) * dcf[i] + w * dcf[nb];
             const float sf = (1.0f - w) * dsm[i] + w * dsm[nb];
             c = hk * hk * ds[ik] * df / ((1.0f - sf) * dn[ik]);
-            if (shares) c *= sh[ik];
+            if (shares) c *= fs;
           }
         }
         ap[ik] = c;
@@ -195,10 +216,9 @@ struct AheadWork {
 
 }  // namespace
 
-// Both sides of a face find the same share (their differences are each other's negatives, and
-// the share depends on their signs only together): the face's owner finds it once and sets both
-// slots. Only the faces between active cells are read; a boundary face takes 1 from its owner
-// (every face toward a dummy cell is its element's).
+// The shares themselves are found by the pressure-correction assembly's face loop
+// (coupling_coefficients), from p and its gradient as they stand there, which the momentum
+// systems and solves between do not change.
 bool pressure_skew_shares() {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
@@ -208,27 +228,6 @@ bool pressure_skew_shares() {
     return false;
   }
   if (f.ppshare.ncells() != g.ncellsD || f.ppshare.nslots() != g.nmaxfaces) f.ppshare.resize(g.ncellsD, g.nmaxfaces);
-  const int n = g.ncells;
-  const face_flux::MeshFaces m = face_flux::mesh_faces();
-  float* share = f.ppshare.data();
-  parallel_for(
-      1, g.npolycells,
-      [&](int i) {
-        for (int j = 1; j <= g.nfaceown(i); ++j) {
-          const int k = g.kfaceown(i, j);
-          const size_t ik = m.at(i, k);
-          const int nb = m.c2c[ik];
-          if (nb < 1 || nb > n) {
-            share[ik] = 1.0f;
-            continue;
-          }
-          const size_t nl = m.at(nb, m.twin[ik]);
-          const float s = 1.0f + bounded_skew_share(m.skew(m.dpx, m.dpy, i, ik, nb, nl), m.p[nb] - m.p[i]);
-          share[ik] = s;
-          share[nl] = s;
-        }
-      },
-      kCheapItems);
   return true;
 }
 
