@@ -1,10 +1,12 @@
 // Deferred corrections: HLPA and the normalised-variable schemes on regular grids and with
 // gradients on any grid, and the skewness term of joint and polygon faces.
 //
-// Every routine shares one frame: visit each face once from its owner storing v and -v in its two
+// The routines share one frame: visit each face once from its owner storing v and -v in its two
 // slots, barrier, subtract each row's sum from the source. No two iterations write the same slot,
 // so the result does not depend on the thread count. Where the passes reach every slot of the
-// rows, a face that stores nothing writes zeros; elsewhere the rows are zeroed first.
+// rows, a face that stores nothing writes zeros; elsewhere the rows are zeroed first. The
+// skewness term of both velocity components on a grid of polygon cells alone goes without the
+// frame: each cell sums its slots itself (polygon_skew_sums).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -663,9 +665,69 @@ void DEFCORPARAGRAD(const Array1<float>& dphidx, const Array1<float>& dphidy, Ar
   });
 }
 
+namespace {
+
+// The skewness terms of both components on a grid of polygon cells alone, without the face
+// buffers: each cell sums its own slots in slot order, a face it does not own computed as its
+// owner computes it (the same operations on the same values) and negated, as the frame would have
+// stored it in that slot. A face without a term gives a zero, whose sign leaves a sum that starts
+// at +0 as it was. No thread writes another's rows: a pass and its barrier fewer, no buffer
+// written and read back, for the arithmetic of each face twice.
+void polygon_skew_sums(const SkewViews& fu, const SkewViews& fv, Array1<float>& su, Array1<float>& sv) {
+  const GRID_DATA& g = grid;
+  const int n = g.ncells, nc = g.ncellsD, ns = g.nmaxfaces;
+  const auto shaped = [&](const auto& t) { return t.ncells() == nc && t.nslots() == ns; };
+  if (!(shaped(g.cell2cell) && shaped(g.llec2llec) && shaped(g.rpx) && shaped(g.rpy) && shaped(flow.flux) &&
+        shaped(linsys.acoef)))
+    array_bounds_fail("per-face table slots", ns, ns, ns);
+  const int *c2c = g.cell2cell.data(), *twin = g.llec2llec.data();
+  const float *rpx = g.rpx.data(), *rpy = g.rpy.data(), *flux = flow.flux.data(), *acoef = linsys.acoef.data();
+  const OneBased<const float> ux = fu.gx, uy = fu.gy, vx = fv.gx, vy = fv.gy;
+  const OneBased<const int> iwet = one_based(std::as_const(flow.iwet)), ncface = one_based(g.ncface);
+  const OneBased<float> su1 = one_based(su), sv1 = one_based(sv);
+#pragma omp parallel
+  for (const int c : share_of(1, n)) {
+    const int nf = ncface[c];
+    const bool wet_c = iwet[c] != 0;
+    const size_t base = face_offset(c, 1, nc, ns);
+    float sum_u = 0.0f, sum_v = 0.0f;
+    for (int k = 0; k < nf; ++k) {
+      const size_t ck = base + static_cast<size_t>(k);
+      const int N = c2c[ck];
+      float vu = 0.0f, vv = 0.0f;
+      if (wet_c && N > 0 && N <= n && iwet[N] != 0) {
+        const size_t nk = face_offset(N, twin[ck], nc, ns);
+        // Each side's shift along the face, as skew_term forms it for either side; the owner's
+        // side is the first of the term.
+        const float dcu = ux[c] * rpx[ck] + uy[c] * rpy[ck], dnu = ux[N] * rpx[nk] + uy[N] * rpy[nk];
+        const float dcv = vx[c] * rpx[ck] + vy[c] * rpy[ck], dnv = vx[N] * rpx[nk] + vy[N] * rpy[nk];
+        if (c < N) {  // the lower-numbered cell owns a face between two active cells
+          const float F = flux[ck], a = acoef[ck];
+          vu = (a + F) * dcu - a * dnu;
+          vv = (a + F) * dcv - a * dnv;
+        } else {
+          const float F = flux[nk], a = acoef[nk];
+          vu = -((a + F) * dnu - a * dcu);
+          vv = -((a + F) * dnv - a * dcv);
+        }
+      }
+      sum_u += vu;
+      sum_v += vv;
+    }
+    su1[c] = su1[c] - sum_u;
+    sv1[c] = sv1[c] - sum_v;
+  }
+}
+
+}  // namespace
+
 void DEFCORPARAGRADVEC(const Array1<float>& dudx, const Array1<float>& dudy, const Array1<float>& dvdx,
                        const Array1<float>& dvdy, Array1<float>& su, Array1<float>& sv) {
   const SkewViews fu = skew_views(Field{nullptr, &dudx, &dudy}), fv = skew_views(Field{nullptr, &dvdx, &dvdy});
+  if (grid.npolycells == grid.ncells && grid.ncells > 0) {
+    polygon_skew_sums(fu, fv, su, sv);
+    return;
+  }
   const FaceView<const float> flux = face_view(std::as_const(flow.flux)), acoef = face_view(std::as_const(linsys.acoef));
   frame({false, false, false}, true, su, &sv, [=](int P, int k, int N, int kk, auto kind, float& vu, float& vv) {
     const float F = flux(P, k), a = acoef(P, k);

@@ -250,12 +250,10 @@ bool skew_passes(const Array1<float>& phi, FaceArray<float>& phik, const Array1<
   return g.npolycells > 0;
 }
 
-// Whether cell c owns face k (k in its list of owned faces).
-inline bool owns(const OptionPass& o, int c, int k) {
-  for (int j = 1; j <= o.nown[c]; ++j)
-    if (o.own(c, j) == k) return true;
-  return false;
-}
+// Whether cell c (active) owns its face toward n: every grid gives a face between two active
+// cells to the lower-numbered one, and a face toward a dummy cell or none to its active cell. A
+// face that c does not own, its neighbour does.
+inline bool owns_slot(int c, int n, int ncells) { return n <= 0 || n > ncells || c < n; }
 
 // The option pass over the calling thread's share of the active cells, every slot of each: a
 // face the cell owns as option_pass sets it, with the slot of a dummy neighbour; a face its active
@@ -268,7 +266,7 @@ void option_pass_own_slots(const OptionPass& o, int lo, int hi) {
   for (int c = lo; c <= hi; ++c) {
     for (int k = 1; k <= ncface(c); ++k) {
       const int n = o.c2c(c, k);
-      if (owns(o, c, k)) {
+      if (owns_slot(c, n, o.ncells)) {
         if (n <= 0) {
           o.phik(c, k) = (IOPT == 3 && o.iwet[c] != 1) ? 0.0f : o.phi[c];
           continue;
@@ -277,9 +275,9 @@ void option_pass_own_slots(const OptionPass& o, int lo, int hi) {
         const float v = option_value<IOPT>(o, c, k, n, kk, o.fintp(c, k));
         o.phik(c, k) = v;
         if (n > o.ncells) o.phik(n, kk) = v;
-      } else if (n >= 1 && n <= o.ncells) {
+      } else {
         const int kn = o.twin(c, k);
-        if (owns(o, n, kn)) o.phik(c, k) = option_value<IOPT>(o, n, kn, c, k, o.fintp(n, kn));
+        o.phik(c, k) = option_value<IOPT>(o, n, kn, c, k, o.fintp(n, kn));
       }
     }
   }
