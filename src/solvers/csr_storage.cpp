@@ -290,10 +290,7 @@ class LuSweeps {
   }
   // Reordered factors: the forward result is all in z, so the backward sweep puts each row into
   // x as it goes.
-  void backward_to_cells(int lo, int hi) const {
-    backward(lo, hi);
-    for (int i = lo; i <= hi; ++i) xs_[perm_[i]] = zs_[i];
-  }
+  void backward_to_cells(int lo, int hi) const { backward_to_cells(lo, hi, zs_); }
   void to_cells(int k) const { xs_[perm_[k]] = zs_[k]; }
 
   // Bordered factors by a team without a barrier between the border and the interiors' backward
@@ -317,10 +314,7 @@ class LuSweeps {
     for (int i = wlo; i <= whi; ++i) xs_[perm_[i]] = border[i - s0];
   }
   void backward_to_cells(int lo, int hi, int s0, const float* border) const {
-    const Split z{zs_, border, s0};
-    float prev = zs_[hi] = row(z, fs_[hi], up_[hi], li_[hi + 1], 0, 0.0f) * lv_[hi];
-    for (int i = hi - 1; i >= lo; --i) prev = zs_[i] = row(z, fs_[i], up_[i], li_[i + 1], i + 1, prev) * lv_[i];
-    for (int i = lo; i <= hi; ++i) xs_[perm_[i]] = zs_[i];
+    backward_to_cells(lo, hi, Split{zs_, border, s0});
   }
   // Row i's input scaled in place, as the scaling forward sweep does when it reaches the row.
   void scale_input(int i) const {
@@ -337,17 +331,36 @@ class LuSweeps {
     float operator[](int j) const { return j < s0 ? shared[j] : own[j - s0]; }
   };
 
+  // The backward sweep of rows lo..hi reading the rows after them from `done`, each row into x
+  // as soon as it is made.
+  template <typename Done>
+  void backward_to_cells(int lo, int hi, Done done) const {
+    float prev = zs_[hi] = row(done, fs_[hi], up_[hi], li_[hi + 1], 0, 0.0f) * lv_[hi];
+    xs_[perm_[hi]] = prev;
+    for (int i = hi - 1; i >= lo; --i) {
+      prev = zs_[i] = row(done, fs_[i], up_[i], li_[i + 1], i + 1, prev) * lv_[i];
+      xs_[perm_[i]] = prev;
+    }
+  }
+
   // Row i's products from p to pend in the stored order; when the last entry is the row `near`
   // computed just before (the factors keep it last, order_for_sweeps), its value comes from
   // `carry` instead of memory: the same value, so the same bits, without the wait of reading
   // back what was just stored. The products read the rows already computed from `done`.
   template <typename Done>
   float row(Done done, float xi, int p, int pend, int near, float carry) const {
-    if (p < pend && li_[pend - 1] == near) {
-      for (--pend; p < pend; ++p) xi -= lv_[p] * done[li_[p]];
-      return xi - lv_[pend] * carry;
+    if (p < pend && li_[pend - 1] == near) return products(done, xi, p, pend - 1) - lv_[pend - 1] * carry;
+    return products(done, xi, p, pend);
+  }
+  // xi minus the products p..pend-1, one after the other. Two a turn: a row holds a few entries,
+  // for which a vector loop's set-up and remainder cost more than they save.
+  template <typename Done>
+  float products(Done done, float xi, int p, int pend) const {
+    for (; p + 1 < pend; p += 2) {
+      xi -= lv_[p] * done[li_[p]];
+      xi -= lv_[p + 1] * done[li_[p + 1]];
     }
-    for (; p < pend; ++p) xi -= lv_[p] * done[li_[p]];
+    if (p < pend) xi -= lv_[p] * done[li_[p]];
     return xi;
   }
   float input(int i) const {
@@ -496,6 +509,17 @@ void TeamLuSolve::phase(int k, Team& tm) const {
     }
     case Step::kBorderInteriors: {
       const int s0 = c.first[static_cast<size_t>(nb)];
+      if (tm.size() == 1) {
+        // Alone, the thread's copy of the border can be the shared rows themselves: the plain
+        // sweeps (the same operations on the same values), whose reads need not ask which of
+        // two arrays holds a row.
+        if (s0 <= n) {
+          plain.forward(s0, n);
+          plain.backward_to_cells(s0, n);
+        }
+        interiors([&](int lo, int hi) { plain.backward_to_cells(lo, hi); });
+        break;
+      }
       // The border on every thread into its own copy (kept between solves), the lead's into x.
       thread_local std::vector<float> border;
       if (s0 <= n) {

@@ -106,12 +106,14 @@ class SweepOrder {
   void sort(int a, int b, Before before) const {
     for (int p = a + 1; p < b; ++p) {
       const int c = li_[p];
+      if (!before(c, li_[p - 1])) continue;  // in place already (an L part mostly is)
       const float v = lv_[p];
       int q = p;
-      for (; q > a && before(c, li_[q - 1]); --q) {
+      do {
         li_[q] = li_[q - 1];
         lv_[q] = lv_[q - 1];
-      }
+        --q;
+      } while (q > a && before(c, li_[q - 1]));
       li_[q] = c;
       lv_[q] = v;
     }
@@ -182,12 +184,13 @@ int ilutp_range_of(const CsrView& A, const int* order, ILU_FACTORS& R, IlutpWork
     return bits != 0;
   };
   const auto set_mark = [wd](int j, float m) { wd[2 * static_cast<size_t>(j) + 1] = m; };
-  // Work rows indexed from 1 (pending from 0).
+  // Work rows indexed from 1 (pending's 0 a bound below every column).
   float* const uval = work.uval.data();
   float* const mval = work.mval.data();
   int* const ucol = work.ucol.data();
   int* const mcol = work.mcol.data();
   int* const pending = work.pending.data();
+  pending[0] = 0;
   // perm[k]: cell of factor column k; iperm[cell]: its column.
   const auto perm = one_based(perm_data);
   const auto iperm = one_based(perm_data + n);
@@ -223,16 +226,19 @@ int ilutp_range_of(const CsrView& A, const int* order, ILU_FACTORS& R, IlutpWork
 
     // L columns not yet eliminated, ascending, at head..tail-1; a row's matrix columns and the
     // columns that elimination adds mostly arrive in ascending order, so insertion is cheap.
-    int head = 0, tail = 0;
+    // pending[head - 1] is below any column that arrives (0 before the first elimination, then
+    // the row being eliminated, whose U part adds only columns right of it), so the search stops
+    // there without a test of its own.
+    int head = 1, tail = 1;
     auto add_pending = [&](int col) {
       if constexpr (kGroup) {
-        if (tail >= room) {
+        if (tail > room) {
           outside = true;
           return;
         }
       }
       int k = tail++;
-      while (k > head && pending[k - 1] > col) {
+      while (pending[k - 1] > col) {
         pending[k] = pending[k - 1];
         --k;
       }
@@ -314,7 +320,7 @@ int ilutp_range_of(const CsrView& A, const int* order, ILU_FACTORS& R, IlutpWork
       mval[len] = fact;
       mcol[len] = r;
     }
-    for (int k = 1; k <= lenu; ++k) set_mark(ucol[k], 0.0f);
+    // (The U columns' marks are cleared in the U part's drop loop below, which reads them all.)
 
     // At most ilufill multipliers and ilufill - 1 U entries: make room first.
     if (f + 2 * fill > R.luval.size()) {
@@ -340,8 +346,10 @@ int ilutp_range_of(const CsrView& A, const int* order, ILU_FACTORS& R, IlutpWork
     int cnt = 0;
     const float udrop = drop * tnorm;
     uval[1] = value(i);
+    set_mark(i, 0.0f);
     for (int k = 2; k <= lenu; ++k) {
       const float v = value(ucol[k]);
+      set_mark(ucol[k], 0.0f);
       if (std::fabs(v) > udrop) {
         ++cnt;
         uval[cnt + 1] = v;
