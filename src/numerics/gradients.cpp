@@ -771,9 +771,8 @@ void take_lagged(Array1<float>& lag, Array1<float>& res) {
     return;
   }
   std::swap(lag, res);
-  const int n = grid.ncells;
-  for (int i = res.lbound(); i <= res.ubound(); ++i)
-    if (i < 1 || i > n) res(i) = lag(i);
+  for (int i = res.lbound(); i < 1; ++i) res(i) = lag(i);
+  for (int i = grid.ncells + 1; i <= res.ubound(); ++i) res(i) = lag(i);
 }
 
 // A call whose option skips the sums keeps the entry values, which the copies now hold.
