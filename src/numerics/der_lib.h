@@ -16,6 +16,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/array.h"
 
@@ -83,6 +84,21 @@ struct ReconTerm {
   float xx, xy, yx, yy;
 };
 
+// A triangle's packed rows again, one slot per face (the cell itself where the face is closed)
+// and a weight of 0 where a row lacks the face's cell, with its own correction weights (0 where
+// its block is implicit) and the block's inverse (the identity where it is not): two cache lines
+// a cell, and sums of known length with the wet tests shared by both rows. A finite value that
+// enters through a zero weight, or a dry cell's gradients taken as 0, adds +-0 to a sum that
+// never is -0, so the bits stay those of the lists wherever the result is finite.
+struct alignas(64) TriRow {
+  int n[3];
+  float bx[3], by[3];
+  float own[4];  // xx, xy, yx, yy
+  float rxx[3], rxy[3], ryx[3], ryy[3];
+  float m[4];  // mxx, mxy, myx, myy
+  int ok;      // the cell takes this row
+};
+
 struct GRADCOEF {
   Array1<int> ncoefx, ncoefy;
   FaceArray<int> kcoefx, kcoefy;
@@ -109,6 +125,8 @@ struct GRADCOEF {
   Array1<int> nbasepack, nreconpack;
   FaceArray<BaseTerm> basepack;
   FaceArray<ReconTerm> reconpack;
+  // Per cell 1..ncells (element c - 1) where some cell has packed rows, else empty.
+  std::vector<TriRow> trirows;
 };
 
 // The x and y rows of the base lists (of the correction lists) hold the same cells in the same
@@ -164,10 +182,12 @@ void GRADXYVEC(const Array1<float>& u, const Array1<float>& v, int iopt, int met
 // region; then the passes, inside. A thread may read its own cells of the result (the static
 // division of the cells) right after the passes; other threads' cells only after a barrier.
 // The limiter (gradxy_limits) needs its own passes after the region.
-void gradxy_lagged_copies(int method, const Array1<float>& dphidx, const Array1<float>& dphidy);
+// The lagged copies take the result arrays' buffers (the arrays get the copies' old ones, their
+// values outside the active cells copied back), so no view of a result may outlive them.
+void gradxy_lagged_copies(int method, Array1<float>& dphidx, Array1<float>& dphidy);
 void gradxy_in_region(const Array1<float>& phi, int iopt, int method, Array1<float>& dphidx, Array1<float>& dphidy);
-void gradxyvec_lagged_copies(int method, const Array1<float>& dudx, const Array1<float>& dudy,
-                             const Array1<float>& dvdx, const Array1<float>& dvdy);
+void gradxyvec_lagged_copies(int method, Array1<float>& dudx, Array1<float>& dudy, Array1<float>& dvdx,
+                             Array1<float>& dvdy);
 void gradxyvec_in_region(const Array1<float>& u, const Array1<float>& v, int iopt, int method, Array1<float>& dudx,
                          Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy);
 bool gradxy_limits(int limiter);

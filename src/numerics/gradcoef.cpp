@@ -523,6 +523,64 @@ bool merge_rows(int c) {
   return tx > gc.ncoefx(c) && ty > gc.ncoefy(c) && rx > gc.nreconx(c) && ry > gc.nrecony(c);
 }
 
+// Cell c's TriRow from its packed rows (kPackedRows): each entry to the first face slot at or
+// after the last one taken that holds its cell, in the order the packed rows take them.
+TriRow tri_row(int c) {
+  const GRID_DATA& g = grid;
+  const GRADCOEF& gc = gradcoef;
+  TriRow q{};
+  if (c > g.npolycells || g.ncface(c) != 3) return q;
+  int cell[4] = {c, c, c, c};
+  bool open[4] = {true, false, false, false};
+  for (int k = 1; k <= 3; ++k) {
+    const int n = g.cell2cell(c, k);
+    if (n > 0) {
+      cell[k] = n;
+      open[k] = true;
+    }
+  }
+  // The slot of each packed entry, -1 where none is left.
+  auto slots = [&](int count, auto entry_cell, auto put) {
+    int j = 0;
+    for (int t = 1; t <= count; ++t) {
+      while (j < 4 && !(open[j] && cell[j] == entry_cell(t))) ++j;
+      if (j == 4) return false;
+      put(j++, t);
+    }
+    return true;
+  };
+  const bool base = slots(
+      gc.nbasepack(c), [&](int t) { return gc.basepack(c, t).n; },
+      [&](int j, int t) {
+        if (j == 0) return;  // the own entry adds +-0 to a difference sum
+        q.bx[j - 1] = gc.basepack(c, t).wx;
+        q.by[j - 1] = gc.basepack(c, t).wy;
+      });
+  const bool implicit = (gc.listflags(c) & kImplicitBlock) != 0;
+  const bool recon = slots(
+      gc.nreconpack(c), [&](int t) { return gc.reconpack(c, t).n; },
+      [&](int j, int t) {
+        const ReconTerm& e = gc.reconpack(c, t);
+        if (j == 0) {
+          if (!implicit) q.own[0] = e.xx, q.own[1] = e.xy, q.own[2] = e.yx, q.own[3] = e.yy;
+          return;
+        }
+        q.rxx[j - 1] = e.xx;
+        q.rxy[j - 1] = e.xy;
+        q.ryx[j - 1] = e.yx;
+        q.ryy[j - 1] = e.yy;
+      });
+  for (int j = 0; j < 3; ++j) q.n[j] = cell[j + 1];
+  if (implicit) {
+    const ReconSelf& s = gc.reconself(c);
+    q.m[0] = s.mxx, q.m[1] = s.mxy, q.m[2] = s.myx, q.m[3] = s.myy;
+  } else {
+    q.m[0] = 1.0f, q.m[3] = 1.0f;
+  }
+  q.ok = base && recon ? 1 : 0;
+  return q;
+}
+
 }  // namespace
 
 void refresh_list_flags() {
@@ -555,6 +613,12 @@ void refresh_list_flags() {
     }
     if (pack && merge_rows(c)) m |= kPackedRows;
     gc.listflags(c) = m;
+  });
+  gc.trirows.clear();
+  if (!pack) return;
+  gc.trirows.resize(static_cast<size_t>(n));
+  parallel_for(1, n, [&](int c) {
+    if ((gc.listflags(c) & kPackedRows) != 0) gc.trirows[static_cast<size_t>(c - 1)] = tri_row(c);
   });
 }
 

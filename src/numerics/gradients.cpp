@@ -1,6 +1,7 @@
 // Cell gradients from the coefficient lists: scalar and two-component fields, the joint-cell
 // variants, and the one-cell derivatives.
 #include <cmath>
+#include <initializer_list>
 #include <type_traits>
 #include <utility>
 
@@ -586,6 +587,87 @@ template <int IOPT, bool DIFF>
   return cell2_from_lists<IOPT, DIFF>(i, u, v, gxu, gyu, gxv, gyv);
 }
 
+// A triangle's base sums and correction from its TriRow (q.ok), the same operations in the same
+// order as from its packed rows; what the lists would give (cell_from_lists) where the result,
+// or the cell's own value, is not finite. One test for all: a sum of finite values that
+// overflows only sends the cell to its lists.
+template <int IOPT>
+[[gnu::always_inline]] inline Grad2 tri_sums(const ReconViews& r, const TriRow& q, int i, OneBased<const float> phi,
+                                             OneBased<const float> gx, OneBased<const float> gy) {
+  const float pi = phi[i];
+  bool wet[3];
+  float a = 0.0f, b = 0.0f;
+  for (int j = 0; j < 3; ++j) {
+    const int n = q.n[j];
+    wet[j] = r.iwet[n] == 1;
+    const bool use = IOPT == 1 ? wet[j] : use_neighbour<IOPT>(r.iwet, n, r.ncells);
+    const float d = (use ? phi[n] : pi) - pi;
+    a += q.bx[j] * d;
+    b += q.by[j] * d;
+  }
+  if (IOPT == 1 || r.iwet[i] == 1) {
+    const float g0 = gx[i], h0 = gy[i];
+    a = a + q.own[0] * g0 + q.own[1] * h0;
+    b = b + q.own[2] * g0 + q.own[3] * h0;
+    for (int j = 0; j < 3; ++j) {
+      const int n = q.n[j];
+      const float g = wet[j] ? gx[n] : 0.0f, h = wet[j] ? gy[n] : 0.0f;
+      a = a + q.rxx[j] * g + q.rxy[j] * h;
+      b = b + q.ryx[j] * g + q.ryy[j] * h;
+    }
+    const float x = q.m[0] * a + q.m[1] * b, y = q.m[2] * a + q.m[3] * b;
+    a = x;
+    b = y;
+  }
+  if (std::isfinite(a + b + pi)) return {a, b};
+  return cell_from_lists<IOPT, true>(i, phi, gx, gy);
+}
+template <int IOPT>
+[[gnu::always_inline]] inline Grad4 tri_sums2(const ReconViews& r, const TriRow& q, int i, OneBased<const float> u,
+                                              OneBased<const float> v, OneBased<const float> gxu,
+                                              OneBased<const float> gyu, OneBased<const float> gxv,
+                                              OneBased<const float> gyv) {
+  const float ui = u[i], vi = v[i];
+  bool wet[3];
+  float ux = 0.0f, uy = 0.0f, vx = 0.0f, vy = 0.0f;
+  for (int j = 0; j < 3; ++j) {
+    const int n = q.n[j];
+    wet[j] = r.iwet[n] == 1;
+    const bool use = IOPT == 1 ? wet[j] : use_neighbour<IOPT>(r.iwet, n, r.ncells);
+    const float du = (use ? u[n] : ui) - ui, dv = (use ? v[n] : vi) - vi;
+    ux += q.bx[j] * du;
+    vx += q.bx[j] * dv;
+    uy += q.by[j] * du;
+    vy += q.by[j] * dv;
+  }
+  if (IOPT == 1 || r.iwet[i] == 1) {
+    {
+      const float gu = gxu[i], hu = gyu[i], gv = gxv[i], hv = gyv[i];
+      ux = ux + q.own[0] * gu + q.own[1] * hu;
+      vx = vx + q.own[0] * gv + q.own[1] * hv;
+      uy = uy + q.own[2] * gu + q.own[3] * hu;
+      vy = vy + q.own[2] * gv + q.own[3] * hv;
+    }
+    for (int j = 0; j < 3; ++j) {
+      const int n = q.n[j];
+      const float gu = wet[j] ? gxu[n] : 0.0f, hu = wet[j] ? gyu[n] : 0.0f;
+      const float gv = wet[j] ? gxv[n] : 0.0f, hv = wet[j] ? gyv[n] : 0.0f;
+      ux = ux + q.rxx[j] * gu + q.rxy[j] * hu;
+      vx = vx + q.rxx[j] * gv + q.rxy[j] * hv;
+      uy = uy + q.ryx[j] * gu + q.ryy[j] * hu;
+      vy = vy + q.ryx[j] * gv + q.ryy[j] * hv;
+    }
+    const float a = q.m[0] * ux + q.m[1] * uy, b = q.m[2] * ux + q.m[3] * uy;
+    const float c = q.m[0] * vx + q.m[1] * vy, d = q.m[2] * vx + q.m[3] * vy;
+    ux = a;
+    uy = b;
+    vx = c;
+    vy = d;
+  }
+  if (std::isfinite(ux + uy + vx + vy + (ui + vi))) return {ux, uy, vx, vy};
+  return cell2_from_lists<IOPT, true>(i, u, v, gxu, gyu, gxv, gyv);
+}
+
 void corrections_scalar(Array1<float>& dphidx, Array1<float>& dphidy, bool joint_only) {
   const Array1<int>& iwet = flow.iwet;
   const int nj = njoint_listed();
@@ -634,13 +716,16 @@ void recon_pass_scalar(const Array1<float>& phi_a, Array1<float>& dphidx, Array1
   const ReconViews r;
   const OneBased<const float> phi = one_based(phi_a), gx = one_based(std::as_const(gx0)), gy = one_based(std::as_const(gy0));
   const OneBased<float> ox = one_based(dphidx), oy = one_based(dphidy);
+  const TriRow* tri = gradcoef.trirows.empty() ? nullptr : gradcoef.trirows.data();
   for (const int i : share_of(1, r.ncells)) {
     if (IOPT == 1 && r.iwet[i] != 1) {
       ox[i] = 0.0f;
       oy[i] = 0.0f;
       continue;
     }
-    const Grad2 d = cell_sums<IOPT, DIFF>(r, i, phi, gx, gy);
+    const TriRow* q = DIFF && tri != nullptr ? tri + (i - 1) : nullptr;
+    const Grad2 d = q != nullptr && q->ok != 0 ? tri_sums<IOPT>(r, *q, i, phi, gx, gy)
+                                               : cell_sums<IOPT, DIFF>(r, i, phi, gx, gy);
     ox[i] = d.x;
     oy[i] = d.y;
   }
@@ -655,12 +740,15 @@ void recon_pass_vector(const Array1<float>& u_a, const Array1<float>& v_a, Array
   const OneBased<const float> gxu = one_based(std::as_const(gx0)), gyu = one_based(std::as_const(gy0));
   const OneBased<const float> gxv = one_based(std::as_const(gx0v)), gyv = one_based(std::as_const(gy0v));
   const OneBased<float> oux = one_based(dudx), ouy = one_based(dudy), ovx = one_based(dvdx), ovy = one_based(dvdy);
+  const TriRow* tri = gradcoef.trirows.empty() ? nullptr : gradcoef.trirows.data();
   for (const int i : share_of(1, r.ncells)) {
     if (IOPT == 1 && r.iwet[i] != 1) {
       oux[i] = ouy[i] = ovx[i] = ovy[i] = 0.0f;
       continue;
     }
-    const Grad4 d = cell2_sums<IOPT, DIFF>(r, i, u, v, gxu, gyu, gxv, gyv);
+    const TriRow* q = DIFF && tri != nullptr ? tri + (i - 1) : nullptr;
+    const Grad4 d = q != nullptr && q->ok != 0 ? tri_sums2<IOPT>(r, *q, i, u, v, gxu, gyu, gxv, gyv)
+                                               : cell2_sums<IOPT, DIFF>(r, i, u, v, gxu, gyu, gxv, gyv);
     oux[i] = d.ux;
     ouy[i] = d.uy;
     ovx[i] = d.vx;
@@ -674,13 +762,36 @@ void recon_pass_vector(const Array1<float>& u_a, const Array1<float>& v_a, Array
 // Gradient of a scalar at every active cell. Under CBGGCR the joint and polygon cells are
 // corrected with the gradients the result arrays held on entry (a lagged correction): the copies
 // are taken before the parallel region, so no correction reads a freshly written neighbour.
-void gradxy_lagged_copies(int method, const Array1<float>& dphidx, const Array1<float>& dphidy) {
+// The result array hands its entry values to the copy by trading buffers with it (the passes
+// write every active cell of the result); the other entries, which no pass writes, are copied
+// back. A copy of another shape is taken whole.
+void take_lagged(Array1<float>& lag, Array1<float>& res) {
+  if (lag.size() != res.size() || lag.lbound() != res.lbound() || res.lbound() > 1) {
+    lag = res;
+    return;
+  }
+  std::swap(lag, res);
+  for (int i = res.lbound(); i < 1; ++i) res(i) = lag(i);
+  for (int i = grid.ncells + 1; i <= res.ubound(); ++i) res(i) = lag(i);
+}
+
+// A call whose option skips the sums keeps the entry values, which the copies now hold.
+bool entry_values_back(int iopt, int method, std::initializer_list<std::pair<Array1<float>*, const Array1<float>*>> r) {
+  if (method != 2 || (iopt >= 0 && iopt <= 2)) return false;
+  for (const auto& [res, lag] : r)
+    for (const int i : share_of(1, grid.ncells)) (*res)(i) = (*lag)(i);
+#pragma omp barrier
+  return true;
+}
+
+void gradxy_lagged_copies(int method, Array1<float>& dphidx, Array1<float>& dphidy) {
   if (method != 2) return;
-  gx0 = dphidx;
-  gy0 = dphidy;
+  take_lagged(gx0, dphidx);
+  take_lagged(gy0, dphidy);
 }
 
 void gradxy_in_region(const Array1<float>& phi, int iopt, int method, Array1<float>& dphidx, Array1<float>& dphidy) {
+  if (entry_values_back(iopt, method, {{&dphidx, &gx0}, {&dphidy, &gy0}})) return;
   const bool recon = method == 2;
   if (recon && njoint_listed() == 0 && iopt >= 0 && iopt <= 2) {
     with_iopt(iopt, [&](auto o, auto d) {
@@ -728,17 +839,18 @@ void GRADXY(const Array1<float>& phi, int iopt, int method, int limiter, Array1<
   LIMITER_SCAL(phi, limiter, dphidx, dphidy);
 }
 
-void gradxyvec_lagged_copies(int method, const Array1<float>& dudx, const Array1<float>& dudy,
-                             const Array1<float>& dvdx, const Array1<float>& dvdy) {
+void gradxyvec_lagged_copies(int method, Array1<float>& dudx, Array1<float>& dudy, Array1<float>& dvdx,
+                             Array1<float>& dvdy) {
   if (method != 2) return;
-  gx0 = dudx;
-  gy0 = dudy;
-  gx0v = dvdx;
-  gy0v = dvdy;
+  take_lagged(gx0, dudx);
+  take_lagged(gy0, dudy);
+  take_lagged(gx0v, dvdx);
+  take_lagged(gy0v, dvdy);
 }
 
 void gradxyvec_in_region(const Array1<float>& u, const Array1<float>& v, int iopt, int method, Array1<float>& dudx,
                          Array1<float>& dudy, Array1<float>& dvdx, Array1<float>& dvdy) {
+  if (entry_values_back(iopt, method, {{&dudx, &gx0}, {&dudy, &gy0}, {&dvdx, &gx0v}, {&dvdy, &gy0v}})) return;
   const bool recon = method == 2;
   if (recon && njoint_listed() == 0 && iopt >= 0 && iopt <= 2) {
     with_iopt(iopt, [&](auto o, auto d) {

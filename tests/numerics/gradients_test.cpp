@@ -397,6 +397,48 @@ TEST(Gradients, SumsOverSharedListsGiveTheBitsOfSeparateSums) {
   EXPECT_GT(apart_cells, 100);
 }
 
+// A triangle's one-slot-per-face row gives the bits of its lists for every wet/dry option, with
+// dry cells, a value and a lagged gradient that are not finite (the cells that read them fall
+// back to their lists), and dummy entries of the results that no pass may change. An option that
+// skips the sums leaves the results as they came, though the lagged copies took their buffers.
+TEST(Gradients, TriangleRowsGiveTheBitsOfTheLists) {
+  int rows = 0;
+  for (const MeshCase& mc : feedback_meshes()) {
+    SCOPED_TRACE(mc.name);
+    mc.build();
+    init_numerics(2, 0);
+    const GRADCOEF tables = gradcoef;
+    for (const TriRow& q : tables.trirows) rows += q.ok;
+    for (int c = 1; c <= grid.ncells; c += 5) flow.iwet(c) = 0;
+    Array1<float> u = sample([](float x, float y) { return std::sin(0.7f * x) * std::cos(0.5f * y) + 0.1f * x; });
+    const Array1<float> v = sample([](float x, float y) { return std::cos(0.4f * x + 0.9f * y); });
+    u(grid.ncells / 2) = INFINITY;
+    for (int opt : {0, 1, 2, 3}) {
+      std::vector<Array1<float>> entry(6, Array1<float>(grid.ncellsD));
+      for (size_t k = 0; k < entry.size(); ++k)
+        for (int c = 1; c <= grid.ncellsD; ++c) entry[k](c) = 0.01f * static_cast<float>(k + 1) * v(c);
+      for (int c = 1; c <= grid.ncells; c += 13) entry[0](c) = entry[4](c) = NAN;
+      std::vector<Array1<float>> by_rows = entry, by_lists = entry;
+      gradcoef = tables;
+      GRADXYVEC(u, v, opt, 2, 0, by_rows[0], by_rows[1], by_rows[2], by_rows[3]);
+      GRADXY(u, opt, 2, 0, by_rows[4], by_rows[5]);
+      gradcoef.trirows.clear();
+      for (int c = 1; c <= grid.ncells; ++c) gradcoef.listflags(c) &= static_cast<unsigned char>(~kPackedRows);
+      GRADXYVEC(u, v, opt, 2, 0, by_lists[0], by_lists[1], by_lists[2], by_lists[3]);
+      GRADXY(u, opt, 2, 0, by_lists[4], by_lists[5]);
+      for (size_t k = 0; k < entry.size(); ++k)
+        for (int c = 1; c <= grid.ncellsD; ++c) {
+          const std::uint32_t a = std::bit_cast<std::uint32_t>(by_rows[k](c));
+          ASSERT_EQ(a, std::bit_cast<std::uint32_t>(by_lists[k](c))) << "option " << opt << " array " << k << " cell " << c;
+          if (c > grid.ncells || opt == 3)
+            ASSERT_EQ(a, std::bit_cast<std::uint32_t>(entry[k](c))) << "option " << opt << " array " << k << " cell " << c;
+        }
+    }
+    gradcoef = tables;
+  }
+  EXPECT_GT(rows, 1000);
+}
+
 TEST(Gradients, CorrectedGradientsOnTelescopingGrid) {
   make_tel(refined_tel_text(6, 10.0f, 3, 4));
   init_numerics(2, 0);
