@@ -75,8 +75,9 @@ struct MeshFaces {
   // surface: none at all). The pseudo-velocities are interpolated as they stand: moved with their
   // own gradients they carry second differences of p into the flux that the pressure correction
   // does not see, and the outer iterations grow on triangles of 140 degrees. An open face's
-  // pressure term takes the cell's depth, not the face's. The owner writes both slots.
-  void polygon(int i, int k, int nb) const {
+  // pressure term takes the cell's depth, not the face's. The owner writes both slots. given: the
+  // face's skewed part of p where the caller has it (the same value skew() gives), else null.
+  void polygon(int i, int k, int nb, const float* given = nullptr) const {
     const size_t ik = at(i, k);
     const int l = twin[ik];
     const size_t nl = at(nb, l);
@@ -87,7 +88,7 @@ struct MeshFaces {
       q = ds[ik] * hk[ik] * (uhat[i] * fnx[ik] + vhat[i] * fny[ik] - dcoef[i] * h[i] * (p[nb] - p[i]) / dn[ik]);
     } else {
       const float orth = p[nb] - p[i];
-      const float delp = orth + limited_skew(skew(dpx, dpy, i, ik, nb, nl), orth);
+      const float delp = orth + limited_skew(given ? *given : skew(dpx, dpy, i, ik, nb, nl), orth);
       const float w = fintp[ik], hkf = hk[ik];
       const float df = (1.0f - w) * dcoef[i] + w * dcoef[nb];
       q = ds[ik] * hkf *

@@ -59,29 +59,34 @@ bool shares_in_force() { return hydro.skewcorr && grid.npolycells > 0 && flow.pp
 // sides of a face find the same share (their differences are each other's negatives, and the
 // share depends on their signs only together): the face's owner finds it once. A boundary face
 // takes 1 in its owner's slot (every face toward a dummy cell is its element's).
-[[gnu::always_inline]] inline float face_share(const face_flux::MeshFaces& m, float* share, int i, size_t ik, int nb) {
+// skew: the face's skewed part of p, which the face's flux takes too (0 at a boundary face).
+[[gnu::always_inline]] inline float face_share(const face_flux::MeshFaces& m, float* share, int i, size_t ik, int nb,
+                                               float& skew) {
   if (nb < 1 || nb > m.ncells) {
     share[ik] = 1.0f;
+    skew = 0.0f;
     return 1.0f;
   }
   const size_t nl = m.at(nb, m.twin[ik]);
-  const float s = 1.0f + bounded_skew_share(m.skew(m.dpx, m.dpy, i, ik, nb, nl), m.p[nb] - m.p[i]);
+  skew = m.skew(m.dpx, m.dpy, i, ik, nb, nl);
+  const float s = 1.0f + bounded_skew_share(skew, m.p[nb] - m.p[i]);
   share[ik] = s;
   share[nl] = s;
   return s;
 }
 
 // The SIMPLEC coupling of each cell (dcoef, dsum) from the momentum coefficients in a, then the
-// face coefficients of the pressure-correction system in their place; each_cell(i, wet_i)
-// after cell i's coupling, each_face(i, k, nb) after the coefficient of each face i owns. The
-// face loop overwrites the momentum coefficients summed in the first loop, also in the rows of
-// neighbouring cells, and reads the neighbours' coupling: a cell's faces wait until its
+// face coefficients of the pressure-correction system in their place; each_cell(i, wet_i) after
+// cell i's coupling, each_face(i, k, nb) after the coefficient of each face i owns (with a fourth
+// argument where it takes one: the face's skewed part of p where the shares are in force, else
+// null). The face loop overwrites the momentum coefficients summed in the first loop, also in the
+// rows of neighbouring cells, and reads the neighbours' coupling: a cell's faces wait until its
 // neighbours' first loop is through (the team's barrier, or, where the grid's neighbour waits are
-// made, only the runs of cells that its own run reaches); the end of the region ends the face
-// loop. Where the neighbour waits are made (runs_with_waits), then(first, last), if given, runs in
-// the same region over each run of cells whose neighbours' runs are through the face loop (every
-// face of its cells set), and true is returned; else then() is left to the caller. in_solve, where
-// the waits are made: the region is a solve's (SOLVE_PAIR_FOLLOWED's), whose last update of the
+// made, only the runs of cells that its own run reaches); the end of the region ends the face loop.
+// Where the neighbour waits are made (runs_with_waits), then(first, last), if given, runs in the
+// same region over each run of cells whose neighbours' runs are through the face loop (every face
+// of its cells set), and true is returned; else then() is left to the caller. in_solve, where the
+// waits are made: the region is a solve's (SOLVE_PAIR_FOLLOWED's), whose last update of the
 // momentum a run waits for at its own cells, the only ones its first loop reads it at.
 bool runs_with_waits() { return numerics_work.cell_waits.cells() == grid.ncells && omp_get_max_threads() > 1; }
 using InSolve = std::function<void(const SolveFollowOn&)>;
@@ -131,8 +136,8 @@ bool coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Arra
         const int k = own[at(i, j)];
         const size_t ik = at(i, k);
         const int nb = c2c[ik];
-        float fs = 1.0f;
-        if (shares) fs = face_share(m, sh, i, ik, nb);
+        float fs = 1.0f, skew = 0.0f;
+        if (shares) fs = face_share(m, sh, i, ik, nb, skew);
         float c = 0.0f;
         if (iwet[i] * iwet[nb] != 0) {
           const float hk = hkf[ik];
@@ -148,7 +153,11 @@ bool coupling_coefficients(FaceArray<float>& a, const Array1<float>& msink, Arra
         }
         ap[ik] = c;
         ap[at(nb, twin[ik])] = c;
-        each_face(i, k, nb);
+        // A face's work that takes the skewed part is handed it where the share found it.
+        if constexpr (std::is_invocable_v<EachFace, int, int, int, const float*>)
+          each_face(i, k, nb, shares ? &skew : nullptr);
+        else
+          each_face(i, k, nb);
       }
     }
   };
@@ -325,7 +334,7 @@ void COEFSOURCESINK_PP(bool dry_rows) {
     if (assemble(kNoskewFlux)) return;
   } else if (g.npolycells == n) {
     const face_flux::MeshFaces m = face_flux::mesh_faces();
-    if (assemble([&m](int i, int k, int nb) { m.polygon(i, k, nb); })) return;
+    if (assemble([&m](int i, int k, int nb, const float* skew) { m.polygon(i, k, nb, skew); })) return;
   } else {
     coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, kPseudoVelocities, kNoFaceWork);
     FLOW_IMP_FLUX_SKEW();
