@@ -1,8 +1,12 @@
 // The initial face state of the set-up: velocity gradients, face values of p, face depths and
 // the Green-Gauss gradient of p; then the face fluxes from the interpolated normal velocity.
+#include <algorithm>
+#include <cstddef>
+
 #include "boundary/boundary.h"
 #include "core/parallel.h"
 #include "grid/grid.h"
+#include "hydro/face_flux.h"
 #include "hydro/hydro.h"
 #include "numerics/der_lib.h"
 #include "numerics/intp_lib.h"
@@ -16,22 +20,49 @@ namespace tav {
 // kept between their two cells, which damps a seiche by a further 2 % a period on any triangle
 // mesh (without that bound the reconstruction grows without end on distorted triangles). Its
 // difference form gives a flat surface exactly no gradient.
-void face_depth_cells(int lo, int hi) {
+namespace {
+
+// The faces' tables through pointers held in the loop, one offset per slot; a mesh takes no
+// Green-Gauss sums.
+template <bool kMesh>
+void face_depth_range(int lo, int hi) {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
+  face_flux::require_face_shape(f.hk, f.pk, g.zbk, g.dsx, g.dsy);
   const float hdry = hydro.hdry;
-  const bool mesh = g.npolycells > 0;
+  const int nc = g.ncellsD, ns = g.nmaxfaces;
+  const float *pk = f.pk.data(), *zbk = g.zbk.data(), *dsx = g.dsx.data(), *dsy = g.dsy.data();
+  float* hk = f.hk.data();
+  const auto ncface = one_based(g.ncface);
+  const auto area = one_based(g.areap);
+  const auto dpx = one_based(f.dpx), dpy = one_based(f.dpy);
   for (int i = lo; i <= hi; ++i) {
+    const size_t o = face_offset(i, 1, nc, ns);
+    const int nf = ncface[i];
     float gx = 0.0f, gy = 0.0f;
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      f.hk(i, k) = std::max(hdry, f.pk(i, k) / 9.81f - g.zbk(i, k));
-      gx += f.pk(i, k) * g.dsx(i, k);
-      gy += f.pk(i, k) * g.dsy(i, k);
+    for (int k = 0; k < nf; ++k) {
+      const float p = pk[o + k];
+      hk[o + k] = std::max(hdry, p / 9.81f - zbk[o + k]);
+      if constexpr (!kMesh) {
+        gx += p * dsx[o + k];
+        gy += p * dsy[o + k];
+      }
     }
-    if (mesh) continue;
-    f.dpx(i) = gx / g.areap(i);
-    f.dpy(i) = gy / g.areap(i);
+    if constexpr (!kMesh) {
+      dpx[i] = gx / area[i];
+      dpy[i] = gy / area[i];
+    }
   }
+}
+
+}  // namespace
+
+void face_depth_cells(int lo, int hi) {
+  if (lo > hi) return;
+  if (grid.npolycells > 0)
+    face_depth_range<true>(lo, hi);
+  else
+    face_depth_range<false>(lo, hi);
 }
 
 void face_depth_pass() {
