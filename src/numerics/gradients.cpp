@@ -622,48 +622,49 @@ template <int IOPT>
   if (std::isfinite(a + b + pi)) return {a, b};
   return cell_from_lists<IOPT, true>(i, phi, gx, gy);
 }
+
+// tri_sums for two components with the four sums in the lanes of one vector, lanes (ux, vx, uy,
+// vy): each lane does the scalar operations in the scalar order (the build contracts nothing),
+// so each gives the bits of its sum, and the four sums take a quarter of the operations and
+// registers (as scalars they spilled).
+namespace quad {
+using F4 = float __attribute__((vector_size(16)));
+// (a, a, b, b) and (x, y, x, y).
+[[gnu::always_inline]] inline F4 pairs(float a, float b) { return F4{a, a, b, b}; }
+[[gnu::always_inline]] inline F4 twice(float x, float y) { return F4{x, y, x, y}; }
+}  // namespace quad
+
 template <int IOPT>
 [[gnu::always_inline]] inline Grad4 tri_sums2(const ReconViews& r, const TriRow& q, int i, OneBased<const float> u,
                                               OneBased<const float> v, OneBased<const float> gxu,
                                               OneBased<const float> gyu, OneBased<const float> gxv,
                                               OneBased<const float> gyv) {
+  using quad::F4, quad::pairs, quad::twice;
   const float ui = u[i], vi = v[i];
+  const F4 own = twice(ui, vi);
   bool wet[3];
-  float ux = 0.0f, uy = 0.0f, vx = 0.0f, vy = 0.0f;
+  F4 s = F4{0.0f, 0.0f, 0.0f, 0.0f};
   for (int j = 0; j < 3; ++j) {
     const int n = q.n[j];
     wet[j] = r.iwet[n] == 1;
     const bool use = IOPT == 1 ? wet[j] : use_neighbour<IOPT>(r.iwet, n, r.ncells);
-    const float du = (use ? u[n] : ui) - ui, dv = (use ? v[n] : vi) - vi;
-    ux += q.bx[j] * du;
-    vx += q.bx[j] * dv;
-    uy += q.by[j] * du;
-    vy += q.by[j] * dv;
+    const F4 d = (use ? twice(u[n], v[n]) : own) - own;
+    s += pairs(q.bx[j], q.by[j]) * d;
   }
   if (IOPT == 1 || r.iwet[i] == 1) {
-    {
-      const float gu = gxu[i], hu = gyu[i], gv = gxv[i], hv = gyv[i];
-      ux = ux + q.own[0] * gu + q.own[1] * hu;
-      vx = vx + q.own[0] * gv + q.own[1] * hv;
-      uy = uy + q.own[2] * gu + q.own[3] * hu;
-      vy = vy + q.own[2] * gv + q.own[3] * hv;
-    }
+    s = s + pairs(q.own[0], q.own[2]) * twice(gxu[i], gxv[i]);
+    s = s + pairs(q.own[1], q.own[3]) * twice(gyu[i], gyv[i]);
     for (int j = 0; j < 3; ++j) {
       const int n = q.n[j];
-      const float gu = wet[j] ? gxu[n] : 0.0f, hu = wet[j] ? gyu[n] : 0.0f;
-      const float gv = wet[j] ? gxv[n] : 0.0f, hv = wet[j] ? gyv[n] : 0.0f;
-      ux = ux + q.rxx[j] * gu + q.rxy[j] * hu;
-      vx = vx + q.rxx[j] * gv + q.rxy[j] * hv;
-      uy = uy + q.ryx[j] * gu + q.ryy[j] * hu;
-      vy = vy + q.ryx[j] * gv + q.ryy[j] * hv;
+      const F4 g = wet[j] ? twice(gxu[n], gxv[n]) : F4{0.0f, 0.0f, 0.0f, 0.0f};
+      const F4 h = wet[j] ? twice(gyu[n], gyv[n]) : F4{0.0f, 0.0f, 0.0f, 0.0f};
+      s = s + pairs(q.rxx[j], q.ryx[j]) * g;
+      s = s + pairs(q.rxy[j], q.ryy[j]) * h;
     }
-    const float a = q.m[0] * ux + q.m[1] * uy, b = q.m[2] * ux + q.m[3] * uy;
-    const float c = q.m[0] * vx + q.m[1] * vy, d = q.m[2] * vx + q.m[3] * vy;
-    ux = a;
-    uy = b;
-    vx = c;
-    vy = d;
+    const F4 x = __builtin_shufflevector(s, s, 0, 1, 0, 1), y = __builtin_shufflevector(s, s, 2, 3, 2, 3);
+    s = pairs(q.m[0], q.m[2]) * x + pairs(q.m[1], q.m[3]) * y;
   }
+  const float ux = s[0], vx = s[1], uy = s[2], vy = s[3];
   if (std::isfinite(ux + uy + vx + vy + (ui + vi))) return {ux, uy, vx, vy};
   return cell2_from_lists<IOPT, true>(i, u, v, gxu, gyu, gxv, gyv);
 }
