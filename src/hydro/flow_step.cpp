@@ -111,12 +111,6 @@ struct PressureFactorsMade {
 };
 PressureFactorsMade pressure_factors_made;
 
-// The grids where pressure_skew_shares acts.
-bool shares_expected() {
-  const GRID_DATA& g = grid;
-  return hydro.skewcorr && g.npolycells > 0 && g.npolycells == g.ncells;
-}
-
 }  // namespace
 
 void step_begin() {
@@ -136,7 +130,7 @@ void step_begin() {
   FLOW_WETDRY();
   const FLOW_TIME& t = flow_time;
   const PressureFactorsMade now{t.dt, t.iorder};
-  if (!(pressure_factors_made == now) || wet_set_changed() || !shares_expected()) renew_factors(1);
+  if (!(pressure_factors_made == now) || wet_set_changed() || !skew_shares_act()) renew_factors(1);
   if (run_control.waveon) WAVE_WETDRY();
   wind_pressure_eval();
   write_flow_step_header();

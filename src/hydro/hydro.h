@@ -212,6 +212,8 @@ void COEFSOURCESINK_PP(bool dry_rows = false);
 // COEFSOURCESINK_PP's face loop fills it. False, with ppshare emptied, where there are none (no
 // polygon cells, cells of other kinds beside them, or no skewness correction).
 bool pressure_skew_shares();
+// Whether pressure_skew_shares acts on this grid and settings.
+bool skew_shares_act();
 // The u and v momentum solves (SOLVE_PAIR of codes 2 and 3 with linsys's momentum systems), then
 // COEFSOURCESINK_PP in their region, each run of cells once the solves' last update has reached
 // it: true where done; false, with nothing done, where the two cannot share a region.

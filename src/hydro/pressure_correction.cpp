@@ -228,11 +228,16 @@ struct AheadWork {
 // The shares themselves are found by the pressure-correction assembly's face loop
 // (coupling_coefficients), from p and its gradient as they stand there, which the momentum
 // systems and solves between do not change.
+// A grid of polygon cells only: elsewhere a cell without slots here would take no coefficient.
+bool skew_shares_act() {
+  const GRID_DATA& g = grid;
+  return hydro.skewcorr && g.npolycells > 0 && g.npolycells == g.ncells;
+}
+
 bool pressure_skew_shares() {
   const GRID_DATA& g = grid;
   FLOW_STATE& f = flow;
-  // A grid of polygon cells only: elsewhere a cell without slots here would take no coefficient.
-  if (!hydro.skewcorr || g.npolycells == 0 || g.npolycells != g.ncells) {
+  if (!skew_shares_act()) {
     f.ppshare.clear();
     return false;
   }

@@ -261,6 +261,10 @@ SkewViews skew_views(const Field& fd) {
   return {face_view(std::as_const(grid.rpx)), face_view(std::as_const(grid.rpy)), one_based(*fd.gx), one_based(*fd.gy)};
 }
 
+// The skewness term of a polygon face from its owner P's side: dP and dN the two cells' shifts
+// along the face, a the coefficient and F the flux of P's slot.
+inline float polygon_term(float a, float F, float dP, float dN) { return (a + F) * dP - a * dN; }
+
 inline Skew skew_term(int P, int k, int N, int kk, Face kind, float F, float a, const SkewViews& v) {
   Skew r;
   if (kind == Face::kX || kind == Face::kY) {
@@ -278,7 +282,7 @@ inline Skew skew_term(int P, int k, int N, int kk, Face kind, float F, float a, 
   } else if (kind == Face::kPolygon) {
     r.dP = v.gx[P] * v.rpx(P, k) + v.gy[P] * v.rpy(P, k);
     r.dN = v.gx[N] * v.rpx(N, kk) + v.gy[N] * v.rpy(N, kk);
-    r.s = (a + F) * r.dP - a * r.dN;
+    r.s = polygon_term(a, F, r.dP, r.dN);
     r.term = true;
   }
   return r;
@@ -701,14 +705,14 @@ void polygon_skew_sums(const SkewViews& fu, const SkewViews& fv, Array1<float>& 
         // side is the first of the term.
         const float dcu = ux[c] * rpx[ck] + uy[c] * rpy[ck], dnu = ux[N] * rpx[nk] + uy[N] * rpy[nk];
         const float dcv = vx[c] * rpx[ck] + vy[c] * rpy[ck], dnv = vx[N] * rpx[nk] + vy[N] * rpy[nk];
-        if (c < N) {  // the lower-numbered cell owns a face between two active cells
+        if (owns_slot(c, N, n)) {
           const float F = flux[ck], a = acoef[ck];
-          vu = (a + F) * dcu - a * dnu;
-          vv = (a + F) * dcv - a * dnv;
+          vu = polygon_term(a, F, dcu, dnu);
+          vv = polygon_term(a, F, dcv, dnv);
         } else {
           const float F = flux[nk], a = acoef[nk];
-          vu = -((a + F) * dnu - a * dcu);
-          vv = -((a + F) * dnv - a * dcv);
+          vu = -polygon_term(a, F, dnu, dcu);
+          vv = -polygon_term(a, F, dnv, dcv);
         }
       }
       sum_u += vu;

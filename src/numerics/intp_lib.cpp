@@ -250,11 +250,6 @@ bool skew_passes(const Array1<float>& phi, FaceArray<float>& phik, const Array1<
   return g.npolycells > 0;
 }
 
-// Whether cell c (active) owns its face toward n: every grid gives a face between two active
-// cells to the lower-numbered one, and a face toward a dummy cell or none to its active cell. A
-// face that c does not own, its neighbour does.
-inline bool owns_slot(int c, int n, int ncells) { return n <= 0 || n > ncells || c < n; }
-
 // The option pass over the calling thread's share of the active cells, every slot of each: a
 // face the cell owns as option_pass sets it, with the slot of a dummy neighbour; a face its active
 // neighbour owns computed as that owner computes it (the same operations on the same values: the

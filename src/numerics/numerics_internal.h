@@ -36,4 +36,9 @@ FaceView<const T> face_view(const FaceArray<T>& a) {
   return {a.data(), a.ncells(), a.nslots()};
 }
 
+// Whether active cell c owns its face toward n: every grid gives a face between two active
+// cells to the lower-numbered one, and a face toward a dummy cell or none to its active cell. A
+// face that c does not own, its neighbour does.
+inline bool owns_slot(int c, int n, int ncells) { return n <= 0 || n > ncells || c < n; }
+
 }  // namespace tav
