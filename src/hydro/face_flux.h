@@ -66,7 +66,10 @@ struct MeshFaces {
   // The skewed part of the difference across polygon face ik (nl the neighbour nb's slot) of a
   // field with the gradient (gx, gy): each side's value moved along the face to the normal through
   // the face centre.
-  float skew(OneBased<const float> gx, OneBased<const float> gy, int i, size_t ik, int nb, size_t nl) const {
+  // Both this and polygon() inline: as calls, the assembly's face loop reloaded every table
+  // pointer after each.
+  [[gnu::always_inline]] float skew(OneBased<const float> gx, OneBased<const float> gy, int i, size_t ik, int nb,
+                                    size_t nl) const {
     return (gx[nb] * rpx[nl] + gy[nb] * rpy[nl]) - (gx[i] * rpx[ik] + gy[i] * rpy[ik]);
   }
 
@@ -77,7 +80,7 @@ struct MeshFaces {
   // does not see, and the outer iterations grow on triangles of 140 degrees. An open face's
   // pressure term takes the cell's depth, not the face's. The owner writes both slots. given: the
   // face's skewed part of p where the caller has it (the same value skew() gives), else null.
-  void polygon(int i, int k, int nb, const float* given = nullptr) const {
+  [[gnu::always_inline]] void polygon(int i, int k, int nb, const float* given = nullptr) const {
     const size_t ik = at(i, k);
     const int l = twin[ik];
     const size_t nl = at(nb, l);

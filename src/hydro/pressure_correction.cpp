@@ -267,7 +267,7 @@ bool PRESSURE_CORRECTION_AHEAD() {
 
 namespace {
 
-void pseudo_velocities(int i, float wet) {
+[[gnu::always_inline]] inline void pseudo_velocities(int i, float wet) {
   FLOW_STATE& f = flow;
   f.uhat(i) = wet * (f.u(i) + f.dcoef(i) * f.h(i) * f.dpx(i));
   f.vhat(i) = wet * (f.v(i) + f.dcoef(i) * f.h(i) * f.dpy(i));
@@ -275,7 +275,7 @@ void pseudo_velocities(int i, float wet) {
 
 // The work of the assembly's cells and faces as objects of their own types, not pointers to
 // functions: the loops then take their bodies inline instead of a call per cell and face.
-constexpr auto kPseudoVelocities = [](int i, float wet) { pseudo_velocities(i, wet); };
+constexpr auto kPseudoVelocities = [](int i, float wet) __attribute__((always_inline)) { pseudo_velocities(i, wet); };
 constexpr auto kNoskewFlux = [](int i, int k, int nb) { face_flux::noskew(i, k, nb); };
 
 // The source and sink of cell i's pressure-correction row, once the fluxes of its faces are set.
@@ -339,7 +339,10 @@ void COEFSOURCESINK_PP(bool dry_rows) {
     if (assemble(kNoskewFlux)) return;
   } else if (g.npolycells == n) {
     const face_flux::MeshFaces m = face_flux::mesh_faces();
-    if (assemble([&m](int i, int k, int nb, const float* skew) { m.polygon(i, k, nb, skew); })) return;
+    const auto polygon = [&m](int i, int k, int nb, const float* skew) __attribute__((always_inline)) {
+      m.polygon(i, k, nb, skew);
+    };
+    if (assemble(polygon)) return;
   } else {
     coupling_coefficients(ls.acoef, ls.sp, f.dcoef, f.dsum, kPseudoVelocities, kNoFaceWork);
     FLOW_IMP_FLUX_SKEW();

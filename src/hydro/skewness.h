@@ -8,7 +8,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace tav {
 
@@ -24,10 +26,15 @@ inline float limited_skew(float skew, float orth) {
 // Where the bound holds, the bounded part is a fixed share of the orthogonal one, limited_skew =
 // s orth with s = +-kSkewLimit, and a change of the field across the face changes it by that
 // share too: this returns s there, and 0 where the bound does not hold or orth is 0 (a change
-// then moves the skewed part through the gradients, or not in proportion).
+// then moves the skewed part through the gradients, or not in proportion). By masks, not
+// branches: the bound holds on some faces and not on their neighbours, a pattern no branch
+// predictor follows. Where it holds, skew and orth are non-zero numbers, so their signs differ
+// where (skew > 0) and (orth > 0) do.
 inline float bounded_skew_share(float skew, float orth) {
-  if (!(std::fabs(skew) > kSkewLimit * std::fabs(orth)) || orth == 0.0f) return 0.0f;
-  return (skew > 0.0f) == (orth > 0.0f) ? kSkewLimit : -kSkewLimit;
+  const uint32_t on = (0u - static_cast<uint32_t>(std::fabs(skew) > kSkewLimit * std::fabs(orth))) &
+                      (0u - static_cast<uint32_t>(orth != 0.0f));
+  const uint32_t sign = (std::bit_cast<uint32_t>(skew) ^ std::bit_cast<uint32_t>(orth)) & 0x80000000u;
+  return std::bit_cast<float>((std::bit_cast<uint32_t>(kSkewLimit) | sign) & on);
 }
 
 }  // namespace tav
