@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -425,6 +426,29 @@ TEST_F(OuterIteration, SkewCorrectionLeavesOnlyItsExplicitPartUnbalanced) {
       }
   }
   EXPECT_GT(bounded, 0);
+}
+
+// The share a bounded face takes into its coefficient: kSkewLimit with the sign of skew times
+// orth where |skew| exceeds the bound, else exactly +0 (not -0: the coefficient is 1 + share),
+// whatever NaNs, infinities and signed zeros the two hold.
+TEST(SkewShare, SignAndBoundOfTheShare) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float skew, orth, share;
+  };
+  const Case cases[] = {
+      {1.0f, 1.0f, kSkewLimit},     {-1.0f, 1.0f, -kSkewLimit},  {1.0f, -1.0f, -kSkewLimit},
+      {-1.0f, -1.0f, kSkewLimit},   {0.4f, 1.0f, 0.0f},          {0.5f, 1.0f, 0.0f},  // at the bound: not beyond it
+      {-0.5f, -1.0f, 0.0f},         {1e-30f, 0.0f, 0.0f},        {1.0f, -0.0f, 0.0f},
+      {0.0f, 0.0f, 0.0f},           {-0.0f, 1.0f, 0.0f},         {inf, 1.0f, kSkewLimit},
+      {-inf, 1e-30f, -kSkewLimit},  {1.0f, inf, 0.0f},           {nan, 1.0f, 0.0f},
+      {1.0f, nan, 0.0f},            {-nan, -nan, 0.0f},          {3e38f, -1e38f, -kSkewLimit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.skew << " " << c.orth);
+    const float s = bounded_skew_share(c.skew, c.orth);
+    EXPECT_EQ(std::bit_cast<uint32_t>(s), std::bit_cast<uint32_t>(c.share));
+  }
 }
 
 // Still water over an uneven bed, with dry cells, on distorted meshes: the gradient of p, every
